@@ -1,0 +1,13 @@
+#include "app/models/errors.h"
+
+namespace dravel {
+
+DravelException::DravelException(QString message, std::optional<int> statusCode, bool unconfirmed,
+                                 bool retriable)
+    : _message(std::move(message)),
+      _statusCode(statusCode),
+      _unconfirmed(unconfirmed),
+      _retriable(retriable),
+      _what(_message.toStdString()) {}
+
+}  // namespace dravel

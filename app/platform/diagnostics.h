@@ -1,0 +1,20 @@
+// Diagnostic lines on standard output and the application-support folder.
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QString>
+
+namespace dravel {
+
+// "SYNCDIAG <message>" on standard output, and the same message appended
+// with a local timestamp to sync_diag.log; never throws, never waits.
+void syncDiag(const QString& message);
+
+// "PERF <message> t=<ms since epoch>" on standard output; never throws.
+void perf(const QString& message);
+
+// The folder "dravel" in the platform's application-support folder, created
+// with its parents; a failure passes to the caller.
+[[nodiscard]] QCoro::Task<QString> appStorageDirectory();
+
+}  // namespace dravel

@@ -1,0 +1,65 @@
+// Small helpers for tests: running coroutines to completion and pinning
+// the local time zone.
+#pragma once
+
+#include <QByteArray>
+#include <QCoro/QCoroTask>
+#include <QEventLoop>
+#include <QString>
+#include <QStringList>
+#include <exception>
+#include <optional>
+#include <ostream>
+#include <type_traits>
+
+// Readable QString values in assertion messages.
+inline void PrintTo(const QString& s, std::ostream* os) { *os << '"' << s.toStdString() << '"'; }
+inline void PrintTo(const QStringList& list, std::ostream* os) {
+  *os << '[';
+  for (qsizetype i = 0; i < list.size(); ++i) *os << (i ? ", \"" : "\"") << list[i].toStdString() << '"';
+  *os << ']';
+}
+
+namespace dravel::test {
+
+// Runs the event loop until the task finishes and returns its value or
+// rethrows its exception (QCoro::waitFor never returns when a task throws).
+template <typename T>
+T await(QCoro::Task<T>&& task) {
+  QEventLoop loop;
+  bool done = false;
+  std::exception_ptr error;
+  std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> result;
+  auto runner = [&]() -> QCoro::Task<> {
+    try {
+      if constexpr (std::is_void_v<T>) {
+        co_await std::move(task);
+        result = true;
+      } else {
+        result.emplace(co_await std::move(task));
+      }
+    } catch (...) {
+      error = std::current_exception();
+    }
+    done = true;
+    loop.quit();
+  }();
+  if (!done) loop.exec();
+  if (error) std::rethrow_exception(error);
+  if constexpr (!std::is_void_v<T>) return std::move(*result);
+}
+
+// Sets TZ for the lifetime of the object, restoring the previous zone after.
+class ScopedTimeZone {
+public:
+  explicit ScopedTimeZone(const char* zone);
+  ~ScopedTimeZone();
+  ScopedTimeZone(const ScopedTimeZone&) = delete;
+  ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
+
+private:
+  QByteArray _previous;
+  bool _hadPrevious;
+};
+
+}  // namespace dravel::test
