@@ -17,4 +17,11 @@ void perf(const QString& message);
 // with its parents; a failure passes to the caller.
 [[nodiscard]] QCoro::Task<QString> appStorageDirectory();
 
+// Points appStorageDirectory (and so sync_diag.log) at `path` instead of the
+// platform's folder; an empty path restores the platform's folder. For tests.
+void setAppStorageDirectoryOverride(const QString& path);
+
+// Blocks until every sync_diag.log append started so far has finished.
+void waitForSyncDiagLog();
+
 }  // namespace dravel

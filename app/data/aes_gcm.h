@@ -1,0 +1,38 @@
+// AES-256-GCM with 12-byte nonces and 16-byte tags, and the secure random
+// source, on OpenSSL's EVP interface.
+#pragma once
+
+#include <QByteArray>
+#include <stdexcept>
+
+namespace dravel::aes_gcm {
+
+inline constexpr int kKeyBytes = 32;
+inline constexpr int kNonceBytes = 12;
+inline constexpr int kTagBytes = 16;
+
+// The tag did not verify: wrong key, changed bytes or other additional data.
+class AuthenticationError : public std::runtime_error {
+public:
+  AuthenticationError() : std::runtime_error("AES-GCM authentication failed") {}
+};
+
+struct Sealed {
+  QByteArray nonce;
+  QByteArray ciphertext;
+  QByteArray tag;
+};
+
+// `count` bytes from the secure random source; throws when it fails.
+[[nodiscard]] QByteArray randomBytes(int count);
+
+// Encrypts under a fresh random nonce. Throws std::invalid_argument for a
+// key that is not 32 bytes.
+[[nodiscard]] Sealed encrypt(const QByteArray& key, const QByteArray& plaintext, const QByteArray& aad);
+
+// Throws AuthenticationError when the tag does not verify, and
+// std::invalid_argument for a key, nonce or tag of the wrong length.
+[[nodiscard]] QByteArray decrypt(const QByteArray& key, const QByteArray& nonce, const QByteArray& ciphertext,
+                                 const QByteArray& tag, const QByteArray& aad);
+
+}  // namespace dravel::aes_gcm

@@ -1,0 +1,22 @@
+// The snapshot form of a loaded workspace: the content of the encrypted
+// record "snapshot" and the workspace payload sent to task windows. Its task
+// row is the one JSON form of a task.
+#pragma once
+
+#include "app/models/json.h"
+#include "app/models/workspace.h"
+
+namespace dravel {
+
+inline constexpr int kSnapshotVersion = 1;
+inline constexpr char kInvalidSnapshotVersion[] = "Versión de caché inválida";
+
+// The snapshot map, keys in their fixed order. Pure.
+[[nodiscard]] Json encodeWorkspace(const Workspace& workspace);
+
+// The workspace of a snapshot map, all or nothing. Throws StoreError
+// "Versión de caché inválida" when "version" is not 1, and FormatError when
+// a list or text has the wrong type or a row does not read.
+[[nodiscard]] Workspace decodeWorkspace(const Json& map);
+
+}  // namespace dravel

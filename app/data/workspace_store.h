@@ -1,0 +1,23 @@
+// The record store as the durable queue sees it: JSON records of one
+// account scope, read and replaced whole.
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <optional>
+
+#include "app/models/json.h"
+#include "app/models/workspace.h"
+
+namespace dravel {
+
+class WorkspaceStore {
+public:
+  virtual ~WorkspaceStore() = default;
+  // The record's JSON object, or none when it was never written.
+  [[nodiscard]] virtual QCoro::Task<std::optional<Json>> read(WorkspaceScope scope, QString record) = 0;
+  // Completes when the record holds `map` (a JSON object).
+  virtual QCoro::Task<> writeAtomic(WorkspaceScope scope, QString record, Json map) = 0;
+};
+
+}  // namespace dravel

@@ -1,0 +1,65 @@
+#include "app/models/calendar_item.h"
+
+#include "app/models/record_keys.h"
+#include "app/models/row_fields.h"
+
+namespace dravel {
+
+using namespace json;
+
+namespace {
+
+std::optional<QString> readCustomStatusId(const Json& row) {
+  if (auto id = stringOrNull(row, keys::customStatusId)) return id;
+  const Json* embedded = find(row, keys::customStatus);
+  if (embedded == nullptr || !embedded->is_object()) return std::nullopt;
+  return stringOrNull(*embedded, keys::id);
+}
+
+}  // namespace
+
+std::optional<CustomStatus> calendarCustomStatus(const Json& row) {
+  const Json* embedded = find(row, keys::customStatus);
+  if (embedded == nullptr || !embedded->is_object()) return std::nullopt;
+  auto id = stringIfString(*embedded, keys::id);
+  auto name = stringIfString(*embedded, keys::name);
+  auto category = stringIfString(*embedded, keys::category);
+  if (!id || !name || !category) return std::nullopt;
+
+  CustomStatus status;
+  status.id = std::move(*id);
+  status.name = std::move(*name);
+  status.category = std::move(*category);
+  auto owner = stringOrNull(*embedded, keys::userId);
+  if (!owner) owner = stringOrNull(row, keys::userId);
+  status.userId = owner.value_or(QString());
+  status.color = stringOrNull(*embedded, keys::color);
+  status.icon = stringOrNull(*embedded, keys::icon);
+  status.isDefault = onlyTrue(*embedded, keys::isDefault);
+  status.order = 0;
+  return status;
+}
+
+CalendarItem CalendarItem::fromJson(const Json& row) {
+  CalendarItem item;
+  item.id = requiredString(row, keys::id);
+  item.userId = requiredString(row, keys::userId);
+  item.title = stringOr(row, keys::title, QString());
+  item.status = stringOr(row, keys::status, QString::fromLatin1(kStatusPending));
+  item.dueDate = stringOrNull(row, keys::dueDate);
+  item.dueTime = stringOrNull(row, keys::dueTime);
+  item.dueTimeZone = stringOrNull(row, keys::dueTimeZone);
+  item.groupId = stringOrNull(row, keys::groupId);
+  item.sprintId = stringOrNull(row, keys::sprintId);
+  item.updatedAt = stringOrNull(row, keys::updatedAt);
+  item.customStatusId = readCustomStatusId(row);
+  item.customStatus = calendarCustomStatus(row);
+  item.calendarDurationMinutes = integerIfInteger(row, keys::calendarDurationMinutes);
+  item.assigneeUserIds = readAssigneeUserIds(row);
+  item.assignees = readAssignees(row);
+  item.tagIds = stringItemsOrNull(row, keys::tagIds).value_or(QStringList{});
+  item.canEdit = onlyTrue(row, keys::canEdit);
+  return item;
+}
+
+}  // namespace dravel

@@ -1,0 +1,36 @@
+#include "app/models/flashcard.h"
+
+#include "app/models/record_keys.h"
+#include "app/models/row_fields.h"
+
+namespace dravel {
+
+using namespace json;
+
+FlashcardDeck FlashcardDeck::fromJson(const Json& row) {
+  FlashcardDeck deck;
+  deck.id = requiredString(row, keys::id);
+  deck.groupId = requiredString(row, keys::groupId);
+  deck.title = requiredString(row, keys::title);
+  deck.description = stringOrNull(row, keys::description);
+  deck.revision = truncatedOrNull(row, keys::revision);
+  deck.collaborative = boolOrNull(row, keys::collaborative);
+  return deck;
+}
+
+FlashcardItem FlashcardItem::fromJson(const Json& row) {
+  FlashcardItem card;
+  card.id = requiredString(row, keys::id);
+  card.groupId = requiredString(row, keys::groupId);
+  card.deckId = requiredString(row, keys::deckId);
+  card.front = requiredString(row, keys::front);
+  card.back = requiredString(row, keys::back);
+  card.hint = stringOrNull(row, keys::hint);
+  card.dueAt = stringOrNull(row, keys::dueAt);
+  card.due = onlyTrue(row, keys::due);
+  card.revision = truncatedOrNull(row, keys::revision);
+  card.position = truncatedOrNull(row, keys::position);
+  return card;
+}
+
+}  // namespace dravel

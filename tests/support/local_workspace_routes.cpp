@@ -1,0 +1,10 @@
+#include "tests/support/local_workspace_routes.h"
+
+namespace dravel::test {
+
+void installWorkspaceRoutes(LocalWorkspaceServer& server) {
+  installAccountRoutes(server);
+  installDirectWriteRoutes(server);
+}
+
+}  // namespace dravel::test

@@ -1,0 +1,17 @@
+// The route modules of the local workspace server; each installs the routes
+// of one area of the REST interface on the server.
+#pragma once
+
+namespace dravel::test {
+
+class LocalWorkspaceServer;
+
+// Every module below, in order.
+void installWorkspaceRoutes(LocalWorkspaceServer& server);
+
+// Sign-in, the current user, registration and account deletion.
+void installAccountRoutes(LocalWorkspaceServer& server);
+// Task creation and updates, flashcard reviews, tags, contacts and settings.
+void installDirectWriteRoutes(LocalWorkspaceServer& server);
+
+}  // namespace dravel::test
