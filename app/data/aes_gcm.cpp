@@ -40,7 +40,8 @@ void updateAll(EVP_CIPHER_CTX* ctx, Update update, const QByteArray& input, QByt
   for (qsizetype done = 0; done < input.size();) {
     const int chunk = static_cast<int>(std::min(kMaxChunk, input.size() - done));
     int written = 0;
-    check(update(ctx, bytesOf(output) + done, &written, bytesOf(input) + done, chunk), "AES-GCM update failed");
+    check(update(ctx, bytesOf(output) + done, &written, bytesOf(input) + done, chunk),
+          "AES-GCM update failed");
     done += chunk;
   }
 }
@@ -79,7 +80,8 @@ Sealed encrypt(const QByteArray& key, const QByteArray& plaintext, const QByteAr
   int tail = 0;
   check(EVP_EncryptFinal_ex(ctx.get(), rest, &tail), "AES-GCM final failed");
   sealed.tag.resize(kTagBytes);
-  check(EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, kTagBytes, sealed.tag.data()), "AES-GCM tag failed");
+  check(EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, kTagBytes, sealed.tag.data()),
+        "AES-GCM tag failed");
   return sealed;
 }
 

@@ -13,7 +13,7 @@ inline constexpr int kTagBytes = 16;
 
 // The tag did not verify: wrong key, changed bytes or other additional data.
 class AuthenticationError : public std::runtime_error {
-public:
+ public:
   AuthenticationError() : std::runtime_error("AES-GCM authentication failed") {}
 };
 

@@ -1,5 +1,7 @@
 #include "app/data/encrypted_workspace_store.h"
 
+#include <openssl/evp.h>
+
 #include <QCoro/QCoroFuture>
 #include <QDir>
 #include <QFile>
@@ -10,7 +12,6 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
-#include <openssl/evp.h>
 #include <system_error>
 
 #include "app/data/aes_gcm.h"
@@ -67,7 +68,8 @@ std::filesystem::path fsPath(const QString& path) { return std::filesystem::path
 
 std::runtime_error fileError(const QString& what, const QString& path, const QString& reason) {
   return std::runtime_error(
-      (what + QLatin1Char(' ') + QDir::toNativeSeparators(path) + QStringLiteral(": ") + reason).toStdString());
+      (what + QLatin1Char(' ') + QDir::toNativeSeparators(path) + QStringLiteral(": ") + reason)
+          .toStdString());
 }
 
 void syncToDisk(QFile& file) {
@@ -76,7 +78,8 @@ void syncToDisk(QFile& file) {
 #else
   const bool ok = ::fsync(file.handle()) == 0;
 #endif
-  if (!ok) throw fileError(QStringLiteral("Cannot flush"), file.fileName(), QString::fromLocal8Bit(strerror(errno)));
+  if (!ok)
+    throw fileError(QStringLiteral("Cannot flush"), file.fileName(), QString::fromLocal8Bit(strerror(errno)));
 }
 
 // Writes, flushes to disk and closes; the caller deletes the file on failure.
@@ -101,18 +104,23 @@ void replaceFile(const QString& from, const QString& to) {
 
 QByteArray decodeBase64Field(const Json& file, const char* key) {
   const Json* value = json::find(file, key);
-  if (!value || !value->is_string()) throw FormatError(std::string("record file field ") + key + " is not a string");
+  if (!value || !value->is_string())
+    throw FormatError(std::string("record file field ") + key + " is not a string");
   const auto decoded = QByteArray::fromBase64Encoding(QByteArray::fromStdString(value->get<std::string>()),
                                                       QByteArray::AbortOnBase64DecodingErrors);
   if (!decoded) throw FormatError(std::string("record file field ") + key + " is not base64");
   return *decoded;
 }
 
+// The parser's message quotes what it last read, which can be megabytes of
+// base64; the start is enough to tell what went wrong.
+constexpr std::size_t kMaxParseMessage = 300;
+
 Json parseJson(const QByteArray& text, const char* what) {
   try {
     return Json::parse(text.cbegin(), text.cend());
   } catch (const Json::exception& error) {
-    throw FormatError(std::string(what) + ": " + error.what());
+    throw FormatError((std::string(what) + ": " + error.what()).substr(0, kMaxParseMessage));
   }
 }
 
@@ -127,25 +135,35 @@ QByteArray sealSnapshot(const Json& map, const QByteArray& key, const QString& a
   }
   const auto sealed = aes_gcm::encrypt(
       key, QByteArray::fromRawData(plaintext.data(), static_cast<qsizetype>(plaintext.size())), aad.toUtf8());
-  Json file = Json::object();
-  file["version"] = kRecordFileVersion;
-  file["nonce"] = sealed.nonce.toBase64().toStdString();
-  file["mac"] = sealed.tag.toBase64().toStdString();
-  file["ciphertext"] = sealed.ciphertext.toBase64().toStdString();
-  return QByteArray::fromStdString(file.dump());
+  // Joined by hand rather than through a JSON writer: base64 needs no
+  // escaping, so the bytes are the same, without another pass over a text
+  // the size of the whole record.
+  const QByteArray nonce = sealed.nonce.toBase64();
+  const QByteArray mac = sealed.tag.toBase64();
+  const QByteArray ciphertext = sealed.ciphertext.toBase64();
+  QByteArray file;
+  file.reserve(nonce.size() + mac.size() + ciphertext.size() + 64);
+  file += "{\"version\":" + QByteArray::number(kRecordFileVersion) + ",\"nonce\":\"" + nonce +
+          "\",\"mac\":\"" + mac + "\",\"ciphertext\":\"";
+  file += ciphertext;
+  file += "\"}";
+  return file;
 }
 
-EncryptedWorkspaceStore::EncryptedWorkspaceStore(QString directory, std::shared_ptr<SecureSecretStore> secretStore)
+EncryptedWorkspaceStore::EncryptedWorkspaceStore(QString directory,
+                                                 std::shared_ptr<SecureSecretStore> secretStore)
     : _directory(std::move(directory)), _secretStore(std::move(secretStore)) {}
 
 QCoro::Task<std::optional<Json>> EncryptedWorkspaceStore::read(WorkspaceScope scope, QString record) {
-  return _serial([this, scope = std::move(scope), record = std::move(record)] { return _read(scope, record); });
+  return _serial(
+      [this, scope = std::move(scope), record = std::move(record)] { return _read(scope, record); });
 }
 
 QCoro::Task<> EncryptedWorkspaceStore::writeAtomic(WorkspaceScope scope, QString record, Json map) {
-  return _serial([this, scope = std::move(scope), record = std::move(record), map = std::move(map)]() mutable {
-    return _write(std::move(scope), std::move(record), std::move(map));
-  });
+  return _serial(
+      [this, scope = std::move(scope), record = std::move(record), map = std::move(map)]() mutable {
+        return _write(std::move(scope), std::move(record), std::move(map));
+      });
 }
 
 QCoro::Task<> EncryptedWorkspaceStore::purge(WorkspaceScope scope) {
@@ -157,8 +175,9 @@ EncryptedWorkspaceStore::Location EncryptedWorkspaceStore::_location(const Works
   if (!isRecordName(record) || scope.userId.isEmpty() || scope.origin.host().isEmpty()) failArgument();
   Location location;
   location.digest = _digest(originText(scope.origin) + QChar(u'\0') + scope.userId);
-  location.file = QDir(_directory).filePath(location.digest + QLatin1Char('-') + record +
-                                            QLatin1String(kRecordFileExtension));
+  location.file =
+      QDir(_directory)
+          .filePath(location.digest + QLatin1Char('-') + record + QLatin1String(kRecordFileExtension));
   return location;
 }
 
@@ -166,8 +185,8 @@ QString EncryptedWorkspaceStore::_digest(const QString& text) {
   const QByteArray bytes = text.toUtf8();
   unsigned char digest[EVP_MAX_MD_SIZE];
   unsigned int length = 0;
-  if (EVP_Digest(bytes.constData(), static_cast<size_t>(bytes.size()), digest, &length, EVP_sha256(), nullptr) !=
-      1) {
+  if (EVP_Digest(bytes.constData(), static_cast<size_t>(bytes.size()), digest, &length, EVP_sha256(),
+                 nullptr) != 1) {
     throw std::runtime_error("SHA-256 failed");
   }
   return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(digest), length).toHex());
@@ -181,8 +200,10 @@ QCoro::Task<std::optional<QByteArray>> EncryptedWorkspaceStore::_key(QString dig
     co_await _secretStore->write(entry, *stored);
   }
   if (!stored) co_return std::nullopt;
-  const auto key = QByteArray::fromBase64Encoding(stored->toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
-  if (!key || key.decoded.size() != aes_gcm::kKeyBytes) throw StoreStateError(QString::fromUtf8(kStoreKeyInvalidMessage));
+  const auto key =
+      QByteArray::fromBase64Encoding(stored->toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+  if (!key || key.decoded.size() != aes_gcm::kKeyBytes)
+    throw StoreStateError(QString::fromUtf8(kStoreKeyInvalidMessage));
   co_return *key;
 }
 
@@ -193,7 +214,7 @@ QCoro::Task<QByteArray> EncryptedWorkspaceStore::_sealInBackground(Json map, QBy
   };
   // The map moves to the worker and is freed there, so the event loop pays
   // neither for encoding nor for releasing a large snapshot.
-  Outcome outcome = co_await QtConcurrent::run([map = std::move(map), key, aad]() mutable {
+  auto seal = [map = std::move(map), key = std::move(key), aad = std::move(aad)]() mutable {
     Outcome result;
     try {
       const Json local = std::move(map);
@@ -202,7 +223,9 @@ QCoro::Task<QByteArray> EncryptedWorkspaceStore::_sealInBackground(Json map, QBy
       result.error = std::current_exception();
     }
     return result;
-  });
+  };
+  QFuture<Outcome> sealed = QtConcurrent::run(std::move(seal));
+  Outcome outcome = co_await sealed;
   if (outcome.error) std::rethrow_exception(outcome.error);
   co_return std::move(outcome.text);
 }
@@ -259,9 +282,12 @@ QCoro::Task<> EncryptedWorkspaceStore::_write(WorkspaceScope scope, QString reco
   if (!key) throw StoreStateError(QString::fromUtf8(kStoreKeyMissingMessage));
 
   const QString aad = location.digest + QLatin1Char(':') + record;
-  const QByteArray text = record == QLatin1String(kSnapshotRecord)
-                              ? co_await _sealInBackground(std::move(map), *key, aad)
-                              : sealSnapshot(map, *key, aad);
+  QByteArray text;
+  if (record == QLatin1String(kSnapshotRecord)) {
+    text = co_await _sealInBackground(std::move(map), *key, aad);
+  } else {
+    text = sealSnapshot(map, *key, aad);
+  }
 
   const QString temp = location.file + QLatin1Char('.') +
                        QString::fromLatin1(aes_gcm::randomBytes(kTempSuffixBytes).toHex()) +
@@ -284,7 +310,8 @@ QCoro::Task<> EncryptedWorkspaceStore::_purge(WorkspaceScope scope) {
     for (const QString& name : names) {
       if (!name.startsWith(prefix)) continue;
       QFile file(dir.filePath(name));
-      if (!file.remove()) throw fileError(QStringLiteral("Cannot delete"), file.fileName(), file.errorString());
+      if (!file.remove())
+        throw fileError(QStringLiteral("Cannot delete"), file.fileName(), file.errorString());
     }
   }
   co_await _secretStore->remove(QLatin1String(kKeyEntryPrefix) + location.digest);

@@ -20,19 +20,19 @@ inline constexpr auto kStoreVersionUnknownMessage = "Versión local desconocida"
 
 // A bad record name or scope; nothing was touched.
 class StoreArgumentError : public StoreError {
-public:
+ public:
   using StoreError::StoreError;
 };
 
 // The scope's key is missing or unusable.
 class StoreStateError : public StoreError {
-public:
+ public:
   using StoreError::StoreError;
 };
 
 // A record file of a version this client does not know.
 class StoreFormatError : public StoreError {
-public:
+ public:
   using StoreError::StoreError;
 };
 
@@ -40,7 +40,7 @@ public:
 // scopes and records; a failing operation reports only to its own caller.
 // The store must outlive the operations it has started.
 class EncryptedWorkspaceStore final : public WorkspaceStore {
-public:
+ public:
   static constexpr auto kKeyEntryPrefix = "dravel-workspace-";
   static constexpr auto kSnapshotRecord = "snapshot";
 
@@ -59,7 +59,7 @@ public:
 
   [[nodiscard]] const QString& directory() const { return _directory; }
 
-private:
+ private:
   struct Location {
     QString digest;
     QString file;

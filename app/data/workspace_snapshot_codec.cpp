@@ -346,7 +346,8 @@ Workspace decodeWorkspace(const Json& map) {
   workspace.sprints = readList<Sprint>(map, snapshot::sprints);
   workspace.statuses = readList<CustomStatus>(map, snapshot::statuses);
   if (const Json* tags = find(map, snapshot::tags); tags && tags->is_array()) {
-    workspace.tags = readRows<FocusTag>(*tags, snapshot::tags, [](const Json& row) { return FocusTag::fromJson(row); });
+    workspace.tags =
+        readRows<FocusTag>(*tags, snapshot::tags, [](const Json& row) { return FocusTag::fromJson(row); });
   }
   workspace.tagsError = stringOrNull(map, snapshot::tagsError);
   workspace.columns = readList<CanvasColumn>(map, snapshot::columns);

@@ -12,7 +12,7 @@
 namespace dravel {
 
 class WorkspaceStore {
-public:
+ public:
   virtual ~WorkspaceStore() = default;
   // The record's JSON object, or none when it was never written.
   [[nodiscard]] virtual QCoro::Task<std::optional<Json>> read(WorkspaceScope scope, QString record) = 0;

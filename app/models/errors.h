@@ -33,19 +33,26 @@ private:
 class DravelException : public std::exception {
 public:
   explicit DravelException(QString message, std::optional<int> statusCode = std::nullopt,
-                           bool unconfirmed = false, bool retriable = false);
+                           bool unconfirmed = false, bool retriable = false,
+                           std::optional<int> answerStatus = std::nullopt);
 
   [[nodiscard]] const char* what() const noexcept override { return _what.c_str(); }
   [[nodiscard]] const QString& message() const noexcept { return _message; }
   [[nodiscard]] std::optional<int> statusCode() const noexcept { return _statusCode; }
   [[nodiscard]] bool unconfirmed() const noexcept { return _unconfirmed; }
   [[nodiscard]] bool retriable() const noexcept { return _retriable; }
+  // The status of an answer that did arrive where `statusCode` stays absent
+  // (a write answered 5xx, or a 2xx answer to a write that did not decode),
+  // so the queue tells an answered but unconfirmed write from a broken
+  // transport. None otherwise.
+  [[nodiscard]] std::optional<int> answerStatus() const noexcept { return _answerStatus; }
 
 private:
   QString _message;
   std::optional<int> _statusCode;
   bool _unconfirmed;
   bool _retriable;
+  std::optional<int> _answerStatus;
   std::string _what;
 };
 

@@ -32,7 +32,8 @@ TaskDocument TaskDocument::fromJson(const Json& row) {
   return document;
 }
 
-std::int64_t quickOpenEditedAt(const std::optional<QString>& editedAt, const std::optional<QString>& fallback) {
+std::int64_t quickOpenEditedAt(const std::optional<QString>& editedAt,
+                               const std::optional<QString>& fallback) {
   const std::optional<QString>& chosen = editedAt ? editedAt : fallback;
   if (!chosen) return 0;
   return parseIso8601Ms(*chosen).value_or(0);

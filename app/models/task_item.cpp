@@ -182,7 +182,8 @@ TaskItem TaskItem::fromJson(const Json& row) {
   if (tagIds != nullptr) task.tagIds = stringItems(*tagIds);
   task.tagIdsKnown = readTagIdsKnown(row, tagIds);
 
-  if (const Json* capabilities = find(row, keys::stateCapabilities); capabilities && !capabilities->is_null()) {
+  if (const Json* capabilities = find(row, keys::stateCapabilities);
+      capabilities && !capabilities->is_null()) {
     if (!capabilities->is_object()) throw FormatError("stateCapabilities: object or null");
     task.stateCapabilitiesEnabled = onlyTrue(*capabilities, keys::enabled);
     task.stateCapabilitiesAllowed = stringItemsOrNull(*capabilities, keys::allowed);
@@ -210,7 +211,8 @@ bool validTagIds(const Json& value) {
     if (!element.is_string()) return false;
     const std::string& id = element.get_ref<const std::string&>();
     if (id.empty()) return false;
-    const bool repeated = std::any_of(seen.begin(), seen.end(), [&](const std::string* s) { return *s == id; });
+    const bool repeated =
+        std::any_of(seen.begin(), seen.end(), [&](const std::string* s) { return *s == id; });
     if (repeated) return false;
     seen.push_back(&id);
   }

@@ -77,7 +77,8 @@ QString storageDirectoryNow() {
     path = QDir(support).filePath(QString::fromLatin1(kStorageFolderName));
   }
   if (!QDir().mkpath(path)) {
-    throw std::runtime_error("Cannot create the storage folder " + QDir::toNativeSeparators(path).toStdString());
+    throw std::runtime_error("Cannot create the storage folder " +
+                             QDir::toNativeSeparators(path).toStdString());
   }
   return path;
 }

@@ -10,14 +10,14 @@
 namespace dravel {
 
 class MemorySecretStore final : public SecureSecretStore {
-public:
+ public:
   [[nodiscard]] QCoro::Task<std::optional<QString>> read(QString name) override;
   QCoro::Task<> write(QString name, QString value) override;
   QCoro::Task<> remove(QString name) override;
 
   [[nodiscard]] const QHash<QString, QString>& entries() const { return _entries; }
 
-private:
+ private:
   QHash<QString, QString> _entries;
 };
 

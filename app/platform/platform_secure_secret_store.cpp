@@ -1,8 +1,9 @@
 #include "app/platform/platform_secure_secret_store.h"
 
+#include <qt6keychain/keychain.h>
+
 #include <QCoro/QCoroSignal>
 #include <memory>
-#include <qt6keychain/keychain.h>
 
 namespace dravel {
 

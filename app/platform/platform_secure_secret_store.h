@@ -12,14 +12,14 @@ namespace dravel {
 
 // A failure of the platform store, with the store's own error text.
 class SecureStoreError : public std::runtime_error {
-public:
+ public:
   SecureStoreError(int code, const QString& message)
       : std::runtime_error(message.toStdString()), _code(code), _message(message) {}
   // The keychain's error code (QKeychain::Error).
   [[nodiscard]] int code() const noexcept { return _code; }
   [[nodiscard]] const QString& message() const noexcept { return _message; }
 
-private:
+ private:
   int _code;
   QString _message;
 };
@@ -28,7 +28,7 @@ private:
 // keychain's plaintext fallback stays off, so a secret never lands in a
 // file in the clear when no platform store is reachable.
 class PlatformSecureSecretStore final : public SecureSecretStore {
-public:
+ public:
   static constexpr auto kServiceName = "dravel";
 
   explicit PlatformSecureSecretStore(QString service = QString::fromLatin1(kServiceName));
@@ -37,7 +37,7 @@ public:
   QCoro::Task<> write(QString name, QString value) override;
   QCoro::Task<> remove(QString name) override;
 
-private:
+ private:
   QString _service;
 };
 

@@ -22,18 +22,26 @@ constexpr char kCalendarBase[] = R"({"id":"t1","userId":"u1"})";
 constexpr char kCardBase[] = R"({"id":"f1","groupId":"g1","deckId":"k1","front":"F","back":"B"})";
 constexpr char kDeckBase[] = R"({"id":"k1","groupId":"g1","title":"Verbos"})";
 
-TaskDocument document(const char* extra = "{}") { return TaskDocument::fromJson(withKeys(kDocumentBase, extra)); }
-CalendarItem calendar(const char* extra = "{}") { return CalendarItem::fromJson(withKeys(kCalendarBase, extra)); }
+TaskDocument document(const char* extra = "{}") {
+  return TaskDocument::fromJson(withKeys(kDocumentBase, extra));
+}
+CalendarItem calendar(const char* extra = "{}") {
+  return CalendarItem::fromJson(withKeys(kCalendarBase, extra));
+}
 
 TEST(TaskDocumentReading, MinimalAndFullRows) {
-  EXPECT_EQ(document(), (TaskDocument{.id = "d1", .userId = "u1"}));
+  TaskDocument minimal;
+  minimal.id = "d1";
+  minimal.userId = "u1";
+  EXPECT_EQ(document(), minimal);
   const TaskDocument full = document(R"({"title":"Acta","content":"<p>x</p>","contentRevision":4.0,
       "status":"pending","urgency":"low","customStatusId":"cs1","updatedAt":"2024-01-02","createdAt":"2024-01-01",
       "linkedGroupIds":["g1",2],"tagIds":["k1"],"linkedTaskIds":[],"isFavorite":true,
       "skipWorkflowCheck":false,"isBlocked":true,"blockingReason":"r"})");
-  const TaskDocument expected{"d1",  "u1",       "Acta", "<p>x</p>",   4,     "pending",    "low",
-                              "cs1", "2024-01-02", "2024-01-01", true,  {"g1"}, QStringList{"k1"},
-                              QStringList{}, true, false, true, "r"};
+  const TaskDocument expected{
+      "d1",  "u1",         "Acta",       "<p>x</p>", 4,      "pending",         "low",
+      "cs1", "2024-01-02", "2024-01-01", true,       {"g1"}, QStringList{"k1"}, QStringList{},
+      true,  false,        true,         "r"};
   EXPECT_EQ(full, expected);
 }
 
@@ -181,7 +189,8 @@ TEST(FlashcardReading, CardsAndDecks) {
 
   const char* badCards[] = {R"({"id":"f1","groupId":"g1","deckId":"k1","back":"B"})",
                             R"({"id":"f1","groupId":"g1","deckId":"k1","front":null,"back":"B"})"};
-  for (const char* text : badCards) EXPECT_THROW((void)FlashcardItem::fromJson(Json::parse(text)), FormatError);
+  for (const char* text : badCards)
+    EXPECT_THROW((void)FlashcardItem::fromJson(Json::parse(text)), FormatError);
   const char* badCardFields[] = {R"({"revision":"3"})", R"({"position":true})", R"({"hint":1})",
                                  R"({"dueAt":{}})"};
   for (const char* extra : badCardFields) {

@@ -1,8 +1,9 @@
+#include "app/models/task_group.h"
+
 #include <gtest/gtest.h>
 
 #include "app/models/errors.h"
 #include "app/models/json.h"
-#include "app/models/task_group.h"
 #include "tests/support/test_support.h"
 
 namespace dravel {
@@ -24,11 +25,12 @@ TaskGroup group(const char* extra = "{}") { return TaskGroup::fromJson(withKeys(
 Sprint sprint(const char* extra = "{}") { return Sprint::fromJson(withKeys(kSprintBase, extra)); }
 
 TEST(TaskGroupReading, MinimalGroupWritesNullsAndLeavesOutTheConditionalKeys) {
-  EXPECT_EQ(json::compact(group().toJson()),
-            R"({"id":"g1","userId":"u1","updatedAt":null,"title":"","urgency":null,"status":null,)"
-            R"("customStatusId":null,"completed":null,"completedAt":null,"archived":null,"archiveStatus":null,)"
-            R"("dueDate":null,"color":null,"description":null,"columnIndex":null,"positionInColumn":null,)"
-            R"("sharedWithMe":false,"owner":null,"sharedVia":null})");
+  EXPECT_EQ(
+      json::compact(group().toJson()),
+      R"({"id":"g1","userId":"u1","updatedAt":null,"title":"","urgency":null,"status":null,)"
+      R"("customStatusId":null,"completed":null,"completedAt":null,"archived":null,"archiveStatus":null,)"
+      R"("dueDate":null,"color":null,"description":null,"columnIndex":null,"positionInColumn":null,)"
+      R"("sharedWithMe":false,"owner":null,"sharedVia":null})");
 }
 
 TEST(TaskGroupReading, FullGroupWritesEveryKeyInOrderAndReadsBackEqual) {
@@ -38,13 +40,12 @@ TEST(TaskGroupReading, FullGroupWritesEveryKeyInOrderAndReadsBackEqual) {
       "archived":false,"focusSubcategoriesEnabled":false,"columnIndex":2,"positionInColumn":5,
       "sharedWithMe":true,"owner":{"id":"o1","name":"Olga"},"taskIds":["t1","t2"]})");
   const std::string text = json::compact(full.toJson());
-  EXPECT_EQ(text,
-            R"({"id":"g1","userId":"u1","taskIds":["t1","t2"],"focusSubcategoriesEnabled":false,)"
-            R"("updatedAt":"2024-01-01","title":"Casa","urgency":"high","status":"completed",)"
-            R"("customStatusId":"cs1","completed":true,"completedAt":"2024-01-02","archived":false,)"
-            R"("archiveStatus":"archived","dueDate":"2024-02-01","color":"#00f","description":"d",)"
-            R"("columnIndex":2,"positionInColumn":5,"sharedWithMe":true,)"
-            R"("owner":{"id":"o1","name":"Olga","email":null,"avatar":null},"sharedVia":"sprint"})");
+  EXPECT_EQ(text, R"({"id":"g1","userId":"u1","taskIds":["t1","t2"],"focusSubcategoriesEnabled":false,)"
+                  R"("updatedAt":"2024-01-01","title":"Casa","urgency":"high","status":"completed",)"
+                  R"("customStatusId":"cs1","completed":true,"completedAt":"2024-01-02","archived":false,)"
+                  R"("archiveStatus":"archived","dueDate":"2024-02-01","color":"#00f","description":"d",)"
+                  R"("columnIndex":2,"positionInColumn":5,"sharedWithMe":true,)"
+                  R"("owner":{"id":"o1","name":"Olga","email":null,"avatar":null},"sharedVia":"sprint"})");
   EXPECT_EQ(TaskGroup::fromJson(full.toJson()), full);
   EXPECT_EQ(TaskGroup::fromJson(group().toJson()), group());
 }
@@ -63,7 +64,7 @@ TEST(TaskGroupReading, LenientAndStrictFields) {
   EXPECT_FALSE(group(R"({"sharedWithMe":"true"})").sharedWithMe);
 
   const char* malformed[] = {
-      R"({"columnIndex":"2"})", R"({"positionInColumn":true})", R"({"completed":"yes"})",
+      R"({"columnIndex":"2"})", R"({"positionInColumn":true})",          R"({"completed":"yes"})",
       R"({"archived":1})",      R"({"focusSubcategoriesEnabled":"no"})", R"({"title":3})",
       R"({"color":false})",     R"({"owner":{"id":"o1","name":3}})",     R"({"userId":null})",
   };
@@ -108,7 +109,8 @@ TEST(SprintReading, WritesEveryKeyInOrderAndReadsBackEqual) {
 
 TEST(CustomStatusReading, ReadsRowsAndCutsTheOrder) {
   const CustomStatus plain = CustomStatus::fromJson(Json::parse(kStatusBase));
-  EXPECT_EQ(plain, (CustomStatus{"cs1", "u1", "Revisión", "in_progress", false, std::nullopt, std::nullopt, 0}));
+  EXPECT_EQ(plain,
+            (CustomStatus{"cs1", "u1", "Revisión", "in_progress", false, std::nullopt, std::nullopt, 0}));
   const CustomStatus full = CustomStatus::fromJson(
       withKeys(kStatusBase, R"({"isDefault":true,"color":"#0f0","icon":"eye","order":2.5})"));
   EXPECT_EQ(full, (CustomStatus{"cs1", "u1", "Revisión", "in_progress", true, "#0f0", "eye", 2}));

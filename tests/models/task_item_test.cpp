@@ -1,8 +1,9 @@
+#include "app/models/task_item.h"
+
 #include <gtest/gtest.h>
 
 #include "app/models/errors.h"
 #include "app/models/json.h"
-#include "app/models/task_item.h"
 #include "tests/support/test_support.h"
 
 namespace dravel {
@@ -123,13 +124,20 @@ TEST(TaskItemReading, MalformedRowsFail) {
 
 TEST(TaskItemReading, LenientFieldsNeverFail) {
   const char* cases[] = {
-      R"({"recurrence":"weekly"})",       R"({"recurrenceKnown":"yes"})",
-      R"({"dueDateKnown":1})",            R"({"tagIdsKnown":{}})",
-      R"({"recurrenceHistory":"x"})",     R"({"calendarDurationMinutes":"30"})",
-      R"({"tagIds":{"a":1}})",            R"({"assigneeUserIds":"u1"})",
-      R"({"assignees":"u1"})",            R"({"assignees":[1,"x",{"id":5,"name":3}]})",
-      R"({"assignee":[{"id":"u1"}]})",    R"({"isBlocked":"true"})",
-      R"({"sharedWithMe":1})",            R"({"lifecycleCapabilities":[1]})",
+      R"({"recurrence":"weekly"})",
+      R"({"recurrenceKnown":"yes"})",
+      R"({"dueDateKnown":1})",
+      R"({"tagIdsKnown":{}})",
+      R"({"recurrenceHistory":"x"})",
+      R"({"calendarDurationMinutes":"30"})",
+      R"({"tagIds":{"a":1}})",
+      R"({"assigneeUserIds":"u1"})",
+      R"({"assignees":"u1"})",
+      R"({"assignees":[1,"x",{"id":5,"name":3}]})",
+      R"({"assignee":[{"id":"u1"}]})",
+      R"({"isBlocked":"true"})",
+      R"({"sharedWithMe":1})",
+      R"({"lifecycleCapabilities":[1]})",
       R"({"stateCapabilities":{"enabled":"true","allowed":null}})",
   };
   for (const char* text : cases) {
@@ -228,9 +236,9 @@ TEST(TaskItemReading, TagIdsAreReadLenientlyWhileTheFlagNeedsAValidList) {
 
 TEST(TaskItemReading, ValidTagIds) {
   const std::pair<const char*, bool> cases[] = {
-      {"[]", true},           {R"(["a","b"])", true},  {R"(["a","A"])", true},   {R"(["a","a"])", false},
-      {R"([""])", false},     {R"(["a",1])", false},   {R"(["a",null])", false}, {R"("a")", false},
-      {"null", false},        {"{}", false},
+      {"[]", true},       {R"(["a","b"])", true}, {R"(["a","A"])", true},   {R"(["a","a"])", false},
+      {R"([""])", false}, {R"(["a",1])", false},  {R"(["a",null])", false}, {R"("a")", false},
+      {"null", false},    {"{}", false},
   };
   for (const auto& [text, valid] : cases) EXPECT_EQ(validTagIds(Json::parse(text)), valid) << text;
 }
@@ -346,7 +354,8 @@ TEST(SmallRecordWriters, WriteExactCompactJson) {
       {Subtask{"st1"}.toJson(), R"({"id":"st1","title":"","status":"pending"})"},
       {Subtask{"st1", "T", "completed", "t1", "d", "low", "2024-05-01", Json(7)}.toJson(),
        R"({"id":"st1","title":"T","status":"completed","parentTaskId":"t1","description":"d","urgency":"low","dueDate":"2024-05-01","order":7})"},
-      {Subtask{"st1", "", "pending", std::nullopt, std::nullopt, std::nullopt, std::nullopt, Json(7.0)}.toJson(),
+      {Subtask{"st1", "", "pending", std::nullopt, std::nullopt, std::nullopt, std::nullopt, Json(7.0)}
+           .toJson(),
        R"({"id":"st1","title":"","status":"pending","order":7.0})"},
       {RecurrenceRule{3, "day", false}.toJson(), R"({"interval":3,"unit":"day","resetSubtasks":false})"},
       {FocusTag{"k1", "Casa", "#ff0000"}.toJson(), R"({"id":"k1","name":"Casa","color":"#ff0000"})"},
@@ -388,7 +397,8 @@ TEST(SmallRecordReaders, ReadTheirRowsAndRoundTrip) {
   for (const auto& [kind, text] : malformed) {
     const Json row = Json::parse(text);
     if (std::string(kind) == "tag") EXPECT_THROW((void)FocusTag::fromJson(row), FormatError) << text;
-    if (std::string(kind) == "assignee") EXPECT_THROW((void)FocusAssignee::fromJson(row), FormatError) << text;
+    if (std::string(kind) == "assignee")
+      EXPECT_THROW((void)FocusAssignee::fromJson(row), FormatError) << text;
     if (std::string(kind) == "subtask") EXPECT_THROW((void)Subtask::fromJson(row), FormatError) << text;
   }
 }

@@ -20,7 +20,7 @@ namespace {
 // Entries of the real keychain outlive the test; every name is unique so
 // parallel test processes never meet, and each is removed afterwards.
 class PlatformSecureSecretStoreTest : public ::testing::Test {
-protected:
+ protected:
   QString entryName() {
     _names << QStringLiteral("dravel-test-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
     return _names.back();
@@ -36,7 +36,7 @@ protected:
 
   PlatformSecureSecretStore store;
 
-private:
+ private:
   QStringList _names;
 };
 
@@ -82,7 +82,8 @@ TEST(PlatformSecureSecretStoreUnreachable, WriteFailsAndNoSecretReachesAFile) {
   const QString secret = QStringLiteral("secreto-") + QUuid::createUuid().toString(QUuid::WithoutBraces);
 
   QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
-  env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"), QStringLiteral("unix:path=") + home.filePath("no-bus"));
+  env.insert(QStringLiteral("DBUS_SESSION_BUS_ADDRESS"),
+             QStringLiteral("unix:path=") + home.filePath("no-bus"));
   env.insert(QStringLiteral("HOME"), home.path());
   env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath("data"));
   env.insert(QStringLiteral("XDG_CONFIG_HOME"), home.filePath("config"));
@@ -119,7 +120,7 @@ TEST(MemorySecretStore, KeepsEntriesByName) {
 
 // Points the platform's data folder at a temporary one for one test.
 class StorageFolderTest : public ::testing::Test {
-protected:
+ protected:
   void SetUp() override {
     ASSERT_TRUE(_temp.isValid());
     _previous = qgetenv("XDG_DATA_HOME");
@@ -144,7 +145,7 @@ protected:
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
   }
 
-private:
+ private:
   QTemporaryDir _temp;
   QByteArray _previous;
   bool _hadPrevious = false;
@@ -186,8 +187,8 @@ TEST_F(StorageFolderTest, SyncDiagPrintsAndAppendsTimestampedLinesInOrder) {
   EXPECT_EQ(printed, "SYNCDIAG put-start tarea 1\nSYNCDIAG put-end tarea 1 · ñ\n");
 
   waitForSyncDiagLog();
-  const QStringList lines = QString::fromUtf8(readAll(folder + QStringLiteral("/sync_diag.log")))
-                                .split(QLatin1Char('\n'));
+  const QStringList lines =
+      QString::fromUtf8(readAll(folder + QStringLiteral("/sync_diag.log"))).split(QLatin1Char('\n'));
   ASSERT_EQ(lines.size(), 3) << lines.join('|').toStdString();
   EXPECT_EQ(lines[2], QString());
   const QStringList messages = {QStringLiteral("put-start tarea 1"), QStringLiteral("put-end tarea 1 · ñ")};

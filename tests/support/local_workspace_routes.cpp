@@ -5,6 +5,7 @@ namespace dravel::test {
 void installWorkspaceRoutes(LocalWorkspaceServer& server) {
   installAccountRoutes(server);
   installDirectWriteRoutes(server);
+  installResourceRoutes(server);
 }
 
 }  // namespace dravel::test

@@ -13,5 +13,7 @@ void installWorkspaceRoutes(LocalWorkspaceServer& server);
 void installAccountRoutes(LocalWorkspaceServer& server);
 // Task creation and updates, flashcard reviews, tags, contacts and settings.
 void installDirectWriteRoutes(LocalWorkspaceServer& server);
+// Task and document read-backs and the conditional document write.
+void installResourceRoutes(LocalWorkspaceServer& server);
 
 }  // namespace dravel::test
