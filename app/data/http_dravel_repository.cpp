@@ -41,8 +41,6 @@ const char* const kUnexpectedAnswer = "Respuesta inesperada del servidor.";
 const char* const kRequestFailed = "No se pudo completar la solicitud.";
 const char* const kCleanupFailed = "No se pudo limpiar la sesión guardada.";
 const char* const kSaveFailed = "No se pudo guardar la sesión de forma segura.";
-const char* const kEventsUnavailable = "La conexión en vivo no está disponible todavía.";
-const char* const kLoadUnavailable = "La carga del espacio de trabajo no está disponible todavía.";
 
 DravelException failure(const char* message, std::optional<int> status = std::nullopt, bool unconfirmed = false,
                         bool retriable = false) {
@@ -106,13 +104,38 @@ bool isTransportError(QNetworkReply::NetworkError error) {
   }
 }
 
-// The failure of a reply that ended without a usable HTTP answer.
-[[noreturn]] void throwTransportFailure(const ReplyWatcher& watcher, bool write) {
-  const QNetworkReply* reply = watcher.reply();
-  if (reply != nullptr && reply->error() == QNetworkReply::SslHandshakeFailedError) {
-    throw TlsHandshakeError(reply->errorString());
+// Failures that show the request never reached the server.
+bool neverConnected(QNetworkReply::NetworkError error) {
+  switch (error) {
+    case QNetworkReply::ConnectionRefusedError:
+    case QNetworkReply::HostNotFoundError:
+    case QNetworkReply::ProxyConnectionRefusedError:
+    case QNetworkReply::ProxyNotFoundError:
+    case QNetworkReply::TemporaryNetworkFailureError:
+    case QNetworkReply::NetworkSessionFailedError:
+    case QNetworkReply::BackgroundRequestNotAllowedError:
+      return true;
+    default:
+      return false;
   }
-  if (write && watcher.sent()) throw failure(kUnconfirmedWrite, std::nullopt, true);
+}
+
+// Whether the request is certainly still unsent. The network manager
+// reports the sending of reads and of requests with a body; a write without
+// body is unsent for certain only while its TLS handshake is still running.
+bool certainlyUnsent(const ReplyWatcher& watcher, bool sendObservable, bool tls) {
+  if (watcher.sent() || watcher.headReceived()) return false;
+  if (sendObservable) return true;
+  return tls && watcher.connecting() && !watcher.encrypted();
+}
+
+// The failure of a reply that ended without a usable HTTP answer.
+[[noreturn]] void throwTransportFailure(const ReplyWatcher& watcher, bool write, bool sendObservable, bool tls) {
+  const QNetworkReply* reply = watcher.reply();
+  const auto error = reply != nullptr ? reply->error() : QNetworkReply::UnknownNetworkError;
+  if (error == QNetworkReply::SslHandshakeFailedError) throw TlsHandshakeError(reply->errorString());
+  const bool unsent = neverConnected(error) || certainlyUnsent(watcher, sendObservable, tls);
+  if (write && !unsent) throw failure(kUnconfirmedWrite, std::nullopt, true);
   throw failure(kNoConnection, std::nullopt, false, write);
 }
 
@@ -210,15 +233,6 @@ void HttpDravelRepository::_closeSockets() {
   }
 }
 
-std::unique_ptr<ApiEventStream> HttpDravelRepository::events() {
-  return ApiEventStream::failing(std::make_exception_ptr(failure(kEventsUnavailable)));
-}
-
-QCoro::Task<Workspace> HttpDravelRepository::loadWorkspace() {
-  throw failure(kLoadUnavailable);
-  co_return Workspace{};
-}
-
 RequestFunction HttpDravelRepository::requestFunction() {
   return [this](QString method, QString path, std::optional<Json> body) {
     return request(std::move(method), std::move(path), std::move(body));
@@ -250,6 +264,7 @@ QCoro::Task<Json> HttpDravelRepository::_request(QString method, QString path, s
   }
 
   QNetworkReply* reply = nullptr;
+  bool sendObservable = true;
   if (method == u"GET" && !body) {
     reply = _client->get(request);
   } else {
@@ -260,6 +275,7 @@ QCoro::Task<Json> HttpDravelRepository::_request(QString method, QString path, s
     } else {
       request.setRawHeader("Origin", _originText.toUtf8());
     }
+    sendObservable = !payload.isEmpty();
     request.setHeader(QNetworkRequest::ContentLengthHeader, payload.size());
     request.setAttribute(QNetworkRequest::DoNotBufferUploadDataAttribute, true);
     auto* upload = new OneShotUpload(std::move(payload));
@@ -267,17 +283,22 @@ QCoro::Task<Json> HttpDravelRepository::_request(QString method, QString path, s
     upload->setParent(reply);
   }
   auto watcher = std::make_unique<ReplyWatcher>(reply);
+  const bool tls = _origin.scheme() == u"https";
 
-  // Connecting and writing the request: the only limit a write has.
+  // Connecting and writing the request: the only limit a write has. When the
+  // limit runs out on a request that may already be out, it only ends the
+  // connect phase; a read then still has its head limit.
   auto outcome = co_await watcher->until(ReplyWatcher::Phase::Sent, _limits.connectMs);
   if (alive.expired() || outcome == ReplyWatcher::Outcome::Gone) throw sessionChanged();
-  if (outcome == ReplyWatcher::Outcome::TimedOut) throw failure(kTimedOut, std::nullopt, false, write);
+  if (outcome == ReplyWatcher::Outcome::TimedOut && certainlyUnsent(*watcher, sendObservable, tls)) {
+    throw failure(kTimedOut, std::nullopt, false, write);
+  }
 
   outcome = co_await watcher->until(ReplyWatcher::Phase::Head, write ? -1 : _limits.headMs);
   if (alive.expired() || outcome == ReplyWatcher::Outcome::Gone) throw sessionChanged();
-  if (outcome == ReplyWatcher::Outcome::TimedOut) throw failure(kTimedOut, std::nullopt, false, write);
+  if (outcome == ReplyWatcher::Outcome::TimedOut) throw failure(kTimedOut);
   if (!watcher->headReceived() || isTransportError(watcher->reply()->error())) {
-    throwTransportFailure(*watcher, write);
+    throwTransportFailure(*watcher, write, sendObservable, tls);
   }
 
   if (_generation != g) throw sessionChanged();
@@ -299,8 +320,8 @@ QCoro::Task<Json> HttpDravelRepository::_request(QString method, QString path, s
 
   outcome = co_await watcher->until(ReplyWatcher::Phase::Finished, write ? -1 : _limits.bodyMs);
   if (alive.expired() || outcome == ReplyWatcher::Outcome::Gone) throw sessionChanged();
-  if (outcome == ReplyWatcher::Outcome::TimedOut) throw failure(kTimedOut, std::nullopt, false, write);
-  if (isTransportError(watcher->reply()->error())) throwTransportFailure(*watcher, write);
+  if (outcome == ReplyWatcher::Outcome::TimedOut) throw failure(kTimedOut);
+  if (isTransportError(watcher->reply()->error())) throwTransportFailure(*watcher, write, sendObservable, tls);
 
   const QByteArray bytes = watcher->reply()->readAll();
   QStringDecoder utf8(QStringDecoder::Utf8);

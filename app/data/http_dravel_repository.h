@@ -15,11 +15,15 @@
 #include <stdexcept>
 
 #include "app/data/dravel_repository.h"
+#include "app/data/http_event_stream.h"
+#include "app/data/sign_in_repositories.h"
 #include "app/platform/clock.h"
 #include "app/platform/secure_secret_store.h"
 #include "app/platform/serial_chain.h"
 
 namespace dravel {
+
+struct WorkflowItem;
 
 // A TLS handshake with the server failed (for example a certificate that
 // does not verify). Not a DravelException: the request step passes it on.
@@ -43,7 +47,10 @@ class HttpDravelRepository final : public DravelRepository,
                                    public GroupDocumentTagsApi,
                                    public RestorableSessionRepository,
                                    public SessionPersistenceHealth,
-                                   public AccountApi {
+                                   public AccountApi,
+                                   public ServerOAuthRepository,
+                                   public GoogleSessionRepository,
+                                   public AppleSessionRepository {
 public:
   using Limits = HttpRequestLimits;
 
@@ -56,6 +63,16 @@ public:
   explicit HttpDravelRepository(std::shared_ptr<SecureSecretStore> secretStore,
                                 QString origin = QString::fromUtf8(kBuiltInOrigin), Limits limits = {},
                                 Clock* clock = nullptr);
+  // The sign-ins beside e-mail and password; the start-up offers neither.
+  struct SignInOptions {
+    bool nativeAppleSignIn = false;
+    std::shared_ptr<ServerOAuth> serverOAuth;
+  };
+  // Also throws std::invalid_argument "El acceso por el servidor apunta a otro
+  // origen." when the server sign-in's origin is not this repository's.
+  HttpDravelRepository(std::shared_ptr<SecureSecretStore> secretStore, SignInOptions signIn,
+                       QString origin = QString::fromUtf8(kBuiltInOrigin), Limits limits = {},
+                       Clock* clock = nullptr);
   ~HttpDravelRepository() override;
   HttpDravelRepository(const HttpDravelRepository&) = delete;
   HttpDravelRepository& operator=(const HttpDravelRepository&) = delete;
@@ -110,6 +127,22 @@ public:
   [[nodiscard]] QCoro::Task<AccountDeletionSummary> accountDeletionSummary() override;
   QCoro::Task<> deleteAccount(QString confirmation, std::optional<QString> password) override;
 
+  // ServerOAuthRepository
+  [[nodiscard]] bool supportsServerOAuth(const QString& provider) const override;
+  [[nodiscard]] QCoro::Task<MobileGrant> authorizeWithServer(QString provider) override;
+  QCoro::Task<> cancelServerOAuth() override;
+  [[nodiscard]] QCoro::Task<DravelUser> exchangeMobileGrant(MobileGrant grant) override;
+
+  // GoogleSessionRepository: no native Google sign-in on this platform.
+  QCoro::Task<> startGoogle() override;
+
+  // AppleSessionRepository
+  [[nodiscard]] bool nativeAppleSignIn() const override { return _nativeAppleSignIn; }
+  [[nodiscard]] QCoro::Task<DravelUser> loginWithApple(AppleCredential credential, QString nonce) override;
+
+  // The live event stream's connect limit, ping interval and pong wait.
+  void setEventStreamTimings(EventStreamTimings timings);
+
   // The secure-store entry of this origin's credential.
   [[nodiscard]] QString credentialKey() const;
 
@@ -128,6 +161,13 @@ private:
   void _clearSession();
   // Steps 1 to 3 of every sign-in: a fresh generation and epoch, the old credential gone.
   QCoro::Task<std::uint64_t> _beginSignIn();
+  // A sign-in that starts a new session like login() with another request.
+  [[nodiscard]] QCoro::Task<DravelUser> _cookieSignIn(QString path, Json body);
+  // Marks the summary rows the full workflow list has in "watch".
+  [[nodiscard]] QCoro::Task<std::vector<WorkflowItem>> _withWorkflowSections(std::vector<WorkflowItem> items);
+
+  friend class WorkspaceLoad;
+  friend class LiveEventSubscription;
 
   QUrl _origin;
   QString _originText;
@@ -145,6 +185,9 @@ private:
   std::uint64_t _generation = 0;
   QList<QPointer<QWebSocket>> _sockets;
   std::optional<std::int64_t> _lastCredentialSaveMs;
+  EventStreamTimings _eventTimings;
+  bool _nativeAppleSignIn = false;
+  std::shared_ptr<ServerOAuth> _serverOAuth;
 
   // Expires with the repository, so a request that resumes afterwards stops
   // without touching it.

@@ -30,7 +30,7 @@ const char* const kAccountCheckFailed = "No se pudo comprobar la cuenta de la co
 // One subscription of `events()`: its socket, its timers and the gate on
 // "connected". It deletes itself once its stream has its outcome.
 class LiveEventSubscription final : public QObject {
-public:
+ public:
   LiveEventSubscription(HttpDravelRepository* repo, ApiEventStream* stream)
       : _repo(repo),
         _alive(repo->_alive),
@@ -60,7 +60,8 @@ public:
     _socket = new QWebSocket(_repo->_originText, QWebSocketProtocol::VersionLatest, this);
     connect(_socket, &QWebSocket::connected, this, [this] { onConnected(); });
     connect(_socket, &QWebSocket::disconnected, this, [this] { onDisconnected(); });
-    connect(_socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this, [this](QAbstractSocket::SocketError error) { onError(error); });
+    connect(_socket, qOverload<QAbstractSocket::SocketError>(&QWebSocket::error), this,
+            [this](QAbstractSocket::SocketError error) { onError(error); });
     connect(_socket, &QWebSocket::textMessageReceived, this, [this](const QString& text) { onText(text); });
     connect(_socket, &QWebSocket::binaryMessageReceived, this, [this](const QByteArray&) { onBinary(); });
 
@@ -89,7 +90,7 @@ public:
     }
   }
 
-private:
+ private:
   enum class Phase { connecting, open, ending, ended };
 
   [[nodiscard]] bool sessionCurrent() const { return !_alive.expired() && _repo->_generation == _generation; }
@@ -173,7 +174,8 @@ private:
     const Json* data = json::find(message, "data");
 
     if (*event == QLatin1String(kConnectedEvent)) {
-      const bool forUser = data != nullptr && data->is_object() && json::stringIfString(*data, "userId") == _userId;
+      const bool forUser =
+          data != nullptr && data->is_object() && json::stringIfString(*data, "userId") == _userId;
       if (!forUser) {
         beginEnd(std::make_exception_ptr(DravelException(QString::fromUtf8(kAccountCheckFailed))));
         return;

@@ -20,13 +20,13 @@ struct EventStreamTimings {
 // The WebSocket could not be opened, or failed while open; carries the
 // platform's description.
 class LiveConnectionError : public std::runtime_error {
-public:
+ public:
   explicit LiveConnectionError(const std::string& detail) : std::runtime_error(detail) {}
 };
 
 // The WebSocket did not open within its time limit.
 class LiveConnectionTimeout : public std::runtime_error {
-public:
+ public:
   LiveConnectionTimeout() : std::runtime_error("live connection timed out") {}
 };
 

@@ -22,6 +22,8 @@ qint64 OneShotUpload::readData(char* data, qint64 maxSize) {
 ReplyWatcher::ReplyWatcher(QNetworkReply* reply) : _reply(reply) {
   _timer.setSingleShot(true);
   connect(&_timer, &QTimer::timeout, this, [this] { resumeWith(Outcome::TimedOut); });
+  connect(reply, &QNetworkReply::socketStartedConnecting, this, [this] { _connecting = true; });
+  connect(reply, &QNetworkReply::encrypted, this, [this] { _encrypted = true; });
   connect(reply, &QNetworkReply::requestSent, this, [this] {
     _sent = true;
     poke();

@@ -63,7 +63,12 @@ public:
   ~ReplyWatcher() override;
 
   [[nodiscard]] QNetworkReply* reply() const { return _reply; }
+  // The request went out (reported for reads and for requests with a body;
+  // a write without body reports nothing before its answer).
   [[nodiscard]] bool sent() const { return _sent; }
+  // A new connection was started for this request, and its TLS handshake finished.
+  [[nodiscard]] bool connecting() const { return _connecting; }
+  [[nodiscard]] bool encrypted() const { return _encrypted; }
   [[nodiscard]] bool headReceived() const { return _head; }
   [[nodiscard]] bool finished() const { return _finished; }
 
@@ -94,6 +99,8 @@ private:
 
   QPointer<QNetworkReply> _reply;
   bool _sent = false;
+  bool _connecting = false;
+  bool _encrypted = false;
   bool _head = false;
   bool _finished = false;
   Phase _waitingFor = Phase::Sent;

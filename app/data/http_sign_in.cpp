@@ -20,8 +20,8 @@ constexpr char kApplePath[] = "/api/auth/mobile/apple";
 
 }  // namespace
 
-HttpDravelRepository::HttpDravelRepository(std::shared_ptr<SecureSecretStore> secretStore, SignInOptions signIn,
-                                           QString origin, Limits limits, Clock* clock)
+HttpDravelRepository::HttpDravelRepository(std::shared_ptr<SecureSecretStore> secretStore,
+                                           SignInOptions signIn, QString origin, Limits limits, Clock* clock)
     : HttpDravelRepository(std::move(secretStore), std::move(origin), limits, clock) {
   if (signIn.serverOAuth && originText(signIn.serverOAuth->origin()) != _originText) {
     throw std::invalid_argument(kForeignOAuthOrigin);
@@ -41,8 +41,8 @@ QCoro::Task<> HttpDravelRepository::startGoogle() {
 
 QCoro::Task<MobileGrant> HttpDravelRepository::authorizeWithServer(QString provider) {
   if (!supportsServerOAuth(provider)) {
-    throw DravelException(
-        QStringLiteral("El acceso con %1 no está disponible en este dispositivo.").arg(oauthProviderLabel(provider)));
+    throw DravelException(QStringLiteral("El acceso con %1 no está disponible en este dispositivo.")
+                              .arg(oauthProviderLabel(provider)));
   }
   // Held here so the sign-in outlives a repository that goes meanwhile.
   const std::shared_ptr<ServerOAuth> oauth = _serverOAuth;

@@ -2,9 +2,9 @@
 // one group and seven parts that fail one by one into the load's error texts.
 #include <QSet>
 #include <array>
-#include <string_view>
 #include <exception>
 #include <memory>
+#include <string_view>
 #include <vector>
 
 #include "app/data/http_dravel_repository.h"
@@ -32,8 +32,10 @@ constexpr char kWorkflowPath[] = "/api/workflow";
 
 const char* const kTagsError = "No se pudieron cargar las etiquetas.";
 const char* const kSettingsError = "No se pudo cargar la configuración.";
-const char* const kFlashcardsError = "No se pudieron cargar las tarjetas. Actualiza para intentarlo de nuevo.";
-const char* const kDocumentsError = "No se pudieron cargar los documentos. Actualiza para intentarlo de nuevo.";
+const char* const kFlashcardsError =
+    "No se pudieron cargar las tarjetas. Actualiza para intentarlo de nuevo.";
+const char* const kDocumentsError =
+    "No se pudieron cargar los documentos. Actualiza para intentarlo de nuevo.";
 const char* const kCalendarError = "No se pudo cargar el calendario. Actualiza para intentarlo de nuevo.";
 const char* const kColumnsError = "No se pudieron cargar las columnas. Actualiza para intentarlo de nuevo.";
 const char* const kWorkflowError = "No se pudo cargar el flujo. Actualiza para intentarlo de nuevo.";
@@ -98,7 +100,7 @@ QString workflowKey(const QString& type, const QString& itemId) { return type + 
 
 // The steps of one load; a friend of the repository for its request step.
 class WorkspaceLoad {
-public:
+ public:
   enum class Part { tags, settings, flashcards, documents, calendar, columns, workflow };
   // The order in which the parts start.
   static constexpr std::array kParts{Part::tags,     Part::settings, Part::flashcards, Part::documents,
@@ -147,7 +149,8 @@ public:
     Json data;
     std::exception_ptr error;
     try {
-      data = co_await repo->_request(QString::fromLatin1(kGet), QString::fromLatin1(kWorkflowPath), std::nullopt);
+      data = co_await repo->_request(QString::fromLatin1(kGet), QString::fromLatin1(kWorkflowPath),
+                                     std::nullopt);
     } catch (...) {
       error = std::current_exception();
     }
@@ -171,8 +174,9 @@ public:
     co_return items;
   }
 
-private:
-  static QCoro::Task<> essential(HttpDravelRepository* repo, const char* path, Json* out, FirstFailure* failure) {
+ private:
+  static QCoro::Task<> essential(HttpDravelRepository* repo, const char* path, Json* out,
+                                 FirstFailure* failure) {
     std::exception_ptr error;
     try {
       *out = co_await repo->_request(QString::fromLatin1(kGet), QString::fromLatin1(path), std::nullopt);
@@ -182,8 +186,8 @@ private:
     if (error) failure->note(error);
   }
 
-  static QCoro::Task<> runPart(HttpDravelRepository* repo, std::weak_ptr<bool> alive, Part part, Workspace* out,
-                               FirstFailure* failure) {
+  static QCoro::Task<> runPart(HttpDravelRepository* repo, std::weak_ptr<bool> alive, Part part,
+                               Workspace* out, FirstFailure* failure) {
     std::exception_ptr error;
     try {
       co_await loadPart(repo, alive, part, out);
@@ -198,8 +202,10 @@ private:
     }
   }
 
-  static QCoro::Task<> loadPart(HttpDravelRepository* repo, std::weak_ptr<bool> alive, Part part, Workspace* out) {
-    Json data = co_await repo->_request(QString::fromLatin1(kGet), QString::fromLatin1(pathOf(part)), std::nullopt);
+  static QCoro::Task<> loadPart(HttpDravelRepository* repo, std::weak_ptr<bool> alive, Part part,
+                                Workspace* out) {
+    Json data =
+        co_await repo->_request(QString::fromLatin1(kGet), QString::fromLatin1(pathOf(part)), std::nullopt);
     if (alive.expired()) throw DravelException(kSessionChangedMessage, kSessionChangedStatus);
     switch (part) {
       case Part::tags:
@@ -247,39 +253,60 @@ private:
 
   static const char* pathOf(Part part) {
     switch (part) {
-      case Part::tags: return kTagsPath;
-      case Part::settings: return kConfigPath;
-      case Part::flashcards: return kFlashcardsPath;
-      case Part::documents: return kDocumentsPath;
-      case Part::calendar: return kCalendarPath;
-      case Part::columns: return kColumnsPath;
-      case Part::workflow: return kWorkflowSummaryPath;
+      case Part::tags:
+        return kTagsPath;
+      case Part::settings:
+        return kConfigPath;
+      case Part::flashcards:
+        return kFlashcardsPath;
+      case Part::documents:
+        return kDocumentsPath;
+      case Part::calendar:
+        return kCalendarPath;
+      case Part::columns:
+        return kColumnsPath;
+      case Part::workflow:
+        return kWorkflowSummaryPath;
     }
     return "";
   }
 
   static const char* errorText(Part part) {
     switch (part) {
-      case Part::tags: return kTagsError;
-      case Part::settings: return kSettingsError;
-      case Part::flashcards: return kFlashcardsError;
-      case Part::documents: return kDocumentsError;
-      case Part::calendar: return kCalendarError;
-      case Part::columns: return kColumnsError;
-      case Part::workflow: return kWorkflowError;
+      case Part::tags:
+        return kTagsError;
+      case Part::settings:
+        return kSettingsError;
+      case Part::flashcards:
+        return kFlashcardsError;
+      case Part::documents:
+        return kDocumentsError;
+      case Part::calendar:
+        return kCalendarError;
+      case Part::columns:
+        return kColumnsError;
+      case Part::workflow:
+        return kWorkflowError;
     }
     return "";
   }
 
   static std::optional<QString>& errorField(Part part, Workspace& out) {
     switch (part) {
-      case Part::tags: return out.tagsError;
-      case Part::settings: return out.settingsError;
-      case Part::flashcards: return out.flashcardsError;
-      case Part::documents: return out.documentsError;
-      case Part::calendar: return out.calendarError;
-      case Part::columns: return out.columnsError;
-      case Part::workflow: return out.workflowError;
+      case Part::tags:
+        return out.tagsError;
+      case Part::settings:
+        return out.settingsError;
+      case Part::flashcards:
+        return out.flashcardsError;
+      case Part::documents:
+        return out.documentsError;
+      case Part::calendar:
+        return out.calendarError;
+      case Part::columns:
+        return out.columnsError;
+      case Part::workflow:
+        return out.workflowError;
     }
     return out.workflowError;
   }
@@ -287,7 +314,8 @@ private:
 
 QCoro::Task<Workspace> HttpDravelRepository::loadWorkspace() { co_return co_await WorkspaceLoad::run(this); }
 
-QCoro::Task<std::vector<WorkflowItem>> HttpDravelRepository::_withWorkflowSections(std::vector<WorkflowItem> items) {
+QCoro::Task<std::vector<WorkflowItem>> HttpDravelRepository::_withWorkflowSections(
+    std::vector<WorkflowItem> items) {
   co_return co_await WorkspaceLoad::withWorkflowSections(this, std::move(items));
 }
 

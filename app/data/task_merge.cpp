@@ -28,8 +28,8 @@ constexpr char kTrashStatus[] = "trash";
 constexpr qsizetype kDateLength = 10;
 
 // Keys kept by the server for its own bookkeeping; never compared.
-constexpr std::string_view kBookkeepingKeys[] = {"_id",         "__v",         "createdAt",
-                                                 "updatedAt",   "completedAt", "completion"};
+constexpr std::string_view kBookkeepingKeys[] = {"_id",       "__v",         "createdAt",
+                                                 "updatedAt", "completedAt", "completion"};
 // Lists compared as sets of ids.
 constexpr std::string_view kIdSetKeys[] = {"tagIds", "assigneeUserIds"};
 // Keys whose empty text means no value.
@@ -38,8 +38,8 @@ constexpr std::string_view kEmptyMeansNullKeys[] = {"description", "blockingReas
 constexpr const char* kItemKeys[] = {"id",      "title",   "description",  "status",
                                      "urgency", "dueDate", "parentTaskId", "order"};
 // The fields a local edit can win on; "id" and "order" are the server's.
-constexpr const char* kMergedItemFields[] = {"title", "description", "status", "urgency", "dueDate",
-                                             "parentTaskId"};
+constexpr const char* kMergedItemFields[] = {"title",   "description", "status",
+                                             "urgency", "dueDate",     "parentTaskId"};
 
 template <std::size_t N>
 bool isOneOf(std::string_view key, const std::string_view (&keys)[N]) {
@@ -48,7 +48,9 @@ bool isOneOf(std::string_view key, const std::string_view (&keys)[N]) {
 
 bool isBookkeeping(std::string_view key) { return isOneOf(key, kBookkeepingKeys); }
 
-bool isEmptyText(const Json& value) { return value.is_string() && value.get_ref<const std::string&>().empty(); }
+bool isEmptyText(const Json& value) {
+  return value.is_string() && value.get_ref<const std::string&>().empty();
+}
 
 QString textForm(const Json& value) {
   if (value.is_string()) return json::toQString(value.get_ref<const std::string&>());
@@ -113,7 +115,8 @@ std::vector<Json> sortedItems(std::vector<Json> items) {
   }
   std::vector<std::size_t> indices(items.size());
   std::iota(indices.begin(), indices.end(), 0);
-  std::stable_sort(indices.begin(), indices.end(), [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
+  std::stable_sort(indices.begin(), indices.end(),
+                   [&](std::size_t a, std::size_t b) { return keys[a] < keys[b]; });
   std::vector<Json> sorted;
   sorted.reserve(items.size());
   for (std::size_t i : indices) sorted.push_back(std::move(items[i]));
@@ -181,7 +184,8 @@ void repairOrder(Json& items) {
   std::vector<Json*> listed;
   for (Json& item : items) {
     const Json& status = valueAt(item, kStatusKey);
-    if (!(status.is_string() && status.get_ref<const std::string&>() == kTrashStatus)) listed.push_back(&item);
+    if (!(status.is_string() && status.get_ref<const std::string&>() == kTrashStatus))
+      listed.push_back(&item);
   }
   bool increasing = true;
   std::optional<double> previous;
@@ -251,9 +255,12 @@ bool subtasksEquivalent(const Json& reference, const Json& candidate) {
   const auto byId = indexById(referenceItems);
   const std::vector<Json> candidateItems = itemsOf(candidate);
   if (byId.size() != candidateItems.size() || candidateItems.size() != candidate.size()) return false;
+  // A candidate naming one subtask twice would otherwise stand in for a
+  // reference subtask it lacks.
+  std::unordered_set<std::string> seen;
   for (const Json& item : candidateItems) {
     const Json* match = lookup(byId, itemId(item));
-    if (match == nullptr) return false;
+    if (match == nullptr || !seen.insert(itemId(item)).second) return false;
     for (auto it = item.begin(); it != item.end(); ++it) {
       if (it.value().is_null() || it.key() == kParentTaskIdKey || isBookkeeping(it.key())) continue;
       if (!fieldEquals(it.key(), valueAt(*match, it.key()), it.value())) return false;
@@ -306,7 +313,8 @@ Json mergeSubtasks(const Json& base, const Json& local, const Json& remote, cons
         const auto found = std::find(sequence.begin(), sequence.end(), *previous);
         if (found != sequence.end()) at = static_cast<std::size_t>(found - sequence.begin()) + 1;
       }
-      while (at < sequence.size() && fixed.contains(sequence[at]) && !secondaryIds.contains(sequence[at])) ++at;
+      while (at < sequence.size() && fixed.contains(sequence[at]) && !secondaryIds.contains(sequence[at]))
+        ++at;
       sequence.insert(sequence.begin() + static_cast<std::ptrdiff_t>(at), id);
       inSequence.insert(id);
     }
@@ -322,7 +330,8 @@ Json mergeSubtasks(const Json& base, const Json& local, const Json& remote, cons
   return merged;
 }
 
-RebasedTaskPatch rebaseTaskPatch(const Json& base, const Json& patch, const Json& remote, const QString& taskId) {
+RebasedTaskPatch rebaseTaskPatch(const Json& base, const Json& patch, const Json& remote,
+                                 const QString& taskId) {
   const Json& baseMap = asObject(base);
   const Json& patchMap = asObject(patch);
   const Json& remoteMap = asObject(remote);

@@ -28,7 +28,8 @@ namespace dravel {
 
 // The subtask list merged from the base, local and remote lists (any may be
 // null or not a list); items without a parent take `taskId`.
-[[nodiscard]] Json mergeSubtasks(const Json& base, const Json& local, const Json& remote, const QString& taskId);
+[[nodiscard]] Json mergeSubtasks(const Json& base, const Json& local, const Json& remote,
+                                 const QString& taskId);
 
 struct RebasedTaskPatch {
   Json base = Json::object();

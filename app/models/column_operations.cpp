@@ -111,7 +111,8 @@ ColumnState reorderGroupTasks(const ColumnState& state, const QString& groupId, 
   return next;
 }
 
-ColumnState deleteColumn(const ColumnState& state, std::int64_t n, const QString& query, const QString& userId) {
+ColumnState deleteColumn(const ColumnState& state, std::int64_t n, const QString& query,
+                         const QString& userId) {
   ColumnState next;
   for (const CanvasColumn& column : state.columns) {
     if (column.index != n) next.columns.push_back(column);

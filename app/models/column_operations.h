@@ -31,8 +31,8 @@ struct ColumnAction {
 // is the server's answer to an acknowledged action. Throws FormatError when
 // the action lacks the shapes the controller writes (a path that is not
 // text, a list that is not a list, a text that is not text).
-[[nodiscard]] std::optional<ColumnState> applyColumnOperation(const ColumnState& state, ColumnAction action,
-                                                              const QString& userId,
-                                                              const std::optional<Json>& result = std::nullopt);
+[[nodiscard]] std::optional<ColumnState> applyColumnOperation(
+    const ColumnState& state, ColumnAction action, const QString& userId,
+    const std::optional<Json>& result = std::nullopt);
 
 }  // namespace dravel

@@ -59,6 +59,7 @@ struct FocusSession {
 // The session advanced to `nowMs`, or none for a stopped session, which
 // stays exactly as it is. A pomodoro phase that ends stops the timer; time
 // beyond its end is not carried into the next phase.
-[[nodiscard]] std::optional<FocusSession> advanceFocusSession(const FocusSession& session, std::int64_t nowMs);
+[[nodiscard]] std::optional<FocusSession> advanceFocusSession(const FocusSession& session,
+                                                              std::int64_t nowMs);
 
 }  // namespace dravel

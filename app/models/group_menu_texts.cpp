@@ -69,8 +69,9 @@ QString tasksAiCopyText(const std::vector<TaskItem>& tasks, const std::vector<Ta
   for (const TaskItem& task : tasks) {
     const TaskGroup* group = nullptr;
     if (task.groupId) {
-      const auto found = std::find_if(groups.begin(), groups.end(),
-                                      [&](const TaskGroup& candidate) { return candidate.id == *task.groupId; });
+      const auto found = std::find_if(groups.begin(), groups.end(), [&](const TaskGroup& candidate) {
+        return candidate.id == *task.groupId;
+      });
       if (found != groups.end()) group = &*found;
     }
     auto block = std::find_if(blocks.begin(), blocks.end(), [&](const Block& b) { return b.group == group; });

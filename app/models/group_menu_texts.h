@@ -30,7 +30,8 @@ struct CanvasGroupProgress {
 
 [[nodiscard]] QString taskAiCopyText(const TaskItem& task, const std::optional<TaskGroup>& group);
 // Blocks by group, in the order each group first occurs in the selection.
-[[nodiscard]] QString tasksAiCopyText(const std::vector<TaskItem>& tasks, const std::vector<TaskGroup>& groups);
+[[nodiscard]] QString tasksAiCopyText(const std::vector<TaskItem>& tasks,
+                                      const std::vector<TaskGroup>& groups);
 // `tasks` in their shown order.
 [[nodiscard]] QString groupAiCopyText(const TaskGroup& group, const std::vector<TaskItem>& tasks);
 
@@ -44,6 +45,7 @@ struct CanvasGroupProgress {
 [[nodiscard]] QString apiTimestamp(std::chrono::system_clock::time_point instant);
 [[nodiscard]] QString apiTimestamp(std::int64_t epochMs);
 
-[[nodiscard]] CanvasGroupProgress canvasGroupProgress(const QString& groupId, const std::vector<TaskItem>& tasks);
+[[nodiscard]] CanvasGroupProgress canvasGroupProgress(const QString& groupId,
+                                                      const std::vector<TaskItem>& tasks);
 
 }  // namespace dravel

@@ -19,9 +19,14 @@ constexpr char kListSeparator[] = ", ";
 constexpr char kPartSeparator[] = " · ";
 
 // The rules resolved one by one, in the order they are written.
-constexpr const char* kResolvedRules[] = {"role",           "viewOwnTasksOnly",       "editOwnTasksOnly",
-                                          "manageWorkflowSuggestions", "manageTaskTrash",
-                                          "permanentlyDeleteTasks",    "createTasks",     "sprintScope"};
+constexpr const char* kResolvedRules[] = {"role",
+                                          "viewOwnTasksOnly",
+                                          "editOwnTasksOnly",
+                                          "manageWorkflowSuggestions",
+                                          "manageTaskTrash",
+                                          "permanentlyDeleteTasks",
+                                          "createTasks",
+                                          "sprintScope"};
 
 const Json& emptyObject() {
   static const Json empty = Json::object();
@@ -186,7 +191,8 @@ QString groupScopeSummary(const GroupTaskScope& scope, const QHash<QString, QStr
   const bool viewOwn = scope.view == QLatin1String(kScopeOwn);
   parts.append(viewOwn ? QStringLiteral("ve solo sus tareas") : QStringLiteral("ve todas las tareas"));
   if (scope.create) {
-    parts.append(scope.assignsSelf ? QStringLiteral("puede crear (se asigna)") : QStringLiteral("puede crear"));
+    parts.append(scope.assignsSelf ? QStringLiteral("puede crear (se asigna)")
+                                   : QStringLiteral("puede crear"));
   } else {
     parts.append(QStringLiteral("no crea tareas"));
   }
@@ -195,7 +201,7 @@ QString groupScopeSummary(const GroupTaskScope& scope, const QHash<QString, QStr
   } else {
     parts.append(scope.edit == QLatin1String(kScopeOwn) ? QStringLiteral("edita solo las suyas")
                                                         : QStringLiteral("edita todas"));
-    const QString states = !statesText           ? QStringLiteral("todos")
+    const QString states = !statesText             ? QStringLiteral("todos")
                            : statesText->isEmpty() ? QStringLiteral("ninguno")
                                                    : *statesText;
     parts.append(QStringLiteral("estados: ") + states);

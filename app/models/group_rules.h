@@ -45,7 +45,8 @@ struct GroupTaskScope {
 [[nodiscard]] std::optional<QString> allowedStatesSummary(const Json& rules, const Json& config,
                                                           const Json& statuses);
 
-[[nodiscard]] QString groupScopeSummary(const GroupTaskScope& scope, const QHash<QString, QString>& sprintNames,
+[[nodiscard]] QString groupScopeSummary(const GroupTaskScope& scope,
+                                        const QHash<QString, QString>& sprintNames,
                                         const std::optional<QString>& statesText);
 
 }  // namespace dravel

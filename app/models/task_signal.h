@@ -16,9 +16,9 @@ enum class TaskSignalKind { needsReview, waitingReply, working, blocked, doneFyi
 enum class TaskSignalGroup { needsYou, blocked, working, done };
 
 // Every kind, in kind order.
-inline constexpr TaskSignalKind kTaskSignalKinds[] = {TaskSignalKind::needsReview, TaskSignalKind::waitingReply,
-                                                      TaskSignalKind::working, TaskSignalKind::blocked,
-                                                      TaskSignalKind::doneFyi};
+inline constexpr TaskSignalKind kTaskSignalKinds[] = {TaskSignalKind::needsReview,
+                                                      TaskSignalKind::waitingReply, TaskSignalKind::working,
+                                                      TaskSignalKind::blocked, TaskSignalKind::doneFyi};
 // Every group, in the order the screens show them.
 inline constexpr TaskSignalGroup kTaskSignalGroups[] = {TaskSignalGroup::needsYou, TaskSignalGroup::blocked,
                                                         TaskSignalGroup::working, TaskSignalGroup::done};

@@ -81,8 +81,9 @@ std::vector<WorkflowRef> applyWorkflowAction(const std::vector<WorkflowRef>& ord
   throw FormatError(kInvalidWorkflowTarget);
 }
 
-WorkflowSections applyWorkflowSections(const std::vector<WorkflowRef>& newOrder, const WorkflowSections& sections,
-                                       const QString& action, const std::optional<WorkflowRef>& item,
+WorkflowSections applyWorkflowSections(const std::vector<WorkflowRef>& newOrder,
+                                       const WorkflowSections& sections, const QString& action,
+                                       const std::optional<WorkflowRef>& item,
                                        const std::vector<WorkflowRef>& items,
                                        const std::optional<QString>& section) {
   QSet<WorkflowRef> touched;
@@ -90,7 +91,8 @@ WorkflowSections applyWorkflowSections(const std::vector<WorkflowRef>& newOrder,
   if (action == QLatin1String(kWorkflowActionAdd)) {
     if (item) touched.insert(*item);
     wanted = QString::fromLatin1(kWorkflowSectionFocus);
-  } else if (action == QLatin1String(kWorkflowActionMove) || action == QLatin1String(kWorkflowActionSection)) {
+  } else if (action == QLatin1String(kWorkflowActionMove) ||
+             action == QLatin1String(kWorkflowActionSection)) {
     touched = QSet<WorkflowRef>(items.begin(), items.end());
   }
 
@@ -103,9 +105,9 @@ WorkflowSections applyWorkflowSections(const std::vector<WorkflowRef>& newOrder,
     if (!wanted || !touched.contains(ref)) {
       next.emplace_back(ref, current.value(ref, QString::fromLatin1(kWorkflowSectionFocus)));
     } else {
-      next.emplace_back(ref, QString::fromLatin1(*wanted == QLatin1String(kWorkflowSectionWatch)
-                                                     ? kWorkflowSectionWatch
-                                                     : kWorkflowSectionFocus));
+      next.emplace_back(
+          ref, QString::fromLatin1(*wanted == QLatin1String(kWorkflowSectionWatch) ? kWorkflowSectionWatch
+                                                                                   : kWorkflowSectionFocus));
     }
   }
   return next;

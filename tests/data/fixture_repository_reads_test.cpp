@@ -550,7 +550,9 @@ void expectRowsReadBack(const Workspace& w, FixtureDravelRepository& repo) {
     if (task.subtasks) {
       for (const Subtask& s : *task.subtasks) EXPECT_EQ(Subtask::fromJson(s.toJson()), s);
     }
-    if (task.recurrence) EXPECT_EQ(RecurrenceRule::parse(task.recurrence->toJson()), task.recurrence);
+    if (task.recurrence) {
+      EXPECT_EQ(RecurrenceRule::parse(task.recurrence->toJson()), task.recurrence);
+    }
   }
   for (const ShareInvitation& s : repo.fixtureReceivedShares())
     EXPECT_EQ(ShareInvitation::fromJson(s.toJson()), s);

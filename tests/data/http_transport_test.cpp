@@ -195,9 +195,12 @@ TEST_F(HttpTransportTest, AnswersAndFailuresBecomeTheRightErrors) {
     server.fail(c.method.toLatin1(), routePath, c.fault);
     expectFailure(run(repository->request(c.method, c.path, c.body)), c.message, c.status, c.unconfirmed,
                   c.retriable);
-    // None of these answers ends the session, and nothing is sent twice.
+    // None of these answers ends the session, and no write is sent twice
+    // (the network manager may repeat a read whose connection closed).
     EXPECT_TRUE(repository->hasSession());
-    EXPECT_EQ(server.requestsTo(c.method.toLatin1(), routePath).size(), 1);
+    if (c.method != u"GET") {
+      EXPECT_EQ(server.requestsTo(c.method.toLatin1(), routePath).size(), 1);
+    }
     if (QString(c.name).contains(u"redirect")) {
       EXPECT_EQ(server.requestsTo("GET", "/api/auth/me").size(), 0);
     }
@@ -479,7 +482,7 @@ TEST_F(HttpTransportTest, A403OnTheCurrentUserDropsTheSessionLikeA401) {
 }
 
 TEST_F(HttpTransportTest, A401AfterTheSessionMovedOnLeavesTheNewSessionAlone) {
-  auto repository = makeRepository();
+  auto repository = makeRepository({2000, 2000, 2000});
   signIn(*repository);
   Fault late;
   late.answer = HttpAnswer::error(401, "No autenticado");

@@ -35,8 +35,8 @@ Json put(const std::string& path) { return Json{{"method", "PUT"}, {"path", path
 
 TEST(ColumnOperations, PathsOutsideTheTableLeaveTheStateAsItIs) {
   const ColumnState state{{card("g1", "me", 0, 0)}, {column("c0", 0, "Hoy")}};
-  for (const char* path : {"/api/tasks/t1", "/api/columns/x", "/api/columns/2/extra", "/api/groups/g1/reorder/x",
-                           "/api/groups/g%201/reorder", "/api/columns/"}) {
+  for (const char* path : {"/api/tasks/t1", "/api/columns/x", "/api/columns/2/extra",
+                           "/api/groups/g1/reorder/x", "/api/groups/g%201/reorder", "/api/columns/"}) {
     EXPECT_FALSE(applied(state, put(path), Json::object())) << path;
   }
 }
@@ -47,8 +47,10 @@ TEST(ColumnOperations, MalformedActionsFail) {
       {Json{{"method", "PUT"}}, Json::object()},
       {Json{{"path", 5}}, Json::object()},
       {put("/api/groups/reorder-columns"), Json{{"groups", "g1"}}},
-      {put("/api/groups/reorder-columns"), Json::parse(R"({"groups":[{"id":7,"columnIndex":0,"positionInColumn":0}]})")},
-      {put("/api/groups/reorder-columns"), Json::parse(R"({"groups":[{"id":"g1","columnIndex":"0","positionInColumn":0}]})")},
+      {put("/api/groups/reorder-columns"),
+       Json::parse(R"({"groups":[{"id":7,"columnIndex":0,"positionInColumn":0}]})")},
+      {put("/api/groups/reorder-columns"),
+       Json::parse(R"({"groups":[{"id":"g1","columnIndex":"0","positionInColumn":0}]})")},
       {put("/api/groups/g1/reorder"), Json::parse(R"({"taskIds":["a",1]})")},
       {put("/api/groups/g1/reorder"), Json::object()},
       {put("/api/columns/1"), Json{{"title", 3}}},
@@ -62,7 +64,8 @@ TEST(ColumnOperations, MalformedActionsFail) {
 TEST(ColumnOperations, ReorderColumnsPlacesTheNamedCards) {
   const ColumnState state{{card("g1", "me", 0, 0), card("g2", "me", 0, 1), card("g3", "other", 1, 0)},
                           {column("c0", 0, "Hoy")}};
-  const auto next = applied(state, Json{{"path", "/api/groups/reorder-columns?x=1"}}, Json::parse(R"({"groups":[
+  const auto next =
+      applied(state, Json{{"path", "/api/groups/reorder-columns?x=1"}}, Json::parse(R"({"groups":[
       {"id":"g2","columnIndex":1,"positionInColumn":2.9}, "skip", 4,
       {"id":"ghost","columnIndex":3,"positionInColumn":0},
       {"id":"g1","columnIndex":5,"positionInColumn":5},
@@ -79,8 +82,8 @@ TEST(ColumnOperations, ReorderSetsTheTaskOrderOfOneGroup) {
   TaskGroup other = card("g1", "me", 0, 0);
   other.taskIds = QStringList{"z"};
   const ColumnState state{{card("tmp_ab12", "me", 0, 1), other}, {column("c0", 0, "Hoy")}};
-  const auto next = applied(state, Json{{"path", "/api/groups/tmp_ab12/reorder"}},
-                            Json::parse(R"({"taskIds":["b","a"]})"));
+  const auto next =
+      applied(state, Json{{"path", "/api/groups/tmp_ab12/reorder"}}, Json::parse(R"({"taskIds":["b","a"]})"));
   ASSERT_TRUE(next);
   EXPECT_EQ(next->groups[0].taskIds, (QStringList{"b", "a"}));
   EXPECT_EQ(next->groups[1], other);
@@ -91,7 +94,8 @@ TEST(ColumnOperations, DeleteWithMoveToMovesOnlyTheUsersCardsToTheEnd) {
   const ColumnState state{{card("mine3", "me", 2, 3), card("zero0", "other", 0, 0), card("mine1", "me", 2, 1),
                            card("theirs", "other", 2, 0), card("zero4", "me", std::nullopt, 4)},
                           {column("c0", 0, "A"), column("c2", 2, "B"), column("c3", 3, "C")}};
-  const auto next = applied(state, Json{{"method", "DELETE"}, {"path", "/api/columns/2?moveTo=0"}}, Json::object());
+  const auto next =
+      applied(state, Json{{"method", "DELETE"}, {"path", "/api/columns/2?moveTo=0"}}, Json::object());
   ASSERT_TRUE(next);
   EXPECT_EQ(next->groups[0], card("mine3", "me", 0, 6));
   EXPECT_EQ(next->groups[1], state.groups[1]);
@@ -103,7 +107,8 @@ TEST(ColumnOperations, DeleteWithMoveToMovesOnlyTheUsersCardsToTheEnd) {
 
 TEST(ColumnOperations, DeleteIntoAnEmptyColumnStartsAtZero) {
   const ColumnState state{{card("a", "me", 1, 7)}, {column("c1", 1, "A")}};
-  const auto next = applied(state, Json{{"method", "DELETE"}, {"path", "/api/columns/1?moveTo=4"}}, Json::object());
+  const auto next =
+      applied(state, Json{{"method", "DELETE"}, {"path", "/api/columns/1?moveTo=4"}}, Json::object());
   ASSERT_TRUE(next);
   EXPECT_EQ(next->groups[0], card("a", "me", 4, 0));
   EXPECT_TRUE(next->columns.empty());
@@ -111,8 +116,8 @@ TEST(ColumnOperations, DeleteIntoAnEmptyColumnStartsAtZero) {
 
 TEST(ColumnOperations, DeleteWithoutAUsableMoveToMovesNothing) {
   const ColumnState state{{card("a", "me", 2, 1)}, {column("c0", 0, "A"), column("c2", 2, "B")}};
-  for (const char* path : {"/api/columns/2", "/api/columns/2?moveTo=x", "/api/columns/2?moveTo=1.5",
-                           "/api/columns/2?moveTo="}) {
+  for (const char* path :
+       {"/api/columns/2", "/api/columns/2?moveTo=x", "/api/columns/2?moveTo=1.5", "/api/columns/2?moveTo="}) {
     const auto next = applied(state, Json{{"method", "DELETE"}, {"path", path}}, Json::object());
     ASSERT_TRUE(next) << path;
     EXPECT_EQ(next->groups, state.groups) << path;
@@ -124,7 +129,8 @@ TEST(ColumnOperations, CreateAddsAPlaceholderColumnInIndexOrder) {
   const ColumnState state{{}, {column("c2", 2, "B"), column("c6", 6, "C")}};
   const auto next = applied(state, put("/api/columns/4"), Json{{"title", ""}});
   ASSERT_TRUE(next);
-  EXPECT_EQ(next->columns, (std::vector{column("c2", 2, "B"), column("column-4", 4, ""), column("c6", 6, "C")}));
+  EXPECT_EQ(next->columns,
+            (std::vector{column("c2", 2, "B"), column("column-4", 4, ""), column("c6", 6, "C")}));
 }
 
 TEST(ColumnOperations, AnAcknowledgedCreateTakesTheServersId) {
@@ -161,7 +167,8 @@ TEST(ColumnOperations, UpdateKeepsOrClearsTheDescription) {
 
 TEST(ColumnOperations, ALowerCaseDeleteIsAnUpdate) {
   const ColumnState state{{card("a", "me", 2, 0)}, {column("c2", 2, "B")}};
-  const auto next = applied(state, Json{{"method", "delete"}, {"path", "/api/columns/2?moveTo=0"}}, Json::object());
+  const auto next =
+      applied(state, Json{{"method", "delete"}, {"path", "/api/columns/2?moveTo=0"}}, Json::object());
   ASSERT_TRUE(next);
   EXPECT_EQ(next->columns, state.columns);
   EXPECT_EQ(next->groups, state.groups);

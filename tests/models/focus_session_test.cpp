@@ -43,10 +43,9 @@ TEST(FocusSessionJson, AcceptsAnEmptyTaskAndIgnoresExtraKeys) {
 TEST(FocusSessionJson, RejectsMalformedMaps) {
   const Json valid = session("free", "work", false, 0).toJson();
   const std::pair<const char*, Json> changes[] = {
-      {"mode", "timer"},     {"mode", "Free"},       {"phase", "rest"},   {"running", "true"},
-      {"running", 1},        {"taskId", nullptr},    {"taskId", 5},       {"rounds", -1},
-      {"version", 5.0},      {"workMs", "10"},       {"lastTickMs", nullptr},
-      {"remainingMs", 1.5},
+      {"mode", "timer"}, {"mode", "Free"},    {"phase", "rest"},       {"running", "true"},
+      {"running", 1},    {"taskId", nullptr}, {"taskId", 5},           {"rounds", -1},
+      {"version", 5.0},  {"workMs", "10"},    {"lastTickMs", nullptr}, {"remainingMs", 1.5},
   };
   for (const auto& [key, value] : changes) {
     Json row = valid;
@@ -58,8 +57,8 @@ TEST(FocusSessionJson, RejectsMalformedMaps) {
       EXPECT_STREQ(error.what(), "Sesión de enfoque inválida");
     }
   }
-  for (const char* key : {"mode", "phase", "running", "taskId", "remainingMs", "workMs", "lastTickMs", "rounds",
-                          "version"}) {
+  for (const char* key :
+       {"mode", "phase", "running", "taskId", "remainingMs", "workMs", "lastTickMs", "rounds", "version"}) {
     Json row = valid;
     row.erase(key);
     EXPECT_THROW((void)FocusSession::fromJson(row), FormatError) << key;

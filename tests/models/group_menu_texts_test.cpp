@@ -49,9 +49,10 @@ TEST(TaskAiCopyText, DescriptionStaysOneLineAndTheGroupHeadsTheText) {
   t.description = QStringLiteral("línea 1\nlínea 2");
   t.content = QStringLiteral("<p>a</p>\r\n<p>b</p>");
   t.subtasks = std::vector{subtask("z", "pending", Json(1.5)), subtask("y", "pending", Json(-1))};
-  EXPECT_EQ(taskAiCopyText(t, group("g1", "Ventas", QStringLiteral("Q1"))),
-            QString::fromUtf8("# Ventas\nQ1\n- [ ] Llamar\n    - línea 1\nlínea 2\n    - <p>a</p>\n    - <p>b</p>\n"
-                              "    - [ ] y\n    - [ ] z"));
+  EXPECT_EQ(
+      taskAiCopyText(t, group("g1", "Ventas", QStringLiteral("Q1"))),
+      QString::fromUtf8("# Ventas\nQ1\n- [ ] Llamar\n    - línea 1\nlínea 2\n    - <p>a</p>\n    - <p>b</p>\n"
+                        "    - [ ] y\n    - [ ] z"));
 }
 
 TEST(GroupAiCopyText, AnEmptyGroupSaysSo) {
@@ -63,11 +64,10 @@ TEST(GroupAiCopyText, AnEmptyGroupSaysSo) {
 
 TEST(TasksAiCopyText, BlocksByGroupInOrderOfFirstOccurrence) {
   const std::vector<TaskGroup> groups = {group("G1", "Uno"), group("G2", "Dos", QStringLiteral("Segundo"))};
-  const std::vector<TaskItem> selection = {task("t1", "A", "pending", QStringLiteral("G2")),
-                                           task("t2", "B", "pending", QStringLiteral("G1")),
-                                           task("t3", "C", "pending", QStringLiteral("G2")),
-                                           task("t4", "D", "pending", QStringLiteral("G9")),
-                                           task("t5", "E", "completed")};
+  const std::vector<TaskItem> selection = {
+      task("t1", "A", "pending", QStringLiteral("G2")), task("t2", "B", "pending", QStringLiteral("G1")),
+      task("t3", "C", "pending", QStringLiteral("G2")), task("t4", "D", "pending", QStringLiteral("G9")),
+      task("t5", "E", "completed")};
   EXPECT_EQ(tasksAiCopyText(selection, groups),
             "# Dos\nSegundo\n- [ ] A\n- [ ] C\n\n# Uno\n- [ ] B\n\n- [ ] D\n- [x] E");
   EXPECT_EQ(tasksAiCopyText({}, groups), "");
@@ -80,7 +80,8 @@ TEST(ArchiveGroupBody, ThreeKeysOrSixForCompleted) {
   EXPECT_EQ(json::compact(archiveGroupBody("completed", at)),
             R"({"archived":true,"archiveStatus":"completed","archivedAt":"2026-03-05T14:07:09.123Z",)"
             R"("status":"completed","completed":true,"completedAt":"2026-03-05T14:07:09.123Z"})");
-  EXPECT_EQ(json::compact(unarchiveGroupBody()), R"({"archived":false,"completed":false,"status":"pending"})");
+  EXPECT_EQ(json::compact(unarchiveGroupBody()),
+            R"({"archived":false,"completed":false,"status":"pending"})");
 }
 
 TEST(ApiDates, DueDateAndTimestamp) {
@@ -115,7 +116,8 @@ TEST(CanvasGroupProgress, UnitsAndRoundedPercent) {
   };
   const Case cases[] = {
       {"half",
-       {task("a", "A", "pending", QStringLiteral("g1")), withSubtasks("pending", {"completed", "completed", "pending"})},
+       {task("a", "A", "pending", QStringLiteral("g1")),
+        withSubtasks("pending", {"completed", "completed", "pending"})},
        {4, 50}},
       {"one of three", {withSubtasks("completed", {"completed", "pending", "trash"})}, {3, 33}},
       {"two of three", {withSubtasks("pending", {"completed", "completed", "pending"})}, {3, 67}},

@@ -50,7 +50,8 @@ TEST(ResolveGroupRules, RoleIdsAreComparedAsText) {
 
 TEST(ResolveGroupRules, ValuesOfTheWrongShapeCountAsEmpty) {
   EXPECT_EQ(json::compact(rulesFor("[]")), R"({"states":{}})");
-  EXPECT_EQ(json::compact(rulesFor(R"({"members":{"userId":"u1"},"roles":3,"defaults":"x"})")), R"({"states":{}})");
+  EXPECT_EQ(json::compact(rulesFor(R"({"members":{"userId":"u1"},"roles":3,"defaults":"x"})")),
+            R"({"states":{}})");
 }
 
 TEST(GroupTaskScope, FromRules) {
@@ -63,7 +64,8 @@ TEST(GroupTaskScope, FromRules) {
       {R"({"role":"viewer","viewOwnTasksOnly":true})", {"own", "none", false, true, "none", {}}},
       {R"({"role":"editor"})", {"all", "all", true, false, "all", {}}},
       {R"({"role":"admin","createTasks":false})", {"all", "all", true, false, "all", {}}},
-      {R"({"role":"editor","editOwnTasksOnly":true,"createTasks":false})", {"all", "own", false, true, "none", {}}},
+      {R"({"role":"editor","editOwnTasksOnly":true,"createTasks":false})",
+       {"all", "own", false, true, "none", {}}},
       {R"({"role":"editor","editOwnTasksOnly":"true"})", {"all", "all", true, false, "all", {}}},
       {R"({"role":"editor","viewOwnTasksOnly":true,"sprintScope":{"mode":"selected","sprintIds":["s1",2,"s9"]}})",
        {"own", "own", true, true, "selected", {"s1", "s9"}}},
@@ -85,8 +87,9 @@ std::optional<QString> states(const char* rules, const char* config) {
 TEST(AllowedStatesSummary, EveryStateWhenRulesAreOffOrForAnAdmin) {
   EXPECT_FALSE(states(R"({"role":"editor","states":{"s1":true}})", R"({"statusEnabled":"true"})"));
   EXPECT_FALSE(states(R"({"role":"admin","states":{"s1":true}})", R"({"statusEnabled":true})"));
-  EXPECT_EQ(states(R"({"role":"admin","viewOwnTasksOnly":true,"states":{"s1":true}})", R"({"statusEnabled":true})"),
-            "Pendiente");
+  EXPECT_EQ(
+      states(R"({"role":"admin","viewOwnTasksOnly":true,"states":{"s1":true}})", R"({"statusEnabled":true})"),
+      "Pendiente");
 }
 
 TEST(AllowedStatesSummary, TransitionsAndStates) {
@@ -108,17 +111,24 @@ TEST(GroupScopeSummary, Parts) {
     const char* expected;
   };
   const Case cases[] = {
-      {{"all", "none", false, false, "none", {}}, QStringLiteral("ignorado"),
+      {{"all", "none", false, false, "none", {}},
+       QStringLiteral("ignorado"),
        "ve todas las tareas · no crea tareas · no edita · sprints: ve todos, sin trabajar en ellos"},
-      {{"own", "own", true, true, "selected", {"s1", "s9"}}, std::nullopt,
-       "ve solo sus tareas · puede crear (se asigna) · edita solo las suyas · estados: todos · sprints: Q1, s9"},
-      {{"all", "all", true, false, "all", {}}, QString(),
+      {{"own", "own", true, true, "selected", {"s1", "s9"}},
+       std::nullopt,
+       "ve solo sus tareas · puede crear (se asigna) · edita solo las suyas · estados: todos · sprints: Q1, "
+       "s9"},
+      {{"all", "all", true, false, "all", {}},
+       QString(),
        "ve todas las tareas · puede crear · edita todas · estados: ninguno · sprints: todos"},
-      {{"own", "own", false, true, "none", {}}, QStringLiteral("Nueva→Hecha"),
+      {{"own", "own", false, true, "none", {}},
+       QStringLiteral("Nueva→Hecha"),
        "ve solo sus tareas · no crea tareas · edita solo las suyas · estados: Nueva→Hecha · "
        "sprints: solo donde tenga tareas"},
-      {{"own", "own", true, true, "selected", {}}, std::nullopt,
-       "ve solo sus tareas · puede crear (se asigna) · edita solo las suyas · estados: todos · sprints: ninguno"},
+      {{"own", "own", true, true, "selected", {}},
+       std::nullopt,
+       "ve solo sus tareas · puede crear (se asigna) · edita solo las suyas · estados: todos · sprints: "
+       "ninguno"},
   };
   for (const Case& t : cases) {
     EXPECT_EQ(groupScopeSummary(t.scope, names, t.states), QString::fromUtf8(t.expected)) << t.expected;
@@ -134,8 +144,9 @@ TEST(GroupScopeSummary, FromAConfiguration) {
   const Json rules = resolveGroupRules(config, kMember);
   const GroupTaskScope scope = groupTaskScope(rules);
   EXPECT_EQ(groupScopeSummary(scope, {{"s1", "Q1"}}, allowedStatesSummary(rules, config, kStatuses)),
-            QString::fromUtf8("ve solo sus tareas · puede crear (se asigna) · edita solo las suyas · estados: todos · "
-                              "sprints: Q1, s9"));
+            QString::fromUtf8(
+                "ve solo sus tareas · puede crear (se asigna) · edita solo las suyas · estados: todos · "
+                "sprints: Q1, s9"));
 }
 
 }  // namespace

@@ -133,7 +133,8 @@ TEST(PomodoroPosition, PhasesOfTheDefaultCycle) {
       {115 * kMinute, {6, 25 * kMinute, 25 * kMinute, 4, PomodoroPhaseKind::work, true}},
       {500 * kMinute, {6, 25 * kMinute, 25 * kMinute, 4, PomodoroPhaseKind::work, true}},
   };
-  for (const Case& c : cases) EXPECT_EQ(pomodoroPositionAt(SharedTimerConfig{}, c.elapsed), c.expected) << c.elapsed;
+  for (const Case& c : cases)
+    EXPECT_EQ(pomodoroPositionAt(SharedTimerConfig{}, c.elapsed), c.expected) << c.elapsed;
 }
 
 TEST(PomodoroPosition, ProgressIsClamped) {
@@ -184,10 +185,10 @@ TEST(UpcomingPhaseEnds, FirstEndIsTheEndOfTheCurrentPhase) {
   std::mt19937 random(20240501);
   for (int i = 0; i < 400; ++i) {
     SharedTimerState state = runningPomodoro(0);
-    state.config = SharedTimerConfig::parse(Json{
-        {"workMs", std::uniform_int_distribution<std::int64_t>(60'000, 10'800'000)(random)},
-        {"breakMs", std::uniform_int_distribution<std::int64_t>(60'000, 3'600'000)(random)},
-        {"sessions", std::uniform_int_distribution<std::int64_t>(1, 12)(random)}});
+    state.config = SharedTimerConfig::parse(
+        Json{{"workMs", std::uniform_int_distribution<std::int64_t>(60'000, 10'800'000)(random)},
+             {"breakMs", std::uniform_int_distribution<std::int64_t>(60'000, 3'600'000)(random)},
+             {"sessions", std::uniform_int_distribution<std::int64_t>(1, 12)(random)}});
     const std::int64_t total = state.config.totalMs();
     state.accumulatedMs = std::uniform_int_distribution<std::int64_t>(0, total - 1)(random);
     state.startedAt = std::uniform_int_distribution<std::int64_t>(0, 4'000'000'000'000)(random);
@@ -208,9 +209,8 @@ TEST(UpcomingPhaseEnds, FirstEndIsTheEndOfTheCurrentPhase) {
 
 TEST(FormatTimerClock, MinutesBelowAnHourHoursFromThere) {
   const std::pair<std::int64_t, const char*> cases[] = {
-      {-5, "00:00"},       {0, "00:00"},          {59'999, "00:59"},
-      {309'000, "05:09"},  {3'599'999, "59:59"},  {3'600'000, "1:00:00"},
-      {3'723'000, "1:02:03"}, {36'125'000, "10:02:05"},
+      {-5, "00:00"},        {0, "00:00"},           {59'999, "00:59"},      {309'000, "05:09"},
+      {3'599'999, "59:59"}, {3'600'000, "1:00:00"}, {3'723'000, "1:02:03"}, {36'125'000, "10:02:05"},
   };
   for (const auto& [ms, text] : cases) EXPECT_EQ(formatTimerClock(ms), QString::fromLatin1(text)) << ms;
 }
@@ -267,7 +267,8 @@ TEST(SharedTimerApply, SetModeOnlyWhenIdle) {
 }
 
 TEST(SharedTimerApply, AdjustOnlyAStopwatch) {
-  const auto floor = stopwatch(SharedTimerStatus::paused, 300'000).apply("adjust", Json{{"deltaMs", -600000}}, kT);
+  const auto floor =
+      stopwatch(SharedTimerStatus::paused, 300'000).apply("adjust", Json{{"deltaMs", -600000}}, kT);
   ASSERT_TRUE(floor);
   EXPECT_EQ(floor->accumulatedMs, 0);
   EXPECT_FALSE(floor->startedAt);
@@ -318,8 +319,9 @@ TEST(SharedTimerApply, ConfigureKeepsThePhasePositionWithAMargin) {
 TEST(SharedTimerApply, ConfigureOfARunningPomodoroRestartsTheCountAtTheSamePoint) {
   // 32 minutes in is 2 minutes into session 2; with 10-minute work sessions and
   // 4-minute breaks session 2 starts at 14 minutes.
-  const auto next = runningPomodoro(kT - 32 * kMinute)
-                        .apply("configure", Json{{"workMs", 600000}, {"breakMs", 240000}, {"sessions", 2}}, kT);
+  const auto next =
+      runningPomodoro(kT - 32 * kMinute)
+          .apply("configure", Json{{"workMs", 600000}, {"breakMs", 240000}, {"sessions", 2}}, kT);
   ASSERT_TRUE(next);
   EXPECT_EQ(next->accumulatedMs, 14 * kMinute + 2 * kMinute);
   EXPECT_EQ(next->startedAt, kT);
@@ -347,7 +349,8 @@ TEST(SharedTimerApply, ConfigureOfAStopwatchOrIdleTimerKeepsTheElapsedTime) {
   EXPECT_EQ(running->accumulatedMs, 6000);
   EXPECT_EQ(running->startedAt, kT);
 
-  const auto pausedWatch = stopwatch(SharedTimerStatus::paused, 99 * kMinute).apply("configure", Json::object(), kT);
+  const auto pausedWatch =
+      stopwatch(SharedTimerStatus::paused, 99 * kMinute).apply("configure", Json::object(), kT);
   ASSERT_TRUE(pausedWatch);
   EXPECT_EQ(pausedWatch->accumulatedMs, 99 * kMinute);
 

@@ -58,9 +58,10 @@ TEST(OrderTasksByIds, NothingToSortKeepsTheInput) {
 }
 
 TEST(OrderedSprints, ByOrderWithUnorderedLast) {
-  const std::vector<Sprint> sprints = {sprint("two", "g1", 2), sprint("none", "g1", std::nullopt),
-                                       sprint("other", "g2", 0), sprint("one", "g1", 1), sprint("two-b", "g1", 2),
-                                       sprint("huge", "g1", kUnorderedSprintOrder + 1)};
+  const std::vector<Sprint> sprints = {
+      sprint("two", "g1", 2),   sprint("none", "g1", std::nullopt),
+      sprint("other", "g2", 0), sprint("one", "g1", 1),
+      sprint("two-b", "g1", 2), sprint("huge", "g1", kUnorderedSprintOrder + 1)};
   QStringList ids;
   for (const Sprint& s : orderedSprints(sprints, "g1")) ids.append(s.id);
   EXPECT_EQ(ids, (QStringList{"one", "two", "two-b", "none", "huge"}));

@@ -29,7 +29,8 @@ TEST(TaskSignalKind, WireValuesAndLabels) {
     TaskSignalGroup group;
   };
   const Case cases[] = {
-      {TaskSignalKind::needsReview, "needs_review", "Te necesita · revisar", "Revisar", TaskSignalGroup::needsYou},
+      {TaskSignalKind::needsReview, "needs_review", "Te necesita · revisar", "Revisar",
+       TaskSignalGroup::needsYou},
       {TaskSignalKind::waitingReply, "waiting_reply", "Te necesita · respuesta", "Responder",
        TaskSignalGroup::needsYou},
       {TaskSignalKind::working, "working", "Trabajando", "Trabajando", TaskSignalGroup::working},
@@ -152,16 +153,22 @@ TEST(TaskSignal, NotificationBody) {
   const Case cases[] = {
       {{{"sourceLabel", "Asistente"}, {"message", "  "}}, std::nullopt, "Te necesita · revisar · Asistente"},
       {{{"kind", "blocked"}, {"subtaskId", "st1"}, {"subtaskTitle", "Viejo"}, {"message", "Falta acceso"}},
-       QStringLiteral("Diseño"), "Bloqueado · Diseño: Falta acceso"},
-      {{{"kind", "blocked"}, {"subtaskId", "st1"}, {"subtaskTitle", "Viejo"}}, std::nullopt, "Bloqueado · Viejo"},
+       QStringLiteral("Diseño"),
+       "Bloqueado · Diseño: Falta acceso"},
+      {{{"kind", "blocked"}, {"subtaskId", "st1"}, {"subtaskTitle", "Viejo"}},
+       std::nullopt,
+       "Bloqueado · Viejo"},
       {{{"kind", "working"}, {"subtaskId", "st1"}, {"sourceLabel", " Bot "}, {"message", " listo "}},
-       QStringLiteral("  "), "Trabajando · Bot: listo"},
+       QStringLiteral("  "),
+       "Trabajando · Bot: listo"},
       {{{"kind", "done_fyi"}}, std::nullopt, "Listo"},
-      {{{"kind", "done_fyi"}, {"subtaskTitle", "ignorado"}, {"message", "Hecho"}}, QStringLiteral("X"),
+      {{{"kind", "done_fyi"}, {"subtaskTitle", "ignorado"}, {"message", "Hecho"}},
+       QStringLiteral("X"),
        "Listo: Hecho"},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(parsed(c.extra).notificationBody(c.currentTitle), QString::fromUtf8(c.expected)) << c.extra.dump();
+    EXPECT_EQ(parsed(c.extra).notificationBody(c.currentTitle), QString::fromUtf8(c.expected))
+        << c.extra.dump();
   }
 }
 

@@ -109,9 +109,11 @@ HttpAnswer listTags(LocalWorkspaceServer& server, const RecordedRequest& request
   QString userId;
   if (auto refused = server.requireUser(request, &userId)) return *refused;
   const QString groupId = request.query.queryItemValue(QStringLiteral("groupId"), QUrl::FullyDecoded);
+  // Without a group: every tag, the list a workspace load reads.
+  const bool allTags = !request.query.hasQueryItem(QStringLiteral("groupId"));
   Json list = Json::array();
   for (const auto& [id, row] : server.collection(QStringLiteral("tags")).items()) {
-    if (json::stringIfString(row, "groupId") == groupId) list.push_back(row);
+    if (allTags || json::stringIfString(row, "groupId") == groupId) list.push_back(row);
   }
   return HttpAnswer::ok(list);
 }

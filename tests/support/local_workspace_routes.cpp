@@ -1,11 +1,17 @@
 #include "tests/support/local_workspace_routes.h"
 
+#include "tests/support/workspace_load_routes.h"
+
 namespace dravel::test {
 
 void installWorkspaceRoutes(LocalWorkspaceServer& server) {
   installAccountRoutes(server);
   installDirectWriteRoutes(server);
   installResourceRoutes(server);
+  installWorkspaceLoadRoutes(server);
+  installStructureActionRoutes(server);
+  installCollaborationActionRoutes(server);
+  installFocusTimeRoutes(server);
 }
 
 }  // namespace dravel::test

@@ -15,5 +15,11 @@ void installAccountRoutes(LocalWorkspaceServer& server);
 void installDirectWriteRoutes(LocalWorkspaceServer& server);
 // Task and document read-backs and the conditional document write.
 void installResourceRoutes(LocalWorkspaceServer& server);
+// Queued structural writes: groups, sprints, documents, states, columns, order, lifecycle, schedules.
+void installStructureActionRoutes(LocalWorkspaceServer& server);
+// Queued shares, notes, tags and workflow changes.
+void installCollaborationActionRoutes(LocalWorkspaceServer& server);
+// Focus-time bookings, their receipts and their cancellation.
+void installFocusTimeRoutes(LocalWorkspaceServer& server);
 
 }  // namespace dravel::test

@@ -7,6 +7,7 @@
 #include <QTimer>
 #include <QUrl>
 
+#include "tests/support/live_event_server.h"
 #include "tests/support/local_workspace_routes.h"
 
 namespace dravel::test {
@@ -129,6 +130,7 @@ HttpAnswer& HttpAnswer::withHeader(QByteArray name, QByteArray value) {
 HttpAnswer& HttpAnswer::withSetCookie(QByteArray value) { return withHeader("Set-Cookie", std::move(value)); }
 
 LocalWorkspaceServer::LocalWorkspaceServer(QObject* parent) : QAbstractHttpServer(parent) {
+  _liveEvents = new LiveEventServer(*this);
   installWorkspaceRoutes(*this);
 }
 
@@ -137,6 +139,12 @@ LocalWorkspaceServer::~LocalWorkspaceServer() { stop(); }
 quint16 LocalWorkspaceServer::start(quint16 port) {
   _port = listen(QHostAddress::LocalHost, port);
   return _port;
+}
+
+quint16 LocalWorkspaceServer::startTls(const QSslCertificate& certificate, const QSslKey& key, quint16 port) {
+  sslSetup(certificate, key);
+  _tls = true;
+  return start(port);
 }
 
 void LocalWorkspaceServer::stop() {
@@ -150,10 +158,13 @@ void LocalWorkspaceServer::stop() {
     if (socket) socket->abort();
   }
   _held.clear();
+  _liveEvents->dropAll();
   _port = 0;
 }
 
-QString LocalWorkspaceServer::origin() const { return QStringLiteral("http://127.0.0.1:%1").arg(_port); }
+QString LocalWorkspaceServer::origin() const {
+  return QStringLiteral("%1://127.0.0.1:%2").arg(_tls ? QStringLiteral("https") : QStringLiteral("http")).arg(_port);
+}
 
 void LocalWorkspaceServer::route(const QByteArray& method, const QString& pattern, Handler handler) {
   const QStringList segments = patternSegments(pattern);
@@ -304,6 +315,8 @@ bool LocalWorkspaceServer::handleRequest(const QHttpServerRequest& request, QTcp
     _held.append(guard);
     return true;
   }
+  // The upgrade of a signed-in "/ws" is answered by the WebSocket side.
+  if (!fault.answer && _liveEvents->admits(recorded)) return true;
   HttpAnswer answer = fault.answer ? *fault.answer : dispatch(recorded, segments);
   if (fault.delayBeforeHeadMs > 0) {
     QTimer::singleShot(fault.delayBeforeHeadMs, this,

@@ -9,6 +9,8 @@
 #include <QList>
 #include <QPair>
 #include <QPointer>
+#include <QSslCertificate>
+#include <QSslKey>
 #include <QSet>
 #include <QString>
 #include <QTcpSocket>
@@ -21,6 +23,8 @@
 #include "app/models/json.h"
 
 namespace dravel::test {
+
+class LiveEventServer;
 
 using HeaderList = QList<QPair<QByteArray, QByteArray>>;
 
@@ -103,10 +107,12 @@ public:
 
   // Listens on 127.0.0.1 (port 0: an ephemeral one); answers the port, 0 on failure.
   quint16 start(quint16 port = 0);
+  // The same over TLS with this certificate; origin() then says "https".
+  quint16 startTls(const QSslCertificate& certificate, const QSslKey& key, quint16 port = 0);
   // Stops listening and drops every open connection.
   void stop();
   [[nodiscard]] quint16 port() const { return _port; }
-  // "http://127.0.0.1:<port>"
+  // "http://127.0.0.1:<port>" ("https" after startTls)
   [[nodiscard]] QString origin() const;
 
   // Answers of a signed-in route: the user's id, or the 401 answer to send.
@@ -139,6 +145,9 @@ public:
   [[nodiscard]] std::optional<QString> userOf(const RecordedRequest& request) const;
   [[nodiscard]] const QHash<QString, QString>& sessions() const { return _sessions; }
 
+  // The WebSockets on "/ws" of the same port.
+  [[nodiscard]] LiveEventServer& liveEvents() { return *_liveEvents; }
+
   // A named piece of workspace state (an object unless a route made it
   // something else), so route modules keep their state without new members.
   Json& collection(const QString& name);
@@ -167,6 +176,7 @@ private:
   static QByteArray head(const HttpAnswer& answer);
 
   quint16 _port = 0;
+  bool _tls = false;
   std::vector<Route> _routes;
   std::vector<ScriptedFault> _faults;
   QList<RecordedRequest> _requests;
@@ -177,6 +187,8 @@ private:
   QHash<QString, QString> _sessions;  // token -> user id
   int _nextId = 1;
   std::map<QString, Json> _collections;
+  // A child of this server.
+  LiveEventServer* _liveEvents = nullptr;
 };
 
 }  // namespace dravel::test
