@@ -40,7 +40,8 @@ AccountDeletionSummary AccountDeletionSummary::fromJson(const Json& data) {
 
   const Json& membership = objectOrEmpty(data, "membership");
   const auto plan = json::stringIfString(membership, "plan");
-  summary.paidPlanEnds = plan && *plan != QLatin1String(kFreePlan) ? true : json::onlyTrue(membership, "autoRenew");
+  summary.paidPlanEnds =
+      plan && *plan != QLatin1String(kFreePlan) ? true : json::onlyTrue(membership, "autoRenew");
 
   const auto phrase = json::stringIfString(data, "confirmationPhrase");
   summary.confirmationPhrase =
@@ -55,9 +56,9 @@ AccountDeletionSummary AccountDeletionSummary::fromJson(const Json& data) {
   if (const Json* groups = json::find(data, "sharedGroups"); groups != nullptr && groups->is_array()) {
     for (const Json& group : *groups) {
       if (!json::stringIfString(group, "id")) continue;
-      summary.sharedGroups.push_back(
-          SharedGroupSummary{json::stringIfString(group, "title").value_or(QString::fromUtf8(kDefaultGroupTitle)),
-                             count(group, "collaborators")});
+      summary.sharedGroups.push_back(SharedGroupSummary{
+          json::stringIfString(group, "title").value_or(QString::fromUtf8(kDefaultGroupTitle)),
+          count(group, "collaborators")});
     }
   }
   return summary;

@@ -2,10 +2,10 @@
 // and the Spanish text shown for a failure of an account call.
 #pragma once
 
-#include <vector>
 #include <QString>
 #include <cstdint>
 #include <exception>
+#include <vector>
 
 #include "app/models/json.h"
 

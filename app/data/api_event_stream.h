@@ -33,11 +33,11 @@ struct ApiEvent {
 class ApiEventStream : public QObject {
   Q_OBJECT
 
-public:
+ public:
   // `onListen` runs once when the stream is listened to; `onCancel` when the
   // listener cancels before the stream ended.
-  explicit ApiEventStream(std::function<void(ApiEventStream&)> onListen,
-                          std::function<void()> onCancel = {}, QObject* parent = nullptr);
+  explicit ApiEventStream(std::function<void(ApiEventStream&)> onListen, std::function<void()> onCancel = {},
+                          QObject* parent = nullptr);
   ~ApiEventStream() override;
 
   // A stream that ends normally as soon as it is listened to.
@@ -59,13 +59,13 @@ public:
   void fail(std::exception_ptr error);
   void finish();
 
-signals:
+ signals:
   void eventReceived(const dravel::ApiEvent& event);
   // The error is a DravelException, or a platform error passed on unchanged.
   void failed(std::exception_ptr error);
   void finishedNormally();
 
-private:
+ private:
   std::function<void(ApiEventStream&)> _onListen;
   std::function<void()> _onCancel;
   bool _listened = false;

@@ -4,12 +4,12 @@
 #pragma once
 
 #include <QCoro/QCoroTask>
-#include <vector>
 #include <QString>
 #include <QUrl>
 #include <functional>
 #include <memory>
 #include <optional>
+#include <vector>
 
 #include "app/data/account_deletion_summary.h"
 #include "app/data/api_event_stream.h"
@@ -62,7 +62,7 @@ inline const QString kSessionChangedMessage = QStringLiteral("La sesión cambió
 inline constexpr int kSessionChangedStatus = 409;
 
 class DravelRepository {
-public:
+ public:
   virtual ~DravelRepository() = default;
 
   [[nodiscard]] virtual QCoro::Task<DravelUser> me() = 0;
@@ -77,7 +77,8 @@ public:
                                                            std::optional<QString> customStatusId) = 0;
   // Grade 0 to 4.
   virtual QCoro::Task<> reviewFlashcard(FlashcardItem card, int grade) = 0;
-  [[nodiscard]] virtual QCoro::Task<std::vector<ContactSuggestion>> contactSuggestions(QString query, int limit) = 0;
+  [[nodiscard]] virtual QCoro::Task<std::vector<ContactSuggestion>> contactSuggestions(QString query,
+                                                                                       int limit) = 0;
 };
 
 // A request function over the REST interface: method, path under "/api/",
@@ -87,7 +88,7 @@ using RequestFunction =
 
 // Raw access to the server's REST interface and its event stream.
 class DravelApiClient {
-public:
+ public:
   virtual ~DravelApiClient() = default;
 
   // Answers the server's "data" (any JSON value) or throws DravelException.
@@ -99,7 +100,7 @@ public:
 };
 
 class SettingsApi {
-public:
+ public:
   virtual ~SettingsApi() = default;
   virtual QCoro::Task<> saveTheme(QString theme) = 0;
   // `config` is a JSON object.
@@ -107,27 +108,27 @@ public:
 };
 
 class GroupDocumentTagsApi {
-public:
+ public:
   virtual ~GroupDocumentTagsApi() = default;
   [[nodiscard]] virtual QCoro::Task<std::vector<FocusTag>> loadGroupDocumentTags(QString groupId) = 0;
 };
 
 class RestorableSessionRepository {
-public:
+ public:
   virtual ~RestorableSessionRepository() = default;
   // None when no session is stored.
   [[nodiscard]] virtual QCoro::Task<std::optional<RestoredSession>> restoreSession() = 0;
 };
 
 class SessionPersistenceHealth {
-public:
+ public:
   virtual ~SessionPersistenceHealth() = default;
   // The last failure of the secure credential store, if any.
   [[nodiscard]] virtual std::optional<QString> persistenceWarning() const = 0;
 };
 
 class AccountApi {
-public:
+ public:
   virtual ~AccountApi() = default;
   [[nodiscard]] virtual QCoro::Task<RegistrationResult> registerAccount(QString email, QString name,
                                                                         QString password) = 0;

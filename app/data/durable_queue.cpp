@@ -96,6 +96,11 @@ QCoro::Task<> DurableQueue::_commit(std::vector<PendingOperation> operations, Jo
   if (parts.syncLog) _syncLog = std::move(*parts.syncLog);
 }
 
+QCoro::Task<> DurableQueue::_commit(std::vector<PendingOperation> operations) {
+  // Not a coroutine, so the empty parts are no temporary of a co_await.
+  return _commit(std::move(operations), JournalParts{});
+}
+
 QCoro::Task<> DurableQueue::_replace(PendingOperation op) {
   return _serial([this, op = std::move(op)]() -> QCoro::Task<> {
     const auto found = std::find_if(_operations.begin(), _operations.end(),

@@ -2,7 +2,11 @@
 // server has not confirmed yet, kept whole in the encrypted record "journal".
 #pragma once
 
+#include <QDateTime>
+#include <QSet>
 #include <QString>
+#include <cstdint>
+#include <exception>
 #include <functional>
 #include <memory>
 #include <optional>
@@ -13,6 +17,7 @@
 #include "app/data/pending_operation.h"
 #include "app/data/workspace_store.h"
 #include "app/models/errors.h"
+#include "app/models/focus_session.h"
 #include "app/models/json.h"
 #include "app/models/workspace.h"
 #include "app/platform/clock.h"
@@ -30,6 +35,20 @@ inline constexpr auto kRestoreFirstMessage = "Restaura la cola primero";
 class QueueStateError : public StoreError {
  public:
   using StoreError::StoreError;
+};
+
+// A write the queue refuses as malformed ("Operación CAS inválida",
+// "Revisión inválida", "Acción no admitida"); nothing was queued.
+class QueueArgumentError : public StoreError {
+ public:
+  using StoreError::StoreError;
+};
+
+// The named arguments of DurableQueue::enqueueAction.
+struct ActionOptions {
+  std::optional<Json> meta{};
+  QString method = QStringLiteral("POST");
+  std::optional<Json> receipt{};
 };
 
 // The named arguments of the constructor.
@@ -111,13 +130,133 @@ class DurableQueue : public std::enable_shared_from_this<DurableQueue> {
   // Only inside a serial step. Writes the journal with `operations` and the
   // given parts (the others as they are), then adopts them. The session is
   // checked before and after the write; a failure leaves memory unchanged.
-  QCoro::Task<> _commit(std::vector<PendingOperation> operations, JournalParts parts = {});
+  // GCC 12 destroys a braced aggregate temporary (JournalParts{...},
+  // op.copy({...})) in a full-expression holding co_await at a wrong address:
+  // name such values before the co_await.
+  QCoro::Task<> _commit(std::vector<PendingOperation> operations, JournalParts parts);
+  QCoro::Task<> _commit(std::vector<PendingOperation> operations);
   // Serialised: puts `op` in place of the operation with its id and commits;
   // writes nothing when the queue no longer holds that id.
   QCoro::Task<> _replace(PendingOperation op);
   // "/api/tasks/<id>" for a task, "/api/documents/<id>" otherwise, the id
   // encoded as a URI component.
   [[nodiscard]] static QString _path(const PendingOperation& op);
+
+  // ---- Enqueueing patches and actions, and the flush of patches ----
+  // (durable_queue_enqueue.cpp, durable_queue_actions.cpp, durable_queue_flush.cpp)
+
+  // `base` holds the server's value of every patched key (and optionally the
+  // owner's "userId"); answers the id of the operation now carrying the patch.
+  QCoro::Task<QString> enqueueTask(QString taskId, Json patch, Json base,
+                                   std::optional<Json> formDrafts = std::nullopt);
+  QCoro::Task<QString> enqueueDocument(QString documentId, QString html, std::int64_t contentRevision);
+  // Refuses at once, with QueueArgumentError "Acción no admitida", a request
+  // that matches none of the accepted forms (a FormatError for a path that is
+  // no URI reference); the rest runs in the chain.
+  QCoro::Task<QString> enqueueAction(QString resourceId, QString path, Json body, ActionOptions options = {});
+  // `map` with the patches of the matching operations that are not denied.
+  [[nodiscard]] Json overlay(PendingKind kind, const QString& resourceId, const Json& map) const;
+  // Adds `fields` to a creation that is still queued; false when there is none.
+  QCoro::Task<bool> updateQueuedCreate(QString tmpId, Json fields);
+  // Some action, in any phase, books focus time on this task.
+  [[nodiscard]] bool hasFocusTimeForTask(const QString& taskId) const;
+
+  // Sends the due patches; returns at once while another flush runs.
+  QCoro::Task<> flush();
+  // The local time of the earliest next attempt of a queued or uncertain operation.
+  [[nodiscard]] std::optional<QDateTime> nextRetryAt() const;
+  // A live event's row acknowledges the first uncertain patch it confirms.
+  QCoro::Task<> observeRemote(PendingKind kind, QString id, Json remote);
+
+  QCoro::Task<QString> _enqueue(PendingKind kind, QString resourceId, Json patch, Json base,
+                                std::optional<Json> formDrafts = std::nullopt);
+  // SHA-256 of the compact JSON text, standard base64.
+  [[nodiscard]] static QString payloadHash(const Json& patch);
+  [[nodiscard]] static bool isAcceptedAction(const QString& resourceId, const QString& path, const Json& body,
+                                             const QString& method, const std::optional<Json>& receipt,
+                                             const QString& ownUserId);
+  [[nodiscard]] static bool _autoMergeable(const PendingOperation& op);
+  [[nodiscard]] static bool _newerDocument(const PendingOperation& op, const Json& remote);
+  [[nodiscard]] static bool _validTaskOwner(const PendingOperation& op, const Json& remote);
+  [[nodiscard]] PendingOperation _current(const PendingOperation& op) const;
+  [[nodiscard]] static bool _matches(const Json& remote, const Json& patch);
+  QCoro::Task<> _setPhase(QString opId, PendingPhase phase);
+  QCoro::Task<> _ack(PendingOperation op, Json row);
+  QCoro::Task<> _failed(PendingOperation op, QString code, bool immediate = false);
+  QCoro::Task<> _park(PendingOperation op, QString code);
+  QCoro::Task<> _reconcile(PendingOperation op);
+  QCoro::Task<> _retire(PendingOperation op, int status);
+
+ private:
+  [[nodiscard]] bool _due(const PendingOperation& op, std::int64_t nowMs) const;
+  [[nodiscard]] std::optional<PendingOperation> _nextDue() const;
+  QCoro::Task<> _send(PendingOperation op);
+  // Turns a failure of a send or read-back into its phase change; false
+  // when the flush stops.
+  QCoro::Task<bool> _dispatch(PendingOperation op, std::exception_ptr error);
+  // ---- end of enqueueing and flush ----
+
+  // ---- Sending actions, review, and the focus-time ledger ----
+  // (durable_queue_send.cpp, durable_queue_review.cpp, durable_queue_focus_time.cpp,
+  // durable_queue_focus_receipts.cpp)
+ public:
+  // Sends a queued action and answers the server's answer once its receipt
+  // proves the write (a list for the column reorder); otherwise throws a
+  // DravelException whose `unconfirmed` says whether it may have landed.
+  QCoro::Task<Json> sendAction(QString opId);
+  // After a confirmed creation: the temporary id becomes the server's id in
+  // every queued operation, also where a path or an action key names it.
+  QCoro::Task<> remapResourceId(QString tmpId, QString id);
+  // The user's decision on an action: it leaves with a "reviewed" receipt.
+  QCoro::Task<> resolveAction(QString opId, bool scheduleReviewed = false);
+  // A column, create or lifecycle request known not to have left the client.
+  [[nodiscard]] static bool _unsentRetriable(const PendingOperation& op, const DravelException& error);
+
+  // The merged patches of the conflicting operation's resource, a deep copy.
+  [[nodiscard]] Json conflictDraft(const QString& opId) const;
+  // `decision` "reload" or "reapply"; `draft` is the one the user saw (or none).
+  QCoro::Task<> resolveConflict(QString opId, std::optional<Json> draft, QString decision, Json remote,
+                                std::function<bool()> accessCheck);
+  QCoro::Task<> discardDenied(QString opId);
+  QCoro::Task<> retryDenied(QString opId);
+  QCoro::Task<> requeueCreate(QString opId);
+  QCoro::Task<> discardTemp(QString tmpId);
+  // `documentIds` none while the document list is not loaded.
+  QCoro::Task<> quarantineUnavailable(QSet<QString> taskIds, std::optional<QSet<QString>> documentIds);
+  QCoro::Task<> archiveScheduleAction(QString opId, QString taskId);
+  [[nodiscard]] std::vector<Json> createdTagReceipts(const QString& taskId) const;
+  QCoro::Task<> consumeCreatedTagReceipt(QString opId);
+  [[nodiscard]] std::vector<Json> scheduleReceipts(const QString& taskId) const;
+  QCoro::Task<> consumeScheduleReceipt(QString opId);
+
+  // The focus session of a focus group, saved with the version last read;
+  // answers it as stored (version plus one).
+  QCoro::Task<FocusSession> saveFocusSession(QString groupId, FocusSession session,
+                                             std::int64_t expectedVersion);
+  [[nodiscard]] std::optional<FocusSession> focusSession(const QString& groupId) const;
+  [[nodiscard]] std::optional<PendingOperation> focusTimeForGroup(const QString& groupId) const;
+  // Moves the session's work into a new booking; `observed` is the task's
+  // total as the client knew it (a number, or null).
+  QCoro::Task<QString> enqueueFocusTime(QString groupId, QString taskId, QString ownerId, Json observed,
+                                        FocusSession session, bool web);
+  QCoro::Task<> upgradeQueuedFocusTime(QString opId, bool web);
+  // Gives the work of a booking that was never sent back to its session.
+  QCoro::Task<> resolveFocusTime(QString opId);
+  QCoro::Task<> confirmDemoFocusTime(QString opId);
+  // The server's receipt of a booking that may have been sent.
+  QCoro::Task<Json> inspectFocusReceipt(QString opId);
+  QCoro::Task<> acknowledgeFocusReceipt(QString opId, Json answer);
+  // True when the work went back to the session, false when it proved booked.
+  QCoro::Task<bool> cancelFocusTime(QString opId);
+  QCoro::Task<Json> _inspectWebFocusReceipt(PendingOperation op);
+  QCoro::Task<> _restoreCancelledFocusTime(QString opId, Json answer);
+
+ private:
+  QCoro::Task<> _consumeReceipts(const char* resourceId, QString opId);
+  // The booking's group session with its work given back, checked against
+  // the version and task stored with the booking.
+  [[nodiscard]] FocusSession _returnedWork(const PendingOperation& op) const;
+  // ---- end of sending, review and focus time ----
 
  private:
   [[nodiscard]] Json _journal(const std::vector<PendingOperation>& operations,

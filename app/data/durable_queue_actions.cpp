@@ -13,6 +13,8 @@ namespace dravel {
 
 namespace {
 
+constexpr auto kUnsupportedActionMessage = "Acción no admitida";
+
 const auto kPost = QStringLiteral("POST");
 const auto kPut = QStringLiteral("PUT");
 const auto kDelete = QStringLiteral("DELETE");
@@ -357,6 +359,20 @@ bool DurableQueue::isAcceptedAction(const QString& resourceId, const QString& pa
                   receipt && receipt->is_object() ? &*receipt : nullptr,
                   ownUserId};
   return matchesRow(form) || matchesFallback(form);
+}
+
+QCoro::Task<QString> DurableQueue::enqueueAction(QString resourceId, QString path, Json body,
+                                                 ActionOptions options) {
+  if (!body.is_object() ||
+      !isAcceptedAction(resourceId, path, body, options.method, options.receipt, _scope.userId)) {
+    throw QueueArgumentError(QString::fromUtf8(kUnsupportedActionMessage));
+  }
+  Json base = Json::object();
+  base["path"] = path.toStdString();
+  base["method"] = options.method.toStdString();
+  if (options.receipt) base["receipt"] = std::move(*options.receipt);
+  if (options.meta) base["meta"] = std::move(*options.meta);
+  return _enqueue(PendingKind::action, std::move(resourceId), std::move(body), std::move(base));
 }
 
 }  // namespace dravel

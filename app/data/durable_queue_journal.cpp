@@ -141,11 +141,12 @@ QCoro::Task<> DurableQueue::restore() {
       _focusSessions = std::move(stored.focusSessions);
       _syncLog = std::move(stored.syncLog);
     } else {
-      co_await _commit(std::move(normalized),
-                       {.receipts = std::move(stored.receipts),
-                        .confirmedDocumentRevisions = std::move(stored.confirmedDocumentRevisions),
-                        .focusSessions = std::move(stored.focusSessions),
-                        .syncLog = std::move(stored.syncLog)});
+      // Named first: GCC 12 mishandles a braced temporary in a co_await argument.
+      JournalParts parts{.receipts = std::move(stored.receipts),
+                         .confirmedDocumentRevisions = std::move(stored.confirmedDocumentRevisions),
+                         .focusSessions = std::move(stored.focusSessions),
+                         .syncLog = std::move(stored.syncLog)};
+      co_await _commit(std::move(normalized), std::move(parts));
     }
     _restored = true;
   });

@@ -60,7 +60,9 @@ std::shared_ptr<GroupDocumentTagsCache::Shared> GroupDocumentTagsCache::_sharedO
   return shared;
 }
 
-Json GroupDocumentTagsCache::freshRecord() const {
+SerialChain& GroupDocumentTagsCache::_chain() const { return _shared->chain; }
+
+Json GroupDocumentTagsCache::_freshRecord() const {
   Json record = Json::object();
   record["version"] = kGroupDocumentTagsVersion;
   record["actor"] = json::toStd(_scope.userId);
@@ -79,7 +81,7 @@ QCoro::Task<Json> GroupDocumentTagsCache::_readRecord() const {
       co_return std::move(*stored);
     }
   }
-  co_return freshRecord();
+  co_return _freshRecord();
 }
 
 QCoro::Task<> GroupDocumentTagsCache::save(Json record) {

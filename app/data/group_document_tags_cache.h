@@ -55,17 +55,16 @@ class GroupDocumentTagsCache {
     using Result = std::invoke_result_t<Body&, Json&>;
     using Value = typename TransactResult<Result>::type;
     GroupDocumentTagsCache handle = *this;
-    return _shared->chain.run(
-        [handle = std::move(handle), body = std::move(body)]() mutable -> QCoro::Task<Value> {
-          Json record = co_await handle._readRecord();
-          if constexpr (TransactResult<Result>::isTask) {
-            co_return co_await body(record);
-          } else if constexpr (std::is_void_v<Result>) {
-            body(record);
-          } else {
-            co_return body(record);
-          }
-        });
+    return _chain().run([handle = std::move(handle), body = std::move(body)]() mutable -> QCoro::Task<Value> {
+      Json record = co_await handle._readRecord();
+      if constexpr (TransactResult<Result>::isTask) {
+        co_return co_await body(record);
+      } else if constexpr (std::is_void_v<Result>) {
+        body(record);
+      } else {
+        co_return body(record);
+      }
+    });
   }
   // Completes when the store has replaced the scope's record.
   QCoro::Task<> save(Json record);
@@ -81,16 +80,17 @@ class GroupDocumentTagsCache {
   Listener listen(const void* listener, Listener callback);
   std::optional<Listener> unlisten(const void* listener);
 
-  // A fresh record of the scope: version, actor, origin, epoch 0, no entries.
-  [[nodiscard]] Json freshRecord() const;
-
  private:
   struct Shared;
 
   // The state of `store`, made at its first use; it lives as long as the store.
   [[nodiscard]] static std::shared_ptr<Shared> _sharedOf(
       const std::shared_ptr<EncryptedWorkspaceStore>& store);
+  // The scope's record when stored for this account and origin, else a fresh
+  // one: version, actor, origin, epoch 0, no entries.
   [[nodiscard]] QCoro::Task<Json> _readRecord() const;
+  [[nodiscard]] Json _freshRecord() const;
+  [[nodiscard]] SerialChain& _chain() const;
 
   std::shared_ptr<EncryptedWorkspaceStore> _store;
   WorkspaceScope _scope;

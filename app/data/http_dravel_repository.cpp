@@ -42,8 +42,8 @@ const char* const kRequestFailed = "No se pudo completar la solicitud.";
 const char* const kCleanupFailed = "No se pudo limpiar la sesión guardada.";
 const char* const kSaveFailed = "No se pudo guardar la sesión de forma segura.";
 
-DravelException failure(const char* message, std::optional<int> status = std::nullopt, bool unconfirmed = false,
-                        bool retriable = false) {
+DravelException failure(const char* message, std::optional<int> status = std::nullopt,
+                        bool unconfirmed = false, bool retriable = false) {
   return DravelException(QString::fromUtf8(message), status, unconfirmed, retriable);
 }
 
@@ -130,7 +130,8 @@ bool certainlyUnsent(const ReplyWatcher& watcher, bool sendObservable, bool tls)
 }
 
 // The failure of a reply that ended without a usable HTTP answer.
-[[noreturn]] void throwTransportFailure(const ReplyWatcher& watcher, bool write, bool sendObservable, bool tls) {
+[[noreturn]] void throwTransportFailure(const ReplyWatcher& watcher, bool write, bool sendObservable,
+                                        bool tls) {
   const QNetworkReply* reply = watcher.reply();
   const auto error = reply != nullptr ? reply->error() : QNetworkReply::UnknownNetworkError;
   if (error == QNetworkReply::SslHandshakeFailedError) throw TlsHandshakeError(reply->errorString());
@@ -160,7 +161,8 @@ QList<SetCookie> responseCookies(const QNetworkReply& reply) {
       for (qsizetype i = 1; i < parts.size(); ++i) {
         const QByteArray attribute = parts[i].trimmed();
         const qsizetype attrEq = attribute.indexOf('=');
-        if (attrEq < 0 || attribute.left(attrEq).trimmed().compare("max-age", Qt::CaseInsensitive) != 0) continue;
+        if (attrEq < 0 || attribute.left(attrEq).trimmed().compare("max-age", Qt::CaseInsensitive) != 0)
+          continue;
         bool ok = false;
         const qint64 seconds = attribute.mid(attrEq + 1).trimmed().toLongLong(&ok);
         if (ok) cookie.maxAge = seconds;
@@ -304,7 +306,8 @@ QCoro::Task<Json> HttpDravelRepository::_request(QString method, QString path, s
   if (_generation != g) throw sessionChanged();
 
   const int status = watcher->reply()->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
-  if ((authenticated && status == kUnauthorized) || (status == kForbidden && path == QLatin1String(kMePath))) {
+  if ((authenticated && status == kUnauthorized) ||
+      (status == kForbidden && path == QLatin1String(kMePath))) {
     if (_cookie != sentToken) throw failure(kSessionChangedDuring, kSessionChangedStatus, write);
     _clearSession();
     ++_generation;
@@ -321,7 +324,8 @@ QCoro::Task<Json> HttpDravelRepository::_request(QString method, QString path, s
   outcome = co_await watcher->until(ReplyWatcher::Phase::Finished, write ? -1 : _limits.bodyMs);
   if (alive.expired() || outcome == ReplyWatcher::Outcome::Gone) throw sessionChanged();
   if (outcome == ReplyWatcher::Outcome::TimedOut) throw failure(kTimedOut);
-  if (isTransportError(watcher->reply()->error())) throwTransportFailure(*watcher, write, sendObservable, tls);
+  if (isTransportError(watcher->reply()->error()))
+    throwTransportFailure(*watcher, write, sendObservable, tls);
 
   const QByteArray bytes = watcher->reply()->readAll();
   QStringDecoder utf8(QStringDecoder::Utf8);
@@ -333,11 +337,17 @@ QCoro::Task<Json> HttpDravelRepository::_request(QString method, QString path, s
   if (_generation != g) throw sessionChanged();
 
   const bool success2xx = status >= 200 && status <= 299;
-  if (write && status >= kServerErrorFrom) throw failure(kUnconfirmedWrite, std::nullopt, true);
+  // An answer did arrive: the queue backs such a write off instead of
+  // treating it as a broken connection.
+  if (write && status >= kServerErrorFrom) {
+    throw DravelException(QString::fromUtf8(kUnconfirmedWrite), std::nullopt, true, false, status);
+  }
 
   Json answer = textOk ? Json::parse(text.toStdString(), nullptr, false) : Json(Json::value_t::discarded);
   if (answer.is_discarded() || !answer.is_object()) {
-    if (write && success2xx) throw failure(kUnconfirmedWrite, std::nullopt, true);
+    if (write && success2xx) {
+      throw DravelException(QString::fromUtf8(kUnconfirmedWrite), std::nullopt, true, false, status);
+    }
     throw failure(kUnexpectedAnswer, status);
   }
 

@@ -28,7 +28,7 @@ struct WorkflowItem;
 // A TLS handshake with the server failed (for example a certificate that
 // does not verify). Not a DravelException: the request step passes it on.
 class TlsHandshakeError : public std::runtime_error {
-public:
+ public:
   explicit TlsHandshakeError(const QString& detail) : std::runtime_error(detail.toStdString()) {}
 };
 
@@ -51,7 +51,7 @@ class HttpDravelRepository final : public DravelRepository,
                                    public ServerOAuthRepository,
                                    public GoogleSessionRepository,
                                    public AppleSessionRepository {
-public:
+ public:
   using Limits = HttpRequestLimits;
 
   static constexpr auto kBuiltInOrigin = DRAVEL_SERVER_ORIGIN;
@@ -98,7 +98,8 @@ public:
   [[nodiscard]] QCoro::Task<TaskItem> updateStatus(TaskItem task, QString status,
                                                    std::optional<QString> customStatusId) override;
   QCoro::Task<> reviewFlashcard(FlashcardItem card, int grade) override;
-  [[nodiscard]] QCoro::Task<std::vector<ContactSuggestion>> contactSuggestions(QString query, int limit) override;
+  [[nodiscard]] QCoro::Task<std::vector<ContactSuggestion>> contactSuggestions(QString query,
+                                                                               int limit) override;
 
   // DravelApiClient
   [[nodiscard]] QCoro::Task<Json> request(QString method, QString path,
@@ -146,7 +147,7 @@ public:
   // The secure-store entry of this origin's credential.
   [[nodiscard]] QString credentialKey() const;
 
-private:
+ private:
   // The request step; `authenticated` false sends no cookie and never drops the session.
   [[nodiscard]] QCoro::Task<Json> _request(QString method, QString path, std::optional<Json> body,
                                            bool authenticated = true);

@@ -8,7 +8,8 @@ namespace dravel {
 namespace {
 
 const char* const kAccountCreated = "Cuenta creada. Revisa tu correo para verificarla.";
-const char* const kVerificationResent = "Si la cuenta existe y no está verificada, te enviamos un correo nuevo.";
+const char* const kVerificationResent =
+    "Si la cuenta existe y no está verificada, te enviamos un correo nuevo.";
 const char* const kDeletionUnconfirmed = "No pudimos confirmar la eliminación. Vuelve a intentarlo.";
 
 QString messageOr(const Json& data, const char* fallback) {
@@ -26,7 +27,8 @@ QCoro::Task<RegistrationResult> HttpDravelRepository::registerAccount(QString em
   const Json data =
       co_await _request(QStringLiteral("POST"), QStringLiteral("/api/auth/register"), std::move(body), false);
   if (!data.is_object()) co_return RegistrationResult{false, QString::fromUtf8(kAccountCreated)};
-  co_return RegistrationResult{json::onlyTrue(data, "verificationEmailSent"), messageOr(data, kAccountCreated)};
+  co_return RegistrationResult{json::onlyTrue(data, "verificationEmailSent"),
+                               messageOr(data, kAccountCreated)};
 }
 
 QCoro::Task<QString> HttpDravelRepository::resendVerification(QString email) {
@@ -46,7 +48,8 @@ QCoro::Task<> HttpDravelRepository::deleteAccount(QString confirmation, std::opt
   Json body = Json::object();
   body["confirmation"] = json::toStd(confirmation);
   if (password && !password->isEmpty()) body["password"] = json::toStd(*password);
-  const Json data = co_await request(QStringLiteral("POST"), QStringLiteral("/api/account/delete"), std::move(body));
+  const Json data =
+      co_await request(QStringLiteral("POST"), QStringLiteral("/api/account/delete"), std::move(body));
   if (!json::onlyTrue(data, "deleted")) {
     throw DravelException(QString::fromUtf8(kDeletionUnconfirmed), std::nullopt, true, false);
   }

@@ -22,7 +22,8 @@ const char* const kUnconfirmedStatus =
     "No se pudo confirmar el cambio. Actualiza la lista y revisa el estado antes de volver a intentarlo.";
 const char* const kStatusNotAllowed = "Este cambio de estado no está permitido.";
 const char* const kInvalidGrade = "Calificación inválida.";
-const char* const kUnconfirmedReview = "No se pudo confirmar el repaso. Actualiza y revisa antes de continuar.";
+const char* const kUnconfirmedReview =
+    "No se pudo confirmar el repaso. Actualiza y revisa antes de continuar.";
 const char* const kInvalidTags = "Etiquetas inválidas";
 
 QString taskPath(const QString& id) { return QStringLiteral("/api/tasks/") + encodePathComponent(id); }
@@ -60,7 +61,8 @@ QCoro::Task<TaskItem> HttpDravelRepository::updateTask(TaskItem task, TaskPatch 
 
 QCoro::Task<TaskItem> HttpDravelRepository::updateStatus(TaskItem task, QString status,
                                                          std::optional<QString> customStatusId) {
-  if (!task.allows(status, customStatusId)) throw DravelException(QString::fromUtf8(kStatusNotAllowed), kForbidden);
+  if (!task.allows(status, customStatusId))
+    throw DravelException(QString::fromUtf8(kStatusNotAllowed), kForbidden);
   Json expected = Json::object();
   expected["status"] = json::toStd(task.status);
   expected["customStatusId"] = orNull(task.customStatusId);
@@ -73,24 +75,26 @@ QCoro::Task<TaskItem> HttpDravelRepository::updateStatus(TaskItem task, QString 
 }
 
 QCoro::Task<> HttpDravelRepository::reviewFlashcard(FlashcardItem card, int grade) {
-  if (grade < kMinGrade || grade > kMaxGrade) throw DravelException(QString::fromUtf8(kInvalidGrade), kBadRequest);
+  if (grade < kMinGrade || grade > kMaxGrade)
+    throw DravelException(QString::fromUtf8(kInvalidGrade), kBadRequest);
   Json body = Json::object();
   body["action"] = "review";
   body["cardId"] = json::toStd(card.id);
   body["grade"] = grade;
-  const Json data = co_await request(QStringLiteral("POST"), QStringLiteral("/api/flashcards"), std::move(body));
+  const Json data =
+      co_await request(QStringLiteral("POST"), QStringLiteral("/api/flashcards"), std::move(body));
   const Json* cardId = json::find(data, "cardId");
   const Json* answeredGrade = json::find(data, "grade");
   const Json* dueAt = json::find(data, "dueAt");
-  const bool confirmed = cardId != nullptr && *cardId == Json(json::toStd(card.id)) && answeredGrade != nullptr &&
-                         answeredGrade->is_number() && *answeredGrade == grade && dueAt != nullptr &&
-                         dueAt->is_string();
+  const bool confirmed = cardId != nullptr && *cardId == Json(json::toStd(card.id)) &&
+                         answeredGrade != nullptr && answeredGrade->is_number() && *answeredGrade == grade &&
+                         dueAt != nullptr && dueAt->is_string();
   if (!confirmed) throw DravelException(QString::fromUtf8(kUnconfirmedReview), std::nullopt, true);
 }
 
 QCoro::Task<std::vector<FocusTag>> HttpDravelRepository::loadGroupDocumentTags(QString groupId) {
-  const Json data =
-      co_await request(QStringLiteral("GET"), QStringLiteral("/api/tags?groupId=") + encodeQueryComponent(groupId));
+  const Json data = co_await request(QStringLiteral("GET"),
+                                     QStringLiteral("/api/tags?groupId=") + encodeQueryComponent(groupId));
   if (!data.is_array()) throw FormatError(kInvalidTags);
   std::vector<FocusTag> tags;
   tags.reserve(data.size());
@@ -101,7 +105,8 @@ QCoro::Task<std::vector<FocusTag>> HttpDravelRepository::loadGroupDocumentTags(Q
   co_return tags;
 }
 
-QCoro::Task<std::vector<ContactSuggestion>> HttpDravelRepository::contactSuggestions(QString query, int limit) {
+QCoro::Task<std::vector<ContactSuggestion>> HttpDravelRepository::contactSuggestions(QString query,
+                                                                                     int limit) {
   const QString trimmed = query.trimmed();
   if (trimmed.isEmpty()) co_return std::vector<ContactSuggestion>{};
   bool rateLimited = false;

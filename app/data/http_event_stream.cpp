@@ -251,8 +251,20 @@ class LiveEventSubscription final : public QObject {
 
 std::unique_ptr<ApiEventStream> HttpDravelRepository::events() {
   auto subscription = std::make_shared<QPointer<LiveEventSubscription>>();
+  const std::weak_ptr<bool> alive = _alive;
   return std::make_unique<ApiEventStream>(
-      [this, subscription](ApiEventStream& stream) {
+      [this, alive, subscription](ApiEventStream& stream) {
+        if (alive.expired()) {
+          // The repository is gone, and with it the session.
+          QPointer<ApiEventStream> guard(&stream);
+          QTimer::singleShot(0, &stream, [guard] {
+            if (guard) {
+              guard->fail(
+                  std::make_exception_ptr(DravelException(QString::fromUtf8(kSignInAgain), kUnauthorized)));
+            }
+          });
+          return;
+        }
         auto* started = new LiveEventSubscription(this, &stream);
         *subscription = started;
         started->start();

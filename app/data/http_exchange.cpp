@@ -9,7 +9,9 @@ OneShotUpload::OneShotUpload(QByteArray data, QObject* parent) : QIODevice(paren
   open(QIODevice::ReadOnly);
 }
 
-qint64 OneShotUpload::bytesAvailable() const { return (_data.size() - _position) + QIODevice::bytesAvailable(); }
+qint64 OneShotUpload::bytesAvailable() const {
+  return (_data.size() - _position) + QIODevice::bytesAvailable();
+}
 
 qint64 OneShotUpload::readData(char* data, qint64 maxSize) {
   const qint64 count = std::min<qint64>(maxSize, _data.size() - _position);
@@ -68,9 +70,12 @@ void ReplyWatcher::release() {
 bool ReplyWatcher::reached(Phase phase) const {
   if (_finished) return true;
   switch (phase) {
-    case Phase::Sent: return _sent || _head;
-    case Phase::Head: return _head;
-    case Phase::Finished: return false;
+    case Phase::Sent:
+      return _sent || _head;
+    case Phase::Head:
+      return _head;
+    case Phase::Finished:
+      return false;
   }
   return false;
 }

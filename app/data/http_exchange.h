@@ -17,7 +17,7 @@ namespace dravel {
 
 // Cookies are handled by hand; the manager's jar neither stores nor sends any.
 class NoCookieJar final : public QNetworkCookieJar {
-public:
+ public:
   using QNetworkCookieJar::QNetworkCookieJar;
   [[nodiscard]] QList<QNetworkCookie> cookiesForUrl(const QUrl&) const override { return {}; }
   bool setCookiesFromUrl(const QList<QNetworkCookie>&, const QUrl&) override { return false; }
@@ -30,7 +30,7 @@ public:
 // it cannot rewind (and upload buffering off), the reply fails instead, so a
 // write is never applied twice.
 class OneShotUpload final : public QIODevice {
-public:
+ public:
   explicit OneShotUpload(QByteArray data, QObject* parent = nullptr);
   [[nodiscard]] bool isSequential() const override { return true; }
   bool reset() override { return false; }
@@ -39,11 +39,11 @@ public:
   [[nodiscard]] qint64 size() const override { return _data.size(); }
   [[nodiscard]] bool atEnd() const override { return _position >= _data.size(); }
 
-protected:
+ protected:
   qint64 readData(char* data, qint64 maxSize) override;
   qint64 writeData(const char*, qint64) override { return -1; }
 
-private:
+ private:
   QByteArray _data;
   qint64 _position = 0;
 };
@@ -54,7 +54,7 @@ private:
 class ReplyWatcher final : public QObject {
   Q_OBJECT
 
-public:
+ public:
   enum class Phase { Sent, Head, Finished };
   enum class Outcome { Reached, TimedOut, Gone };
 
@@ -91,7 +91,7 @@ public:
     return Awaiter{this, phase, timeoutMs};
   }
 
-private:
+ private:
   [[nodiscard]] bool reached(Phase phase) const;
   void suspend(std::coroutine_handle<> handle, Phase phase, int timeoutMs);
   void poke();

@@ -23,7 +23,9 @@ enum class PendingPhase { queued, sending, uncertain, conflict, denied, parked }
 
 // The fields a copy replaces; an empty member keeps the old value. With
 // `clearRetry` the copy has no attempts, next attempt or park code, whatever
-// else is given. Members in the order of designated initialisers.
+// else is given. Members in the order of designated initialisers. Inside a
+// coroutine, name the changes before a co_await that uses them: GCC 12
+// mishandles braced aggregate temporaries in a full-expression with co_await.
 struct PendingOperationChanges {
   std::optional<std::int64_t> attempts{};
   std::optional<Json> base{};

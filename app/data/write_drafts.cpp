@@ -86,8 +86,9 @@ void checkEntry(const TaskItem& task, const std::string& key, const Json& value)
   } else if (key == kDueDate) {
     if (!value.is_string()) refuse("Selecciona una fecha válida.");
   } else if (key == kSubtasks) {
-    const bool loaded = task.subtasks && std::all_of(task.subtasks->begin(), task.subtasks->end(),
-                                                     [](const Subtask& s) { return s.parentTaskId.has_value(); });
+    const bool loaded =
+        task.subtasks && std::all_of(task.subtasks->begin(), task.subtasks->end(),
+                                     [](const Subtask& s) { return s.parentTaskId.has_value(); });
     if (!loaded) refuse("Recarga las subtareas antes de editarlas.", kConflict);
   }
 }

@@ -181,8 +181,10 @@ ColumnState saveColumn(const ColumnState& state, std::int64_t n, const Json& pat
 
 std::optional<ColumnState> applyColumnOperation(const ColumnState& state, ColumnAction action,
                                                 const QString& userId, const std::optional<Json>& result) {
-  static const QRegularExpression reorderPattern(QStringLiteral("^/api/groups/([A-Za-z0-9_-]+)/reorder$"));
-  static const QRegularExpression columnPattern(QStringLiteral("^/api/columns/([0-9]+)$"));
+  // Anchored with \z: a `$` would also match before a final line feed.
+  static const QRegularExpression reorderPattern(
+      QStringLiteral(R"(^/api/groups/([A-Za-z0-9_-]+)/reorder\z)"));
+  static const QRegularExpression columnPattern(QStringLiteral(R"(^/api/columns/([0-9]+)\z)"));
 
   const Json* pathValue = json::find(action.base, "path");
   const SplitPath target = splitPath(requiredText(pathValue == nullptr ? Json() : *pathValue, "path"));

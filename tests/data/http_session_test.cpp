@@ -98,13 +98,16 @@ class HttpSessionTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_NE(server.start(), 0);
-    anaId = server.addAccount(QStringLiteral("ana@example.com"), QStringLiteral("secreto1"), QStringLiteral("Ana"));
-    beaId = server.addAccount(QStringLiteral("bea@example.com"), QStringLiteral("secreto2"), QStringLiteral("Bea"));
+    serverOrigin = server.origin();
+    anaId = server.addAccount(QStringLiteral("ana@example.com"), QStringLiteral("secreto1"),
+                              QStringLiteral("Ana"));
+    beaId = server.addAccount(QStringLiteral("bea@example.com"), QStringLiteral("secreto2"),
+                              QStringLiteral("Bea"));
   }
 
   void TearDown() override {
     // The platform store outlives the test; leave no entry of this origin behind.
-    HttpDravelRepository cleaner(platform, server.origin());
+    HttpDravelRepository cleaner(platform, serverOrigin);
     test::await(platform->remove(cleaner.credentialKey()));
   }
 
@@ -113,13 +116,17 @@ class HttpSessionTest : public ::testing::Test {
     return std::make_unique<HttpDravelRepository>(std::move(store), origin(), kFastLimits, clock);
   }
 
-  [[nodiscard]] QString origin() const { return server.origin(); }
+  // Kept from the start: it stays the origin of the session after the server stops.
+  [[nodiscard]] QString origin() const { return serverOrigin; }
 
   // Signs Ana in and completes the session; answers the server's token.
   QString signIn(HttpDravelRepository& repository) {
     test::await(repository.login(QStringLiteral("ana@example.com"), QStringLiteral("secreto1")));
     test::await(repository.me());
-    return server.requestsTo("GET", QStringLiteral("/api/auth/me")).last().cookie("token").value_or(QString());
+    return server.requestsTo("GET", QStringLiteral("/api/auth/me"))
+        .last()
+        .cookie("token")
+        .value_or(QString());
   }
 
   [[nodiscard]] std::optional<QString> stored(SecureSecretStore& store) {
@@ -144,7 +151,8 @@ class HttpSessionTest : public ::testing::Test {
     environment.insert(QStringLiteral("XDG_DATA_HOME"), home + QStringLiteral("/data"));
     process.setProcessEnvironment(environment);
     const QString probe = QCoreApplication::applicationDirPath() + QStringLiteral("/session_probe");
-    process.start(probe, QStringList{origin(), QStringLiteral("--storage"), home + QStringLiteral("/storage")} + extra);
+    process.start(
+        probe, QStringList{origin(), QStringLiteral("--storage"), home + QStringLiteral("/storage")} + extra);
     // The server answers from this process's event loop while the probe runs.
     QEventLoop loop;
     QObject::connect(&process, &QProcess::finished, &loop, &QEventLoop::quit);
@@ -159,6 +167,7 @@ class HttpSessionTest : public ::testing::Test {
   }
 
   LocalWorkspaceServer server;
+  QString serverOrigin;
   QString anaId;
   QString beaId;
   std::shared_ptr<SecureSecretStore> platform = std::make_shared<PlatformSecureSecretStore>();
@@ -172,9 +181,10 @@ TEST_F(HttpSessionTest, SignInStoresTheCredentialInThePlatformStore) {
   ASSERT_TRUE(record.has_value());
   const Json parsed = Json::parse(record->toStdString());
   const std::string epoch = parsed.value("epoch", std::string());
-  EXPECT_TRUE(QRegularExpression(QStringLiteral("^[0-9a-f]{32}$")).match(QString::fromStdString(epoch)).hasMatch());
-  EXPECT_EQ(record->toStdString(), R"({"version":1,"token":")" + token.toStdString() + R"(","epoch":")" + epoch +
-                                       R"(","profile":{"id":")" + anaId.toStdString() +
+  EXPECT_TRUE(
+      QRegularExpression(QStringLiteral("^[0-9a-f]{32}$")).match(QString::fromStdString(epoch)).hasMatch());
+  EXPECT_EQ(record->toStdString(), R"({"version":1,"token":")" + token.toStdString() + R"(","epoch":")" +
+                                       epoch + R"(","profile":{"id":")" + anaId.toStdString() +
                                        R"(","name":"Ana","email":"ana@example.com"}})");
   EXPECT_EQ(repository->userId(), anaId);
   EXPECT_EQ(repository->persistenceWarning(), std::nullopt);
@@ -239,8 +249,8 @@ TEST_F(HttpSessionTest, ARefusedSessionIsDroppedAndItsRecordDeleted) {
     int status;
   };
   const std::vector<Case> cases = {
-      {"the server forgot the token", [](LocalWorkspaceServer& s, const QString& token) { s.closeSession(token); },
-       kSessionGone, 401},
+      {"the server forgot the token",
+       [](LocalWorkspaceServer& s, const QString& token) { s.closeSession(token); }, kSessionGone, 401},
       {"the server refuses the current user",
        [](LocalWorkspaceServer& s, const QString&) {
          s.fail("GET", QStringLiteral("/api/auth/me"), Fault{HttpAnswer::error(403, "Cuenta bloqueada")});
@@ -281,9 +291,9 @@ TEST_F(HttpSessionTest, ATlsFailureDuringRestoreCountsAsNoConnection) {
   ASSERT_NE(tlsServer.startTls(certificate.certificate, certificate.key), 0);
   auto store = std::make_shared<MemorySecretStore>();
   HttpDravelRepository repository(store, tlsServer.origin(), kFastLimits);
-  const QString record = QStringLiteral(
-      R"({"version":1,"token":"t0k3n","epoch":"0123456789abcdef0123456789abcdef",)"
-      R"("profile":{"id":"u1","name":"Ana","email":"ana@example.com"}})");
+  const QString record =
+      QStringLiteral(R"({"version":1,"token":"t0k3n","epoch":"0123456789abcdef0123456789abcdef",)"
+                     R"("profile":{"id":"u1","name":"Ana","email":"ana@example.com"}})");
   test::await(store->write(repository.credentialKey(), record));
 
   const auto restored = test::await(repository.restoreSession());
@@ -328,8 +338,9 @@ TEST_F(HttpSessionTest, ABrokenRecordFailsTheRestoreAndStaysInPlace) {
   EXPECT_TRUE(server.requests().isEmpty());
 
   // A profile without id is a malformed row.
-  test::await(store->write(repository->credentialKey(),
-                           QStringLiteral(R"({"version":1,"token":"t","epoch":"e","profile":{"name":"x"}})")));
+  test::await(
+      store->write(repository->credentialKey(),
+                   QStringLiteral(R"({"version":1,"token":"t","epoch":"e","profile":{"name":"x"}})")));
   EXPECT_THROW((void)test::await(repository->restoreSession()), FormatError);
 }
 
@@ -351,7 +362,9 @@ TEST_F(HttpSessionTest, TheCredentialIsRewrittenAtMostOnceAMinuteAndAtEveryMe) {
   auto repository = makeRepository(store, &clock);
   signIn(*repository);
   ASSERT_EQ(store->writes, 1);
-  const auto tags = [&] { test::await(repository->request(QStringLiteral("GET"), QStringLiteral("/api/tags"))); };
+  const auto tags = [&] {
+    test::await(repository->request(QStringLiteral("GET"), QStringLiteral("/api/tags")));
+  };
 
   clock.advance(HttpDravelRepository::kCredentialRefreshMs - 1);
   tags();
@@ -423,15 +436,17 @@ TEST_F(HttpSessionTest, StoreFailuresBecomeWarningsExceptWhereTheyMustFail) {
   store->failWrites = true;
   const QString token = signIn(*repository);
   EXPECT_TRUE(repository->hasSession());
-  EXPECT_EQ(repository->persistenceWarning(), QStringLiteral("No se pudo guardar la sesión de forma segura."));
+  EXPECT_EQ(repository->persistenceWarning(),
+            QStringLiteral("No se pudo guardar la sesión de forma segura."));
   store->failWrites = false;
   test::await(repository->me());
   EXPECT_EQ(repository->persistenceWarning(), std::nullopt);
 
   store->failDeletes = true;
   server.closeSession(token);
-  expectDravelError([&] { test::await(repository->request(QStringLiteral("GET"), QStringLiteral("/api/tags"))); },
-                    kSessionGone, 401);
+  expectDravelError(
+      [&] { test::await(repository->request(QStringLiteral("GET"), QStringLiteral("/api/tags"))); },
+      kSessionGone, 401);
   EXPECT_EQ(repository->persistenceWarning(), QStringLiteral("No se pudo limpiar la sesión guardada."));
 
   // A sign-in or sign-out that cannot remove the old record fails.
@@ -449,7 +464,8 @@ TEST_F(HttpSessionTest, TheCredentialKeyDependsOnTheOriginOnly) {
   EXPECT_EQ(a.credentialKey(), b.credentialKey());
   EXPECT_NE(a.credentialKey(), c.credentialKey());
   const QByteArray digest =
-      QCryptographicHash::hash(QByteArrayLiteral("http://127.0.0.1:4100"), QCryptographicHash::Sha256).toHex();
+      QCryptographicHash::hash(QByteArrayLiteral("http://127.0.0.1:4100"), QCryptographicHash::Sha256)
+          .toHex();
   EXPECT_EQ(a.credentialKey(), QStringLiteral("dravel-session-") + QString::fromLatin1(digest));
   EXPECT_EQ(shipped.origin(), QUrl(QString::fromUtf8(DRAVEL_SERVER_ORIGIN)));
 }

@@ -1,10 +1,10 @@
 // The request step of the server repository against the local workspace
 // server: what it sends, how each answer and failure comes back, and the
 // cookie session it keeps.
-#include <gtest/gtest.h>
-#include <sys/socket.h>
-#include <netinet/in.h>
 #include <arpa/inet.h>
+#include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
 #include <unistd.h>
 
 #include <QTcpSocket>
@@ -62,8 +62,8 @@ Outcome run(QCoro::Task<Json>&& task) {
   return outcome;
 }
 
-void expectFailure(const Outcome& outcome, const QString& message, std::optional<int> status, bool unconfirmed,
-                   bool retriable) {
+void expectFailure(const Outcome& outcome, const QString& message, std::optional<int> status,
+                   bool unconfirmed, bool retriable) {
   EXPECT_FALSE(outcome.ok);
   EXPECT_EQ(outcome.message, message);
   EXPECT_EQ(outcome.status, status);
@@ -83,7 +83,8 @@ class HttpTransportTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_NE(server.start(), 0);
-    userId = server.addAccount(QStringLiteral("ana@example.com"), QStringLiteral("secreto1"), QStringLiteral("Ana"));
+    userId = server.addAccount(QStringLiteral("ana@example.com"), QStringLiteral("secreto1"),
+                               QStringLiteral("Ana"));
     store = std::make_shared<MemorySecretStore>();
   }
 
@@ -116,7 +117,9 @@ struct AnswerCase {
   bool retriable;
 };
 
-Json someBody() { return Json::parse(R"({"title":"x","description":"","urgency":"low","status":"pending"})"); }
+Json someBody() {
+  return Json::parse(R"({"title":"x","description":"","urgency":"low","status":"pending"})");
+}
 
 Fault answering(HttpAnswer answer) {
   Fault fault;
@@ -142,19 +145,20 @@ TEST_F(HttpTransportTest, AnswersAndFailuresBecomeTheRightErrors) {
   const std::vector<AnswerCase> cases = {
       {"write answered 503", post, tasks, someBody(), answering(HttpAnswer::error(503, "Servidor ocupado")),
        kUnconfirmed, std::nullopt, true, false},
-      {"read answered 503", get, tagsPath, std::nullopt, answering(HttpAnswer::error(503, "Servidor ocupado")),
-       QStringLiteral("Servidor ocupado"), 503, false, false},
-      {"write answered 200 without JSON", post, tasks, someBody(), answering(HttpAnswer::raw(200, "<html>ok")),
-       kUnconfirmed, std::nullopt, true, false},
+      {"read answered 503", get, tagsPath, std::nullopt,
+       answering(HttpAnswer::error(503, "Servidor ocupado")), QStringLiteral("Servidor ocupado"), 503, false,
+       false},
+      {"write answered 200 without JSON", post, tasks, someBody(),
+       answering(HttpAnswer::raw(200, "<html>ok")), kUnconfirmed, std::nullopt, true, false},
       {"write answered 204 with no body", post, tasks, someBody(), answering(HttpAnswer::raw(204, "")),
        kUnconfirmed, std::nullopt, true, false},
-      {"write answered 200 with a JSON list", post, tasks, someBody(), answering(HttpAnswer::json(200, Json::array())),
-       kUnconfirmed, std::nullopt, true, false},
+      {"write answered 200 with a JSON list", post, tasks, someBody(),
+       answering(HttpAnswer::json(200, Json::array())), kUnconfirmed, std::nullopt, true, false},
       {"write answered 200 with text that is not UTF-8", post, tasks, someBody(),
        answering(HttpAnswer::raw(200, QByteArray("{\"success\":true,\"data\":\"\xff\xfe\"}"))), kUnconfirmed,
        std::nullopt, true, false},
-      {"read answered 200 without JSON", get, tagsPath, std::nullopt, answering(HttpAnswer::raw(200, "<html>ok")),
-       kUnexpected, 200, false, false},
+      {"read answered 200 without JSON", get, tagsPath, std::nullopt,
+       answering(HttpAnswer::raw(200, "<html>ok")), kUnexpected, 200, false, false},
       {"read answered 204 with no body", get, tagsPath, std::nullopt, answering(HttpAnswer::raw(204, "")),
        kUnexpected, 204, false, false},
       {"write answered 400 without JSON", post, tasks, someBody(), answering(HttpAnswer::raw(400, "nope")),
@@ -168,15 +172,16 @@ TEST_F(HttpTransportTest, AnswersAndFailuresBecomeTheRightErrors) {
       {"403 away from the current user is an ordinary error", get, tagsPath, std::nullopt,
        answering(HttpAnswer::error(403, "Sin permiso")), QStringLiteral("Sin permiso"), 403, false, false},
       {"redirect is not followed", get, tagsPath, std::nullopt,
-       answering(HttpAnswer::raw(302, "").withHeader("Location", "/api/auth/me")), kUnexpected, 302, false, false},
-      {"read whose head comes after the limit", get, tagsPath, std::nullopt, slowHead, kTimedOut, std::nullopt,
-       false, false},
-      {"read whose body comes after the limit", get, tagsPath, std::nullopt, slowBody, kTimedOut, std::nullopt,
-       false, false},
+       answering(HttpAnswer::raw(302, "").withHeader("Location", "/api/auth/me")), kUnexpected, 302, false,
+       false},
+      {"read whose head comes after the limit", get, tagsPath, std::nullopt, slowHead, kTimedOut,
+       std::nullopt, false, false},
+      {"read whose body comes after the limit", get, tagsPath, std::nullopt, slowBody, kTimedOut,
+       std::nullopt, false, false},
       {"read whose connection closes after the request", get, tagsPath, std::nullopt, closed, kNoConnection,
        std::nullopt, false, false},
-      {"write whose connection closes after the server read it", post, tasks, someBody(), closed, kUnconfirmed,
-       std::nullopt, true, false},
+      {"write whose connection closes after the server read it", post, tasks, someBody(), closed,
+       kUnconfirmed, std::nullopt, true, false},
       {"write whose connection closes inside the body", post, tasks, someBody(), cutBody, kUnconfirmed,
        std::nullopt, true, false},
       {"the capabilities POST is not a write", post, QStringLiteral("/api/client-capabilities"), capabilities,
@@ -210,16 +215,18 @@ TEST_F(HttpTransportTest, AnswersAndFailuresBecomeTheRightErrors) {
 TEST_F(HttpTransportTest, SuccessAnswersTheDataOrNull) {
   auto repository = makeRepository();
   signIn(*repository);
-  server.route("GET", QStringLiteral("/api/echo"), [](const test::RecordedRequest&, const test::RouteParams&) {
-    return HttpAnswer::json(200, Json::parse(R"({"success":true})"));
-  });
+  server.route("GET", QStringLiteral("/api/echo"),
+               [](const test::RecordedRequest&, const test::RouteParams&) {
+                 return HttpAnswer::json(200, Json::parse(R"({"success":true})"));
+               });
   const Outcome nothing = run(repository->request(QStringLiteral("GET"), QStringLiteral("/api/echo")));
   ASSERT_TRUE(nothing.ok) << nothing.message.toStdString();
   EXPECT_TRUE(nothing.data.is_null());
 
-  server.route("GET", QStringLiteral("/api/echo"), [](const test::RecordedRequest&, const test::RouteParams&) {
-    return HttpAnswer::ok(Json::parse(R"({"b":1,"a":[2.0,3]})"));
-  });
+  server.route("GET", QStringLiteral("/api/echo"),
+               [](const test::RecordedRequest&, const test::RouteParams&) {
+                 return HttpAnswer::ok(Json::parse(R"({"b":1,"a":[2.0,3]})"));
+               });
   const Outcome data = run(repository->request(QStringLiteral("GET"), QStringLiteral("/api/echo")));
   ASSERT_TRUE(data.ok);
   EXPECT_EQ(data.data.dump(), R"({"b":1,"a":[2.0,3]})");
@@ -229,7 +236,8 @@ TEST_F(HttpTransportTest, AnErrorMemberOfAnotherTypeIsAFormatError) {
   auto repository = makeRepository();
   server.fail("GET", QStringLiteral("/api/tags"),
               answering(HttpAnswer::json(400, Json::parse(R"({"success":false,"error":5})"))));
-  EXPECT_THROW(test::await(repository->request(QStringLiteral("GET"), QStringLiteral("/api/tags"))), FormatError);
+  EXPECT_THROW(test::await(repository->request(QStringLiteral("GET"), QStringLiteral("/api/tags"))),
+               FormatError);
 }
 
 TEST_F(HttpTransportTest, SlowWritesHaveNoLimitOnceSent) {
@@ -239,7 +247,8 @@ TEST_F(HttpTransportTest, SlowWritesHaveNoLimitOnceSent) {
   slow.delayBeforeHeadMs = kPastLimitMs;
   slow.delayInBodyMs = kPastLimitMs;
   server.fail("POST", QStringLiteral("/api/tasks"), slow);
-  const Outcome outcome = run(repository->request(QStringLiteral("POST"), QStringLiteral("/api/tasks"), someBody()));
+  const Outcome outcome =
+      run(repository->request(QStringLiteral("POST"), QStringLiteral("/api/tasks"), someBody()));
   ASSERT_TRUE(outcome.ok) << outcome.message.toStdString();
   EXPECT_EQ(outcome.data["title"], "x");
 }
@@ -257,24 +266,23 @@ TEST_F(HttpTransportTest, AWriteWhoseConnectionClosesIsSentExactlyOnce) {
     std::optional<Json> body;
   };
   const std::vector<Write> writes = {
-      {"POST", "/api/tasks", someBody()},
-      {"POST", "/api/tasks", std::nullopt},
-      {"PUT", "/api/tasks/t1", someBody()},
-      {"DELETE", "/api/tasks/t1", std::nullopt},
+      {"POST", "/api/tasks", someBody()},     {"POST", "/api/tasks", std::nullopt},
+      {"PUT", "/api/tasks/t1", someBody()},   {"DELETE", "/api/tasks/t1", std::nullopt},
       {"PATCH", "/api/tasks/t1", someBody()},
   };
   // A fresh connection first, then ones the client may reuse.
   for (int round = 0; round < 2; ++round) {
     for (const Write& write : writes) {
-      SCOPED_TRACE(std::string(write.method) + " " + write.path + (write.body ? " with body" : " without body"));
+      SCOPED_TRACE(std::string(write.method) + " " + write.path +
+                   (write.body ? " with body" : " without body"));
       server.clearFaults();
       server.clearRequests();
       const QString path = QString::fromLatin1(write.path);
       // A request that succeeds keeps a connection open for the next one.
       test::await(repository->request(QStringLiteral("GET"), QStringLiteral("/api/auth/me")));
       server.fail(write.method, path, closed);
-      expectFailure(run(repository->request(QString::fromLatin1(write.method), path, write.body)), kUnconfirmed,
-                    std::nullopt, true, false);
+      expectFailure(run(repository->request(QString::fromLatin1(write.method), path, write.body)),
+                    kUnconfirmed, std::nullopt, true, false);
       spin(100);
       EXPECT_EQ(server.requestsTo(write.method, path).size(), 1);
     }
@@ -289,6 +297,8 @@ TEST_F(HttpTransportTest, AWriteThatNeverConnectsIsRetriable) {
   store = std::make_shared<MemorySecretStore>();
   HttpDravelRepository repository(store, QStringLiteral("http://127.0.0.1:%1").arg(port), kFastLimits);
   expectFailure(run(repository.request(QStringLiteral("POST"), QStringLiteral("/api/tasks"), someBody())),
+                kNoConnection, std::nullopt, false, true);
+  expectFailure(run(repository.request(QStringLiteral("DELETE"), QStringLiteral("/api/tasks/t1"))),
                 kNoConnection, std::nullopt, false, true);
   // A read fails the same way, without flags.
   expectFailure(run(repository.request(QStringLiteral("GET"), QStringLiteral("/api/tags"))), kNoConnection,
@@ -315,8 +325,8 @@ TEST_F(HttpTransportTest, AWriteWhoseConnectionIsNeverAcceptedTimesOutRetriable)
   spin(100);
 
   HttpDravelRepository repository(store, QStringLiteral("http://127.0.0.1:%1").arg(port), {300, 300, 300});
-  expectFailure(run(repository.request(QStringLiteral("POST"), QStringLiteral("/api/tasks"), someBody())), kTimedOut,
-                std::nullopt, false, true);
+  expectFailure(run(repository.request(QStringLiteral("POST"), QStringLiteral("/api/tasks"), someBody())),
+                kTimedOut, std::nullopt, false, true);
   expectFailure(run(repository.request(QStringLiteral("GET"), QStringLiteral("/api/tags"))), kTimedOut,
                 std::nullopt, false, false);
   fillers.clear();
@@ -354,8 +364,8 @@ TEST_F(HttpTransportTest, BadMethodsAndPathsAreRefusedBeforeAnythingIsSent) {
   }
   EXPECT_TRUE(server.requests().isEmpty());
 
-  const Outcome patch =
-      run(repository->request(QStringLiteral("PATCH"), QStringLiteral("/api/nowhere?x=..&y=%2e%2e"), Json::object()));
+  const Outcome patch = run(repository->request(
+      QStringLiteral("PATCH"), QStringLiteral("/api/nowhere?x=..&y=%2e%2e"), Json::object()));
   EXPECT_NE(patch.message, kInvalidPath);
   ASSERT_EQ(server.requests().size(), 1);
   EXPECT_EQ(server.requests()[0].query.queryItemValue(QStringLiteral("x")), QStringLiteral(".."));
@@ -371,7 +381,8 @@ TEST_F(HttpTransportTest, HeadersFollowTheRulesOfEachKindOfRequest) {
   test::await(repository->request(QStringLiteral("GET"), QStringLiteral("/api/auth/me")));
   run(repository->request(QStringLiteral("DELETE"), QStringLiteral("/api/tasks/t1")));
   run(repository->request(QStringLiteral("POST"), QStringLiteral("/api/tasks"), someBody()));
-  run(repository->request(QStringLiteral("PUT"), QStringLiteral("/api/tasks/t1"), Json::parse(R"({"title":"ñ"})")));
+  run(repository->request(QStringLiteral("PUT"), QStringLiteral("/api/tasks/t1"),
+                          Json::parse(R"({"title":"ñ"})")));
   ASSERT_EQ(server.requests().size(), 4);
 
   const auto& get = server.requests()[0];
@@ -419,6 +430,10 @@ TEST_F(HttpTransportTest, CookiesTheServerSetsAreAdoptedOrCleared) {
               answering(HttpAnswer::ok(Json::array()).withSetCookie("theme=dark; Path=/")));
   ASSERT_TRUE(run(repository->request(QStringLiteral("GET"), QStringLiteral("/api/tags"))).ok);
   EXPECT_TRUE(repository->hasSession());
+  server.clearRequests();
+  test::await(repository->me());
+  ASSERT_EQ(server.requests().last().headerCount("cookie"), 1);
+  EXPECT_FALSE(server.requests().last().header("cookie")->contains("theme"));
 
   // A renewed token replaces the held one.
   server.clearFaults();
@@ -456,8 +471,8 @@ TEST_F(HttpTransportTest, A401WithTheCurrentTokenDropsTheSession) {
   const auto generation = repository->generation();
 
   server.closeSession(token);
-  expectFailure(run(repository->request(QStringLiteral("GET"), QStringLiteral("/api/tags"))), kSessionGone, 401,
-                false, false);
+  expectFailure(run(repository->request(QStringLiteral("GET"), QStringLiteral("/api/tags"))), kSessionGone,
+                401, false, false);
   EXPECT_FALSE(repository->hasSession());
   EXPECT_EQ(repository->userId(), std::nullopt);
   EXPECT_EQ(repository->profile(), std::nullopt);
@@ -475,8 +490,8 @@ TEST_F(HttpTransportTest, A403OnTheCurrentUserDropsTheSessionLikeA401) {
   auto repository = makeRepository();
   signIn(*repository);
   server.fail("GET", QStringLiteral("/api/auth/me"), answering(HttpAnswer::error(403, "Cuenta bloqueada")));
-  expectFailure(run(repository->request(QStringLiteral("GET"), QStringLiteral("/api/auth/me"))), kSessionGone, 403,
-                false, false);
+  expectFailure(run(repository->request(QStringLiteral("GET"), QStringLiteral("/api/auth/me"))), kSessionGone,
+                403, false, false);
   EXPECT_FALSE(repository->hasSession());
   EXPECT_FALSE(store->entries().contains(repository->credentialKey()));
 }
@@ -512,13 +527,14 @@ TEST_F(HttpTransportTest, A401AfterTheSessionMovedOnLeavesTheNewSessionAlone) {
     spin(100);
     const QString renewed = QStringLiteral("renewed-") + method;
     server.addSession(renewed, userId);
-    server.route("GET", QStringLiteral("/api/renew"), [renewed](const test::RecordedRequest&, const test::RouteParams&) {
-      return HttpAnswer::ok().withSetCookie("token=" + renewed.toUtf8() + "; Path=/");
-    });
+    server.route("GET", QStringLiteral("/api/renew"),
+                 [renewed](const test::RecordedRequest&, const test::RouteParams&) {
+                   return HttpAnswer::ok().withSetCookie("token=" + renewed.toUtf8() + "; Path=/");
+                 });
     ASSERT_TRUE(run(repository->request(QStringLiteral("GET"), QStringLiteral("/api/renew"))).ok);
     generation = repository->generation();
-    expectFailure(run(std::move(pending)), QStringLiteral("La sesión cambió durante la consulta."), 409, write,
-                  false);
+    expectFailure(run(std::move(pending)), QStringLiteral("La sesión cambió durante la consulta."), 409,
+                  write, false);
     EXPECT_TRUE(repository->hasSession());
     EXPECT_EQ(repository->generation(), generation);
     server.clearRequests();
@@ -531,7 +547,8 @@ TEST_F(HttpTransportTest, A401ToASignInCallIsAnOrdinaryError) {
   auto repository = makeRepository();
   signIn(*repository);
   const auto generation = repository->generation();
-  server.fail("POST", QStringLiteral("/api/auth/register"), answering(HttpAnswer::error(401, "Correo bloqueado")));
+  server.fail("POST", QStringLiteral("/api/auth/register"),
+              answering(HttpAnswer::error(401, "Correo bloqueado")));
   try {
     test::await(repository->registerAccount(QStringLiteral("x@example.com"), QStringLiteral("X"),
                                             QStringLiteral("secreto9")));
@@ -575,10 +592,15 @@ TEST_F(HttpTransportTest, TheOriginIsChecked) {
     SCOPED_TRACE(origin);
     EXPECT_NO_THROW(HttpDravelRepository::validateOrigin(QString::fromLatin1(origin)));
   }
-  const std::vector<const char*> refused = {"http://api.example.com", "ftp://localhost", "https://",
-                                            "https://user@api.example.com", "https://api.example.com/v1",
-                                            "https://api.example.com?x=1", "https://api.example.com#x",
-                                            "/api", "http://192.168.1.1"};
+  const std::vector<const char*> refused = {"http://api.example.com",
+                                            "ftp://localhost",
+                                            "https://",
+                                            "https://user@api.example.com",
+                                            "https://api.example.com/v1",
+                                            "https://api.example.com?x=1",
+                                            "https://api.example.com#x",
+                                            "/api",
+                                            "http://192.168.1.1"};
   for (const char* origin : refused) {
     SCOPED_TRACE(origin);
     try {

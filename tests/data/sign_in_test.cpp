@@ -9,9 +9,12 @@
 #include <deque>
 
 #include "app/data/apple_sign_in.h"
+#include "app/data/http_dravel_repository.h"
 #include "app/data/server_oauth.h"
+#include "app/platform/memory_secret_store.h"
 #include "app/platform/platform_apple_authorizer.h"
 #include "app/platform/platform_web_authenticator.h"
+#include "tests/support/local_workspace_server.h"
 #include "tests/support/test_support.h"
 
 namespace dravel {
@@ -479,6 +482,180 @@ TEST(PlatformAppleAuthorizerTest, ThisPlatformHasNoAppleService) {
   EXPECT_EQ(test::await(PlatformAppleAuthorizer::shared().authorize(appleNonceHash(newAppleNonce()))),
             AppleAuthorization(AppleFailed{
                 QStringLiteral("Iniciar sesión con Apple no está disponible en este dispositivo.")}));
+}
+
+// ---- The sign-ins of the server repository ----
+
+using test::HttpAnswer;
+using test::LocalWorkspaceServer;
+using test::RecordedRequest;
+using test::RouteParams;
+
+DravelException failureOf(std::function<void()> run) {
+  try {
+    run();
+  } catch (const DravelException& error) {
+    return error;
+  }
+  ADD_FAILURE() << "no DravelException";
+  return DravelException(QString());
+}
+
+// A secure store whose deletions wait until the test lets them through.
+class GatedStore final : public SecureSecretStore {
+ public:
+  [[nodiscard]] QCoro::Task<std::optional<QString>> read(QString name) override { co_return std::nullopt; }
+  QCoro::Task<> write(QString name, QString value) override { co_return; }
+  QCoro::Task<> remove(QString name) override {
+    if (gate) co_await *gate;
+  }
+  PendingAnswer* gate = nullptr;
+};
+
+class RepositorySignInTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_NE(server.start(), 0);
+    userId = server.addAccount(QStringLiteral("ana@example.com"), QStringLiteral("secreto1"),
+                               QStringLiteral("Ana"));
+  }
+
+  // Answers the account with a fresh session cookie, as the server's sign-ins do.
+  HttpAnswer signedIn() {
+    const QString token = server.openSession(userId);
+    Json user = Json::object();
+    user["id"] = userId.toStdString();
+    user["name"] = "Ana";
+    user["email"] = "ana@example.com";
+    return HttpAnswer::ok(user).withSetCookie("token=" + token.toUtf8() + "; Path=/; HttpOnly; Max-Age=3600");
+  }
+
+  LocalWorkspaceServer server;
+  QString userId;
+  std::shared_ptr<MemorySecretStore> store = std::make_shared<MemorySecretStore>();
+};
+
+TEST_F(RepositorySignInTest, ShippedConfigurationOffersNeitherSignIn) {
+  HttpDravelRepository repository(store, server.origin());
+  EXPECT_FALSE(repository.supportsServerOAuth(QStringLiteral("google")));
+  EXPECT_FALSE(repository.supportsServerOAuth(QStringLiteral("apple")));
+  EXPECT_FALSE(repository.nativeAppleSignIn());
+  EXPECT_EQ(
+      failureOf([&] { test::await(repository.authorizeWithServer(QStringLiteral("apple"))); }).message(),
+      QStringLiteral("El acceso con Apple no está disponible en este dispositivo."));
+  EXPECT_EQ(
+      failureOf([&] { test::await(repository.authorizeWithServer(QStringLiteral("google"))); }).message(),
+      QStringLiteral("El acceso con Google no está disponible en este dispositivo."));
+  EXPECT_EQ(failureOf([&] {
+              test::await(repository.exchangeMobileGrant(MobileGrant{kCode, kVerifier}));
+            }).message(),
+            QStringLiteral("El acceso por el navegador no está disponible en este dispositivo."));
+  EXPECT_EQ(failureOf([&] { test::await(repository.startGoogle()); }).message(),
+            QStringLiteral("El acceso con Google aún no está disponible en este dispositivo."));
+  const DravelException apple = failureOf([&] {
+    test::await(repository.loginWithApple(
+        AppleCredential{QStringLiteral("tok"), QStringLiteral("code"), {}, {}}, newAppleNonce()));
+  });
+  EXPECT_EQ(apple.message(),
+            QStringLiteral("Iniciar sesión con Apple no está disponible en este dispositivo."));
+  EXPECT_FALSE(apple.statusCode());
+  EXPECT_NO_THROW(test::await(repository.cancelServerOAuth()));
+  EXPECT_TRUE(server.requests().isEmpty());
+}
+
+TEST_F(RepositorySignInTest, ServerSignInMustUseTheRepositoryOrigin) {
+  auto foreign = std::make_shared<ServerOAuth>(QUrl(QStringLiteral("https://elsewhere.example.test")));
+  try {
+    HttpDravelRepository repository(store, HttpDravelRepository::SignInOptions{false, foreign},
+                                    server.origin());
+    FAIL() << "built";
+  } catch (const std::invalid_argument& error) {
+    EXPECT_STREQ(error.what(), "El acceso por el servidor apunta a otro origen.");
+  }
+}
+
+TEST_F(RepositorySignInTest, BrowserSignInExchangesTheGrantForASession) {
+  ScriptedChannel channel;
+  PlatformWebAuthenticator authenticator(channel);
+  QString challenge;
+  QString issuedCode = kCode;
+  channel.script = redirectWith([&](const QUrlQuery& start) {
+    challenge = start.queryItemValue(QStringLiteral("mobile_challenge"));
+    return QStringLiteral("com.corvath.dravel://auth/google?state=%1&code=%2")
+        .arg(startState(start), issuedCode);
+  });
+  // The server's side of PKCE: the verifier must hash to the challenge of the start page.
+  server.route("POST", QStringLiteral("/api/auth/mobile/exchange"),
+               [&](const RecordedRequest& request, const RouteParams&) {
+                 const Json body = request.json().value_or(Json());
+                 const auto code = json::stringIfString(body, "code");
+                 const auto verifier = json::stringIfString(body, "verifier");
+                 if (code != issuedCode || !verifier || ServerOAuth::challengeFor(*verifier) != challenge) {
+                   return HttpAnswer::error(400, QStringLiteral("Código inválido"));
+                 }
+                 return signedIn();
+               });
+  auto oauth = std::make_shared<ServerOAuth>(QUrl(server.origin()), secureRandomSource(), authenticator);
+  HttpDravelRepository repository(store, HttpDravelRepository::SignInOptions{false, oauth}, server.origin());
+  EXPECT_TRUE(repository.supportsServerOAuth(QStringLiteral("google")));
+  EXPECT_TRUE(repository.supportsServerOAuth(QStringLiteral("apple")));
+  EXPECT_FALSE(repository.supportsServerOAuth(QStringLiteral("github")));
+
+  const MobileGrant grant = test::await(repository.authorizeWithServer(QStringLiteral("google")));
+  const DravelUser user = test::await(repository.exchangeMobileGrant(grant));
+  EXPECT_EQ(user.id, userId);
+  EXPECT_EQ(test::await(repository.me()).id, userId);
+  EXPECT_TRUE(repository.hasSession());
+
+  const auto exchange = server.requestsTo("POST", QStringLiteral("/api/auth/mobile/exchange"));
+  ASSERT_EQ(exchange.size(), 1);
+  EXPECT_EQ(json::compact(*exchange[0].json()), R"({"code":")" + kCode.toStdString() + R"(","verifier":")" +
+                                                    grant.verifier.toStdString() + R"("})");
+  // The exchange is unauthenticated: no cookie goes with it.
+  EXPECT_FALSE(exchange[0].cookie("token"));
+
+  EXPECT_NO_THROW(test::await(repository.cancelServerOAuth()));
+  EXPECT_EQ(channel.calls.back().first, QStringLiteral("cancel"));
+}
+
+TEST_F(RepositorySignInTest, NativeAppleSignInSendsTheCredentialAndTheNonce) {
+  server.route("POST", QStringLiteral("/api/auth/mobile/apple"),
+               [&](const RecordedRequest&, const RouteParams&) { return signedIn(); });
+  HttpDravelRepository repository(store, HttpDravelRepository::SignInOptions{true, nullptr}, server.origin());
+  EXPECT_TRUE(repository.nativeAppleSignIn());
+  const QString nonce = newAppleNonce();
+  const AppleCredential credential{QStringLiteral("id-token"), QStringLiteral("auth-code"),
+                                   QStringLiteral(" Ana "), QStringLiteral("  ")};
+  EXPECT_EQ(test::await(repository.loginWithApple(credential, nonce)).id, userId);
+  EXPECT_EQ(test::await(repository.me()).id, userId);
+
+  const auto posts = server.requestsTo("POST", QStringLiteral("/api/auth/mobile/apple"));
+  ASSERT_EQ(posts.size(), 1);
+  EXPECT_EQ(json::compact(*posts[0].json()),
+            R"({"identityToken":"id-token","authorizationCode":"auth-code","nonce":")" + nonce.toStdString() +
+                R"(","givenName":"Ana"})");
+}
+
+TEST_F(RepositorySignInTest, SignOutWhileTheOldCredentialIsDeletedEndsTheSignIn) {
+  auto gated = std::make_shared<GatedStore>();
+  PendingAnswer gate;
+  gated->gate = &gate;
+  server.route("POST", QStringLiteral("/api/auth/mobile/apple"),
+               [&](const RecordedRequest&, const RouteParams&) { return signedIn(); });
+  HttpDravelRepository repository(gated, HttpDravelRepository::SignInOptions{true, nullptr}, server.origin());
+
+  auto signIn = repository.loginWithApple(
+      AppleCredential{QStringLiteral("tok"), QStringLiteral("code"), {}, {}}, newAppleNonce());
+  ASSERT_TRUE(gate.waiting());
+  auto signOut = repository.logout();
+  gate.answer(Json());
+  gated->gate = nullptr;
+  const DravelException failure = failureOf([&] { test::await(std::move(signIn)); });
+  EXPECT_EQ(failure.message(), QStringLiteral("La sesión cambió."));
+  EXPECT_EQ(failure.statusCode(), 409);
+  test::await(std::move(signOut));
+  EXPECT_TRUE(server.requestsTo("POST", QStringLiteral("/api/auth/mobile/apple")).isEmpty());
+  EXPECT_FALSE(repository.hasSession());
 }
 
 }  // namespace

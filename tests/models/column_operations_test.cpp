@@ -35,8 +35,9 @@ Json put(const std::string& path) { return Json{{"method", "PUT"}, {"path", path
 
 TEST(ColumnOperations, PathsOutsideTheTableLeaveTheStateAsItIs) {
   const ColumnState state{{card("g1", "me", 0, 0)}, {column("c0", 0, "Hoy")}};
-  for (const char* path : {"/api/tasks/t1", "/api/columns/x", "/api/columns/2/extra",
-                           "/api/groups/g1/reorder/x", "/api/groups/g%201/reorder", "/api/columns/"}) {
+  for (const char* path :
+       {"/api/tasks/t1", "/api/columns/x", "/api/columns/2/extra", "/api/groups/g1/reorder/x",
+        "/api/groups/g%201/reorder", "/api/columns/", "/api/columns/2\n", "/api/groups/g1/reorder\n"}) {
     EXPECT_FALSE(applied(state, put(path), Json::object())) << path;
   }
 }

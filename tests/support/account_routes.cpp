@@ -19,7 +19,9 @@ Json userJson(const Account& account) {
   return user;
 }
 
-QString text(const Json& body, const char* key) { return json::stringIfString(body, key).value_or(QString()); }
+QString text(const Json& body, const char* key) {
+  return json::stringIfString(body, key).value_or(QString());
+}
 
 QByteArray sessionCookie(const QString& token) {
   return QByteArray(LocalWorkspaceServer::kSessionCookie) + '=' + token.toUtf8() +
@@ -115,8 +117,8 @@ HttpAnswer deleteAccount(LocalWorkspaceServer& server, const RecordedRequest& re
 }  // namespace
 
 void installAccountRoutes(LocalWorkspaceServer& server) {
-  auto on = [&server](const char* method, const char* path, HttpAnswer (*handler)(LocalWorkspaceServer&,
-                                                                                   const RecordedRequest&)) {
+  auto on = [&server](const char* method, const char* path,
+                      HttpAnswer (*handler)(LocalWorkspaceServer&, const RecordedRequest&)) {
     server.route(method, QString::fromLatin1(path),
                  [&server, handler](const RecordedRequest& request, const RouteParams&) {
                    return handler(server, request);

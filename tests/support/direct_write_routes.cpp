@@ -53,7 +53,8 @@ HttpAnswer createTask(LocalWorkspaceServer& server, const RecordedRequest& reque
   return HttpAnswer::ok(row);
 }
 
-HttpAnswer updateTask(LocalWorkspaceServer& server, const RecordedRequest& request, const RouteParams& params) {
+HttpAnswer updateTask(LocalWorkspaceServer& server, const RecordedRequest& request,
+                      const RouteParams& params) {
   QString userId;
   if (auto refused = server.requireUser(request, &userId)) return *refused;
   Json& tasks = server.collection(QStringLiteral("tasks"));
@@ -64,7 +65,8 @@ HttpAnswer updateTask(LocalWorkspaceServer& server, const RecordedRequest& reque
   const Json body = request.json().value_or(Json());
   if (!body.is_object()) return HttpAnswer::error(400, QStringLiteral("Cuerpo inválido."));
   Json& row = tasks[id];
-  if (const Json* expected = json::find(body, "expectedFields"); expected != nullptr && expected->is_object()) {
+  if (const Json* expected = json::find(body, "expectedFields");
+      expected != nullptr && expected->is_object()) {
     for (const auto& [key, value] : expected->items()) {
       if (row.value(key, Json()) != value) {
         return HttpAnswer::error(409, QStringLiteral("La tarea cambió en el servidor."));
@@ -108,7 +110,7 @@ HttpAnswer reviewFlashcard(LocalWorkspaceServer& server, const RecordedRequest& 
 HttpAnswer listTags(LocalWorkspaceServer& server, const RecordedRequest& request, const RouteParams&) {
   QString userId;
   if (auto refused = server.requireUser(request, &userId)) return *refused;
-  const QString groupId = request.query.queryItemValue(QStringLiteral("groupId"), QUrl::FullyDecoded);
+  const QString groupId = request.queryValue(QStringLiteral("groupId")).value_or(QString());
   // Without a group: every tag, the list a workspace load reads.
   const bool allTags = !request.query.hasQueryItem(QStringLiteral("groupId"));
   Json list = Json::array();
@@ -118,18 +120,18 @@ HttpAnswer listTags(LocalWorkspaceServer& server, const RecordedRequest& request
   return HttpAnswer::ok(list);
 }
 
-HttpAnswer contactSuggestions(LocalWorkspaceServer& server, const RecordedRequest& request, const RouteParams&) {
+HttpAnswer contactSuggestions(LocalWorkspaceServer& server, const RecordedRequest& request,
+                              const RouteParams&) {
   QString userId;
   if (auto refused = server.requireUser(request, &userId)) return *refused;
-  // A query component: "+" stands for a space.
-  QString query = request.query.queryItemValue(QStringLiteral("q"), QUrl::FullyEncoded);
-  query = QUrl::fromPercentEncoding(query.replace(u'+', u' ').toUtf8());
-  const std::int64_t limit =
-      std::clamp<std::int64_t>(request.query.queryItemValue(QStringLiteral("limit")).toLongLong(), 1, kMaxSuggestions);
+  const QString query = request.queryValue(QStringLiteral("q")).value_or(QString());
+  const std::int64_t limit = std::clamp<std::int64_t>(
+      request.query.queryItemValue(QStringLiteral("limit")).toLongLong(), 1, kMaxSuggestions);
   Json list = Json::array();
   for (const Account& account : server.accounts()) {
     if (account.id == userId || static_cast<std::int64_t>(list.size()) >= limit) continue;
-    if (!account.name.contains(query, Qt::CaseInsensitive) && !account.email.contains(query, Qt::CaseInsensitive)) {
+    if (!account.name.contains(query, Qt::CaseInsensitive) &&
+        !account.email.contains(query, Qt::CaseInsensitive)) {
       continue;
     }
     Json row = Json::object();

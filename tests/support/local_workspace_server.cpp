@@ -16,36 +16,61 @@ namespace {
 
 QByteArray methodName(QHttpServerRequest::Method method) {
   switch (method) {
-    case QHttpServerRequest::Method::Get: return "GET";
-    case QHttpServerRequest::Method::Put: return "PUT";
-    case QHttpServerRequest::Method::Delete: return "DELETE";
-    case QHttpServerRequest::Method::Post: return "POST";
-    case QHttpServerRequest::Method::Head: return "HEAD";
-    case QHttpServerRequest::Method::Options: return "OPTIONS";
-    case QHttpServerRequest::Method::Patch: return "PATCH";
-    case QHttpServerRequest::Method::Connect: return "CONNECT";
-    case QHttpServerRequest::Method::Trace: return "TRACE";
-    default: return "UNKNOWN";
+    case QHttpServerRequest::Method::Get:
+      return "GET";
+    case QHttpServerRequest::Method::Put:
+      return "PUT";
+    case QHttpServerRequest::Method::Delete:
+      return "DELETE";
+    case QHttpServerRequest::Method::Post:
+      return "POST";
+    case QHttpServerRequest::Method::Head:
+      return "HEAD";
+    case QHttpServerRequest::Method::Options:
+      return "OPTIONS";
+    case QHttpServerRequest::Method::Patch:
+      return "PATCH";
+    case QHttpServerRequest::Method::Connect:
+      return "CONNECT";
+    case QHttpServerRequest::Method::Trace:
+      return "TRACE";
+    default:
+      return "UNKNOWN";
   }
 }
 
 QByteArray reasonPhrase(int status) {
   switch (status) {
-    case 200: return "OK";
-    case 201: return "Created";
-    case 204: return "No Content";
-    case 301: return "Moved Permanently";
-    case 302: return "Found";
-    case 307: return "Temporary Redirect";
-    case 400: return "Bad Request";
-    case 401: return "Unauthorized";
-    case 403: return "Forbidden";
-    case 404: return "Not Found";
-    case 409: return "Conflict";
-    case 429: return "Too Many Requests";
-    case 500: return "Internal Server Error";
-    case 503: return "Service Unavailable";
-    default: return "Status";
+    case 200:
+      return "OK";
+    case 201:
+      return "Created";
+    case 204:
+      return "No Content";
+    case 301:
+      return "Moved Permanently";
+    case 302:
+      return "Found";
+    case 307:
+      return "Temporary Redirect";
+    case 400:
+      return "Bad Request";
+    case 401:
+      return "Unauthorized";
+    case 403:
+      return "Forbidden";
+    case 404:
+      return "Not Found";
+    case 409:
+      return "Conflict";
+    case 429:
+      return "Too Many Requests";
+    case 500:
+      return "Internal Server Error";
+    case 503:
+      return "Service Unavailable";
+    default:
+      return "Status";
   }
 }
 
@@ -87,6 +112,12 @@ std::optional<QString> RecordedRequest::cookie(const QByteArray& name) const {
     }
   }
   return std::nullopt;
+}
+
+std::optional<QString> RecordedRequest::queryValue(const QString& key) const {
+  if (!query.hasQueryItem(key)) return std::nullopt;
+  QString value = query.queryItemValue(key, QUrl::FullyEncoded);
+  return QUrl::fromPercentEncoding(value.replace(u'+', u' ').toUtf8());
 }
 
 std::optional<Json> RecordedRequest::json() const {
@@ -163,7 +194,9 @@ void LocalWorkspaceServer::stop() {
 }
 
 QString LocalWorkspaceServer::origin() const {
-  return QStringLiteral("%1://127.0.0.1:%2").arg(_tls ? QStringLiteral("https") : QStringLiteral("http")).arg(_port);
+  return QStringLiteral("%1://127.0.0.1:%2")
+      .arg(_tls ? QStringLiteral("https") : QStringLiteral("http"))
+      .arg(_port);
 }
 
 void LocalWorkspaceServer::route(const QByteArray& method, const QString& pattern, Handler handler) {
@@ -262,7 +295,8 @@ QString LocalWorkspaceServer::nextId(const QString& prefix) {
   return QStringLiteral("%1-%2").arg(prefix).arg(_nextId++);
 }
 
-std::optional<RouteParams> LocalWorkspaceServer::match(const QStringList& pattern, const QStringList& segments) {
+std::optional<RouteParams> LocalWorkspaceServer::match(const QStringList& pattern,
+                                                       const QStringList& segments) {
   if (pattern.size() != segments.size()) return std::nullopt;
   RouteParams params;
   for (qsizetype i = 0; i < pattern.size(); ++i) {
@@ -334,7 +368,8 @@ void LocalWorkspaceServer::missingHandler(const QHttpServerRequest& request, QTc
 }
 
 QByteArray LocalWorkspaceServer::head(const HttpAnswer& answer) {
-  QByteArray out = "HTTP/1.1 " + QByteArray::number(answer.status) + ' ' + reasonPhrase(answer.status) + "\r\n";
+  QByteArray out =
+      "HTTP/1.1 " + QByteArray::number(answer.status) + ' ' + reasonPhrase(answer.status) + "\r\n";
   for (const auto& [name, value] : answer.headers) out += name + ": " + value + "\r\n";
   out += "Content-Length: " + QByteArray::number(answer.contentLength.value_or(answer.body.size())) + "\r\n";
   out += "\r\n";

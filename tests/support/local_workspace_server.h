@@ -9,9 +9,9 @@
 #include <QList>
 #include <QPair>
 #include <QPointer>
+#include <QSet>
 #include <QSslCertificate>
 #include <QSslKey>
-#include <QSet>
 #include <QString>
 #include <QTcpSocket>
 #include <QUrlQuery>
@@ -42,6 +42,8 @@ struct RecordedRequest {
   [[nodiscard]] int headerCount(const QByteArray& name) const;
   // A cookie sent in the "cookie" headers, or none.
   [[nodiscard]] std::optional<QString> cookie(const QByteArray& name) const;
+  // A query item read as a query component ("+" is a space), or none.
+  [[nodiscard]] std::optional<QString> queryValue(const QString& key) const;
   // The body as JSON, or none when it is empty or not JSON.
   [[nodiscard]] std::optional<Json> json() const;
 };
@@ -96,7 +98,7 @@ struct Account {
 class LocalWorkspaceServer final : public QAbstractHttpServer {
   Q_OBJECT
 
-public:
+ public:
   using Handler = std::function<HttpAnswer(const RecordedRequest&, const RouteParams&)>;
 
   // The session cookie the server sets and reads.
@@ -154,11 +156,11 @@ public:
   // "<prefix>-<n>", unique within this server.
   QString nextId(const QString& prefix);
 
-protected:
+ protected:
   bool handleRequest(const QHttpServerRequest& request, QTcpSocket* socket) override;
   void missingHandler(const QHttpServerRequest& request, QTcpSocket* socket) override;
 
-private:
+ private:
   struct Route {
     QByteArray method;
     QStringList segments;
@@ -170,7 +172,8 @@ private:
     Fault fault;
   };
 
-  [[nodiscard]] static std::optional<RouteParams> match(const QStringList& pattern, const QStringList& segments);
+  [[nodiscard]] static std::optional<RouteParams> match(const QStringList& pattern,
+                                                        const QStringList& segments);
   HttpAnswer dispatch(const RecordedRequest& request, const QStringList& segments);
   void deliver(QPointer<QTcpSocket> socket, HttpAnswer answer, Fault fault);
   static QByteArray head(const HttpAnswer& answer);

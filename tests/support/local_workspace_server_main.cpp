@@ -5,13 +5,15 @@
 #include <cstdio>
 
 #include "tests/support/local_workspace_server.h"
+#include "tests/support/workspace_load_routes.h"
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   QCommandLineParser parser;
   parser.setApplicationDescription(QStringLiteral("Local workspace server on 127.0.0.1"));
   parser.addHelpOption();
-  const QCommandLineOption portOption(QStringLiteral("port"), QStringLiteral("Port to listen on (0: any free port)."),
+  const QCommandLineOption portOption(QStringLiteral("port"),
+                                      QStringLiteral("Port to listen on (0: any free port)."),
                                       QStringLiteral("port"), QStringLiteral("0"));
   const QCommandLineOption printOption(QStringLiteral("print-port"),
                                        QStringLiteral("Print the port on standard output once listening."));
@@ -22,13 +24,14 @@ int main(int argc, char** argv) {
   parser.process(app);
 
   dravel::test::LocalWorkspaceServer server;
-  for (const QString& spec : parser.values(accountOption)) {
-    const QStringList parts = spec.split(u':');
+  for (const QString& entry : parser.values(accountOption)) {
+    const QStringList parts = entry.split(u':');
     if (parts.size() != 3) {
       std::fprintf(stderr, "--account wants email:password:name\n");
       return 2;
     }
-    server.addAccount(parts[0], parts[1], parts[2]);
+    // Each account starts with a sample workspace to load.
+    dravel::test::seedSampleWorkspace(server, server.addAccount(parts[0], parts[1], parts[2]));
   }
   bool portOk = false;
   const uint port = parser.value(portOption).toUInt(&portOk);

@@ -41,15 +41,17 @@ TestCertificate makeSelfSignedCertificate(const QString& commonName) {
   X509_set_pubkey(cert.get(), key.get());
   X509_NAME* name = X509_get_subject_name(cert.get());
   const QByteArray cn = commonName.toUtf8();
-  X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_UTF8, reinterpret_cast<const unsigned char*>(cn.constData()),
-                             -1, -1, 0);
+  X509_NAME_add_entry_by_txt(name, "CN", MBSTRING_UTF8,
+                             reinterpret_cast<const unsigned char*>(cn.constData()), -1, -1, 0);
   X509_set_issuer_name(cert.get(), name);
   const QByteArray altName = "IP:" + cn;
-  if (X509_EXTENSION* ext = X509V3_EXT_conf_nid(nullptr, nullptr, NID_subject_alt_name, altName.constData())) {
+  if (X509_EXTENSION* ext =
+          X509V3_EXT_conf_nid(nullptr, nullptr, NID_subject_alt_name, altName.constData())) {
     X509_add_ext(cert.get(), ext, -1);
     X509_EXTENSION_free(ext);
   }
-  if (X509_sign(cert.get(), key.get(), EVP_sha256()) == 0) throw std::runtime_error("certificate signing failed");
+  if (X509_sign(cert.get(), key.get(), EVP_sha256()) == 0)
+    throw std::runtime_error("certificate signing failed");
 
   const QByteArray keyPem = pem([&](BIO* bio) {
     return PEM_write_bio_PrivateKey(bio, key.get(), nullptr, nullptr, 0, nullptr, nullptr);

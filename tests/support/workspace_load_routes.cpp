@@ -293,7 +293,8 @@ void seedSampleWorkspace(LocalWorkspaceServer& server, const QString& userId, in
     }
     task["subtasks"] = subtasks;
     task["updatedAt"] = isoDaysAgo(n % 30);
-    tasks[task["id"].get<std::string>()] = std::move(task);
+    const std::string taskId = task["id"].get<std::string>();
+    tasks[taskId] = std::move(task);
   }
 
   for (int d = 0; d < 4; ++d) {

@@ -1,0 +1,197 @@
+// One change of a queue holding 1,000 operations: the whole journal encoded,
+// sealed and written through the encrypted store, beside bare AES-256-GCM
+// encryption and a durable file write of the same bytes; prints both and
+// their ratio.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QFile>
+#include <QTemporaryDir>
+#include <QUrl>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+
+#include "app/data/aes_gcm.h"
+#include "app/data/durable_queue.h"
+#include "app/data/encrypted_workspace_store.h"
+#include "app/platform/memory_secret_store.h"
+
+namespace dravel {
+namespace {
+
+constexpr int kOperationCount = 1'000;
+constexpr auto kCommitBench = "JournalCommit";
+constexpr auto kBareBench = "BareEncryptAndWrite";
+
+const WorkspaceScope& benchScope() {
+  static const WorkspaceScope scope{QUrl(QStringLiteral("https://api.example.com")),
+                                    QStringLiteral("user-1")};
+  return scope;
+}
+
+// Mostly text edits of tasks, some with form drafts, some document contents
+// and some actions: what a long offline session leaves behind.
+std::vector<PendingOperation> makeOperations() {
+  std::vector<PendingOperation> ops;
+  for (int i = 0; i < kOperationCount; ++i) {
+    PendingOperation op;
+    op.id = newPendingOperationId();
+    const std::string n = std::to_string(i);
+    switch (i % 10) {
+      case 0:
+        op.kind = PendingKind::document;
+        op.resourceId = QStringLiteral("doc-%1").arg(i);
+        op.patch = {{"content", "<p>Notas de la reunión " + n + ": " + std::string(600, 'x') + "</p>"}};
+        op.base = {{"contentRevision", i}};
+        break;
+      case 1:
+        op.kind = PendingKind::action;
+        op.resourceId = QStringLiteral("lifecycle:task-%1").arg(i);
+        op.patch = {{"action", "trash"}, {"expectedUpdatedAt", "2024-04-01T08:00:00.000Z"}};
+        op.base = {{"path", "/api/tasks/task-" + n + "/lifecycle"},
+                   {"method", "POST"},
+                   {"receipt", {{"ownerId", "user-1"}, {"taskId", "task-" + n}}}};
+        op.payloadHash = QStringLiteral("n4bQgYhMfWWaL+qgxVrQFaO/TxsrC4Is0V1sFbDwCgg=");
+        break;
+      case 2:
+        op.resourceId = QStringLiteral("task-%1").arg(i);
+        op.patch = {{"dueDate", "2024-05-01"}, {"tagIds", {"tag-1", "tag-urgent"}}};
+        op.base = {{"dueDate", nullptr}, {"tagIds", Json::array()}, {"userId", "user-1"}};
+        op.formDrafts = Json{
+            {"task-date", {{"fields", {{"dueDate", "2024-05-01"}}}, {"base", {{"dueDate", nullptr}}}}},
+            {"task-tags",
+             {{"fields", {{"tagIds", {"tag-1", "tag-urgent"}}}}, {"base", {{"tagIds", Json::array()}}}}}};
+        break;
+      default:
+        op.resourceId = QStringLiteral("task-%1").arg(i);
+        op.patch = {{"title", "Revisar el informe trimestral número " + n},
+                    {"description", "<p>Comprobar las cifras y enviar " + std::string(120, 'y') + ".</p>"}};
+        op.base = {{"title", "Informe " + n}, {"description", "<p></p>"}};
+        break;
+    }
+    if (i % 7 == 0) {
+      op.phase = PendingPhase::uncertain;
+      op.attempts = 2;
+      op.nextAttemptAt = 1'700'000'004'000;
+    }
+    ops.push_back(std::move(op));
+  }
+  return ops;
+}
+
+// Made once, so the store and the bare write handle the very same bytes.
+const std::vector<PendingOperation>& queuedOperations() {
+  static const std::vector<PendingOperation> ops = makeOperations();
+  return ops;
+}
+
+Json journalOf(const std::vector<PendingOperation>& ops) {
+  Json list = Json::array();
+  for (const auto& op : ops) list.push_back(op.toJson());
+  return Json{{"version", 1},
+              {"operations", std::move(list)},
+              {"receipts", Json::array()},
+              {"confirmedDocumentRevisions", Json::object()},
+              {"focusSessions", Json::object()},
+              {"syncLog", Json::array()}};
+}
+
+void runToCompletion(QCoro::Task<> task) {
+  QEventLoop loop;
+  bool done = false;
+  auto runner = [&]() -> QCoro::Task<> {
+    co_await std::move(task);
+    done = true;
+    loop.quit();
+  }();
+  if (!done) loop.exec();
+}
+
+// The bytes the store encrypts for the journal of the benchmark's queue.
+const QByteArray& journalBytes() {
+  static const QByteArray bytes = QByteArray::fromStdString(journalOf(queuedOperations()).dump());
+  return bytes;
+}
+
+void JournalCommit(benchmark::State& state) {
+  QTemporaryDir folder;
+  auto store =
+      std::make_shared<EncryptedWorkspaceStore>(folder.path(), std::make_shared<MemorySecretStore>());
+  runToCompletion(
+      store->writeAtomic(benchScope(), QString::fromLatin1(kJournalRecord), journalOf(queuedOperations())));
+  auto queue = std::make_shared<DurableQueue>(
+      nullptr, [] { return true; }, benchScope(), store);
+  runToCompletion(queue->restore());
+
+  // Each change moves one operation between two phases, as a flush does.
+  const PendingOperation queued = queue->operations()[1];
+  const PendingOperation sending = queued.copy({.phase = PendingPhase::sending});
+  bool flip = false;
+  for (auto _ : state) {
+    runToCompletion(queue->_replace(flip ? queued : sending));
+    flip = !flip;
+  }
+  state.SetBytesProcessed(state.iterations() * journalBytes().size());
+}
+
+void BareEncryptAndWrite(benchmark::State& state) {
+  QTemporaryDir folder;
+  const QByteArray key = aes_gcm::randomBytes(aes_gcm::kKeyBytes);
+  const QString path = folder.filePath(QStringLiteral("bare.bin"));
+  for (auto _ : state) {
+    const auto sealed = aes_gcm::encrypt(key, journalBytes(), QByteArrayLiteral("digest:journal"));
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+      state.SkipWithError("cannot open the file");
+      break;
+    }
+    file.write(sealed.nonce);
+    file.write(sealed.ciphertext);
+    file.write(sealed.tag);
+    ::fsync(file.handle());
+    file.close();
+  }
+  state.SetBytesProcessed(state.iterations() * journalBytes().size());
+}
+
+BENCHMARK(JournalCommit)->Name(kCommitBench)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BareEncryptAndWrite)->Name(kBareBench)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+
+// Keeps the mean wall time per iteration of each benchmark for the ratio.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const auto& run : runs) {
+      if (run.run_type == Run::RT_Iteration && run.iterations > 0 && !run.error_occurred) {
+        msPerIteration[run.run_name.function_name] = run.GetAdjustedRealTime();
+      }
+    }
+    ConsoleReporter::ReportRuns(runs);
+  }
+  std::map<std::string, double> msPerIteration;
+};
+
+}  // namespace
+}  // namespace dravel
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  std::printf("journal: %d operations, %.1f kB of JSON\n", dravel::kOperationCount,
+              static_cast<double>(dravel::journalBytes().size()) / 1e3);
+  dravel::RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  const auto& times = reporter.msPerIteration;
+  const auto commit = times.find(dravel::kCommitBench);
+  const auto bare = times.find(dravel::kBareBench);
+  if (commit != times.end() && bare != times.end() && bare->second > 0) {
+    std::printf("journal commit %.2f ms, bare encrypt+write %.2f ms, ratio %.2f\n", commit->second,
+                bare->second, commit->second / bare->second);
+  }
+  benchmark::Shutdown();
+  return 0;
+}

@@ -1,0 +1,145 @@
+// A workspace of 10,000 tasks loaded from the local workspace server over
+// loopback, against a bare JSON parse of the same response bodies; the load
+// should cost at most twice the parse.
+#include <benchmark/benchmark.h>
+
+#include <QCoreApplication>
+#include <QEventLoop>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
+#include <QThread>
+#include <cstdio>
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/data/http_dravel_repository.h"
+#include "app/models/workspace.h"
+#include "app/platform/memory_secret_store.h"
+#include "tests/support/local_workspace_server.h"
+#include "tests/support/test_support.h"
+#include "tests/support/workspace_load_routes.h"
+
+namespace dravel {
+namespace {
+
+constexpr int kTaskCount = 10'000;
+constexpr double kTargetRatio = 2.0;
+
+const char* const kLoadPaths[] = {"/api/tasks",           "/api/groups",         "/api/sprints",
+                                  "/api/custom-statuses", "/api/tags",           "/api/config",
+                                  "/api/flashcards",      "/api/documents",      "/api/calendar",
+                                  "/api/columns",         "/api/workflow/widget"};
+
+// The server, a signed-in repository, and the bodies the load reads. The
+// server answers each path with its body as recorded once, and runs on a
+// thread of its own once set up, so the timing is the client's, not the
+// server's.
+struct Fixture {
+  QThread serverThread;
+  test::LocalWorkspaceServer server;
+  std::unique_ptr<HttpDravelRepository> repository;
+  std::vector<std::string> bodies;
+  std::size_t bytes = 0;
+
+  Fixture() {
+    server.start();
+    const QString userId = server.addAccount(QStringLiteral("ana@example.com"), QStringLiteral("secreto1"),
+                                             QStringLiteral("Ana"));
+    test::seedSampleWorkspace(server, userId, kTaskCount);
+    repository =
+        std::make_unique<HttpDravelRepository>(std::make_shared<MemorySecretStore>(), server.origin());
+    test::await(repository->login(QStringLiteral("ana@example.com"), QStringLiteral("secreto1")));
+    test::await(repository->me());
+    const QString token = server.sessions().keys().constFirst();
+
+    QNetworkAccessManager client;
+    for (const char* path : kLoadPaths) {
+      QNetworkRequest request(QUrl(server.origin() + QString::fromLatin1(path)));
+      request.setRawHeader("cookie", "token=" + token.toUtf8());
+      QNetworkReply* reply = client.get(request);
+      QEventLoop loop;
+      QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+      loop.exec();
+      const QByteArray body = reply->readAll();
+      reply->deleteLater();
+      bodies.push_back(body.toStdString());
+      bytes += static_cast<std::size_t>(body.size());
+      test::Fault fixed;
+      fixed.answer = test::HttpAnswer::raw(200, body, "application/json; charset=utf-8");
+      server.fail("GET", QString::fromLatin1(path), fixed);
+    }
+    serverThread.start();
+    server.moveToThread(&serverThread);
+  }
+
+  ~Fixture() {
+    // The server goes back to this thread to be destroyed here.
+    QMetaObject::invokeMethod(
+        &server, [this] { server.moveToThread(QCoreApplication::instance()->thread()); },
+        Qt::BlockingQueuedConnection);
+    serverThread.quit();
+    serverThread.wait();
+  }
+};
+
+Fixture& fixture() {
+  static Fixture instance;
+  return instance;
+}
+
+void BM_BareParse(benchmark::State& state) {
+  const auto& bodies = fixture().bodies;
+  for (auto _ : state) {
+    for (const std::string& body : bodies) benchmark::DoNotOptimize(Json::parse(body));
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * fixture().bytes));
+}
+
+void BM_LoadWorkspace(benchmark::State& state) {
+  HttpDravelRepository& repository = *fixture().repository;
+  for (auto _ : state) {
+    const Workspace workspace = test::await(repository.loadWorkspace());
+    if (workspace.tasks.size() != static_cast<std::size_t>(kTaskCount))
+      state.SkipWithError("incomplete load");
+    benchmark::DoNotOptimize(workspace);
+  }
+  state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * fixture().bytes));
+}
+
+BENCHMARK(BM_BareParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_LoadWorkspace)->Unit(benchmark::kMillisecond);
+
+// Keeps each run's mean time so the ratio can be printed after the table.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override {
+    ConsoleReporter::ReportRuns(runs);
+    for (const Run& run : runs) {
+      if (run.run_type == Run::RT_Iteration) times[run.run_name.function_name] = run.GetAdjustedRealTime();
+    }
+  }
+  std::map<std::string, double> times;
+};
+
+}  // namespace
+}  // namespace dravel
+
+int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  dravel::RatioReporter reporter;
+  std::printf("workspace: %d tasks, %zu bytes in %zu bodies\n", dravel::kTaskCount, dravel::fixture().bytes,
+              dravel::fixture().bodies.size());
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  const double parse = reporter.times["BM_BareParse"];
+  if (parse > 0) {
+    const double load = reporter.times["BM_LoadWorkspace"];
+    std::printf("load %.2f ms, bare parse %.2f ms, load / bare parse = %.2f (target <= %.1f)\n", load, parse,
+                load / parse, dravel::kTargetRatio);
+  }
+  benchmark::Shutdown();
+  return 0;
+}
