@@ -25,6 +25,7 @@ namespace {
 
 constexpr int kOperationCount = 1'000;
 constexpr auto kCommitBench = "JournalCommit";
+constexpr auto kStoreBench = "StoreWriteOfJournal";
 constexpr auto kBareBench = "BareEncryptAndWrite";
 
 const WorkspaceScope& benchScope() {
@@ -138,6 +139,21 @@ void JournalCommit(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * journalBytes().size());
 }
 
+// The store's own share of a commit: the write of a journal map built
+// beforehand (its encoding, sealing, base64 and durable replacement).
+void StoreWriteOfJournal(benchmark::State& state) {
+  QTemporaryDir folder;
+  EncryptedWorkspaceStore store(folder.path(), std::make_shared<MemorySecretStore>());
+  const Json journal = journalOf(queuedOperations());
+  for (auto _ : state) {
+    state.PauseTiming();
+    Json map = journal;
+    state.ResumeTiming();
+    runToCompletion(store.writeAtomic(benchScope(), QString::fromLatin1(kJournalRecord), std::move(map)));
+  }
+  state.SetBytesProcessed(state.iterations() * journalBytes().size());
+}
+
 void BareEncryptAndWrite(benchmark::State& state) {
   QTemporaryDir folder;
   const QByteArray key = aes_gcm::randomBytes(aes_gcm::kKeyBytes);
@@ -159,6 +175,7 @@ void BareEncryptAndWrite(benchmark::State& state) {
 }
 
 BENCHMARK(JournalCommit)->Name(kCommitBench)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(StoreWriteOfJournal)->Name(kStoreBench)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BareEncryptAndWrite)->Name(kBareBench)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 // Keeps the mean wall time per iteration of each benchmark for the ratio.

@@ -77,18 +77,18 @@ struct Fixture {
 
   ~Fixture() {
     // The server goes back to this thread to be destroyed here.
+    QThread* home = QThread::currentThread();
     QMetaObject::invokeMethod(
-        &server, [this] { server.moveToThread(QCoreApplication::instance()->thread()); },
-        Qt::BlockingQueuedConnection);
+        &server, [this, home] { server.moveToThread(home); }, Qt::BlockingQueuedConnection);
     serverThread.quit();
     serverThread.wait();
   }
 };
 
-Fixture& fixture() {
-  static Fixture instance;
-  return instance;
-}
+// Made and destroyed by main() while the application object lives.
+std::unique_ptr<Fixture> theFixture;
+
+Fixture& fixture() { return *theFixture; }
 
 void BM_BareParse(benchmark::State& state) {
   const auto& bodies = fixture().bodies;
@@ -130,6 +130,7 @@ class RatioReporter : public benchmark::ConsoleReporter {
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
+  dravel::theFixture = std::make_unique<dravel::Fixture>();
   dravel::RatioReporter reporter;
   std::printf("workspace: %d tasks, %zu bytes in %zu bodies\n", dravel::kTaskCount, dravel::fixture().bytes,
               dravel::fixture().bodies.size());
@@ -141,5 +142,6 @@ int main(int argc, char** argv) {
                 load / parse, dravel::kTargetRatio);
   }
   benchmark::Shutdown();
+  dravel::theFixture.reset();
   return 0;
 }

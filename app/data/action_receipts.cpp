@@ -44,9 +44,13 @@ Json text(const QString& value) { return Json(value.toStdString()); }
 
 bool isTrue(const Json& value) { return value.is_boolean() && value.get<bool>(); }
 bool isText(const Json& value) { return value.is_string(); }
-bool isNonEmptyText(const Json& value) { return value.is_string() && !value.get_ref<const std::string&>().empty(); }
+bool isNonEmptyText(const Json& value) {
+  return value.is_string() && !value.get_ref<const std::string&>().empty();
+}
 bool isTextEqual(const Json& value, const char* expected) { return value.is_string() && value == expected; }
-bool isNullOrSame(const Json& value, const Json& expected) { return value.is_null() || same(value, expected); }
+bool isNullOrSame(const Json& value, const Json& expected) {
+  return value.is_null() || same(value, expected);
+}
 
 // Where the rules look: the path part of the base's path and the method.
 struct Sent {
@@ -91,7 +95,8 @@ bool updatedNotBefore(const Json& r, const Json& patch, bool requireZ) {
 
 // A completedAt text in UTC with the "Z" designator.
 bool isZuluTime(const Json& value) {
-  return value.is_string() && value.get_ref<const std::string&>().ends_with('Z') && utcTimeMs(value).has_value();
+  return value.is_string() && value.get_ref<const std::string&>().ends_with('Z') &&
+         utcTimeMs(value).has_value();
 }
 
 bool lifecycleRule(const Sent& s, const Json& r, const QString& taskId) {
@@ -132,7 +137,8 @@ bool columnRule(const Sent& s, const Json& r, const QString& digits, const QStri
 
 bool webStateRule(const Sent& s, const Json& r) {
   if (!same(member(r, "id"), text(s.lastSegment()))) return false;
-  if (!same(member(r, "status"), s.p("status")) || !same(member(r, "customStatusId"), s.p("customStatusId"))) {
+  if (!same(member(r, "status"), s.p("status")) ||
+      !same(member(r, "customStatusId"), s.p("customStatusId"))) {
     return false;
   }
   if (!isNullOrSame(member(r, "userId"), member(s.receipt, "ownerId"))) return false;
@@ -148,7 +154,8 @@ bool entityWriteRule(const Sent& s, const Json& r, const QString& collection, co
   const bool post = s.method == u"POST";
   if (!post && !same(id, text(s.lastSegment()))) return false;
   if (post && s.patch.contains("id") && !same(id, s.patch["id"])) return false;
-  if (post && (collection == u"groups" || collection == u"documents") && !same(member(r, "userId"), text(userId))) {
+  if (post && (collection == u"groups" || collection == u"documents") &&
+      !same(member(r, "userId"), text(userId))) {
     return false;
   }
   for (const auto& [key, value] : s.patch.items()) {
@@ -159,7 +166,8 @@ bool entityWriteRule(const Sent& s, const Json& r, const QString& collection, co
 }
 
 bool webFocusRule(const Sent& s, const Json& r) {
-  return same(member(r, "id"), member(s.base, "focusTaskId")) && same(member(r, "userId"), member(s.base, "ownerId")) &&
+  return same(member(r, "id"), member(s.base, "focusTaskId")) &&
+         same(member(r, "userId"), member(s.base, "ownerId")) &&
          same(member(r, "timerElapsed"), s.p("timerElapsed"));
 }
 
@@ -167,7 +175,8 @@ bool stateRule(const Sent& s, const Json& r, const QString& kind, const QString&
   const Json& owner = member(s.receipt, "ownerId");
   if (!owner.is_string() || !same(member(r, "userId"), owner)) return false;
   if (!same(member(r, "id"), text(entityId))) return false;
-  if (!same(member(r, "status"), s.p("status")) || !same(member(r, "customStatusId"), s.p("customStatusId"))) {
+  if (!same(member(r, "status"), s.p("status")) ||
+      !same(member(r, "customStatusId"), s.p("customStatusId"))) {
     return false;
   }
   if (!updatedNotBefore(r, s.patch, /*requireZ=*/true)) return false;
@@ -196,7 +205,8 @@ bool noteRule(const Sent& s, const Json& r, const QString& userId) {
 
 bool scheduleRule(const Sent& s, const Json& r, const QString& taskId) {
   if (!s.receipt.is_object()) return false;
-  if (!same(member(r, "id"), text(taskId)) || !same(member(r, "userId"), member(s.receipt, "ownerId"))) return false;
+  if (!same(member(r, "id"), text(taskId)) || !same(member(r, "userId"), member(s.receipt, "ownerId")))
+    return false;
   if (!updatedNotBefore(r, s.patch, /*requireZ=*/false)) return false;
   for (const char* key : {"dueDate", "dueTime", "dueTimeZone", "calendarDurationMinutes"}) {
     if (!confirmed(r, key, s.p(key))) return false;
@@ -213,8 +223,8 @@ bool configurationRule(const Sent& s, const Json& r, const QString& groupId) {
   if (!same(member(r, "groupId"), text(groupId))) return false;
   const Json& expected = s.p("expectedRevision");
   if (!expected.is_number()) return false;
-  const Json next = json::isInteger(expected) ? Json(expected.get<std::int64_t>() + 1)
-                                              : Json(expected.get<double>() + 1);
+  const Json next =
+      json::isInteger(expected) ? Json(expected.get<std::int64_t>() + 1) : Json(expected.get<double>() + 1);
   return same(member(r, "revision"), next);
 }
 
@@ -254,7 +264,8 @@ bool flashcardRule(const Sent& s, const Json& r, const std::string& action) {
            isText(member(r, "dueAt"));
   }
   if (action == "create-deck") {
-    return isText(member(r, "id")) && same(member(r, "groupId"), s.p("groupId")) && isInt(member(r, "revision"));
+    return isText(member(r, "id")) && same(member(r, "groupId"), s.p("groupId")) &&
+           isInt(member(r, "revision"));
   }
   if (action == "update-deck") return same(member(r, "id"), s.p("deckId")) && isInt(member(r, "revision"));
   if (action == "set-deck-hidden") {

@@ -14,11 +14,13 @@ struct PendingOperation;
 
 // The column reorder: every sent group comes back with its column, its
 // position and no other owner than `userId`. `answer` is the decoded list.
-[[nodiscard]] bool _validReorderReceipt(const PendingOperation& action, const Json& answer, const QString& userId);
+[[nodiscard]] bool _validReorderReceipt(const PendingOperation& action, const Json& answer,
+                                        const QString& userId);
 
 // Every other action: the first rule whose condition holds decides. A value
 // of an unexpected type in the answer fails the test.
-[[nodiscard]] bool _validActionReceipt(const PendingOperation& action, const Json& answer, const QString& userId);
+[[nodiscard]] bool _validActionReceipt(const PendingOperation& action, const Json& answer,
+                                       const QString& userId);
 
 // The booking's identity: operation, task, focus group and booked work.
 [[nodiscard]] bool _validFocusIdentity(const PendingOperation& action, const Json& receipt);

@@ -22,7 +22,8 @@ const auto kDelete = QStringLiteral("DELETE");
 constexpr auto kExpectedUpdatedAt = "expectedUpdatedAt";
 
 // Anchored patterns, matched against the path part (no query).
-const QRegularExpression kEntityPattern(QStringLiteral("^/api/(groups|sprints|documents)(?:/([A-Za-z0-9_-]+))?$"));
+const QRegularExpression kEntityPattern(
+    QStringLiteral("^/api/(groups|sprints|documents)(?:/([A-Za-z0-9_-]+))?$"));
 const QRegularExpression kStatePattern(QStringLiteral("^/api/(groups|sprints)/[A-Za-z0-9_-]+/state$"));
 const QRegularExpression kNotePattern(QStringLiteral("^/api/notes/[A-Za-z0-9_-]+$"));
 const QRegularExpression kSchedulePattern(QStringLiteral("^/api/tasks/([A-Za-z0-9_-]+)/schedule$"));
@@ -30,22 +31,34 @@ const QRegularExpression kLifecyclePattern(QStringLiteral("^/api/tasks/([A-Za-z0
 const QRegularExpression kColumnPattern(QStringLiteral("^/api/columns/(\\d{1,6})$"));
 const QRegularExpression kTaskOrderPattern(QStringLiteral("^/api/groups/([A-Za-z0-9_-]+)/reorder$"));
 const QRegularExpression kSharePattern(QStringLiteral("^/api/shares(?:/([A-Za-z0-9_-]+)(/respond)?)?$"));
-const QRegularExpression kConfigurationPattern(QStringLiteral("^/api/groups/([A-Za-z0-9_-]+)/configuration$"));
+const QRegularExpression kConfigurationPattern(
+    QStringLiteral("^/api/groups/([A-Za-z0-9_-]+)/configuration$"));
 const QRegularExpression kDecimalDigits(QStringLiteral("^\\d+$"));
 
 using Keys = std::initializer_list<const char*>;
 
-const Keys kGroupFields = {"title",      "description", "color",          "columnIndex",
-                           "positionInColumn", "dueDate", "archived",     "archivedAt",
-                           "archiveStatus",    "status",  "completed",    "completedAt",
-                           "focusSubcategoriesEnabled", kExpectedUpdatedAt};
+const Keys kGroupFields = {"title",
+                           "description",
+                           "color",
+                           "columnIndex",
+                           "positionInColumn",
+                           "dueDate",
+                           "archived",
+                           "archivedAt",
+                           "archiveStatus",
+                           "status",
+                           "completed",
+                           "completedAt",
+                           "focusSubcategoriesEnabled",
+                           kExpectedUpdatedAt};
 const Keys kSprintFields = {"id", "groupId", "name", "icon", kExpectedUpdatedAt};
-const Keys kDocumentFields = {"title",      "status",        "customStatusId", "urgency",
-                              "isFavorite", "skipWorkflowCheck", "isBlocked",  "blockingReason",
-                              "tagIds",     "linkedTaskIds", "linkedGroupIds", kExpectedUpdatedAt};
+const Keys kDocumentFields = {
+    "title",     "status",         "customStatusId", "urgency",       "isFavorite",     "skipWorkflowCheck",
+    "isBlocked", "blockingReason", "tagIds",         "linkedTaskIds", "linkedGroupIds", kExpectedUpdatedAt};
 const Keys kWorkStatuses = {"pending", "in_progress", "completed"};
-const Keys kFlashcardActions = {"review",      "create-deck", "update-deck", "set-deck-hidden", "create-cards",
-                                "update-card", "delete-card", "delete-deck", "reorder"};
+const Keys kFlashcardActions = {"review",          "create-deck",  "update-deck",
+                                "set-deck-hidden", "create-cards", "update-card",
+                                "delete-card",     "delete-deck",  "reorder"};
 
 // Everything a row looks at, parsed once.
 struct ActionForm {
@@ -80,7 +93,9 @@ struct ActionForm {
 };
 
 bool isText(const Json* value) { return value != nullptr && value->is_string(); }
-bool isNonEmptyText(const Json* value) { return isText(value) && !value->get_ref<const std::string&>().empty(); }
+bool isNonEmptyText(const Json* value) {
+  return isText(value) && !value->get_ref<const std::string&>().empty();
+}
 bool isTextOrNone(const Json* value) { return value == nullptr || value->is_null() || value->is_string(); }
 bool isNonNegativeInteger(const Json* value) {
   if (value == nullptr || !json::isInteger(*value)) return false;
@@ -134,7 +149,8 @@ bool entityRows(const ActionForm& a) {
     return true;
   }
   // 1c: deletion.
-  if (a.method == kDelete && a.onlyParameter(QString::fromLatin1(kExpectedUpdatedAt)) && body.empty()) return true;
+  if (a.method == kDelete && a.onlyParameter(QString::fromLatin1(kExpectedUpdatedAt)) && body.empty())
+    return true;
   // 3: the state write through the entity path.
   if (a.method == kPut && collection != u"documents" && a.noQuery()) {
     const QString prefix = collection == u"groups" ? QStringLiteral("group:") : QStringLiteral("sprint:");
@@ -146,8 +162,9 @@ bool entityRows(const ActionForm& a) {
     }
   }
   // 14: a sprint's place in its group.
-  if (a.method == kPut && collection == u"sprints" && a.noQuery() && a.key == QStringLiteral("sprint-order:") + id &&
-      exactly(body, {"order"}) && isNonNegativeInteger(field(body, "order")) && a.ownUser()) {
+  if (a.method == kPut && collection == u"sprints" && a.noQuery() &&
+      a.key == QStringLiteral("sprint-order:") + id && exactly(body, {"order"}) &&
+      isNonNegativeInteger(field(body, "order")) && a.ownUser()) {
     return true;
   }
   return false;
@@ -164,8 +181,9 @@ bool stateRow(const ActionForm& a) {
 bool workflowRow(const ActionForm& a) {
   const Json* items = a.receiptValue("items");
   return a.method == kPost && a.pathText == u"/api/workflow/native" && a.key == u"workflow" &&
-         isText(field(a.body, "token")) && isOneOf(field(a.body, "action"), {"add", "remove", "move", "clear"}) &&
-         items != nullptr && items->is_array();
+         isText(field(a.body, "token")) &&
+         isOneOf(field(a.body, "action"), {"add", "remove", "move", "clear"}) && items != nullptr &&
+         items->is_array();
 }
 
 bool noteRows(const ActionForm& a) {
@@ -190,11 +208,13 @@ bool scheduleRow(const ActionForm& a) {
   const Json* receiptTask = a.receiptValue("taskId");
   const Json* formDraft = a.receiptValue("formDraft");
   return a.key == QStringLiteral("schedule:") + taskId &&
-         exactly(body, {"dueDate", "dueTime", "dueTimeZone", "calendarDurationMinutes", kExpectedUpdatedAt}) &&
-         isText(field(body, "dueDate")) && isText(field(body, "dueTime")) && isText(field(body, "dueTimeZone")) &&
-         isText(field(body, kExpectedUpdatedAt)) && json::isInteger(*field(body, "calendarDurationMinutes")) &&
-         a.ownerGiven() && isText(receiptTask) && json::toQString(receiptTask->get<std::string>()) == taskId &&
-         formDraft != nullptr && formDraft->is_object();
+         exactly(body,
+                 {"dueDate", "dueTime", "dueTimeZone", "calendarDurationMinutes", kExpectedUpdatedAt}) &&
+         isText(field(body, "dueDate")) && isText(field(body, "dueTime")) &&
+         isText(field(body, "dueTimeZone")) && isText(field(body, kExpectedUpdatedAt)) &&
+         json::isInteger(*field(body, "calendarDurationMinutes")) && a.ownerGiven() && isText(receiptTask) &&
+         json::toQString(receiptTask->get<std::string>()) == taskId && formDraft != nullptr &&
+         formDraft->is_object();
 }
 
 bool lifecycleRow(const ActionForm& a) {
@@ -294,7 +314,8 @@ bool shareRows(const ActionForm& a) {
                        "editOwnTasksOnly"}) ||
         !isText(field(body, "granteeEmail")) ||
         !isOneOf(field(body, "resourceType"), {"task", "document", "group", "sprint"}) ||
-        !isText(field(body, "resourceId")) || !isOneOf(field(body, "role"), {"viewer", "commenter", "editor", "admin"})) {
+        !isText(field(body, "resourceId")) ||
+        !isOneOf(field(body, "role"), {"viewer", "commenter", "editor", "admin"})) {
       return false;
     }
     const bool group = body["resourceType"] == "group";
@@ -308,10 +329,12 @@ bool shareRows(const ActionForm& a) {
   if (a.key != QStringLiteral("share:") + shareId) return false;
   // 15: answering an invitation.
   if (respond) {
-    return a.method == kPost && exactly(body, {"decision"}) && isOneOf(field(body, "decision"), {"accept", "decline"});
+    return a.method == kPost && exactly(body, {"decision"}) &&
+           isOneOf(field(body, "decision"), {"accept", "decline"});
   }
   // 17: changing a share; 18: ending it.
-  if (a.method == kPut) return !body.empty() && within(body, {"role", "viewOwnTasksOnly", "editOwnTasksOnly"});
+  if (a.method == kPut)
+    return !body.empty() && within(body, {"role", "viewOwnTasksOnly", "editOwnTasksOnly"});
   return a.method == kDelete && body.empty();
 }
 
@@ -329,7 +352,8 @@ bool configurationRow(const ActionForm& a) {
 
 bool matchesRow(const ActionForm& a) {
   return entityRows(a) || stateRow(a) || workflowRow(a) || noteRows(a) || scheduleRow(a) || lifecycleRow(a) ||
-         tagRow(a) || columnRows(a) || columnMoveRow(a) || taskOrderRow(a) || shareRows(a) || configurationRow(a);
+         tagRow(a) || columnRows(a) || columnMoveRow(a) || taskOrderRow(a) || shareRows(a) ||
+         configurationRow(a);
 }
 
 bool matchesFallback(const ActionForm& a) {

@@ -101,10 +101,12 @@ bool DurableQueue::hasFocusTimeForTask(const QString& taskId) const {
 
 QCoro::Task<QString> DurableQueue::enqueueTask(QString taskId, Json patch, Json base,
                                                std::optional<Json> formDrafts) {
-  return _enqueue(PendingKind::task, std::move(taskId), std::move(patch), std::move(base), std::move(formDrafts));
+  return _enqueue(PendingKind::task, std::move(taskId), std::move(patch), std::move(base),
+                  std::move(formDrafts));
 }
 
-QCoro::Task<QString> DurableQueue::enqueueDocument(QString documentId, QString html, std::int64_t contentRevision) {
+QCoro::Task<QString> DurableQueue::enqueueDocument(QString documentId, QString html,
+                                                   std::int64_t contentRevision) {
   Json patch = Json::object();
   patch["content"] = html.toStdString();
   Json base = Json::object();
@@ -114,8 +116,8 @@ QCoro::Task<QString> DurableQueue::enqueueDocument(QString documentId, QString h
 
 QCoro::Task<QString> DurableQueue::_enqueue(PendingKind kind, QString resourceId, Json patch, Json base,
                                             std::optional<Json> formDrafts) {
-  return _serial([this, kind, resourceId = std::move(resourceId), patch = std::move(patch), base = std::move(base),
-                  formDrafts = std::move(formDrafts)]() -> QCoro::Task<QString> {
+  return _serial([this, kind, resourceId = std::move(resourceId), patch = std::move(patch),
+                  base = std::move(base), formDrafts = std::move(formDrafts)]() -> QCoro::Task<QString> {
     _guard();
     _requireRestored();
     if (!patch.is_object() || !base.is_object()) refuse(kInvalidCasMessage);
@@ -123,7 +125,8 @@ QCoro::Task<QString> DurableQueue::_enqueue(PendingKind kind, QString resourceId
       throw QueueStateError(QString::fromUtf8(kFocusTimePendingMessage));
     }
     if (resourceId.isEmpty()) refuse(kInvalidCasMessage);
-    const bool deleting = kind == PendingKind::action && isTextEqual(json::find(base, kMethodKey), QStringLiteral("DELETE"));
+    const bool deleting =
+        kind == PendingKind::action && isTextEqual(json::find(base, kMethodKey), QStringLiteral("DELETE"));
     if (patch.empty() && !deleting) refuse(kInvalidCasMessage);
     if (kind == PendingKind::task) {
       for (const auto& [key, value] : patch.items()) {
@@ -142,16 +145,18 @@ QCoro::Task<QString> DurableQueue::_enqueue(PendingKind kind, QString resourceId
     }
 
     if (kind == PendingKind::task && !formDrafts && onlyTextKeys(patch)) {
-      const auto last = std::find_if(_operations.rbegin(), _operations.rend(), [&](const PendingOperation& op) {
-        return op.kind == PendingKind::task && op.resourceId == resourceId;
-      });
+      const auto last =
+          std::find_if(_operations.rbegin(), _operations.rend(), [&](const PendingOperation& op) {
+            return op.kind == PendingKind::task && op.resourceId == resourceId;
+          });
       if (last != _operations.rend() && last->phase == PendingPhase::queued && onlyTextKeys(last->patch)) {
         // The expected values stay those of the first edit.
-        PendingOperation merged = last->copy({.base = withEntries(expected, last->base),
-                                              .patch = withEntries(last->patch, patch)});
+        PendingOperation merged =
+            last->copy({.base = withEntries(expected, last->base), .patch = withEntries(last->patch, patch)});
         std::vector<PendingOperation> list = _operations;
         list[static_cast<std::size_t>(std::distance(last, _operations.rend()) - 1)] = merged;
-        co_await _commit(std::move(list));
+        auto commit = _commit(std::move(list));
+        co_await std::move(commit);
         co_return merged.id;
       }
     }
@@ -170,7 +175,8 @@ QCoro::Task<QString> DurableQueue::_enqueue(PendingKind kind, QString resourceId
     if (kind == PendingKind::action) op.payloadHash = payloadHash(patch);
     std::vector<PendingOperation> list = _operations;
     list.push_back(op);
-    co_await _commit(std::move(list));
+    auto commit = _commit(std::move(list));
+    co_await std::move(commit);
     co_return op.id;
   });
 }
@@ -199,11 +205,13 @@ QCoro::Task<bool> DurableQueue::updateQueuedCreate(QString tmpId, Json fields) {
     }
     Json base = found->base;
     base[kMetaKey] = std::move(meta);
-    PendingOperation changed = found->copy({.base = std::move(base), .patch = withEntries(found->patch, fields)});
+    PendingOperation changed =
+        found->copy({.base = std::move(base), .patch = withEntries(found->patch, fields)});
     changed.payloadHash = payloadHash(changed.patch);
     std::vector<PendingOperation> list = _operations;
     list[static_cast<std::size_t>(found - _operations.begin())] = std::move(changed);
-    co_await _commit(std::move(list));
+    auto commit = _commit(std::move(list));
+    co_await std::move(commit);
     co_return true;
   });
 }

@@ -122,7 +122,8 @@ bool DurableQueue::_matches(const Json& remote, const Json& patch) {
 std::optional<QDateTime> DurableQueue::nextRetryAt() const {
   std::optional<std::int64_t> earliest;
   for (const PendingOperation& op : _operations) {
-    if (!op.nextAttemptAt || (op.phase != PendingPhase::queued && op.phase != PendingPhase::uncertain)) continue;
+    if (!op.nextAttemptAt || (op.phase != PendingPhase::queued && op.phase != PendingPhase::uncertain))
+      continue;
     if (!earliest || *op.nextAttemptAt < *earliest) earliest = op.nextAttemptAt;
   }
   if (!earliest) return std::nullopt;
@@ -140,11 +141,11 @@ std::optional<PendingOperation> DurableQueue::_nextDue() const {
   const std::int64_t now = _clock.nowMs();
   for (std::size_t i = 0; i < _operations.size(); ++i) {
     const PendingOperation& op = _operations[i];
-    const bool firstOfResource = std::none_of(_operations.begin(), _operations.begin() + static_cast<long>(i),
-                                              [&](const PendingOperation& earlier) {
-                                                return earlier.kind == op.kind &&
-                                                       earlier.resourceId == op.resourceId;
-                                              });
+    const bool firstOfResource =
+        std::none_of(_operations.begin(), _operations.begin() + static_cast<long>(i),
+                     [&](const PendingOperation& earlier) {
+                       return earlier.kind == op.kind && earlier.resourceId == op.resourceId;
+                     });
     if (firstOfResource && _due(op, now)) return op;
   }
   return std::nullopt;
@@ -206,7 +207,8 @@ QCoro::Task<> DurableQueue::_send(PendingOperation op) {
     row = rowOf(answer);
   } catch (const DravelException& error) {
     const auto status = error.statusCode();
-    perf(QStringLiteral("sync put-end status=") + (status ? QString::number(*status) : QStringLiteral("error")));
+    perf(QStringLiteral("sync put-end status=") +
+         (status ? QString::number(*status) : QStringLiteral("error")));
     throw;
   } catch (...) {
     perf(QStringLiteral("sync put-end status=error"));
@@ -257,8 +259,9 @@ QCoro::Task<bool> DurableQueue::_dispatch(PendingOperation op, std::exception_pt
   if (!status && !e.answerStatus()) {
     // Nothing answered: the transport broke before or while the write went out.
     const bool unsent = e.retriable() && !e.unconfirmed();
-    PendingOperation waiting = _current(op).copy({.nextAttemptAt = _clock.nowMs() + kTransportRetryMs,
-                                                  .phase = unsent ? PendingPhase::queued : PendingPhase::uncertain});
+    PendingOperation waiting =
+        _current(op).copy({.nextAttemptAt = _clock.nowMs() + kTransportRetryMs,
+                           .phase = unsent ? PendingPhase::queued : PendingPhase::uncertain});
     co_await _replace(std::move(waiting));
     co_return false;
   }
@@ -284,7 +287,8 @@ QCoro::Task<bool> DurableQueue::_dispatch(PendingOperation op, std::exception_pt
     co_await _failed(op, code);
     co_return true;
   }
-  if (*status >= kServerErrorFrom || status == kRequestTimeout || status == kTooManyRequests || e.unconfirmed()) {
+  if (*status >= kServerErrorFrom || status == kRequestTimeout || status == kTooManyRequests ||
+      e.unconfirmed()) {
     const QString code = httpCode(*status);
     co_await _failed(op, code);
     co_return true;
@@ -302,8 +306,9 @@ QCoro::Task<> DurableQueue::_failed(PendingOperation op, QString code, bool imme
     co_return;
   }
   const std::int64_t delayMs =
-      immediate ? 0 : std::min<std::int64_t>((std::int64_t{1} << std::min(n, kBackoffExponentCap)) * kMsPerSecond,
-                                             kBackoffCeilingMs);
+      immediate ? 0
+                : std::min<std::int64_t>((std::int64_t{1} << std::min(n, kBackoffExponentCap)) * kMsPerSecond,
+                                         kBackoffCeilingMs);
   syncDiag(QStringLiteral("retry ") + pendingKindName(cur.kind) + QStringLiteral(" code=") + code +
            QStringLiteral(" attempts=") + QString::number(n));
   PendingOperation retried =
@@ -357,7 +362,8 @@ QCoro::Task<> DurableQueue::_reconcile(PendingOperation op) {
     for (const auto& [key, value] : op.patch.items()) {
       const Json* remote = json::find(row, key);
       const Json* expected = json::find(op.base, key);
-      if (!taskFieldConfirmed(key, remote != nullptr ? *remote : Json(), expected != nullptr ? *expected : Json())) {
+      if (!taskFieldConfirmed(key, remote != nullptr ? *remote : Json(),
+                              expected != nullptr ? *expected : Json())) {
         untouched = false;
         break;
       }
@@ -372,7 +378,8 @@ QCoro::Task<> DurableQueue::_setPhase(QString opId, PendingPhase phase) {
     for (PendingOperation& op : list) {
       if (op.id == opId) op = op.copy({.phase = phase});
     }
-    co_await _commit(std::move(list));
+    auto commit = _commit(std::move(list));
+    co_await std::move(commit);
   });
 }
 

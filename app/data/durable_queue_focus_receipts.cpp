@@ -27,7 +27,8 @@ constexpr int kNotFound = 404;
 [[noreturn]] void invalidReceipt(const char* message) { throw FormatError(message); }
 
 // The one operation of that id booking focus time, among copies.
-std::optional<PendingOperation> bookingCopy(const std::vector<PendingOperation>& operations, const QString& opId) {
+std::optional<PendingOperation> bookingCopy(const std::vector<PendingOperation>& operations,
+                                            const QString& opId) {
   std::optional<PendingOperation> found;
   int count = 0;
   for (const PendingOperation& op : operations) {
@@ -42,7 +43,9 @@ std::optional<PendingOperation> bookingCopy(const std::vector<PendingOperation>&
 
 bool isWebForm(const PendingOperation& op) { return json::onlyTrue(op.base, "focusWeb"); }
 
-std::string statusOf(const Json& answer) { return json::stringIfString(answer, "status").value_or(QString()).toStdString(); }
+std::string statusOf(const Json& answer) {
+  return json::stringIfString(answer, "status").value_or(QString()).toStdString();
+}
 
 }  // namespace
 
@@ -52,8 +55,8 @@ QCoro::Task<Json> DurableQueue::inspectFocusReceipt(QString opId) {
   const std::optional<PendingOperation> op = bookingCopy(operations(), opId);
   if (!op || !queue_support::isCurrentFocusForm(*op)) refuse(kBookingUnavailableMessage);
   if (isWebForm(*op)) co_return co_await _inspectWebFocusReceipt(*op);
-  const Json answer = co_await _api->request(QStringLiteral("GET"),
-                                             QString::fromLatin1(kTaskTimePath) + queue_support::uriComponent(opId));
+  const Json answer = co_await _api->request(
+      QStringLiteral("GET"), QString::fromLatin1(kTaskTimePath) + queue_support::uriComponent(opId));
   _guard();
   const std::string status = statusOf(answer);
   const bool known = status == "prepared" || status == "applied" || status == "cancelled";
@@ -67,8 +70,8 @@ QCoro::Task<Json> DurableQueue::inspectFocusReceipt(QString opId) {
 QCoro::Task<Json> DurableQueue::_inspectWebFocusReceipt(PendingOperation op) {
   const auto keepAlive = weak_from_this().lock();
   const QString taskId = json::stringIfString(op.base, "focusTaskId").value_or(QString());
-  const Json task =
-      co_await _api->request(QStringLiteral("GET"), QStringLiteral("/api/tasks/") + queue_support::uriComponent(taskId));
+  const Json task = co_await _api->request(
+      QStringLiteral("GET"), QStringLiteral("/api/tasks/") + queue_support::uriComponent(taskId));
   _guard();
   const Json observed = op.base.value("observedBase", Json());
   const Json baseTotal = observed.is_number() ? observed : Json(0);
@@ -83,8 +86,8 @@ QCoro::Task<Json> DurableQueue::_inspectWebFocusReceipt(PendingOperation op) {
   }
   const Json owner = op.base.value("ownerId", Json());
   const Json elapsed = task.is_object() ? task.value("timerElapsed", Json()) : Json();
-  if (!task.is_object() || task.value("id", Json()) != taskId.toStdString() || !elapsed.is_number() || !expected ||
-      (!owner.is_null() && !receipt_values::same(task.value("userId", Json()), owner))) {
+  if (!task.is_object() || task.value("id", Json()) != taskId.toStdString() || !elapsed.is_number() ||
+      !expected || (!owner.is_null() && !receipt_values::same(task.value("userId", Json()), owner))) {
     invalidReceipt(kInvalidReceiptMessage);
   }
   Json identity = Json::object();
@@ -123,7 +126,8 @@ QCoro::Task<> DurableQueue::acknowledgeFocusReceipt(QString opId, Json answer) {
     receipt["resolvedAt"] = queue_support::decidedAt(_clock);
     std::vector<Json> receipts = _receipts;
     receipts.push_back(std::move(receipt));
-    co_await _commit(std::move(list), {.receipts = std::move(receipts)});
+    JournalParts parts{.receipts = std::move(receipts)};
+    co_await _commit(std::move(list), std::move(parts));
   });
 }
 
@@ -144,15 +148,15 @@ QCoro::Task<bool> DurableQueue::cancelFocusTime(QString opId) {
   if (isWebForm(*op)) {
     answer = co_await _inspectWebFocusReceipt(*op);
   } else {
-    Json body = Json::object();
-    body["taskId"] = op->base.value("focusTaskId", Json());
-    body["groupId"] = op->base.value("focusGroupId", Json());
-    body["deltaMs"] = op->base.value("deltaMs", Json());
+    std::optional<Json> body = Json::object();
+    (*body)["taskId"] = op->base.value("focusTaskId", Json());
+    (*body)["groupId"] = op->base.value("focusGroupId", Json());
+    (*body)["deltaMs"] = op->base.value("deltaMs", Json());
     const QString path =
         QString::fromLatin1(kTaskTimePath) + queue_support::uriComponent(opId) + QStringLiteral("/cancel");
     bool missing = false;
     try {
-      answer = co_await _api->request(QStringLiteral("POST"), path, std::move(body));
+      answer = co_await _api->request(QStringLiteral("POST"), path, body);
     } catch (const DravelException& error) {
       // A server without the booking's record: the task's total decides.
       if (error.statusCode() != kNotFound) throw;
@@ -196,7 +200,8 @@ QCoro::Task<> DurableQueue::_restoreCancelledFocusTime(QString opId, Json answer
     list.erase(found);
     std::vector<Json> receipts = _receipts;
     receipts.push_back(std::move(receipt));
-    co_await _commit(std::move(list), {.receipts = std::move(receipts), .focusSessions = std::move(sessions)});
+    JournalParts parts{.receipts = std::move(receipts), .focusSessions = std::move(sessions)};
+    co_await _commit(std::move(list), std::move(parts));
   });
 }
 

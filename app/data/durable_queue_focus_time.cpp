@@ -37,7 +37,9 @@ bool baseEquals(const PendingOperation& op, const char* key, const QString& text
 }
 
 // Throws the session's own format error when it does not read back.
-void requireValidSession(const FocusSession& session) { static_cast<void>(FocusSession::fromJson(session.toJson())); }
+void requireValidSession(const FocusSession& session) {
+  static_cast<void>(FocusSession::fromJson(session.toJson()));
+}
 
 // `observed` plus `work` in the observed number's form (7 stays an integer).
 std::optional<Json> totalOf(const Json& observed, std::int64_t work) {
@@ -60,8 +62,8 @@ struct BookingForm {
   const char* method;
 };
 
-BookingForm bookingForm(const QString& opId, const QString& groupId, const QString& taskId, const Json& observed,
-                        const Json& deltaMs, const Json& total, bool web) {
+BookingForm bookingForm(const QString& opId, const QString& groupId, const QString& taskId,
+                        const Json& observed, const Json& deltaMs, const Json& total, bool web) {
   const QString taskPath = QStringLiteral("/api/tasks/") + queue_support::uriComponent(taskId);
   BookingForm form;
   form.patch = Json::object();
@@ -100,7 +102,8 @@ QCoro::Task<FocusSession> DurableQueue::saveFocusSession(QString groupId, FocusS
     const FocusSession saved = session.copy({.version = storedVersion + 1});
     Json sessions = _focusSessions;
     sessions[groupId.toStdString()] = saved.toJson();
-    co_await _commit(_operations, {.focusSessions = std::move(sessions)});
+    JournalParts parts{.focusSessions = std::move(sessions)};
+    co_await _commit(_operations, std::move(parts));
     co_return saved;
   });
 }
@@ -120,14 +123,14 @@ std::optional<PendingOperation> DurableQueue::focusTimeForGroup(const QString& g
   return std::nullopt;
 }
 
-QCoro::Task<QString> DurableQueue::enqueueFocusTime(QString groupId, QString taskId, QString ownerId, Json observed,
-                                                    FocusSession session, bool web) {
+QCoro::Task<QString> DurableQueue::enqueueFocusTime(QString groupId, QString taskId, QString ownerId,
+                                                    Json observed, FocusSession session, bool web) {
   return _serial([this, groupId, taskId, ownerId, observed, session, web]() -> QCoro::Task<QString> {
     _guard();
     const bool observedValid =
         observed.is_null() || (json::finiteNumber(observed).has_value() && observed.get<double>() >= 0);
-    if (!_restored || groupId.isEmpty() || taskId.isEmpty() || ownerId.isEmpty() || session.taskId != taskId ||
-        session.workMs <= 0 || session.workMs > kMaxBookedMs || !observedValid) {
+    if (!_restored || groupId.isEmpty() || taskId.isEmpty() || ownerId.isEmpty() ||
+        session.taskId != taskId || session.workMs <= 0 || session.workMs > kMaxBookedMs || !observedValid) {
       refuse(kInvalidBookingMessage);
     }
     requireValidSession(session);
@@ -167,7 +170,8 @@ QCoro::Task<QString> DurableQueue::enqueueFocusTime(QString groupId, QString tas
     list.push_back(op);
     Json sessions = _focusSessions;
     sessions[groupId.toStdString()] = booked.toJson();
-    co_await _commit(std::move(list), {.focusSessions = std::move(sessions)});
+    JournalParts parts{.focusSessions = std::move(sessions)};
+    co_await _commit(std::move(list), std::move(parts));
     co_return op.id;
   });
 }
@@ -193,7 +197,8 @@ QCoro::Task<> DurableQueue::upgradeQueuedFocusTime(QString opId, bool web) {
     Json total;
     if (web) {
       const auto work = json::integerOnly(deltaMs);
-      const std::optional<Json> sum = work ? totalOf(observed.is_number() ? observed : Json(), *work) : std::nullopt;
+      const std::optional<Json> sum =
+          work ? totalOf(observed.is_number() ? observed : Json(), *work) : std::nullopt;
       if (!sum) refuse(kInvalidTotalMessage);
       total = *sum;
     }
@@ -243,7 +248,8 @@ QCoro::Task<> DurableQueue::resolveFocusTime(QString opId) {
     list.erase(found);
     std::vector<Json> receipts = _receipts;
     receipts.push_back(std::move(receipt));
-    co_await _commit(std::move(list), {.receipts = std::move(receipts), .focusSessions = std::move(sessions)});
+    JournalParts parts{.receipts = std::move(receipts), .focusSessions = std::move(sessions)};
+    co_await _commit(std::move(list), std::move(parts));
   });
 }
 
@@ -280,7 +286,8 @@ QCoro::Task<> DurableQueue::confirmDemoFocusTime(QString opId) {
     list.erase(found);
     std::vector<Json> receipts = _receipts;
     receipts.push_back(std::move(receipt));
-    co_await _commit(std::move(list), {.receipts = std::move(receipts)});
+    JournalParts parts{.receipts = std::move(receipts)};
+    co_await _commit(std::move(list), std::move(parts));
   });
 }
 

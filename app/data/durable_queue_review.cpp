@@ -88,8 +88,8 @@ Json DurableQueue::conflictDraft(const QString& opId) const {
   return deepCopy(draft);
 }
 
-QCoro::Task<> DurableQueue::resolveConflict(QString opId, std::optional<Json> draft, QString decision, Json remote,
-                                            std::function<bool()> accessCheck) {
+QCoro::Task<> DurableQueue::resolveConflict(QString opId, std::optional<Json> draft, QString decision,
+                                            Json remote, std::function<bool()> accessCheck) {
   return _serial([this, opId, draft = std::move(draft), decision, remote = std::move(remote),
                   accessCheck = std::move(accessCheck)]() -> QCoro::Task<> {
     _guard();
@@ -103,7 +103,8 @@ QCoro::Task<> DurableQueue::resolveConflict(QString opId, std::optional<Json> dr
     const PendingOperation op = *conflicting;
     const std::size_t position = static_cast<std::size_t>(conflicting - _operations.begin());
     const Json current = conflictDraft(opId);
-    if (draft && !draft->is_null() && json::compact(*draft) != json::compact(current)) refuse(kDraftChangedMessage);
+    if (draft && !draft->is_null() && json::compact(*draft) != json::compact(current))
+      refuse(kDraftChangedMessage);
 
     std::vector<PendingOperation> resource;
     std::vector<PendingOperation> others;
@@ -134,7 +135,8 @@ QCoro::Task<> DurableQueue::resolveConflict(QString opId, std::optional<Json> dr
       receipt["resolvedAt"] = queue_support::decidedAt(_clock);
       std::vector<Json> receipts = _receipts;
       receipts.push_back(std::move(receipt));
-      co_await _commit(std::move(others), {.receipts = std::move(receipts)});
+      JournalParts parts{.receipts = std::move(receipts)};
+      co_await _commit(std::move(others), std::move(parts));
       co_return;
     }
 
@@ -205,8 +207,8 @@ QCoro::Task<> DurableQueue::discardTemp(QString tmpId) {
     std::vector<PendingOperation> kept;
     for (const PendingOperation& op : _operations) {
       const Json* meta = json::find(op.base, "meta");
-      const bool createOfIt = isCreateOperation(op) && meta != nullptr && meta->is_object() &&
-                              meta->value("tmpId", Json()) == id;
+      const bool createOfIt =
+          isCreateOperation(op) && meta != nullptr && meta->is_object() && meta->value("tmpId", Json()) == id;
       const bool namesIt = op.resourceId == tmpId || json::compact(op.patch).find(id) != std::string::npos;
       if (!createOfIt && !namesIt) kept.push_back(op);
     }
@@ -214,8 +216,10 @@ QCoro::Task<> DurableQueue::discardTemp(QString tmpId) {
   });
 }
 
-QCoro::Task<> DurableQueue::quarantineUnavailable(QSet<QString> taskIds, std::optional<QSet<QString>> documentIds) {
-  return _serial([this, taskIds = std::move(taskIds), documentIds = std::move(documentIds)]() -> QCoro::Task<> {
+QCoro::Task<> DurableQueue::quarantineUnavailable(QSet<QString> taskIds,
+                                                  std::optional<QSet<QString>> documentIds) {
+  return _serial([this, taskIds = std::move(taskIds),
+                  documentIds = std::move(documentIds)]() -> QCoro::Task<> {
     std::vector<PendingOperation> list = _operations;
     bool changed = false;
     for (PendingOperation& op : list) {
@@ -236,7 +240,8 @@ QCoro::Task<> DurableQueue::archiveScheduleAction(QString opId, QString taskId) 
     _guard();
     const QString key = QStringLiteral("schedule:") + taskId;
     const std::string path =
-        (QStringLiteral("/api/tasks/") + queue_support::uriComponent(taskId) + QStringLiteral("/schedule")).toStdString();
+        (QStringLiteral("/api/tasks/") + queue_support::uriComponent(taskId) + QStringLiteral("/schedule"))
+            .toStdString();
     const auto archivable = [&](const PendingOperation& op) {
       return op.id == opId && op.kind == PendingKind::action && op.resourceId == key &&
              op.base.value("path", Json()) == path &&
@@ -256,7 +261,8 @@ QCoro::Task<> DurableQueue::archiveScheduleAction(QString opId, QString taskId) 
     list.erase(found);
     std::vector<Json> receipts = _receipts;
     receipts.push_back(std::move(receipt));
-    co_await _commit(std::move(list), {.receipts = std::move(receipts)});
+    JournalParts parts{.receipts = std::move(receipts)};
+    co_await _commit(std::move(list), std::move(parts));
   });
 }
 
@@ -268,9 +274,13 @@ std::vector<Json> DurableQueue::scheduleReceipts(const QString& taskId) const {
   return receiptsFor(_receipts, kScheduleAck, taskId);
 }
 
-QCoro::Task<> DurableQueue::consumeCreatedTagReceipt(QString opId) { return _consumeReceipts(kCreatedTag, opId); }
+QCoro::Task<> DurableQueue::consumeCreatedTagReceipt(QString opId) {
+  return _consumeReceipts(kCreatedTag, opId);
+}
 
-QCoro::Task<> DurableQueue::consumeScheduleReceipt(QString opId) { return _consumeReceipts(kScheduleAck, opId); }
+QCoro::Task<> DurableQueue::consumeScheduleReceipt(QString opId) {
+  return _consumeReceipts(kScheduleAck, opId);
+}
 
 QCoro::Task<> DurableQueue::_consumeReceipts(const char* resourceId, QString opId) {
   return _serial([this, resourceId, opId]() -> QCoro::Task<> {
@@ -281,7 +291,8 @@ QCoro::Task<> DurableQueue::_consumeReceipts(const char* resourceId, QString opI
       if (receipt.value("resourceId", Json()) == resourceId && receipt.value("opId", Json()) == id) continue;
       kept.push_back(receipt);
     }
-    co_await _commit(_operations, {.receipts = std::move(kept)});
+    JournalParts parts{.receipts = std::move(kept)};
+    co_await _commit(_operations, std::move(parts));
   });
 }
 

@@ -97,8 +97,9 @@ ActionOutcome outcomeOf(const PendingOperation& op, const DravelException& error
   if (focus && (status == kForbidden || status == kNotFound)) return ActionOutcome::denied;
   if (!definiteRefusal(error)) return ActionOutcome::uncertain;
   const QString path = baseText(op, "path");
-  if (status == kConflict && (methodOf(op) != QLatin1String(kDefaultMethod) || path == QLatin1String(kWorkflowPath) ||
-                              focus || kStatePath.match(pathPart(path)).hasMatch())) {
+  if (status == kConflict &&
+      (methodOf(op) != QLatin1String(kDefaultMethod) || path == QLatin1String(kWorkflowPath) || focus ||
+       kStatePath.match(pathPart(path)).hasMatch())) {
     return ActionOutcome::conflict;
   }
   // A booking holds work taken out of the focus session: only a receipt
@@ -109,12 +110,18 @@ ActionOutcome outcomeOf(const PendingOperation& op, const DravelException& error
 
 std::optional<PendingPhase> phaseOf(ActionOutcome outcome) {
   switch (outcome) {
-    case ActionOutcome::queued: return PendingPhase::queued;
-    case ActionOutcome::denied: return PendingPhase::denied;
-    case ActionOutcome::conflict: return PendingPhase::conflict;
-    case ActionOutcome::parked: return PendingPhase::parked;
-    case ActionOutcome::uncertain: return PendingPhase::uncertain;
-    case ActionOutcome::removed: return std::nullopt;
+    case ActionOutcome::queued:
+      return PendingPhase::queued;
+    case ActionOutcome::denied:
+      return PendingPhase::denied;
+    case ActionOutcome::conflict:
+      return PendingPhase::conflict;
+    case ActionOutcome::parked:
+      return PendingPhase::parked;
+    case ActionOutcome::uncertain:
+      return PendingPhase::uncertain;
+    case ActionOutcome::removed:
+      return std::nullopt;
   }
   return std::nullopt;
 }
@@ -125,7 +132,8 @@ std::optional<Json> successReceipt(const PendingOperation& op, const Json& answe
   const Json& receipt = receipt_values::member(op.base, "receipt");
   Json row = Json::object();
   row["opId"] = op.id.toStdString();
-  if (path.endsWith(QLatin1String(kScheduleSuffix)) && op.resourceId.startsWith(QLatin1String(kSchedulePrefix))) {
+  if (path.endsWith(QLatin1String(kScheduleSuffix)) &&
+      op.resourceId.startsWith(QLatin1String(kSchedulePrefix))) {
     row["resourceId"] = "schedule-ack";
     row["taskId"] = receipt_values::member(receipt, "taskId");
     row["formDraft"] = receipt_values::member(receipt, "formDraft");
@@ -197,12 +205,15 @@ bool DurableQueue::_unsentRetriable(const PendingOperation& op, const DravelExce
 
 QCoro::Task<Json> DurableQueue::sendAction(QString opId) {
   const auto keepAlive = weak_from_this().lock();
-  const PendingOperation op = co_await _serial([this, opId]() -> QCoro::Task<PendingOperation> {
+  // Every step is a named lambda: a closure built inside a co_await
+  // expression is destroyed twice by this compiler.
+  auto startSending = [this, opId]() -> QCoro::Task<PendingOperation> {
     std::vector<PendingOperation> list = _operations;
     const auto found = std::find_if(list.begin(), list.end(), [&](const PendingOperation& queued) {
       return queued.id == opId && queued.kind == PendingKind::action && queued.phase == PendingPhase::queued;
     });
-    if (found == list.end()) throw DravelException(QString::fromUtf8(kNeedsReviewMessage), kNeedsReviewStatus);
+    if (found == list.end())
+      throw DravelException(QString::fromUtf8(kNeedsReviewMessage), kNeedsReviewStatus);
     if (isFocusTimeAction(*found) && !queue_support::isCurrentFocusForm(*found)) {
       throw QueueStateError(QString::fromUtf8(kEarlierFormMessage));
     }
@@ -210,15 +221,25 @@ QCoro::Task<Json> DurableQueue::sendAction(QString opId) {
     PendingOperation sending = *found;
     co_await _commit(std::move(list));
     co_return sending;
-  });
+  };
+  const PendingOperation op = co_await _serial(std::move(startSending));
 
   const QString method = methodOf(op);
   const QString path = baseText(op, "path");
   std::optional<Json> body;
   if (method != QLatin1String(kDeleteMethod)) body = op.patch;
-  // Kept out of the try block: objects declared inside one do not survive
-  // the compiler's coroutine transformation intact.
   Json answer;
+  // Awaited below while this frame lives, so it may refer to its locals.
+  auto confirm = [this, &op, &answer]() -> QCoro::Task<> {
+    std::vector<PendingOperation> list = _operations;
+    if (auto found = findById(list, op.id); found != list.end()) list.erase(found);
+    std::vector<Json> receipts = _receipts;
+    if (auto receipt = successReceipt(op, answer, queue_support::decidedAt(_clock))) {
+      receipts.push_back(std::move(*receipt));
+    }
+    JournalParts parts{.receipts = std::move(receipts)};
+    co_await _commit(std::move(list), std::move(parts));
+  };
   std::exception_ptr failure;
   try {
     answer = co_await _api->request(method, path, body);
@@ -230,15 +251,7 @@ QCoro::Task<Json> DurableQueue::sendAction(QString opId) {
       co_await _setPhase(op.id, PendingPhase::uncertain);
       throw unconfirmedAction();
     }
-    co_await _serial([this, op, answer]() -> QCoro::Task<> {
-      std::vector<PendingOperation> list = _operations;
-      if (auto found = findById(list, op.id); found != list.end()) list.erase(found);
-      std::vector<Json> receipts = _receipts;
-      if (auto receipt = successReceipt(op, answer, queue_support::decidedAt(_clock))) {
-        receipts.push_back(std::move(*receipt));
-      }
-      co_await _commit(std::move(list), {.receipts = std::move(receipts)});
-    });
+    co_await _serial(std::move(confirm));
   } catch (...) {
     failure = std::current_exception();
   }
@@ -268,21 +281,22 @@ QCoro::Task<Json> DurableQueue::sendAction(QString opId) {
   if (isCurrent && isCurrent()) {
     const ActionOutcome outcome = outcomeOf(op, *error);
     bool settled = true;
-    try {
-      co_await _serial([this, id = op.id, outcome, status = error->statusCode()]() -> QCoro::Task<> {
-        std::vector<PendingOperation> list = _operations;
-        const auto found = findById(list, id);
-        if (found != list.end()) {
-          if (const auto phase = phaseOf(outcome)) {
-            std::optional<QString> parkCode;
-            if (outcome == ActionOutcome::parked) parkCode = QStringLiteral("http-%1").arg(status.value_or(0));
-            *found = found->copy({.parkCode = parkCode, .phase = *phase});
-          } else {
-            list.erase(found);
-          }
+    auto settle = [this, id = op.id, outcome, status = error->statusCode()]() -> QCoro::Task<> {
+      std::vector<PendingOperation> list = _operations;
+      const auto found = findById(list, id);
+      if (found != list.end()) {
+        if (const auto phase = phaseOf(outcome)) {
+          std::optional<QString> parkCode;
+          if (outcome == ActionOutcome::parked) parkCode = QStringLiteral("http-%1").arg(status.value_or(0));
+          *found = found->copy({.parkCode = parkCode, .phase = *phase});
+        } else {
+          list.erase(found);
         }
-        co_await _commit(std::move(list));
-      });
+      }
+      co_await _commit(std::move(list));
+    };
+    try {
+      co_await _serial(std::move(settle));
     } catch (...) {
       settled = false;
     }
@@ -347,7 +361,8 @@ QCoro::Task<> DurableQueue::resolveAction(QString opId, bool scheduleReviewed) {
     list.erase(found);
     std::vector<Json> receipts = _receipts;
     receipts.push_back(std::move(receipt));
-    co_await _commit(std::move(list), {.receipts = std::move(receipts)});
+    JournalParts parts{.receipts = std::move(receipts)};
+    co_await _commit(std::move(list), std::move(parts));
   });
 }
 

@@ -16,7 +16,9 @@ constexpr int kBadRequest = 400;
 constexpr int kConflict = 409;
 constexpr auto kTimerElapsed = "timerElapsed";
 
-[[noreturn]] void fail(const char* message, int status) { throw DravelException(QString::fromUtf8(message), status); }
+[[noreturn]] void fail(const char* message, int status) {
+  throw DravelException(QString::fromUtf8(message), status);
+}
 
 // The path's last segment, percent-decoded, without any query.
 QString lastSegment(const QString& path) {

@@ -1,8 +1,11 @@
 #include "app/data/group_document_tags_cache.h"
 
+#include <QHash>
 #include <QUrl>
 #include <algorithm>
 #include <map>
+#include <utility>
+#include <vector>
 
 namespace dravel {
 
@@ -41,12 +44,23 @@ bool isText(const Json& record, const char* key, const QString& expected) {
 
 }  // namespace
 
+struct GroupDocumentTagsCache::Shared {
+  SerialChain chain;
+  QHash<QString, std::int64_t> generations;
+  // Shared by all scopes of the store.
+  std::int64_t counter = 0;
+  // Scope key -> group key (a group id, or NUL for every group) -> token.
+  QHash<QString, QHash<QString, std::int64_t>> blocks;
+  // Scope key -> listeners in registration order.
+  QHash<QString, std::vector<std::pair<const void*, Listener>>> listeners;
+};
+
 GroupDocumentTagsCache::GroupDocumentTagsCache(std::shared_ptr<EncryptedWorkspaceStore> store,
                                                WorkspaceScope scope)
     : _store(std::move(store)),
       _scope(std::move(scope)),
-      _scopeKey(originText(_scope.origin) + QChar(u'\0') + _scope.userId),
       _originText(originText(_scope.origin)),
+      _scopeKey(_originText + QChar(u'\0') + _scope.userId),
       _shared(_sharedOf(_store)) {}
 
 std::shared_ptr<GroupDocumentTagsCache::Shared> GroupDocumentTagsCache::_sharedOf(

@@ -3,7 +3,6 @@
 // share: generations, tokens, blocks and listeners.
 #pragma once
 
-#include <QHash>
 #include <QString>
 #include <cstdint>
 #include <functional>
@@ -11,7 +10,6 @@
 #include <optional>
 #include <type_traits>
 #include <utility>
-#include <vector>
 
 #include "app/data/encrypted_workspace_store.h"
 #include "app/models/json.h"
@@ -81,6 +79,7 @@ class GroupDocumentTagsCache {
   std::optional<Listener> unlisten(const void* listener);
 
  private:
+  // The state shared by all handles over one store instance.
   struct Shared;
 
   // The state of `store`, made at its first use; it lives as long as the store.
@@ -94,22 +93,10 @@ class GroupDocumentTagsCache {
 
   std::shared_ptr<EncryptedWorkspaceStore> _store;
   WorkspaceScope _scope;
+  QString _originText;
   // Origin, NUL, user id; names the scope in the shared state.
   QString _scopeKey;
-  QString _originText;
   std::shared_ptr<Shared> _shared;
-};
-
-// The state shared by all handles over one store instance.
-struct GroupDocumentTagsCache::Shared {
-  SerialChain chain;
-  QHash<QString, std::int64_t> generations;
-  // Shared by all scopes of the store.
-  std::int64_t counter = 0;
-  // Scope key -> group key (a group id, or NUL for every group) -> token.
-  QHash<QString, QHash<QString, std::int64_t>> blocks;
-  // Scope key -> listeners in registration order.
-  QHash<QString, std::vector<std::pair<const void*, Listener>>> listeners;
 };
 
 }  // namespace dravel

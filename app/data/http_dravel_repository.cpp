@@ -364,8 +364,9 @@ QCoro::Task<Json> HttpDravelRepository::_request(QString method, QString path, s
       if (alive.expired()) throw sessionChanged(write);
     }
     if (_generation != g) throw sessionChanged(write);
-    const Json* data = json::find(answer, "data");
-    co_return data != nullptr ? *data : Json();
+    // Moved out rather than copied: a workspace list can be megabytes of JSON.
+    auto data = answer.find("data");
+    co_return data != answer.end() ? std::move(*data) : Json();
   }
 
   const Json* error = json::find(answer, "error");

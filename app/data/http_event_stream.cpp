@@ -38,7 +38,7 @@ class LiveEventSubscription final : public QObject {
         _clock(repo->_clock),
         _timings(repo->_eventTimings) {}
 
-  // Steps 1 to 4: the session check, the URL and the connection attempt.
+  // The session check, the URL and the connection attempt.
   void start() {
     const std::optional<QString> cookie = _repo->_cookie;
     const std::optional<QString> userId = _repo->_userId;
@@ -192,7 +192,7 @@ class LiveEventSubscription final : public QObject {
     if (_stream) _stream->emitEvent(event);
   }
 
-  // Step 8 from an open socket: timers and registration go now, the stream's
+  // The end of an open socket: timers and registration go now, the stream's
   // outcome once the close completed.
   void beginEnd(std::exception_ptr failure) {
     if (_phase != Phase::open) return;

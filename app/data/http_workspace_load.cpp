@@ -141,7 +141,7 @@ class WorkspaceLoad {
     out.groups = recordsOf<TaskGroup>(groups, "groups");
     out.sprints = recordsOf<Sprint>(sprints, "sprints");
     out.statuses = recordsOf<CustomStatus>(statuses, "custom statuses");
-    co_return out;
+    co_return std::move(out);
   }
 
   static QCoro::Task<std::vector<WorkflowItem>> withWorkflowSections(HttpDravelRepository* repo,
@@ -166,12 +166,12 @@ class WorkspaceLoad {
         if (type && itemId) watched.insert(workflowKey(*type, *itemId));
       }
     }
-    if (watched.isEmpty()) co_return items;
+    if (watched.isEmpty()) co_return std::move(items);
     for (WorkflowItem& item : items) {
       if (!watched.contains(workflowKey(item.workflowType, item.id))) continue;
       if (auto moved = item.withSection(WorkflowSection::watch)) item = std::move(*moved);
     }
-    co_return items;
+    co_return std::move(items);
   }
 
  private:

@@ -27,7 +27,7 @@ std::optional<std::int64_t> parseIso8601Ms(const QString& text) {
   static const QRegularExpression pattern(QStringLiteral(
       R"(^([+-]?\d{4,6})-?(\d\d)-?(\d\d))"
       R"((?:[Tt ](\d\d)(?::?(\d\d)(?::?(\d\d)(?:[.,](\d+))?)?)?)"
-      R"(( ?[zZ]| ?([-+])(\d\d)(?::?(\d\d))?)?)?$)"));
+      R"(( ?[zZ]| ?([-+])(\d\d)(?::?(\d\d))?)?)?\z)"));  // \z: "$" would accept a final line feed
   const auto m = pattern.match(text);
   if (!m.hasMatch()) return std::nullopt;
 

@@ -54,51 +54,52 @@ TEST_P(ActionReceiptRules, DecidesByTheFirstMatchingRule) {
 const PendingOperation kDelete = action("lifecycle:task-1", "/api/tasks/task-1/lifecycle", "POST",
                                         R"({"action":"delete","expectedUpdatedAt":"x","confirmed":true})",
                                         R"({"ownerId":"user-1","taskId":"task-1"})");
-const PendingOperation kTrash = action("lifecycle:task-1", "/api/tasks/task-1/lifecycle", "POST",
-                                       R"({"action":"trash","expectedUpdatedAt":"x"})",
-                                       R"({"ownerId":"user-1","taskId":"task-1"})");
-const PendingOperation kRestore = action("lifecycle:task-1", "/api/tasks/task-1/lifecycle", "POST",
-                                         R"({"action":"restore","expectedUpdatedAt":"x"})",
-                                         R"({"ownerId":"user-1","taskId":"task-1"})");
+const PendingOperation kTrash =
+    action("lifecycle:task-1", "/api/tasks/task-1/lifecycle", "POST",
+           R"({"action":"trash","expectedUpdatedAt":"x"})", R"({"ownerId":"user-1","taskId":"task-1"})");
+const PendingOperation kRestore =
+    action("lifecycle:task-1", "/api/tasks/task-1/lifecycle", "POST",
+           R"({"action":"restore","expectedUpdatedAt":"x"})", R"({"ownerId":"user-1","taskId":"task-1"})");
 const PendingOperation kTaskOrder = action("group-order:group-1", "/api/groups/group-1/reorder", "PUT",
                                            R"({"taskIds":["a","b"]})", R"({"ownerId":"user-1"})");
-const PendingOperation kColumnDelete = action("column:3", "/api/columns/3?moveTo=0", "DELETE", "{}",
-                                              R"({"ownerId":"user-1","expected":{}})");
-const PendingOperation kColumnUpdate = action("column:7", "/api/columns/007", "PUT",
-                                              R"({"title":"Hecho","description":""})",
-                                              R"({"ownerId":"user-1","expected":{}})");
+const PendingOperation kColumnDelete =
+    action("column:3", "/api/columns/3?moveTo=0", "DELETE", "{}", R"({"ownerId":"user-1","expected":{}})");
+const PendingOperation kColumnUpdate =
+    action("column:7", "/api/columns/007", "PUT", R"({"title":"Hecho","description":""})",
+           R"({"ownerId":"user-1","expected":{}})");
 const PendingOperation kGroupWebState =
     action("group:group-1", "/api/groups/group-1", "PUT", R"({"status":"completed","completed":true})",
            R"({"webState":true,"ownerId":"user-1"})");
-const PendingOperation kSprintWebState = action("sprint:sprint-1", "/api/sprints/sprint-1", "PUT",
-                                                R"({"status":"in_progress","customStatusId":"cs-1"})",
-                                                R"({"webState":true,"ownerId":"user-1"})");
+const PendingOperation kSprintWebState =
+    action("sprint:sprint-1", "/api/sprints/sprint-1", "PUT",
+           R"({"status":"in_progress","customStatusId":"cs-1"})", R"({"webState":true,"ownerId":"user-1"})");
 const PendingOperation kGroupDelete =
     action("group:group-1", "/api/groups/group-1?expectedUpdatedAt=x", "DELETE", "{}");
 const PendingOperation kGroupCreate = action("create-group", "/api/groups", "POST", R"({"title":"Casa"})");
 const PendingOperation kSprintCreate =
     action("create-sprint", "/api/sprints", "POST", R"({"id":"sprint-9","groupId":"group-1","name":"S"})");
-const PendingOperation kGroupUpdate = action("group:group-1", "/api/groups/group-1", "PUT",
-                                             R"({"title":"Casa","expectedUpdatedAt":"2024-05-01T10:00:00Z"})");
+const PendingOperation kGroupUpdate =
+    action("group:group-1", "/api/groups/group-1", "PUT",
+           R"({"title":"Casa","expectedUpdatedAt":"2024-05-01T10:00:00Z"})");
 const PendingOperation kWebFocus =
     action("focus-time:group-1:task-1", "/api/tasks/task-1", "PUT",
            R"({"timerElapsed":65000,"expectedFields":{"timerElapsed":5000}})", nullptr,
            R"({"focusWeb":true,"focusProtocol":1,"observedBase":5000,"focusGroupId":"group-1",
                "focusTaskId":"task-1","ownerId":"user-1","deltaMs":60000,"sessionVersion":2})");
-const PendingOperation kTimeBooking =
-    action("focus-time:group-1:task-1", "/api/tasks/task-1/time", "POST",
-           R"({"operationId":"0123456789abcdef0123456789abcdef","groupId":"group-1","deltaMs":60000})", nullptr,
-           R"({"focusProtocol":1,"observedBase":5000,"focusGroupId":"group-1","focusTaskId":"task-1",
+const PendingOperation kTimeBooking = action(
+    "focus-time:group-1:task-1", "/api/tasks/task-1/time", "POST",
+    R"({"operationId":"0123456789abcdef0123456789abcdef","groupId":"group-1","deltaMs":60000})", nullptr,
+    R"({"focusProtocol":1,"observedBase":5000,"focusGroupId":"group-1","focusTaskId":"task-1",
                "ownerId":"user-1","deltaMs":60000,"sessionVersion":2})");
 const PendingOperation kGroupState =
     action("group-state:group-1", "/api/groups/group-1/state", "POST",
            R"({"status":"completed","customStatusId":null,"expectedUpdatedAt":"2024-05-01T10:00:00.000Z"})",
            R"({"ownerId":"user-1"})");
-const PendingOperation kSprintState =
-    action("sprint-state:sprint-1", "/api/sprints/sprint-1/state", "POST",
-           R"({"status":"in_progress","expectedUpdatedAt":"2024-05-01T10:00:00.000Z"})", R"({"ownerId":"user-1"})");
-const PendingOperation kStatePut = action("x", "/api/groups/group-1/state", "PUT", R"({"status":"pending"})",
-                                          R"({"ownerId":"user-1"})");
+const PendingOperation kSprintState = action(
+    "sprint-state:sprint-1", "/api/sprints/sprint-1/state", "POST",
+    R"({"status":"in_progress","expectedUpdatedAt":"2024-05-01T10:00:00.000Z"})", R"({"ownerId":"user-1"})");
+const PendingOperation kStatePut =
+    action("x", "/api/groups/group-1/state", "PUT", R"({"status":"pending"})", R"({"ownerId":"user-1"})");
 const PendingOperation kWorkflow =
     action("workflow", "/api/workflow/native", "POST", R"({"token":"wf-0","action":"add","item":"task-1"})",
            R"({"items":["task-1"]})");
@@ -112,8 +113,9 @@ const PendingOperation kSchedule = action(
     R"({"dueDate":"2024-05-02","dueTime":"09:30","dueTimeZone":"Europe/Madrid","calendarDurationMinutes":30,
         "expectedUpdatedAt":"2024-05-01T10:00:00.000Z"})",
     R"({"ownerId":"user-1","taskId":"task-1","formDraft":{}})");
-const PendingOperation kTag = action("create-tag", "/api/tags", "POST", R"({"name":"Casa","color":"#ff0000"})",
-                                     R"({"ownerId":"user-1","taskId":"task-1"})");
+const PendingOperation kTag =
+    action("create-tag", "/api/tags", "POST", R"({"name":"Casa","color":"#ff0000"})",
+           R"({"ownerId":"user-1","taskId":"task-1"})");
 const PendingOperation kConfiguration =
     action("group-config:group-1", "/api/groups/group-1/configuration", "PUT",
            R"({"expectedRevision":4,"credits":null,"defaults":{},"roles":[],"members":[],"statusEnabled":true,
@@ -127,16 +129,17 @@ const PendingOperation kShareChange =
     action("share:share-1", "/api/shares/share-1", "PUT", R"({"role":"editor","viewOwnTasksOnly":null})");
 const PendingOperation kShareChangeObject =
     action("share:share-1", "/api/shares/share-1", "PUT", R"({"role":{"name":"editor"}})");
-const PendingOperation kShareCreate =
-    action("share:create", "/api/shares", "POST",
-           R"({"granteeEmail":" Ana@Example.com ","resourceType":"group","resourceId":"group-1","role":"viewer"})");
-const PendingOperation kCreateTask = action("create-task", "/api/tasks", "POST", R"({"title":"Comprar pan"})");
+const PendingOperation kShareCreate = action(
+    "share:create", "/api/shares", "POST",
+    R"({"granteeEmail":" Ana@Example.com ","resourceType":"group","resourceId":"group-1","role":"viewer"})");
+const PendingOperation kCreateTask =
+    action("create-task", "/api/tasks", "POST", R"({"title":"Comprar pan"})");
 const PendingOperation kCreateTaskReview =
     action("create-task", "/api/tasks", "POST", R"({"title":"x","action":"review","cardId":"c","grade":1})");
 const PendingOperation kReview =
     action("card-1", "/api/flashcards", "POST", R"({"action":"review","cardId":"card-1","grade":3})");
-const PendingOperation kCreateDeck =
-    action("flashcards:create-deck:group-1", "/api/flashcards", "POST", R"({"action":"create-deck","groupId":"g"})");
+const PendingOperation kCreateDeck = action("flashcards:create-deck:group-1", "/api/flashcards", "POST",
+                                            R"({"action":"create-deck","groupId":"g"})");
 const PendingOperation kUpdateDeck =
     action("flashcards:update-deck:d", "/api/flashcards", "POST", R"({"action":"update-deck","deckId":"d"})");
 const PendingOperation kHideDeck = action("flashcards:set-deck-hidden:d", "/api/flashcards", "POST",
@@ -189,9 +192,10 @@ INSTANTIATE_TEST_SUITE_P(
         ReceiptCase{"column_update_text_for_empty", kColumnUpdate,
                     R"({"index":7,"title":"Hecho","description":"algo"})", false},
         // 6: state through the entity path.
-        ReceiptCase{"web_state_group_ok", kGroupWebState,
-                    R"({"id":"group-1","status":"completed","customStatusId":null,"userId":"user-1","completed":true})",
-                    true},
+        ReceiptCase{
+            "web_state_group_ok", kGroupWebState,
+            R"({"id":"group-1","status":"completed","customStatusId":null,"userId":"user-1","completed":true})",
+            true},
         ReceiptCase{"web_state_group_not_completed", kGroupWebState,
                     R"({"id":"group-1","status":"completed","userId":"user-1","completed":false})", false},
         // Would pass the entity rule below, but the state rule comes first.
@@ -204,29 +208,34 @@ INSTANTIATE_TEST_SUITE_P(
         // 7 and 8: entity writes.
         ReceiptCase{"entity_delete_ok", kGroupDelete, R"({"id":"group-1","deleted":true})", true},
         ReceiptCase{"entity_delete_missing_flag", kGroupDelete, R"({"id":"group-1"})", false},
-        ReceiptCase{"group_create_ok", kGroupCreate, R"({"id":"group-4","userId":"user-1","title":"Casa"})", true},
-        ReceiptCase{"group_create_other_owner", kGroupCreate, R"({"id":"group-4","userId":"user-2","title":"Casa"})",
+        ReceiptCase{"group_create_ok", kGroupCreate, R"({"id":"group-4","userId":"user-1","title":"Casa"})",
+                    true},
+        ReceiptCase{"group_create_other_owner", kGroupCreate,
+                    R"({"id":"group-4","userId":"user-2","title":"Casa"})", false},
+        ReceiptCase{"group_create_title_missing", kGroupCreate, R"({"id":"group-4","userId":"user-1"})",
                     false},
-        ReceiptCase{"group_create_title_missing", kGroupCreate, R"({"id":"group-4","userId":"user-1"})", false},
-        ReceiptCase{"group_create_empty_id", kGroupCreate, R"({"id":"","userId":"user-1","title":"Casa"})", false},
+        ReceiptCase{"group_create_empty_id", kGroupCreate, R"({"id":"","userId":"user-1","title":"Casa"})",
+                    false},
         ReceiptCase{"sprint_create_keeps_client_id", kSprintCreate,
                     R"({"id":"sprint-9","groupId":"group-1","name":"S"})", true},
-        ReceiptCase{"sprint_create_other_id", kSprintCreate, R"({"id":"sprint-10","groupId":"group-1","name":"S"})",
-                    false},
+        ReceiptCase{"sprint_create_other_id", kSprintCreate,
+                    R"({"id":"sprint-10","groupId":"group-1","name":"S"})", false},
         ReceiptCase{"group_update_ok", kGroupUpdate, R"({"id":"group-1","title":"Casa"})", true},
         ReceiptCase{"group_update_other_id", kGroupUpdate, R"({"id":"group-2","title":"Casa"})", false},
         // 9: booking in the web form; it is decided before the time protocol's rule.
-        ReceiptCase{"web_focus_ok", kWebFocus, R"({"id":"task-1","userId":"user-1","timerElapsed":65000})", true},
-        ReceiptCase{"web_focus_other_total", kWebFocus, R"({"id":"task-1","userId":"user-1","timerElapsed":64000})",
-                    false},
-        ReceiptCase{"web_focus_other_owner", kWebFocus, R"({"id":"task-1","userId":"user-2","timerElapsed":65000})",
-                    false},
+        ReceiptCase{"web_focus_ok", kWebFocus, R"({"id":"task-1","userId":"user-1","timerElapsed":65000})",
+                    true},
+        ReceiptCase{"web_focus_other_total", kWebFocus,
+                    R"({"id":"task-1","userId":"user-1","timerElapsed":64000})", false},
+        ReceiptCase{"web_focus_other_owner", kWebFocus,
+                    R"({"id":"task-1","userId":"user-2","timerElapsed":65000})", false},
         // 10: time protocol.
         ReceiptCase{"time_booking_ok", kTimeBooking, kApplied, true},
-        ReceiptCase{"time_booking_prepared", kTimeBooking,
-                    R"({"operationId":"0123456789abcdef0123456789abcdef","taskId":"task-1","groupId":"group-1",
+        ReceiptCase{
+            "time_booking_prepared", kTimeBooking,
+            R"({"operationId":"0123456789abcdef0123456789abcdef","taskId":"task-1","groupId":"group-1",
                         "deltaMs":60000,"status":"prepared"})",
-                    false},
+            false},
         // 11: state changes.
         ReceiptCase{"group_state_ok", kGroupState,
                     R"({"id":"group-1","userId":"user-1","status":"completed","customStatusId":null,
@@ -261,9 +270,10 @@ INSTANTIATE_TEST_SUITE_P(
                         "updatedAt":"2024-05-01T10:00:00.000Z","completedAt":"2024-05-01T10:00:00.000Z"})",
                     false},
         // A state path written with another method falls through to the last rule.
-        ReceiptCase{"state_path_put_falls_through", kStatePut,
-                    R"({"id":"group-1","userId":"user-1","status":"pending","updatedAt":"2024-05-01T10:00:00Z"})",
-                    false},
+        ReceiptCase{
+            "state_path_put_falls_through", kStatePut,
+            R"({"id":"group-1","userId":"user-1","status":"pending","updatedAt":"2024-05-01T10:00:00Z"})",
+            false},
         // 12: native workflow.
         ReceiptCase{"workflow_ok", kWorkflow, R"({"token":"wf-1","items":["task-1"]})", true},
         ReceiptCase{"workflow_other_items", kWorkflow, R"({"token":"wf-1","items":[]})", false},
@@ -305,20 +315,23 @@ INSTANTIATE_TEST_SUITE_P(
                         "calendarDurationMinutes":30})",
                     false},
         // 16: tags.
-        ReceiptCase{"tag_ok", kTag, R"({"id":"tag-1","userId":"user-1","name":"Casa","color":"#ff0000"})", true},
-        ReceiptCase{"tag_other_owner", kTag, R"({"id":"tag-1","userId":"user-2","name":"Casa","color":"#ff0000"})",
-                    false},
+        ReceiptCase{"tag_ok", kTag, R"({"id":"tag-1","userId":"user-1","name":"Casa","color":"#ff0000"})",
+                    true},
+        ReceiptCase{"tag_other_owner", kTag,
+                    R"({"id":"tag-1","userId":"user-2","name":"Casa","color":"#ff0000"})", false},
         // 17: group configuration.
-        ReceiptCase{"configuration_next_revision", kConfiguration, R"({"groupId":"group-1","revision":5})", true},
-        ReceiptCase{"configuration_same_revision", kConfiguration, R"({"groupId":"group-1","revision":4})", false},
+        ReceiptCase{"configuration_next_revision", kConfiguration, R"({"groupId":"group-1","revision":5})",
+                    true},
+        ReceiptCase{"configuration_same_revision", kConfiguration, R"({"groupId":"group-1","revision":4})",
+                    false},
         // 18 to 21: shares.
         ReceiptCase{"share_revoked", kShareRevoke, R"({"id":"share-1","revoked":true})", true},
         ReceiptCase{"share_not_revoked", kShareRevoke, R"({"id":"share-1"})", false},
         ReceiptCase{"share_accepted", kShareAccept, R"({"id":"share-1","status":"active"})", true},
         ReceiptCase{"share_accept_declined", kShareAccept, R"({"id":"share-1","status":"declined"})", false},
         ReceiptCase{"share_declined", kShareDecline, R"({"id":"share-1","status":"declined"})", true},
-        ReceiptCase{"share_changed", kShareChange, R"({"id":"share-1","role":"editor","viewOwnTasksOnly":null})",
-                    true},
+        ReceiptCase{"share_changed", kShareChange,
+                    R"({"id":"share-1","role":"editor","viewOwnTasksOnly":null})", true},
         ReceiptCase{"share_change_other_role", kShareChange, R"({"id":"share-1","role":"viewer"})", false},
         ReceiptCase{"share_change_object_never_equal", kShareChangeObject,
                     R"({"id":"share-1","role":{"name":"editor"}})", false},
@@ -331,24 +344,27 @@ INSTANTIATE_TEST_SUITE_P(
                         "resourceId":"group-2","role":"viewer"})",
                     false},
         // 22: task creation; it comes before the flashcard rules.
-        ReceiptCase{"create_task_ok", kCreateTask, R"({"id":"task-3","userId":"user-1","title":"Comprar pan"})",
-                    true},
+        ReceiptCase{"create_task_ok", kCreateTask,
+                    R"({"id":"task-3","userId":"user-1","title":"Comprar pan"})", true},
         ReceiptCase{"create_task_without_title", kCreateTask, R"({"id":"task-3","userId":"user-1"})", false},
         ReceiptCase{"create_task_before_review_rule", kCreateTaskReview,
                     R"({"cardId":"c","grade":1,"dueAt":"2024-05-02T00:00:00Z"})", false},
         // 23 to 31: flashcards.
-        ReceiptCase{"review_ok", kReview, R"({"cardId":"card-1","grade":3,"dueAt":"2024-05-04T00:00:00Z"})", true},
-        ReceiptCase{"review_other_grade", kReview, R"({"cardId":"card-1","grade":2,"dueAt":"2024-05-04"})", false},
-        ReceiptCase{"create_deck_ok", kCreateDeck, R"({"id":"d","groupId":"g","revision":1})", true},
-        ReceiptCase{"create_deck_fractional_revision", kCreateDeck, R"({"id":"d","groupId":"g","revision":1.5})",
+        ReceiptCase{"review_ok", kReview, R"({"cardId":"card-1","grade":3,"dueAt":"2024-05-04T00:00:00Z"})",
+                    true},
+        ReceiptCase{"review_other_grade", kReview, R"({"cardId":"card-1","grade":2,"dueAt":"2024-05-04"})",
                     false},
+        ReceiptCase{"create_deck_ok", kCreateDeck, R"({"id":"d","groupId":"g","revision":1})", true},
+        ReceiptCase{"create_deck_fractional_revision", kCreateDeck,
+                    R"({"id":"d","groupId":"g","revision":1.5})", false},
         ReceiptCase{"update_deck_ok", kUpdateDeck, R"({"id":"d","revision":2})", true},
         ReceiptCase{"update_deck_other", kUpdateDeck, R"({"id":"e","revision":2})", false},
         ReceiptCase{"hide_deck_ok", kHideDeck, R"({"deckId":"d","hidden":true})", true},
         ReceiptCase{"hide_deck_still_visible", kHideDeck, R"({"deckId":"d","hidden":false})", false},
-        ReceiptCase{"create_cards_ok", kCreateCards, R"({"deckId":"d","created":[{"id":"c1"},{"id":"c2"}],"count":2})",
-                    true},
-        ReceiptCase{"create_cards_short", kCreateCards, R"({"deckId":"d","created":[{"id":"c1"}],"count":2})", false},
+        ReceiptCase{"create_cards_ok", kCreateCards,
+                    R"({"deckId":"d","created":[{"id":"c1"},{"id":"c2"}],"count":2})", true},
+        ReceiptCase{"create_cards_short", kCreateCards, R"({"deckId":"d","created":[{"id":"c1"}],"count":2})",
+                    false},
         ReceiptCase{"create_cards_item_without_id", kCreateCards,
                     R"({"deckId":"d","created":[{"id":"c1"},{}],"count":2})", false},
         ReceiptCase{"update_card_ok", kUpdateCard, R"({"id":"c","revision":3})", true},
@@ -357,7 +373,8 @@ INSTANTIATE_TEST_SUITE_P(
         ReceiptCase{"delete_card_other", kDeleteCard, R"({"id":"x","deleted":true})", false},
         ReceiptCase{"delete_deck_ok", kDeleteDeck, R"({"id":"d","deleted":true})", true},
         ReceiptCase{"delete_deck_kept", kDeleteDeck, R"({"id":"d"})", false},
-        ReceiptCase{"reorder_cards_ok", kReorderCards, R"({"deckId":"d","revision":4,"cardIds":["c"]})", true},
+        ReceiptCase{"reorder_cards_ok", kReorderCards, R"({"deckId":"d","revision":4,"cardIds":["c"]})",
+                    true},
         ReceiptCase{"reorder_cards_without_list", kReorderCards, R"({"deckId":"d","revision":4})", false},
         // 32: anything else.
         ReceiptCase{"unknown_action", kUnknown, R"({"id":"x"})", false},
@@ -382,7 +399,8 @@ TEST(ReorderReceipt, EverySentGroupMustComeBackInPlace) {
   const Json otherOwner = parse(R"([{"id":"g1","columnIndex":0,"positionInColumn":1,"userId":"user-2"},
                                     {"id":"g2","columnIndex":1,"positionInColumn":0}])");
   EXPECT_FALSE(_validReorderReceipt(op, otherOwner, kUser));
-  const PendingOperation empty = action("groups:reorder", "/api/groups/reorder-columns", "PUT", R"({"groups":[]})");
+  const PendingOperation empty =
+      action("groups:reorder", "/api/groups/reorder-columns", "PUT", R"({"groups":[]})");
   EXPECT_TRUE(_validReorderReceipt(empty, Json::array(), kUser));
 }
 

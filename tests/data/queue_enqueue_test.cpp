@@ -42,7 +42,8 @@ class QueueEnqueueTest : public ::testing::Test {
   }
 
   std::shared_ptr<DurableQueue> makeQueue() {
-    return std::make_shared<DurableQueue>(nullptr, [this] { return current; }, scope, store);
+    return std::make_shared<DurableQueue>(
+        nullptr, [this] { return current; }, scope, store);
   }
 
   // The journal as it is on disk.
@@ -121,18 +122,26 @@ TEST_F(QueueEnqueueTest, RefusedWritesLeaveQueueAndJournalAlone) {
   const QString cas = QStringLiteral("Operación CAS inválida");
   const std::vector<Case> cases = {
       {"patched key without expected value",
-       [](DurableQueue& q) { return q.enqueueTask(kTask, parse(R"({"title":"B"})"), parse(R"({"userId":"u"})")); },
+       [](DurableQueue& q) {
+         return q.enqueueTask(kTask, parse(R"({"title":"B"})"), parse(R"({"userId":"u"})"));
+       },
        cas},
-      {"empty task patch", [](DurableQueue& q) { return q.enqueueTask(kTask, Json::object(), Json::object()); },
-       cas},
+      {"empty task patch",
+       [](DurableQueue& q) { return q.enqueueTask(kTask, Json::object(), Json::object()); }, cas},
       {"empty resource id",
-       [](DurableQueue& q) { return q.enqueueTask(QString(), parse(R"({"title":"B"})"), parse(R"({"title":"A"})")); },
+       [](DurableQueue& q) {
+         return q.enqueueTask(QString(), parse(R"({"title":"B"})"), parse(R"({"title":"A"})"));
+       },
        cas},
       {"negative document revision",
-       [](DurableQueue& q) { return q.enqueueDocument(QStringLiteral("doc-1"), QStringLiteral("<p>x</p>"), -1); },
+       [](DurableQueue& q) {
+         return q.enqueueDocument(QStringLiteral("doc-1"), QStringLiteral("<p>x</p>"), -1);
+       },
        QStringLiteral("Revisión inválida")},
       {"empty POST body",
-       [](DurableQueue& q) { return q.enqueueAction(QStringLiteral("create-task"), "/api/tasks", Json::object()); },
+       [](DurableQueue& q) {
+         return q.enqueueAction(QStringLiteral("create-task"), "/api/tasks", Json::object());
+       },
        cas},
   };
   for (const Case& c : cases) {
@@ -155,8 +164,9 @@ TEST_F(QueueEnqueueTest, RefusedWritesLeaveQueueAndJournalAlone) {
 }
 
 TEST_F(QueueEnqueueTest, DeleteActionMayHaveAnEmptyBody) {
-  const QString id = test::await(queue->enqueueAction(QStringLiteral("share:s1"), QStringLiteral("/api/shares/s1"),
-                                                      Json::object(), {.method = QStringLiteral("DELETE")}));
+  const QString id =
+      test::await(queue->enqueueAction(QStringLiteral("share:s1"), QStringLiteral("/api/shares/s1"),
+                                       Json::object(), {.method = QStringLiteral("DELETE")}));
   ASSERT_EQ(queue->operations().size(), 1u);
   EXPECT_EQ(queue->operations()[0].id, id);
   EXPECT_EQ(text(queue->operations()[0].patch), "{}");
@@ -198,10 +208,12 @@ TEST_F(QueueEnqueueTest, TaskPatchesGetTheirFormDrafts) {
 }
 
 TEST_F(QueueEnqueueTest, TimePatchWaitsWhileFocusTimeOfTheTaskIsQueued) {
-  test::await(queue->_enqueue(PendingKind::action, QStringLiteral("focus-time:op"), parse(R"({"deltaMs":1000})"),
-                              parse(R"({"path":"/api/tasks/task-1/time","method":"POST","focusTaskId":"task-1"})")));
-  EXPECT_EQ(messageOf<QueueStateError>([&] { enqueueTask(R"({"timerElapsed":5})", R"({"timerElapsed":4})"); }),
-            QStringLiteral("Tiempo pendiente de revisión"));
+  test::await(
+      queue->_enqueue(PendingKind::action, QStringLiteral("focus-time:op"), parse(R"({"deltaMs":1000})"),
+                      parse(R"({"path":"/api/tasks/task-1/time","method":"POST","focusTaskId":"task-1"})")));
+  EXPECT_EQ(
+      messageOf<QueueStateError>([&] { enqueueTask(R"({"timerElapsed":5})", R"({"timerElapsed":4})"); }),
+      QStringLiteral("Tiempo pendiente de revisión"));
   EXPECT_NO_THROW(test::await(queue->enqueueTask(QStringLiteral("task-2"), parse(R"({"timerElapsed":5})"),
                                                  parse(R"({"timerElapsed":4})"))));
   EXPECT_NO_THROW(enqueueTask(R"({"title":"B"})", R"({"title":"A"})"));
@@ -228,9 +240,11 @@ TEST_F(QueueEnqueueTest, ActionPayloadHashIsTheSha256OfTheBodyAsWritten) {
 
 TEST_F(QueueEnqueueTest, OverlayPaintsEveryQueuedPatchButDeniedOnes) {
   const QString denied = enqueueTask(R"({"dueDate":"2024-01-01"})", R"({"dueDate":null})");
-  const QString parked = enqueueTask(R"({"title":"Parked","urgency":"high"})", R"({"title":"A","urgency":null})");
+  const QString parked =
+      enqueueTask(R"({"title":"Parked","urgency":"high"})", R"({"title":"A","urgency":null})");
   enqueueTask(R"({"urgency":"low"})", R"({"urgency":null})");
-  test::await(queue->enqueueTask(QStringLiteral("task-2"), parse(R"({"title":"Other"})"), parse(R"({"title":"A"})")));
+  test::await(
+      queue->enqueueTask(QStringLiteral("task-2"), parse(R"({"title":"Other"})"), parse(R"({"title":"A"})")));
   test::await(queue->_setPhase(denied, PendingPhase::denied));
   test::await(queue->_setPhase(parked, PendingPhase::parked));
   const Json server = parse(R"({"id":"task-1","title":"A","dueDate":null,"urgency":null})");
@@ -257,7 +271,8 @@ TEST_F(QueueEnqueueTest, UpdateQueuedCreateChangesOnlyAQueuedCreation) {
   EXPECT_FALSE(test::await(queue->updateQueuedCreate(QStringLiteral("tmp_2"), parse(R"({"title":"X"})"))));
   test::await(queue->_setPhase(after.id, PendingPhase::sending));
   const std::string onDisk = text(journal());
-  EXPECT_FALSE(test::await(queue->updateQueuedCreate(QStringLiteral("tmp_1"), parse(R"({"title":"Newer"})"))));
+  EXPECT_FALSE(
+      test::await(queue->updateQueuedCreate(QStringLiteral("tmp_1"), parse(R"({"title":"Newer"})"))));
   EXPECT_EQ(text(journal()), onDisk) << "nothing written for a creation being sent";
 }
 
@@ -280,25 +295,28 @@ TEST(QueuePredicatesTest, OwnerRevisionAndMergeability) {
     bool autoMergeable;
   };
   const std::vector<Case> cases = {
-      {"tags without an owner", op(PendingKind::task, R"({"tagIds":[]})", R"({"tagIds":[]})"), false, false, false},
-      {"title without an owner", op(PendingKind::task, R"({"title":"B"})", R"({"title":"A"})"), true, false, true},
-      {"tags of the same owner", op(PendingKind::task, R"({"tagIds":[]})", R"({"tagIds":[],"userId":"u1"})"), true,
-       false, false},
-      {"another owner", op(PendingKind::task, R"({"title":"B"})", R"({"title":"A","userId":"u2"})"), false, false,
-       true},
-      {"owner not a text", op(PendingKind::task, R"({"title":"B"})", R"({"title":"A","userId":7})"), false, false,
-       true},
-      {"time is not mergeable", op(PendingKind::task, R"({"timerElapsed":5})", R"({"timerElapsed":4})"), true, false,
+      {"tags without an owner", op(PendingKind::task, R"({"tagIds":[]})", R"({"tagIds":[]})"), false, false,
        false},
-      {"older document", op(PendingKind::document, R"({"content":"x"})", R"({"contentRevision":3})"), true, true,
-       false},
-      {"same document revision", op(PendingKind::document, R"({"content":"x"})", R"({"contentRevision":4})"), true,
+      {"title without an owner", op(PendingKind::task, R"({"title":"B"})", R"({"title":"A"})"), true, false,
+       true},
+      {"tags of the same owner", op(PendingKind::task, R"({"tagIds":[]})", R"({"tagIds":[],"userId":"u1"})"),
+       true, false, false},
+      {"another owner", op(PendingKind::task, R"({"title":"B"})", R"({"title":"A","userId":"u2"})"), false,
+       false, true},
+      {"owner not a text", op(PendingKind::task, R"({"title":"B"})", R"({"title":"A","userId":7})"), false,
+       false, true},
+      {"time is not mergeable", op(PendingKind::task, R"({"timerElapsed":5})", R"({"timerElapsed":4})"), true,
        false, false},
+      {"older document", op(PendingKind::document, R"({"content":"x"})", R"({"contentRevision":3})"), true,
+       true, false},
+      {"same document revision", op(PendingKind::document, R"({"content":"x"})", R"({"contentRevision":4})"),
+       true, false, false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     EXPECT_EQ(DurableQueue::_validTaskOwner(c.op, remote), c.validOwner);
-    if (c.op.kind == PendingKind::document) EXPECT_EQ(DurableQueue::_newerDocument(c.op, remote), c.newerDocument);
+    if (c.op.kind == PendingKind::document)
+      EXPECT_EQ(DurableQueue::_newerDocument(c.op, remote), c.newerDocument);
     EXPECT_EQ(DurableQueue::_autoMergeable(c.op), c.autoMergeable);
   }
   EXPECT_FALSE(DurableQueue::_newerDocument(op(PendingKind::document, "{}", R"({"contentRevision":3})"),
@@ -317,6 +335,7 @@ struct ActionCase {
   const char* receipt;  // null: none
   bool accepted;
 };
+void PrintTo(const ActionCase& c, std::ostream* os) { *os << c.name; }
 
 const char* const kOwn = R"({"ownerId":"user-1"})";
 const char* const kOwnExpected = R"({"ownerId":"user-1","expected":{}})";
@@ -328,36 +347,39 @@ const char* const kConfig =
 
 const ActionCase kActionCases[] = {
     // Entity writes.
-    {"group create", "POST", "/api/groups", "create-group", R"({"title":"G","columnIndex":0})", nullptr, true},
+    {"group create", "POST", "/api/groups", "create-group", R"({"title":"G","columnIndex":0})", nullptr,
+     true},
     {"group create with empty body", "POST", "/api/groups", "create-group", "{}", nullptr, false},
-    {"group create with a query", "POST", "/api/groups?x=1", "create-group", R"({"title":"G"})", nullptr, false},
-    {"group update under any key", "PUT", "/api/groups/g1", "anything", R"({"title":"G","expectedUpdatedAt":"T"})",
-     nullptr, true},
-    {"group update without expected time", "PUT", "/api/groups/g1", "anything", R"({"title":"G"})", nullptr, false},
+    {"group create with a query", "POST", "/api/groups?x=1", "create-group", R"({"title":"G"})", nullptr,
+     false},
+    {"group update under any key", "PUT", "/api/groups/g1", "anything",
+     R"({"title":"G","expectedUpdatedAt":"T"})", nullptr, true},
+    {"group update without expected time", "PUT", "/api/groups/g1", "anything", R"({"title":"G"})", nullptr,
+     false},
     {"group update outside its fields", "PUT", "/api/groups/g1", "anything",
      R"({"name":"G","expectedUpdatedAt":"T"})", nullptr, false},
-    {"document fields", "PUT", "/api/documents/d1", "doc", R"({"tagIds":[],"expectedUpdatedAt":"T"})", nullptr,
-     true},
+    {"document fields", "PUT", "/api/documents/d1", "doc", R"({"tagIds":[],"expectedUpdatedAt":"T"})",
+     nullptr, true},
     {"document delete", "DELETE", "/api/documents/d1?expectedUpdatedAt=T", "doc", "{}", nullptr, true},
-    {"document delete with two parameters", "DELETE", "/api/documents/d1?expectedUpdatedAt=T&x=1", "doc", "{}",
-     nullptr, false},
-    {"document delete with a body", "DELETE", "/api/documents/d1?expectedUpdatedAt=T", "doc", R"({"title":"x"})",
-     nullptr, false},
-    {"id outside the id characters", "PUT", "/api/groups/g.1", "anything", R"({"title":"G","expectedUpdatedAt":"T"})",
-     nullptr, false},
+    {"document delete with two parameters", "DELETE", "/api/documents/d1?expectedUpdatedAt=T&x=1", "doc",
+     "{}", nullptr, false},
+    {"document delete with a body", "DELETE", "/api/documents/d1?expectedUpdatedAt=T", "doc",
+     R"({"title":"x"})", nullptr, false},
+    {"id outside the id characters", "PUT", "/api/groups/g.1", "anything",
+     R"({"title":"G","expectedUpdatedAt":"T"})", nullptr, false},
     // State writes.
-    {"group state", "POST", "/api/groups/g1/state", "k", R"({"status":"in_progress","expectedUpdatedAt":"T"})", kOwn,
-     true},
-    {"group state blocked", "POST", "/api/groups/g1/state", "k", R"({"status":"blocked","expectedUpdatedAt":"T"})",
-     kOwn, false},
+    {"group state", "POST", "/api/groups/g1/state", "k",
+     R"({"status":"in_progress","expectedUpdatedAt":"T"})", kOwn, true},
+    {"group state blocked", "POST", "/api/groups/g1/state", "k",
+     R"({"status":"blocked","expectedUpdatedAt":"T"})", kOwn, false},
     {"group state without owner", "POST", "/api/groups/g1/state", "k",
      R"({"status":"in_progress","expectedUpdatedAt":"T"})", "{}", false},
     {"sprint web state", "PUT", "/api/sprints/s1", "sprint:s1", R"({"status":"completed","completed":true})",
      R"({"webState":true,"ownerId":"someone"})", true},
     {"sprint web state under a group key", "PUT", "/api/sprints/s1", "group:s1",
      R"({"status":"completed","completed":true})", R"({"webState":true,"ownerId":"someone"})", false},
-    {"sprint web state without the flag", "PUT", "/api/sprints/s1", "sprint:s1", R"({"status":"completed"})", kOwn,
-     false},
+    {"sprint web state without the flag", "PUT", "/api/sprints/s1", "sprint:s1", R"({"status":"completed"})",
+     kOwn, false},
     // Orders.
     {"sprint order", "PUT", "/api/sprints/s1", "sprint-order:s1", R"({"order":3})", kOwn, true},
     {"sprint order negative", "PUT", "/api/sprints/s1", "sprint-order:s1", R"({"order":-1})", kOwn, false},
@@ -365,37 +387,40 @@ const ActionCase kActionCases[] = {
     {"sprint order of another user", "PUT", "/api/sprints/s1", "sprint-order:s1", R"({"order":3})",
      R"({"ownerId":"user-2"})", false},
     {"task order", "PUT", "/api/groups/g1/reorder", "group-order:g1", R"({"taskIds":[]})", kOwn, true},
-    {"task order with an empty id", "PUT", "/api/groups/g1/reorder", "group-order:g1", R"({"taskIds":["a",""]})",
-     kOwn, false},
+    {"task order with an empty id", "PUT", "/api/groups/g1/reorder", "group-order:g1",
+     R"({"taskIds":["a",""]})", kOwn, false},
     {"column move", "PUT", "/api/groups/reorder-columns", "groups:reorder",
      R"({"groups":[{"id":"g1","columnIndex":0,"positionInColumn":2}]})", kOwn, true},
     {"column move with a fourth key", "PUT", "/api/groups/reorder-columns", "groups:reorder",
      R"({"groups":[{"id":"g1","columnIndex":0,"positionInColumn":2,"x":1}]})", kOwn, false},
     {"column move to a negative place", "PUT", "/api/groups/reorder-columns", "groups:reorder",
      R"({"groups":[{"id":"g1","columnIndex":0,"positionInColumn":-1}]})", kOwn, false},
-    {"column move of no groups", "PUT", "/api/groups/reorder-columns", "groups:reorder", R"({"groups":[]})", kOwn,
-     false},
+    {"column move of no groups", "PUT", "/api/groups/reorder-columns", "groups:reorder", R"({"groups":[]})",
+     kOwn, false},
     // Columns.
     {"column title", "PUT", "/api/columns/3", "column:3", R"({"title":"C"})", kOwnExpected, true},
-    {"column number without leading zeros", "PUT", "/api/columns/007", "column:7", R"({"title":"C"})", kOwnExpected,
-     true},
-    {"column key with leading zeros", "PUT", "/api/columns/007", "column:007", R"({"title":"C"})", kOwnExpected,
-     false},
+    {"column number without leading zeros", "PUT", "/api/columns/007", "column:7", R"({"title":"C"})",
+     kOwnExpected, true},
+    {"column key with leading zeros", "PUT", "/api/columns/007", "column:007", R"({"title":"C"})",
+     kOwnExpected, false},
     {"column number of seven digits", "PUT", "/api/columns/1234567", "column:1234567", R"({"title":"C"})",
      kOwnExpected, false},
     {"column title not a text", "PUT", "/api/columns/3", "column:3", R"({"title":5})", kOwnExpected, false},
     {"column delete", "DELETE", "/api/columns/3?moveTo=0", "column:3", "{}", kOwnExpected, true},
     {"column delete onto itself", "DELETE", "/api/columns/3?moveTo=3", "column:3", "{}", kOwnExpected, false},
-    {"column delete without expected values", "DELETE", "/api/columns/3?moveTo=0", "column:3", "{}", kOwn, false},
+    {"column delete without expected values", "DELETE", "/api/columns/3?moveTo=0", "column:3", "{}", kOwn,
+     false},
     // Lifecycle and schedule.
     {"lifecycle trash", "POST", "/api/tasks/t1/lifecycle", "lifecycle:t1",
      R"({"action":"trash","expectedUpdatedAt":"T"})", R"({"ownerId":"u","taskId":"t1"})", true},
     {"lifecycle trash confirmed", "POST", "/api/tasks/t1/lifecycle", "lifecycle:t1",
-     R"({"action":"trash","expectedUpdatedAt":"T","confirmed":true})", R"({"ownerId":"u","taskId":"t1"})", false},
+     R"({"action":"trash","expectedUpdatedAt":"T","confirmed":true})", R"({"ownerId":"u","taskId":"t1"})",
+     false},
     {"lifecycle delete unconfirmed", "POST", "/api/tasks/t1/lifecycle", "lifecycle:t1",
      R"({"action":"delete","expectedUpdatedAt":"T"})", R"({"ownerId":"u","taskId":"t1"})", false},
     {"lifecycle delete confirmed", "POST", "/api/tasks/t1/lifecycle", "lifecycle:t1",
-     R"({"action":"delete","expectedUpdatedAt":"T","confirmed":true})", R"({"ownerId":"u","taskId":"t1"})", true},
+     R"({"action":"delete","expectedUpdatedAt":"T","confirmed":true})", R"({"ownerId":"u","taskId":"t1"})",
+     true},
     {"lifecycle of another task", "POST", "/api/tasks/t1/lifecycle", "lifecycle:t1",
      R"({"action":"trash","expectedUpdatedAt":"T"})", R"({"ownerId":"u","taskId":"t2"})", false},
     {"schedule", "PUT", "/api/tasks/t1/schedule", "schedule:t1", kSchedule,
@@ -407,13 +432,13 @@ const ActionCase kActionCases[] = {
      R"({"ownerId":"user-1","taskId":"t1"})", true},
     {"tag of another user", "POST", "/api/tags", "create-tag", R"({"name":"n","color":"red"})",
      R"({"ownerId":"user-2","taskId":"t1"})", false},
-    {"note", "POST", "/api/notes", "notes:task:t1", R"({"resourceType":"task","resourceId":"t1","content":"c"})", kOwn,
-     true},
+    {"note", "POST", "/api/notes", "notes:task:t1",
+     R"({"resourceType":"task","resourceId":"t1","content":"c"})", kOwn, true},
     {"note delete", "DELETE", "/api/notes/n1?expectedUpdatedAt=T", "notes:n1", "{}", nullptr, true},
-    {"workflow", "POST", "/api/workflow/native", "workflow", R"({"token":"x","action":"add"})", R"({"items":[]})",
-     true},
-    {"workflow without items", "POST", "/api/workflow/native", "workflow", R"({"token":"x","action":"add"})", "{}",
-     false},
+    {"workflow", "POST", "/api/workflow/native", "workflow", R"({"token":"x","action":"add"})",
+     R"({"items":[]})", true},
+    {"workflow without items", "POST", "/api/workflow/native", "workflow", R"({"token":"x","action":"add"})",
+     "{}", false},
     {"share of a group with own-task flags", "POST", "/api/shares", "share:create",
      R"({"granteeEmail":"a@b.c","resourceType":"group","resourceId":"g1","role":"viewer","viewOwnTasksOnly":true})",
      nullptr, true},
@@ -421,24 +446,28 @@ const ActionCase kActionCases[] = {
      R"({"granteeEmail":"a@b.c","resourceType":"task","resourceId":"t1","role":"viewer","viewOwnTasksOnly":true})",
      nullptr, false},
     {"share answer", "POST", "/api/shares/s1/respond", "share:s1", R"({"decision":"accept"})", nullptr, true},
-    {"share answer maybe", "POST", "/api/shares/s1/respond", "share:s1", R"({"decision":"maybe"})", nullptr, false},
+    {"share answer maybe", "POST", "/api/shares/s1/respond", "share:s1", R"({"decision":"maybe"})", nullptr,
+     false},
     {"share change", "PUT", "/api/shares/s1", "share:s1", R"({"role":"anything"})", nullptr, true},
     {"share end", "DELETE", "/api/shares/s1", "share:s1", "{}", nullptr, true},
     {"group configuration", "PUT", "/api/groups/g1/configuration", "group-config:g1", kConfig, nullptr, true},
-    {"group configuration with a fractional revision", "PUT", "/api/groups/g1/configuration", "group-config:g1",
+    {"group configuration with a fractional revision", "PUT", "/api/groups/g1/configuration",
+     "group-config:g1",
      R"({"expectedRevision":3.0,"credits":1,"defaults":{},"roles":[],"members":[],"statusEnabled":true,"statusMode":"x"})",
      nullptr, false},
     // The fallback.
     {"task creation", "POST", "/api/tasks", "create-task", R"({"title":"T","anything":1})", nullptr, true},
-    {"task creation under another key", "POST", "/api/tasks", "create-group", R"({"title":"T"})", nullptr, false},
+    {"task creation under another key", "POST", "/api/tasks", "create-group", R"({"title":"T"})", nullptr,
+     false},
     {"task creation by PUT", "PUT", "/api/tasks", "create-task", R"({"title":"T"})", nullptr, false},
-    {"flashcard review", "POST", "/api/flashcards", "card-1", R"({"action":"review","cardId":"card-1","grade":3})",
-     nullptr, true},
+    {"flashcard review", "POST", "/api/flashcards", "card-1",
+     R"({"action":"review","cardId":"card-1","grade":3})", nullptr, true},
     {"flashcard review under another key", "POST", "/api/flashcards", "card-2",
      R"({"action":"review","cardId":"card-1","grade":3})", nullptr, false},
-    {"flashcard deck", "POST", "/api/flashcards", "flashcards:create-deck:g1", R"({"action":"create-deck"})", nullptr,
-     true},
-    {"flashcard action outside the nine", "POST", "/api/flashcards", "x", R"({"action":"explode"})", nullptr, false},
+    {"flashcard deck", "POST", "/api/flashcards", "flashcards:create-deck:g1", R"({"action":"create-deck"})",
+     nullptr, true},
+    {"flashcard action outside the nine", "POST", "/api/flashcards", "x", R"({"action":"explode"})", nullptr,
+     false},
     {"method in lower case", "post", "/api/tasks", "create-task", R"({"title":"T"})", nullptr, false},
 };
 
@@ -452,8 +481,9 @@ TEST_P(QueueActionTableTest, AcceptsExactlyTheFixedForms) {
   const QString path = QString::fromLatin1(c.path);
   if (!c.accepted) {
     // Refused at the call, before anything joins the chain.
-    EXPECT_EQ(messageOf<QueueArgumentError>([&] { (void)queue->enqueueAction(key, path, parse(c.body), options); }),
-              QStringLiteral("Acción no admitida"));
+    EXPECT_EQ(
+        messageOf<QueueArgumentError>([&] { (void)queue->enqueueAction(key, path, parse(c.body), options); }),
+        QStringLiteral("Acción no admitida"));
     EXPECT_TRUE(queue->operations().empty());
     return;
   }
@@ -483,18 +513,19 @@ INSTANTIATE_TEST_SUITE_P(Forms, QueueActionTableTest, ::testing::ValuesIn(kActio
 
 TEST_F(QueueEnqueueTest, ActionsAreNeverMergedAndMetaIsKeptLast) {
   const Json body = parse(R"({"groups":[{"id":"g1","columnIndex":0,"positionInColumn":0}]})");
-  const ActionOptions options{.meta = parse(R"({"local":1})"), .method = QStringLiteral("PUT"),
-                              .receipt = parse(kOwn)};
-  const QString first = test::await(queue->enqueueAction(QStringLiteral("groups:reorder"),
-                                                         QStringLiteral("/api/groups/reorder-columns"), body, options));
+  const ActionOptions options{
+      .meta = parse(R"({"local":1})"), .method = QStringLiteral("PUT"), .receipt = parse(kOwn)};
+  const QString first = test::await(queue->enqueueAction(
+      QStringLiteral("groups:reorder"), QStringLiteral("/api/groups/reorder-columns"), body, options));
   const QString second = test::await(queue->enqueueAction(
       QStringLiteral("groups:reorder"), QStringLiteral("/api/groups/reorder-columns"), body, options));
   const auto ops = queue->operations();
   ASSERT_EQ(ops.size(), 2u);
   EXPECT_EQ(ops[0].id, first);
   EXPECT_EQ(ops[1].id, second);
-  EXPECT_EQ(text(ops[0].base),
-            R"({"path":"/api/groups/reorder-columns","method":"PUT","receipt":{"ownerId":"user-1"},"meta":{"local":1}})");
+  EXPECT_EQ(
+      text(ops[0].base),
+      R"({"path":"/api/groups/reorder-columns","method":"PUT","receipt":{"ownerId":"user-1"},"meta":{"local":1}})");
 }
 
 TEST_F(QueueEnqueueTest, APathThatIsNoUriReferenceIsAFormatError) {

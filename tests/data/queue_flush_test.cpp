@@ -16,6 +16,7 @@
 #include "app/data/durable_queue.h"
 #include "app/data/encrypted_workspace_store.h"
 #include "app/data/http_dravel_repository.h"
+#include "app/data/queue_owner_hooks.h"
 #include "app/models/iso8601.h"
 #include "app/platform/diagnostics.h"
 #include "app/platform/memory_secret_store.h"
@@ -60,7 +61,8 @@ class QueueFlushTest : public ::testing::Test {
     ASSERT_TRUE(dir.isValid());
     port = server.start();
     ASSERT_NE(port, 0);
-    userId = server.addAccount(QString::fromLatin1(kEmail), QString::fromLatin1(kPassword), QStringLiteral("Ana"));
+    userId =
+        server.addAccount(QString::fromLatin1(kEmail), QString::fromLatin1(kPassword), QStringLiteral("Ana"));
     repository = std::make_shared<HttpDravelRepository>(nullptr, server.origin());
     test::await(repository->login(QString::fromLatin1(kEmail), QString::fromLatin1(kPassword)));
     test::await(repository->me());
@@ -85,10 +87,15 @@ class QueueFlushTest : public ::testing::Test {
 
   // A queue of the current session; raising `epoch` ends that session.
   std::shared_ptr<DurableQueue> makeQueue() {
-    DurableQueueOptions options{
-        .onAcknowledged = [this](const PendingOperation& op, const Json& row) { acknowledged.push_back({op, row}); },
-        .onDenied = [this](const PendingOperation& op, int status) { denied.push_back({op, status}); },
-        .clock = clock};
+    DurableQueueOptions options{.onAcknowledged =
+                                    [this](const PendingOperation& op, const Json& row) {
+                                      acknowledged.push_back({op, row});
+                                    },
+                                .onDenied =
+                                    [this](const PendingOperation& op, int status) {
+                                      denied.push_back({op, status});
+                                    },
+                                .clock = clock};
     return std::make_shared<DurableQueue>(
         repository, [this, mine = epoch] { return epoch == mine; }, scope, store, std::move(options));
   }
@@ -123,7 +130,8 @@ class QueueFlushTest : public ::testing::Test {
   }
   std::vector<std::string> putBodies(const QString& taskId) const {
     std::vector<std::string> bodies;
-    for (const auto& request : server.requestsTo("PUT", path(taskId))) bodies.push_back(request.body.toStdString());
+    for (const auto& request : server.requestsTo("PUT", path(taskId)))
+      bodies.push_back(request.body.toStdString());
     return bodies;
   }
 
@@ -197,8 +205,9 @@ TEST_F(QueueFlushTest, EditsMadeOfflineSurviveARestartAndReachTheServerInQueueOr
   EXPECT_TRUE(queue->operations().empty());
   EXPECT_EQ(requestLines(), (std::vector<std::string>{"PUT /api/tasks/task-1", "PUT /api/tasks/task-2",
                                                       "PUT /api/tasks/task-1"}));
-  EXPECT_EQ(putBodies(kTask), (std::vector<std::string>{R"({"title":"B","expectedFields":{"title":"A"}})",
-                                                        R"({"urgency":"high","expectedFields":{"urgency":"low"}})"}));
+  EXPECT_EQ(putBodies(kTask),
+            (std::vector<std::string>{R"({"title":"B","expectedFields":{"title":"A"}})",
+                                      R"({"urgency":"high","expectedFields":{"urgency":"low"}})"}));
   EXPECT_EQ(putBodies(kOther), (std::vector<std::string>{R"({"title":"Y","expectedFields":{"title":"X"}})"}));
   EXPECT_EQ(serverTask(kTask)["title"], "B");
   EXPECT_EQ(serverTask(kTask)["urgency"], "high");
@@ -215,8 +224,9 @@ TEST_F(QueueFlushTest, AFollowerWaitsForItsPredecessorAndExpectsWhatTheServerCon
   EXPECT_TRUE(queue->operations().empty());
   EXPECT_EQ(requestLines(), (std::vector<std::string>{"PUT /api/tasks/task-1", "PUT /api/tasks/task-1"}));
   EXPECT_EQ(putBodies(kTask),
-            (std::vector<std::string>{R"({"title":"B","expectedFields":{"title":"A"}})",
-                                      R"({"title":"C","dueDate":"2024-05-02","expectedFields":{"title":"B","dueDate":null}})"}));
+            (std::vector<std::string>{
+                R"({"title":"B","expectedFields":{"title":"A"}})",
+                R"({"title":"C","dueDate":"2024-05-02","expectedFields":{"title":"B","dueDate":null}})"}));
   ASSERT_EQ(acknowledged.size(), 2u);
   EXPECT_EQ(acknowledged[0].second["title"], "B");
   EXPECT_EQ(text(acknowledged[1].first.base), R"({"title":"B","dueDate":null})");
@@ -246,9 +256,9 @@ TEST_F(QueueFlushTest, AMergeableConflictRetriesTwiceAtOnceThenBacksOff) {
               answering(HttpAnswer::error(409, QStringLiteral("La tarea cambió en el servidor."))));
   enqueue(kTask, R"({"title":"B"})", R"({"title":"A"})");
   test::await(queue->flush());
-  EXPECT_EQ(requestLines(),
-            (std::vector<std::string>{"PUT /api/tasks/task-1", "GET /api/tasks/task-1", "PUT /api/tasks/task-1",
-                                      "GET /api/tasks/task-1", "PUT /api/tasks/task-1"}));
+  EXPECT_EQ(requestLines(), (std::vector<std::string>{"PUT /api/tasks/task-1", "GET /api/tasks/task-1",
+                                                      "PUT /api/tasks/task-1", "GET /api/tasks/task-1",
+                                                      "PUT /api/tasks/task-1"}));
   const auto op = queue->operations().at(0);
   EXPECT_EQ(op.phase, PendingPhase::uncertain);
   EXPECT_EQ(op.attempts, 3);
@@ -261,7 +271,8 @@ TEST_F(QueueFlushTest, ARefusedPatchIsRetiredWithItsReceiptAndASyncLogEntry) {
     server.clearFaults();
     server.fail("PUT", QStringLiteral("/api/tasks/:id"),
                 answering(HttpAnswer::error(status, QStringLiteral("Sin acceso."))));
-    const QString id = enqueue(kTask, R"({"title":"B","urgency":"high"})", R"({"title":"A","urgency":"low"})");
+    const QString id =
+        enqueue(kTask, R"({"title":"B","urgency":"high"})", R"({"title":"A","urgency":"low"})");
     test::await(queue->flush());
     EXPECT_TRUE(queue->operations().empty());
     ASSERT_FALSE(denied.empty());
@@ -269,24 +280,28 @@ TEST_F(QueueFlushTest, ARefusedPatchIsRetiredWithItsReceiptAndASyncLogEntry) {
     EXPECT_EQ(denied.back().second, status);
     const std::string at = formatIso8601UtcMs(clock.nowMs()).toStdString();
     const Json receipt = journal()["receipts"].back();
-    EXPECT_EQ(text(receipt), R"({"opId":")" + id.toStdString() + R"(","resourceId":"task-1","decision":"retired",)" +
+    EXPECT_EQ(text(receipt), R"({"opId":")" + id.toStdString() +
+                                 R"(","resourceId":"task-1","decision":"retired",)" +
                                  R"("kind":"task","status":)" + std::to_string(status) +
                                  R"(,"draft":{"title":"B","urgency":"high"},"resolvedAt":")" + at + R"("})");
-    EXPECT_EQ(text(queue->syncLog().back()), R"({"at":")" + at +
-                                                 R"(","kind":"task","resourceId":"task-1","fields":["title","urgency"],)" +
-                                                 R"("status":)" + std::to_string(status) + "}");
+    EXPECT_EQ(text(queue->syncLog().back()),
+              R"({"at":")" + at + R"(","kind":"task","resourceId":"task-1","fields":["title","urgency"],)" +
+                  R"("status":)" + std::to_string(status) + "}");
     EXPECT_EQ(text(journal()["syncLog"].back()), text(queue->syncLog().back()));
   }
   EXPECT_TRUE(acknowledged.empty());
   const auto lines = diagLines();
-  EXPECT_NE(std::find(lines.begin(), lines.end(), QStringLiteral("retired task status=403 fields=title+urgency")),
-            lines.end());
+  EXPECT_NE(
+      std::find(lines.begin(), lines.end(), QStringLiteral("retired task status=403 fields=title+urgency")),
+      lines.end());
 }
 
 TEST_F(QueueFlushTest, TheSyncLogKeepsTheNewestThirty) {
-  server.fail("PUT", QStringLiteral("/api/tasks/:id"), answering(HttpAnswer::error(403, QStringLiteral("No."))));
+  server.fail("PUT", QStringLiteral("/api/tasks/:id"),
+              answering(HttpAnswer::error(403, QStringLiteral("No."))));
   for (int i = 0; i < 31; ++i) {
-    test::await(queue->enqueueTask(QStringLiteral("t-%1").arg(i), parse(R"({"title":"B"})"), parse(R"({"title":"A"})")));
+    test::await(queue->enqueueTask(QStringLiteral("t-%1").arg(i), parse(R"({"title":"B"})"),
+                                   parse(R"({"title":"A"})")));
   }
   test::await(queue->flush());
   const auto log = queue->syncLog();
@@ -303,8 +318,10 @@ struct InterruptedCase {
   bool landed;
   std::vector<std::string> requests;
 };
+void PrintTo(const InterruptedCase& c, std::ostream* os) { *os << c.name; }
 
-class QueueInterruptedSendTest : public QueueFlushTest, public ::testing::WithParamInterface<InterruptedCase> {};
+class QueueInterruptedSendTest : public QueueFlushTest,
+                                 public ::testing::WithParamInterface<InterruptedCase> {};
 
 TEST_P(QueueInterruptedSendTest, ReadsTheTaskBackBeforeWritingAgain) {
   const InterruptedCase& c = GetParam();
@@ -336,10 +353,10 @@ TEST_P(QueueInterruptedSendTest, ReadsTheTaskBackBeforeWritingAgain) {
 
 INSTANTIATE_TEST_SUITE_P(
     Sends, QueueInterruptedSendTest,
-    ::testing::Values(InterruptedCase{"landed", true, {"PUT /api/tasks/task-1", "GET /api/tasks/task-1"}},
-                      InterruptedCase{"lost",
-                                      false,
-                                      {"PUT /api/tasks/task-1", "GET /api/tasks/task-1", "PUT /api/tasks/task-1"}}),
+    ::testing::Values(
+        InterruptedCase{"landed", true, {"PUT /api/tasks/task-1", "GET /api/tasks/task-1"}},
+        InterruptedCase{
+            "lost", false, {"PUT /api/tasks/task-1", "GET /api/tasks/task-1", "PUT /api/tasks/task-1"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
 // Answered failures back off 2, 4, … 256, 300 s and park at the tenth,
@@ -349,6 +366,7 @@ struct BackoffCase {
   HttpAnswer answer;
   QString code;
 };
+void PrintTo(const BackoffCase& c, std::ostream* os) { *os << c.name; }
 
 class QueueBackoffTest : public QueueFlushTest, public ::testing::WithParamInterface<BackoffCase> {};
 
@@ -382,20 +400,24 @@ TEST_P(QueueBackoffTest, BacksOffAndParksAtTheTenthFailure) {
   EXPECT_EQ(server.requestsTo("GET", path(kTask)).size(), 9) << "each retry is read back first";
 
   const auto lines = diagLines();
-  EXPECT_NE(std::find(lines.begin(), lines.end(), QStringLiteral("retry task code=") + c.code + " attempts=9"),
-            lines.end());
-  EXPECT_NE(std::find(lines.begin(), lines.end(), QStringLiteral("parked task code=") + c.code + " fields=title"),
-            lines.end());
+  EXPECT_NE(
+      std::find(lines.begin(), lines.end(), QStringLiteral("retry task code=") + c.code + " attempts=9"),
+      lines.end());
+  EXPECT_NE(
+      std::find(lines.begin(), lines.end(), QStringLiteral("parked task code=") + c.code + " fields=title"),
+      lines.end());
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, QueueBackoffTest,
-    ::testing::Values(
-        BackoffCase{"too_many_requests", HttpAnswer::error(429, QStringLiteral("Despacio.")),
-                    QStringLiteral("http-429")},
-        BackoffCase{"server_error", HttpAnswer::error(503, QStringLiteral("Mantenimiento")), QStringLiteral("http-503")},
-        BackoffCase{"unreadable_success", HttpAnswer::raw(200, "<html>ok</html>", "text/html"), QStringLiteral("ack")},
-        BackoffCase{"another_row", HttpAnswer::ok(parse(R"({"id":"task-9","userId":"x"})")), QStringLiteral("ack")}),
+    ::testing::Values(BackoffCase{"too_many_requests", HttpAnswer::error(429, QStringLiteral("Despacio.")),
+                                  QStringLiteral("http-429")},
+                      BackoffCase{"server_error", HttpAnswer::error(503, QStringLiteral("Mantenimiento")),
+                                  QStringLiteral("http-503")},
+                      BackoffCase{"unreadable_success", HttpAnswer::raw(200, "<html>ok</html>", "text/html"),
+                                  QStringLiteral("ack")},
+                      BackoffCase{"another_row", HttpAnswer::ok(parse(R"({"id":"task-9","userId":"x"})")),
+                                  QStringLiteral("ack")}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(QueueFlushTest, ABrokenTransportWaitsTwentySecondsAndStopsTheFlush) {
@@ -434,6 +456,7 @@ struct DispatchCase {
   std::optional<QString> parkCode;
   bool flushGoesOn;
 };
+void PrintTo(const DispatchCase& c, std::ostream* os) { *os << c.name; }
 
 class QueueDispatchTest : public QueueFlushTest, public ::testing::WithParamInterface<DispatchCase> {};
 
@@ -455,40 +478,46 @@ TEST_P(QueueDispatchTest, MovesTheOperationOn) {
 
 INSTANTIATE_TEST_SUITE_P(
     Answers, QueueDispatchTest,
-    ::testing::Values(
-        DispatchCase{"conflict_on_tags", R"({"tagIds":["t1"]})", R"({"tagIds":[],"userId":"user-1"})",
-                     HttpAnswer::error(409, QStringLiteral("Cambió.")), PendingPhase::conflict, 0, std::nullopt,
-                     std::nullopt, true},
-        DispatchCase{"bad_request_on_assignees", R"({"assigneeUserIds":["u9"]})",
-                     R"({"assigneeUserIds":[],"userId":"user-1"})", HttpAnswer::error(400, QStringLiteral("No.")),
-                     PendingPhase::conflict, 0, std::nullopt, std::nullopt, true},
-        DispatchCase{"bad_request_on_title", R"({"title":"B"})", R"({"title":"A"})",
-                     HttpAnswer::error(400, QStringLiteral("No.")), PendingPhase::parked, 0, std::nullopt,
-                     QStringLiteral("http-400"), true},
-        DispatchCase{"unprocessable", R"({"title":"B"})", R"({"title":"A"})",
-                     HttpAnswer::error(422, QStringLiteral("No.")), PendingPhase::parked, 0, std::nullopt,
-                     QStringLiteral("http-422"), true},
-        DispatchCase{"request_timeout", R"({"title":"B"})", R"({"title":"A"})",
-                     HttpAnswer::error(408, QStringLiteral("Lento.")), PendingPhase::uncertain, 1, 2'000,
-                     std::nullopt, true},
-        DispatchCase{"another_owner", R"({"title":"B"})", R"({"title":"A","userId":"user-1"})",
-                     HttpAnswer::ok(parse(R"({"id":"task-1","userId":"user-7","title":"B"})")),
-                     PendingPhase::uncertain, 1, 2'000, std::nullopt, true},
-        DispatchCase{"signed_out", R"({"title":"B"})", R"({"title":"A"})",
-                     HttpAnswer::error(401, QStringLiteral("No autenticado")), PendingPhase::uncertain, 0,
-                     std::nullopt, std::nullopt, false}),
+    ::testing::Values(DispatchCase{"conflict_on_tags", R"({"tagIds":["t1"]})",
+                                   R"({"tagIds":[],"userId":"user-1"})",
+                                   HttpAnswer::error(409, QStringLiteral("Cambió.")), PendingPhase::conflict,
+                                   0, std::nullopt, std::nullopt, true},
+                      DispatchCase{"bad_request_on_assignees", R"({"assigneeUserIds":["u9"]})",
+                                   R"({"assigneeUserIds":[],"userId":"user-1"})",
+                                   HttpAnswer::error(400, QStringLiteral("No.")), PendingPhase::conflict, 0,
+                                   std::nullopt, std::nullopt, true},
+                      DispatchCase{"bad_request_on_title", R"({"title":"B"})", R"({"title":"A"})",
+                                   HttpAnswer::error(400, QStringLiteral("No.")), PendingPhase::parked, 0,
+                                   std::nullopt, QStringLiteral("http-400"), true},
+                      DispatchCase{"unprocessable", R"({"title":"B"})", R"({"title":"A"})",
+                                   HttpAnswer::error(422, QStringLiteral("No.")), PendingPhase::parked, 0,
+                                   std::nullopt, QStringLiteral("http-422"), true},
+                      DispatchCase{"server_error", R"({"title":"B"})", R"({"title":"A"})",
+                                   HttpAnswer::error(500, QStringLiteral("Error.")), PendingPhase::uncertain,
+                                   1, 2'000, std::nullopt, true},
+                      DispatchCase{"request_timeout", R"({"title":"B"})", R"({"title":"A"})",
+                                   HttpAnswer::error(408, QStringLiteral("Lento.")), PendingPhase::uncertain,
+                                   1, 2'000, std::nullopt, true},
+                      DispatchCase{"another_owner", R"({"title":"B"})", R"({"title":"A","userId":"user-1"})",
+                                   HttpAnswer::ok(parse(R"({"id":"task-1","userId":"user-7","title":"B"})")),
+                                   PendingPhase::uncertain, 1, 2'000, std::nullopt, true},
+                      DispatchCase{"signed_out", R"({"title":"B"})", R"({"title":"A"})",
+                                   HttpAnswer::error(401, QStringLiteral("No autenticado")),
+                                   PendingPhase::uncertain, 0, std::nullopt, std::nullopt, false}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST_F(QueueFlushTest, ANormalisedAnswerIsAcknowledgedWithItsDiagnosticLine) {
-  server.fail("PUT", path(kTask),
-              answering(HttpAnswer::ok(parse(R"j({"id":"task-1","userId":"x","title":"B (normalizado)"})j"))));
+  server.fail(
+      "PUT", path(kTask),
+      answering(HttpAnswer::ok(parse(R"j({"id":"task-1","userId":"x","title":"B (normalizado)"})j"))));
   enqueue(kTask, R"({"title":"B"})", R"({"title":"A"})");
   test::await(queue->flush());
   EXPECT_TRUE(queue->operations().empty());
   ASSERT_EQ(acknowledged.size(), 1u);
   EXPECT_EQ(acknowledged[0].second["title"], "B (normalizado)");
   const auto lines = diagLines();
-  EXPECT_NE(std::find(lines.begin(), lines.end(), QStringLiteral("normalized task fields=title")), lines.end());
+  EXPECT_NE(std::find(lines.begin(), lines.end(), QStringLiteral("normalized task fields=title")),
+            lines.end());
 }
 
 TEST_F(QueueFlushTest, DocumentsAreWrittenWithTheirExpectedRevision) {
@@ -508,7 +537,7 @@ TEST_F(QueueFlushTest, DocumentsAreWrittenWithTheirExpectedRevision) {
     bodies.push_back(request.body.toStdString());
   }
   EXPECT_EQ(bodies, (std::vector<std::string>{R"({"content":"<p>b</p>","expectedContentRevision":2})",
-                                               R"({"content":"<p>c</p>","expectedContentRevision":3})"}));
+                                              R"({"content":"<p>c</p>","expectedContentRevision":3})"}));
   EXPECT_EQ(server.collection(QStringLiteral("documents"))["doc-1"]["contentRevision"], 4);
   EXPECT_EQ(text(journal()["confirmedDocumentRevisions"]), R"({"doc-1":4})");
   const auto ops = queue->operations();
@@ -519,12 +548,50 @@ TEST_F(QueueFlushTest, DocumentsAreWrittenWithTheirExpectedRevision) {
 
 TEST_F(QueueFlushTest, HeldBackPatchesDoNotHoldUpOthers) {
   queue->blockedByTemp = [](const PendingOperation& op) { return op.resourceId == QStringLiteral("task-2"); };
-  test::await(queue->enqueueTask(QStringLiteral("tmp_1"), parse(R"({"title":"B"})"), parse(R"({"title":"A"})")));
+  test::await(
+      queue->enqueueTask(QStringLiteral("tmp_1"), parse(R"({"title":"B"})"), parse(R"({"title":"A"})")));
   enqueue(kOther, R"({"title":"Y"})", R"({"title":"X"})");
   enqueue(kTask, R"({"title":"B"})", R"({"title":"A"})");
   test::await(queue->flush());
   EXPECT_EQ(requestLines(), (std::vector<std::string>{"PUT /api/tasks/task-1"}));
   EXPECT_EQ(queue->operations().size(), 2u);
+}
+
+TEST_F(QueueFlushTest, APatchNamingAnUnconfirmedCreationWaitsForIt) {
+  queue->blockedByTemp = [q = std::weak_ptr<DurableQueue>(queue)](const PendingOperation& op) {
+    const auto owner = q.lock();
+    return owner && dependsOnUnconfirmedCreation(owner->operations(), op);
+  };
+  test::await(queue->enqueueAction(QStringLiteral("create-group"), QStringLiteral("/api/groups"),
+                                   parse(R"({"title":"G","columnIndex":0})"),
+                                   {.meta = parse(R"({"kind":"group","tmpId":"tmp_g1","entity":{}})")}));
+  enqueue(kTask, R"({"groupId":"tmp_g1"})", R"({"groupId":null})");
+  enqueue(kOther, R"({"title":"Y"})", R"({"title":"X"})");
+  test::await(queue->flush());
+  EXPECT_EQ(requestLines(), (std::vector<std::string>{"PUT /api/tasks/task-2"}))
+      << "actions never leave here";
+  EXPECT_EQ(queue->operations().size(), 2u);
+}
+
+TEST_F(QueueFlushTest, AReadBackOfAnotherOwnersTaskParksWithoutAcknowledging) {
+  Fault unavailable = answering(HttpAnswer::error(503, QStringLiteral("Mantenimiento")));
+  unavailable.times = 1;
+  server.fail("PUT", path(kTask), unavailable);
+  // The read-back holds the patched values, but on someone else's task.
+  server.fail("GET", path(kTask),
+              answering(HttpAnswer::ok(parse(R"({"id":"task-1","userId":"user-9","tagIds":["t1"]})"))));
+  Json base = parse(R"({"tagIds":[]})");
+  base["userId"] = userId.toStdString();
+  test::await(queue->enqueueTask(kTask, parse(R"({"tagIds":["t1"]})"), base));
+  test::await(queue->flush());
+  clock.advance(2'000);
+  test::await(queue->flush());
+  const auto ops = queue->operations();
+  ASSERT_EQ(ops.size(), 1u);
+  EXPECT_EQ(ops[0].phase, PendingPhase::parked);
+  EXPECT_EQ(ops[0].parkCode, QStringLiteral("owner"));
+  EXPECT_TRUE(acknowledged.empty());
+  EXPECT_EQ(requestLines(), (std::vector<std::string>{"PUT /api/tasks/task-1", "GET /api/tasks/task-1"}));
 }
 
 TEST_F(QueueFlushTest, FlushRunsOnceAtATimeAndOnlyAfterRestore) {
@@ -568,10 +635,10 @@ TEST_F(QueueFlushTest, ALiveUpdateAcknowledgesAnUncertainPatchItAlreadyHolds) {
     bool acknowledges;
   };
   const std::vector<Case> cases = {
-      {"other values", PendingKind::task, kTask, R"({"id":"task-1","userId":"user-1","title":"Z","tagIds":["t1","t2"]})",
-       false},
-      {"other owner", PendingKind::task, kTask, R"({"id":"task-1","userId":"u9","title":"B","tagIds":["t1","t2"]})",
-       false},
+      {"other values", PendingKind::task, kTask,
+       R"({"id":"task-1","userId":"user-1","title":"Z","tagIds":["t1","t2"]})", false},
+      {"other owner", PendingKind::task, kTask,
+       R"({"id":"task-1","userId":"u9","title":"B","tagIds":["t1","t2"]})", false},
       {"row of another task", PendingKind::task, kTask,
        R"({"id":"task-9","userId":"user-1","title":"B","tagIds":["t1","t2"]})", false},
       {"as a document", PendingKind::document, kTask,

@@ -72,33 +72,36 @@ Json withOwnUser(const char* text, const QString& userId) {
 const std::vector<ActionKind> kKinds = {
     {"create_group", "create-group", "POST", "/api/groups", R"({"title":"Nuevo"})", nullptr,
      R"({"kind":"group","tmpId":"tmp_00000000000000000000000000000001","entity":{}})"},
-    {"create_sprint", "create-sprint", "POST", "/api/sprints", R"({"id":"sprint-9","groupId":"group-1","name":"S2"})",
-     nullptr, R"({"kind":"sprint","tmpId":"tmp_00000000000000000000000000000002","entity":{}})"},
+    {"create_sprint", "create-sprint", "POST", "/api/sprints",
+     R"({"id":"sprint-9","groupId":"group-1","name":"S2"})", nullptr,
+     R"({"kind":"sprint","tmpId":"tmp_00000000000000000000000000000002","entity":{}})"},
     {"create_document", "create-document", "POST", "/api/documents", R"({"title":"Plan"})"},
     {"update_group", "group:group-1", "PUT", "/api/groups/group-1",
      R"({"title":"Casa nueva","expectedUpdatedAt":"2024-05-01T10:00:00.000Z"})"},
-    {"delete_group", "group:group-1", "DELETE", "/api/groups/group-1?expectedUpdatedAt=2024-05-01T10:00:00.000Z",
-     "{}"},
-    {"delete_document", "document:doc-1", "DELETE", "/api/documents/doc-1?expectedUpdatedAt=2024-05-01T10:00:00.000Z",
-     "{}"},
+    {"delete_group", "group:group-1", "DELETE",
+     "/api/groups/group-1?expectedUpdatedAt=2024-05-01T10:00:00.000Z", "{}"},
+    {"delete_document", "document:doc-1", "DELETE",
+     "/api/documents/doc-1?expectedUpdatedAt=2024-05-01T10:00:00.000Z", "{}"},
     {"group_state", "group-state:group-1", "POST", "/api/groups/group-1/state",
      R"({"status":"completed","expectedUpdatedAt":"2024-05-01T10:00:00.000Z"})", R"({"ownerId":"$me"})"},
     {"sprint_state", "sprint-state:sprint-1", "POST", "/api/sprints/sprint-1/state",
      R"({"status":"in_progress","customStatusId":null,"expectedUpdatedAt":"2024-05-01T10:00:00.000Z"})",
      R"({"ownerId":"$me"})"},
-    {"group_web_state", "group:group-1", "PUT", "/api/groups/group-1", R"({"status":"completed","completed":true})",
-     R"({"webState":true,"ownerId":"$me"})"},
-    {"workflow", "workflow", "POST", "/api/workflow/native", R"({"token":"wf-0","action":"add","item":"task-1"})",
-     R"({"items":["task-1"]})"},
+    {"group_web_state", "group:group-1", "PUT", "/api/groups/group-1",
+     R"({"status":"completed","completed":true})", R"({"webState":true,"ownerId":"$me"})"},
+    {"workflow", "workflow", "POST", "/api/workflow/native",
+     R"({"token":"wf-0","action":"add","item":"task-1"})", R"({"items":["task-1"]})"},
     {"note_create", "notes:task:task-1", "POST", "/api/notes",
      R"({"resourceType":"task","resourceId":"task-1","content":"Hola"})", R"({"ownerId":"$me"})"},
-    {"note_delete", "notes:note-1", "DELETE", "/api/notes/note-1?expectedUpdatedAt=2024-05-01T10:00:00.000Z", "{}"},
+    {"note_delete", "notes:note-1", "DELETE", "/api/notes/note-1?expectedUpdatedAt=2024-05-01T10:00:00.000Z",
+     "{}"},
     {"schedule", "schedule:task-1", "PUT", "/api/tasks/task-1/schedule",
      R"({"dueDate":"2024-06-01","dueTime":"09:30","dueTimeZone":"Europe/Madrid","calendarDurationMinutes":30,
          "expectedUpdatedAt":"2024-05-01T10:00:00.000Z"})",
      R"({"ownerId":"$me","taskId":"task-1","formDraft":{"dueDate":"2024-06-01"}})", nullptr, "schedule-ack"},
     {"lifecycle_trash", "lifecycle:task-1", "POST", "/api/tasks/task-1/lifecycle",
-     R"({"action":"trash","expectedUpdatedAt":"2024-05-01T10:00:00.000Z"})", R"({"ownerId":"$me","taskId":"task-1"})"},
+     R"({"action":"trash","expectedUpdatedAt":"2024-05-01T10:00:00.000Z"})",
+     R"({"ownerId":"$me","taskId":"task-1"})"},
     {"lifecycle_restore", "lifecycle:task-2", "POST", "/api/tasks/task-2/lifecycle",
      R"({"action":"restore","expectedUpdatedAt":"2024-05-01T10:00:00.000Z"})",
      R"({"ownerId":"$me","taskId":"task-2"})"},
@@ -109,7 +112,8 @@ const std::vector<ActionKind> kKinds = {
      R"({"ownerId":"$me","taskId":"task-1"})", nullptr, "created-tag"},
     {"column_update", "column:2", "PUT", "/api/columns/2", R"({"title":"Hecho","description":""})",
      R"({"ownerId":"$me","expected":{}})"},
-    {"column_delete", "column:2", "DELETE", "/api/columns/2?moveTo=0", "{}", R"({"ownerId":"$me","expected":{}})"},
+    {"column_delete", "column:2", "DELETE", "/api/columns/2?moveTo=0", "{}",
+     R"({"ownerId":"$me","expected":{}})"},
     {"column_move", "groups:reorder", "PUT", "/api/groups/reorder-columns",
      R"({"groups":[{"id":"group-1","columnIndex":2,"positionInColumn":1}]})", R"({"ownerId":"$me"})"},
     {"task_order", "group-order:group-1", "PUT", "/api/groups/group-1/reorder", R"({"taskIds":["task-1"]})",
@@ -126,7 +130,8 @@ const std::vector<ActionKind> kKinds = {
          "statusMode":"simple"})"},
     {"create_task", "create-task", "POST", "/api/tasks", R"({"title":"Comprar pan"})", nullptr,
      R"({"tmpId":"tmp_00000000000000000000000000000003","task":{}})"},
-    {"flashcard_review", "card-1", "POST", "/api/flashcards", R"({"action":"review","cardId":"card-1","grade":3})"},
+    {"flashcard_review", "card-1", "POST", "/api/flashcards",
+     R"({"action":"review","cardId":"card-1","grade":3})"},
 };
 
 const ActionKind& kind(const char* name) {
@@ -141,8 +146,8 @@ QString enqueue(QueueServer& s, const ActionKind& k) {
   options.method = QString::fromLatin1(k.method);
   if (k.receipt != nullptr) options.receipt = withOwnUser(k.receipt, s.userId);
   if (k.meta != nullptr) options.meta = parse(k.meta);
-  return test::await(s.queue->enqueueAction(QString::fromLatin1(k.key), QString::fromLatin1(k.path), parse(k.body),
-                                            std::move(options)));
+  return test::complete(s.queue->enqueueAction(QString::fromLatin1(k.key), QString::fromLatin1(k.path),
+                                               parse(k.body), std::move(options)));
 }
 
 // The path without its query, as a route pattern.
@@ -191,7 +196,9 @@ TEST_P(EveryActionKind, AnAnswerThatProvesNothingLeavesItUncertain) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Kinds, EveryActionKind, ::testing::ValuesIn(kKinds),
-                         [](const ::testing::TestParamInfo<ActionKind>& info) { return std::string(info.param.name); });
+                         [](const ::testing::TestParamInfo<ActionKind>& info) {
+                           return std::string(info.param.name);
+                         });
 
 // ---- the status-by-action matrix ----
 
@@ -199,16 +206,26 @@ enum class Failure { s401, s403, s404, s408, s409, s429, s500, s400, lostAnswer,
 
 const char* failureName(Failure f) {
   switch (f) {
-    case Failure::s401: return "401";
-    case Failure::s403: return "403";
-    case Failure::s404: return "404";
-    case Failure::s408: return "408";
-    case Failure::s409: return "409";
-    case Failure::s429: return "429";
-    case Failure::s500: return "500";
-    case Failure::s400: return "400";
-    case Failure::lostAnswer: return "lost_answer";
-    case Failure::refusedConnection: return "refused_connection";
+    case Failure::s401:
+      return "401";
+    case Failure::s403:
+      return "403";
+    case Failure::s404:
+      return "404";
+    case Failure::s408:
+      return "408";
+    case Failure::s409:
+      return "409";
+    case Failure::s429:
+      return "429";
+    case Failure::s500:
+      return "500";
+    case Failure::s400:
+      return "400";
+    case Failure::lostAnswer:
+      return "lost_answer";
+    case Failure::refusedConnection:
+      return "refused_connection";
   }
   return "?";
 }
@@ -230,27 +247,35 @@ struct MatrixKind {
 };
 
 const MatrixKind kMatrixKinds[] = {
-    {"create_group", true, false},      {"update_group", false, true},  {"note_delete", false, true},
-    {"group_state", false, true},       {"workflow", false, true},      {"column_update", true, true},
-    {"column_move", true, true},        {"lifecycle_trash", true, false}, {"create_tag", false, false},
-    {"share_create", false, false},     {"create_task", true, false},   {"flashcard_review", false, false},
+    {"create_group", true, false},  {"update_group", false, true},    {"note_delete", false, true},
+    {"group_state", false, true},   {"workflow", false, true},        {"column_update", true, true},
+    {"column_move", true, true},    {"lifecycle_trash", true, false}, {"create_tag", false, false},
+    {"share_create", false, false}, {"create_task", true, false},     {"flashcard_review", false, false},
 };
 
 Expected expectedFor(const MatrixKind& k, Failure f) {
   switch (f) {
     // Not applied, and the session ends: it waits for the next one.
-    case Failure::s401: return {PendingPhase::queued, 401, false, false};
-    case Failure::s403: return {std::nullopt, 403, false, false};
-    case Failure::s404: return {std::nullopt, 404, false, false};
-    case Failure::s400: return {std::nullopt, 400, false, false};
+    case Failure::s401:
+      return {PendingPhase::queued, 401, false, false};
+    case Failure::s403:
+      return {std::nullopt, 403, false, false};
+    case Failure::s404:
+      return {std::nullopt, 404, false, false};
+    case Failure::s400:
+      return {std::nullopt, 400, false, false};
     case Failure::s409:
       return {k.conflictOn409 ? std::optional(PendingPhase::conflict) : std::nullopt, 409, false, false};
-    case Failure::s408: return {PendingPhase::uncertain, 408, true, false};
+    case Failure::s408:
+      return {PendingPhase::uncertain, 408, true, false};
     // Only "later", like a 408.
-    case Failure::s429: return {PendingPhase::uncertain, 429, true, false};
+    case Failure::s429:
+      return {PendingPhase::uncertain, 429, true, false};
     // A write answered 5xx may have landed: the transport drops the status.
-    case Failure::s500: return {PendingPhase::uncertain, std::nullopt, true, false};
-    case Failure::lostAnswer: return {PendingPhase::uncertain, std::nullopt, true, false};
+    case Failure::s500:
+      return {PendingPhase::uncertain, std::nullopt, true, false};
+    case Failure::lostAnswer:
+      return {PendingPhase::uncertain, std::nullopt, true, false};
     case Failure::refusedConnection:
       return k.resentByCaller ? Expected{PendingPhase::queued, std::nullopt, false, true}
                               : Expected{PendingPhase::uncertain, std::nullopt, true, false};
@@ -260,20 +285,41 @@ Expected expectedFor(const MatrixKind& k, Failure f) {
 
 void script(QueueServer& s, const ActionKind& k, Failure f) {
   const auto answer = [&](int status) {
-    s.server.fail(k.method, routeOf(k), Fault{.answer = HttpAnswer::error(status, QStringLiteral("Rechazado."))});
+    s.server.fail(k.method, routeOf(k),
+                  Fault{.answer = HttpAnswer::error(status, QStringLiteral("Rechazado."))});
   };
   switch (f) {
-    case Failure::s401: answer(401); break;
-    case Failure::s403: answer(403); break;
-    case Failure::s404: answer(404); break;
-    case Failure::s408: answer(408); break;
-    case Failure::s409: answer(409); break;
-    case Failure::s429: answer(429); break;
-    case Failure::s500: answer(503); break;
-    case Failure::s400: answer(400); break;
+    case Failure::s401:
+      answer(401);
+      break;
+    case Failure::s403:
+      answer(403);
+      break;
+    case Failure::s404:
+      answer(404);
+      break;
+    case Failure::s408:
+      answer(408);
+      break;
+    case Failure::s409:
+      answer(409);
+      break;
+    case Failure::s429:
+      answer(429);
+      break;
+    case Failure::s500:
+      answer(503);
+      break;
+    case Failure::s400:
+      answer(400);
+      break;
     // Applied, and the answer cut off halfway.
-    case Failure::lostAnswer: s.server.fail(k.method, routeOf(k), Fault{.closeInBody = true}); break;
-    case Failure::refusedConnection: s.server.stop(); break;
+    case Failure::lostAnswer:
+      s.server.fail(k.method, routeOf(k), Fault{.closeInBody = true});
+      break;
+    case Failure::refusedConnection:
+      s.server.stop();
+      break;
   }
 }
 
@@ -287,8 +333,9 @@ void PrintTo(const MatrixCase& c, std::ostream* os) { *os << c.kind.name << "/" 
 std::vector<MatrixCase> matrixCases() {
   std::vector<MatrixCase> cases;
   for (const MatrixKind& k : kMatrixKinds) {
-    for (Failure f : {Failure::s401, Failure::s403, Failure::s404, Failure::s408, Failure::s409, Failure::s429,
-                      Failure::s500, Failure::s400, Failure::lostAnswer, Failure::refusedConnection}) {
+    for (Failure f :
+         {Failure::s401, Failure::s403, Failure::s404, Failure::s408, Failure::s409, Failure::s429,
+          Failure::s500, Failure::s400, Failure::lostAnswer, Failure::refusedConnection}) {
       cases.push_back({k, f});
     }
   }
@@ -317,7 +364,8 @@ TEST_P(StatusMatrix, LeavesThePhaseAndFlagsOfItsRow) {
   // The journal holds what memory holds.
   const Json stored = s.journal()["operations"];
   EXPECT_EQ(stored.size(), expected.phase ? 1u : 0u);
-  if (expected.phase && !stored.empty()) EXPECT_EQ(stored[0]["phase"], pendingPhaseName(*expected.phase).toStdString());
+  if (expected.phase && !stored.empty())
+    EXPECT_EQ(stored[0]["phase"], pendingPhaseName(*expected.phase).toStdString());
 }
 
 INSTANTIATE_TEST_SUITE_P(Matrix, StatusMatrix, ::testing::ValuesIn(matrixCases()),
@@ -360,10 +408,11 @@ TEST(SendAction, ASessionThatEndsDuringTheRequestChangesNothing) {
   QueueServer s;
   seedWorkspace(s);
   const QString id = enqueue(s, kind("create_tag"));
-  s.server.route("POST", QStringLiteral("/api/tags"), [&s](const test::RecordedRequest&, const test::RouteParams&) {
-    s.current = false;
-    return HttpAnswer::ok(Json::object());
-  });
+  s.server.route("POST", QStringLiteral("/api/tags"),
+                 [&s](const test::RecordedRequest&, const test::RouteParams&) {
+                   s.current = false;
+                   return HttpAnswer::ok(Json::object());
+                 });
   const Outcome sent = test::outcome(s.queue->sendAction(id));
   EXPECT_EQ(sent.message, kSessionChangedMessage);
   EXPECT_EQ(sent.status, 409);
@@ -382,9 +431,10 @@ TEST(SendAction, ARefusedSessionKeepsTheActionForTheNextOne) {
   EXPECT_EQ(refused.status, 401);
   EXPECT_FALSE(s.repository->hasSession());
 
-  static_cast<void>(test::await(s.repository->login(QStringLiteral("ana@example.com"), QStringLiteral("secreto1"))));
+  static_cast<void>(
+      test::complete(s.repository->login(QStringLiteral("ana@example.com"), QStringLiteral("secreto1"))));
   s.queue = s.makeQueue();
-  test::await(s.queue->restore());
+  test::complete(s.queue->restore());
   ASSERT_EQ(s.op(id)->phase, PendingPhase::queued);
   EXPECT_TRUE(test::outcome(s.queue->sendAction(id)).ok);
   EXPECT_EQ(s.server.collection(QStringLiteral("shares")).size(), 3u);
@@ -395,7 +445,7 @@ TEST(SendAction, TheRejectLineMasksIdsAndNamesItsFields) {
   setAppStorageDirectoryOverride(folder.path());
   QueueServer s;
   s.seed("tasks", "task-abcdef", parse(R"({"title":"Pan","status":"pending"})"));
-  const QString id = test::await(s.queue->enqueueAction(
+  const QString id = test::complete(s.queue->enqueueAction(
       QStringLiteral("lifecycle:task-abcdef"), QStringLiteral("/api/tasks/task-abcdef/lifecycle"),
       parse(R"({"action":"trash","expectedUpdatedAt":"2024-05-01T10:00:00.000Z"})"),
       ActionOptions{.method = QStringLiteral("POST"),
@@ -409,8 +459,8 @@ TEST(SendAction, TheRejectLineMasksIdsAndNamesItsFields) {
   QFile log(QDir(folder.path()).filePath(QStringLiteral("sync_diag.log")));
   ASSERT_TRUE(log.open(QIODevice::ReadOnly));
   const QString text = QString::fromUtf8(log.readAll());
-  EXPECT_TRUE(text.contains(QStringLiteral(
-      "reject action POST /api/tasks/:id/:id status=null fields=action+expectedUpdatedAt")))
+  EXPECT_TRUE(text.contains(
+      QStringLiteral("reject action POST /api/tasks/:id/:id status=null fields=action+expectedUpdatedAt")))
       << text.toStdString();
 }
 
@@ -420,27 +470,30 @@ TEST(RemapResourceId, AConfirmedCreateRewritesEveryFollowerThatNamesIt) {
   QueueServer s;
   seedWorkspace(s);
   const Json meta = Json{{"kind", "group"}, {"tmpId", kTmpGroup.toStdString()}, {"entity", Json::object()}};
-  const QString create = test::await(s.queue->enqueueAction(QStringLiteral("create-group"), QStringLiteral("/api/groups"),
-                                                            parse(R"({"title":"Nuevo"})"), ActionOptions{.meta = meta}));
+  const QString create =
+      test::complete(s.queue->enqueueAction(QStringLiteral("create-group"), QStringLiteral("/api/groups"),
+                                            parse(R"({"title":"Nuevo"})"), ActionOptions{.meta = meta}));
   const std::string tmp = kTmpGroup.toStdString();
   const Json own = withOwnUser(R"({"ownerId":"$me"})", s.userId);
   // Named in the path and the key.
-  const QString order = test::await(
-      s.queue->enqueueAction(QStringLiteral("group-order:") + kTmpGroup,
-                             QStringLiteral("/api/groups/%1/reorder").arg(kTmpGroup), parse(R"({"taskIds":["task-1"]})"),
-                             ActionOptions{.method = QStringLiteral("PUT"), .receipt = own}));
+  const QString order = test::complete(s.queue->enqueueAction(
+      QStringLiteral("group-order:") + kTmpGroup, QStringLiteral("/api/groups/%1/reorder").arg(kTmpGroup),
+      parse(R"({"taskIds":["task-1"]})"), ActionOptions{.method = QStringLiteral("PUT"), .receipt = own}));
   // Named as a value of the body.
   const QString sprint =
-      test::await(s.queue->enqueueAction(QStringLiteral("create-sprint"), QStringLiteral("/api/sprints"),
-                                         Json{{"id", "sprint-7"}, {"groupId", tmp}, {"name", "S"}}));
-  const QString share = test::await(s.queue->enqueueAction(
-      QStringLiteral("share:create"), QStringLiteral("/api/shares"),
-      Json{{"granteeEmail", "beto@example.com"}, {"resourceType", "group"}, {"resourceId", tmp}, {"role", "viewer"}}));
+      test::complete(s.queue->enqueueAction(QStringLiteral("create-sprint"), QStringLiteral("/api/sprints"),
+                                            Json{{"id", "sprint-7"}, {"groupId", tmp}, {"name", "S"}}));
+  const QString share =
+      test::complete(s.queue->enqueueAction(QStringLiteral("share:create"), QStringLiteral("/api/shares"),
+                                            Json{{"granteeEmail", "beto@example.com"},
+                                                 {"resourceType", "group"},
+                                                 {"resourceId", tmp},
+                                                 {"role", "viewer"}}));
   // A task moved into the new group.
-  const QString move = test::await(
+  const QString move = test::complete(
       s.queue->enqueueTask(QStringLiteral("task-1"), Json{{"groupId", tmp}}, Json{{"groupId", nullptr}}));
   // Named only as a map key: the text holds it, no value changes.
-  const QString keyed = test::await(s.queue->enqueueAction(
+  const QString keyed = test::complete(s.queue->enqueueAction(
       QStringLiteral("group-config:group-1"), QStringLiteral("/api/groups/group-1/configuration"),
       Json{{"expectedRevision", 0},
            {"credits", Json{{tmp, 1}}},
@@ -455,11 +508,12 @@ TEST(RemapResourceId, AConfirmedCreateRewritesEveryFollowerThatNamesIt) {
   const Outcome created = test::outcome(s.queue->sendAction(create));
   ASSERT_TRUE(created.ok) << created.message.toStdString();
   const QString groupId = json::toQString(created.value["id"].get<std::string>());
-  test::await(s.queue->remapResourceId(kTmpGroup, groupId));
+  test::complete(s.queue->remapResourceId(kTmpGroup, groupId));
 
   const std::string real = groupId.toStdString();
   for (const PendingOperation& op : s.queue->operations()) {
-    EXPECT_EQ(json::compact(op.toJson()).find(tmp) == std::string::npos, op.id != keyed) << op.toJson().dump();
+    EXPECT_EQ(json::compact(op.toJson()).find(tmp) == std::string::npos, op.id != keyed)
+        << op.toJson().dump();
   }
   EXPECT_EQ(s.op(order)->resourceId, QStringLiteral("group-order:") + groupId);
   EXPECT_EQ(s.op(order)->base["path"], "/api/groups/" + real + "/reorder");
@@ -480,8 +534,8 @@ TEST(RemapResourceId, WritesNothingWhenNoOperationNamesTheId) {
   QueueServer s;
   seedWorkspace(s);
   static_cast<void>(enqueue(s, kind("create_tag")));
-  test::await(s.store->writeAtomic(s.scope, QStringLiteral("journal"), Json{{"marker", true}}));
-  test::await(s.queue->remapResourceId(kTmpGroup, QStringLiteral("group-9")));
+  test::complete(s.store->writeAtomic(s.scope, QStringLiteral("journal"), Json{{"marker", true}}));
+  test::complete(s.queue->remapResourceId(kTmpGroup, QStringLiteral("group-9")));
   EXPECT_EQ(s.journal(), (Json{{"marker", true}})) << "no write";
 }
 
@@ -495,7 +549,7 @@ TEST(ResolveAction, RecordsTheReviewAndRemovesTheAction) {
   static_cast<void>(test::outcome(s.queue->sendAction(id)));
   const QString hash = *s.op(id)->payloadHash;
 
-  test::await(s.queue->resolveAction(id));
+  test::complete(s.queue->resolveAction(id));
   EXPECT_FALSE(s.op(id));
   const Json receipts = s.receipts();
   ASSERT_EQ(receipts.size(), 1u);
@@ -515,7 +569,7 @@ TEST(ResolveAction, AScheduleNeedsItsOwnReview) {
   const QString id = enqueue(s, kind("schedule"));
   EXPECT_EQ(test::outcome(s.queue->resolveAction(id)).other, QStringLiteral("Usa la revisión del horario"));
   EXPECT_TRUE(s.op(id));
-  test::await(s.queue->resolveAction(id, /*scheduleReviewed=*/true));
+  test::complete(s.queue->resolveAction(id, /*scheduleReviewed=*/true));
   EXPECT_FALSE(s.op(id));
   EXPECT_EQ(s.receipts()[0]["decision"], "reviewed");
 }

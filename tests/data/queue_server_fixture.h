@@ -5,9 +5,12 @@
 
 #include <gtest/gtest.h>
 
+#include <QEventLoop>
 #include <QUrl>
+#include <exception>
 #include <memory>
 #include <optional>
+#include <type_traits>
 
 #include "app/data/durable_queue.h"
 #include "app/data/http_dravel_repository.h"
@@ -21,6 +24,47 @@ namespace dravel::test {
 // Seeded rows carry this edit time, older than anything the server stamps.
 inline constexpr char kSeededAt[] = "2024-05-01T10:00:00.000Z";
 inline constexpr char kUnconfirmedAction[] = "No se pudo confirmar la acción. Actualiza y revisa.";
+
+namespace detail {
+
+template <typename T>
+struct Completion {
+  QEventLoop loop;
+  bool done = false;
+  std::exception_ptr error;
+  std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> result;
+};
+
+// A free coroutine: everything it touches lives in `state`, which outlives it.
+template <typename T>
+QCoro::Task<> drive(Completion<T>* state, QCoro::Task<T> task) {
+  try {
+    if constexpr (std::is_void_v<T>) {
+      co_await std::move(task);
+      state->result = true;
+    } else {
+      state->result.emplace(co_await std::move(task));
+    }
+  } catch (...) {
+    state->error = std::current_exception();
+  }
+  state->done = true;
+  state->loop.quit();
+}
+
+}  // namespace detail
+
+// Runs the event loop until the task finishes; its value or its exception.
+// Like test::await, but its driving coroutine keeps no lambda captures, which
+// would be gone once the expression that started it ends.
+template <typename T>
+T complete(QCoro::Task<T>&& task) {
+  detail::Completion<T> state;
+  QCoro::Task<> driver = detail::drive(&state, std::move(task));
+  if (!state.done) state.loop.exec();
+  if (state.error) std::rethrow_exception(state.error);
+  if constexpr (!std::is_void_v<T>) return std::move(*state.result);
+}
 
 // How a queue call ended.
 struct Outcome {
@@ -39,9 +83,9 @@ Outcome outcome(QCoro::Task<T>&& task) {
   Outcome result;
   try {
     if constexpr (std::is_void_v<T>) {
-      await(std::move(task));
+      complete(std::move(task));
     } else {
-      result.value = Json(await(std::move(task)));
+      result.value = Json(complete(std::move(task)));
     }
     result.ok = true;
   } catch (const DravelException& error) {
@@ -61,24 +105,29 @@ class QueueServer {
  public:
   QueueServer() {
     server.start();
-    userId = server.addAccount(QStringLiteral("ana@example.com"), QStringLiteral("secreto1"), QStringLiteral("Ana"));
-    otherUserId =
-        server.addAccount(QStringLiteral("beto@example.com"), QStringLiteral("secreto2"), QStringLiteral("Beto"));
+    userId = server.addAccount(QStringLiteral("ana@example.com"), QStringLiteral("secreto1"),
+                               QStringLiteral("Ana"));
+    otherUserId = server.addAccount(QStringLiteral("beto@example.com"), QStringLiteral("secreto2"),
+                                    QStringLiteral("Beto"));
     repository = std::make_shared<HttpDravelRepository>(nullptr, server.origin());
-    static_cast<void>(await(repository->login(QStringLiteral("ana@example.com"), QStringLiteral("secreto1"))));
+    static_cast<void>(
+        complete(repository->login(QStringLiteral("ana@example.com"), QStringLiteral("secreto1"))));
     scope = WorkspaceScope{QUrl(server.origin()), userId};
     queue = makeQueue();
-    await(queue->restore());
+    complete(queue->restore());
   }
 
   // Another queue over the same store and session, as after a restart.
   [[nodiscard]] std::shared_ptr<DurableQueue> makeQueue(bool synthetic = false) {
-    return std::make_shared<DurableQueue>(repository, [this] { return current; }, scope, store,
-                                          DurableQueueOptions{.synthetic = synthetic, .clock = clock});
+    return std::make_shared<DurableQueue>(
+        repository, [this] { return current; }, scope, store,
+        DurableQueueOptions{.synthetic = synthetic, .clock = clock});
   }
 
   // The journal as stored.
-  [[nodiscard]] Json journal() { return await(store->read(scope, QStringLiteral("journal"))).value_or(Json()); }
+  [[nodiscard]] Json journal() {
+    return complete(store->read(scope, QStringLiteral("journal"))).value_or(Json());
+  }
   [[nodiscard]] Json receipts() { return journal().value("receipts", Json::array()); }
 
   [[nodiscard]] std::optional<PendingOperation> op(const QString& id) const {

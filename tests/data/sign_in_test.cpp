@@ -1,6 +1,6 @@
-// The pure pieces of the Google and Apple sign-ins and the platform adapters
-// they go through: PKCE, state, the callback check, the server's error
-// codes, the window's time limit, the Apple nonce and the Apple authorizer.
+// The Google and Apple sign-ins and the platform adapters they go through:
+// PKCE, state, the callback check, the server's error codes, the window's
+// time limit, the Apple nonce and authorizer, and the repository's sign-ins.
 #include <gtest/gtest.h>
 
 #include <QRegularExpression>

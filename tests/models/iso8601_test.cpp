@@ -26,6 +26,7 @@ TEST(Iso8601, ParsesZonedAndLocalForms) {
       {"2024-02-30", std::nullopt},
       {"2024-01-15T25:00:00Z", std::nullopt},
       {"yesterday", std::nullopt},
+      {"1970-01-01T00:00:00Z\n", std::nullopt},
       {"", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(parseIso8601Ms(QString::fromUtf8(c.text)), c.ms) << c.text;

@@ -54,7 +54,8 @@ HttpAnswer createShare(LocalWorkspaceServer& server, const RecordedRequest& requ
   return HttpAnswer::ok(row);
 }
 
-HttpAnswer respondToShare(LocalWorkspaceServer& server, const RecordedRequest& request, const RouteParams& params) {
+HttpAnswer respondToShare(LocalWorkspaceServer& server, const RecordedRequest& request,
+                          const RouteParams& params) {
   QString userId;
   if (auto refused = server.requireUser(request, &userId)) return *refused;
   Json& shares = server.collection(QStringLiteral("shares"));
@@ -84,7 +85,8 @@ std::optional<HttpAnswer> ownedShare(LocalWorkspaceServer& server, const Recorde
   return std::nullopt;
 }
 
-HttpAnswer changeShare(LocalWorkspaceServer& server, const RecordedRequest& request, const RouteParams& params) {
+HttpAnswer changeShare(LocalWorkspaceServer& server, const RecordedRequest& request,
+                       const RouteParams& params) {
   Json* row = nullptr;
   if (auto refused = ownedShare(server, request, params, &row)) return *refused;
   const auto body = bodyObject(request);
@@ -93,7 +95,8 @@ HttpAnswer changeShare(LocalWorkspaceServer& server, const RecordedRequest& requ
   return HttpAnswer::ok(*row);
 }
 
-HttpAnswer revokeShare(LocalWorkspaceServer& server, const RecordedRequest& request, const RouteParams& params) {
+HttpAnswer revokeShare(LocalWorkspaceServer& server, const RecordedRequest& request,
+                       const RouteParams& params) {
   Json* row = nullptr;
   if (auto refused = ownedShare(server, request, params, &row)) return *refused;
   (*row)["status"] = "revoked";
@@ -132,14 +135,16 @@ HttpAnswer createNote(LocalWorkspaceServer& server, const RecordedRequest& reque
   return HttpAnswer::ok(row);
 }
 
-HttpAnswer deleteNote(LocalWorkspaceServer& server, const RecordedRequest& request, const RouteParams& params) {
+HttpAnswer deleteNote(LocalWorkspaceServer& server, const RecordedRequest& request,
+                      const RouteParams& params) {
   QString userId;
   if (auto refused = server.requireUser(request, &userId)) return *refused;
   Json& notes = server.collection(QStringLiteral("notes"));
   const std::string id = toStd(params.value(QStringLiteral("id")));
   if (!notes.contains(id)) return HttpAnswer::error(404, kNotFound);
   if (json::stringIfString(notes[id], "authorUserId") != userId) return HttpAnswer::error(403, kForbidden);
-  const QString expected = request.query.queryItemValue(QStringLiteral("expectedUpdatedAt"), QUrl::FullyDecoded);
+  const QString expected =
+      request.query.queryItemValue(QStringLiteral("expectedUpdatedAt"), QUrl::FullyDecoded);
   if (json::stringIfString(notes[id], "updatedAt") != expected) return HttpAnswer::error(409, kStale);
   notes.erase(id);
   Json answer = Json::object();
@@ -154,7 +159,8 @@ HttpAnswer createTag(LocalWorkspaceServer& server, const RecordedRequest& reques
   const auto body = bodyObject(request);
   const auto name = body ? json::stringIfString(*body, "name") : std::nullopt;
   const auto color = body ? json::stringIfString(*body, "color") : std::nullopt;
-  if (!name || name->trimmed().isEmpty() || !color || color->isEmpty()) return HttpAnswer::error(400, kBadBody);
+  if (!name || name->trimmed().isEmpty() || !color || color->isEmpty())
+    return HttpAnswer::error(400, kBadBody);
   const QString id = server.nextId(QStringLiteral("tag"));
   Json row = Json::object();
   row["id"] = toStd(id);

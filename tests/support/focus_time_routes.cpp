@@ -47,12 +47,13 @@ Json identity(const QString& operationId, const Booking& booking) {
 
 bool sameBooking(const Json& stored, const Booking& booking) {
   return stored.value("taskId", Json()) == toStd(booking.taskId) &&
-         stored.value("groupId", Json()) == toStd(booking.groupId) && stored.value("deltaMs", Json()) == booking.deltaMs;
+         stored.value("groupId", Json()) == toStd(booking.groupId) &&
+         stored.value("deltaMs", Json()) == booking.deltaMs;
 }
 
 // The user's task row, or the answer to send instead.
-std::optional<HttpAnswer> ownTask(LocalWorkspaceServer& server, const RecordedRequest& request, const QString& taskId,
-                                  Json** task) {
+std::optional<HttpAnswer> ownTask(LocalWorkspaceServer& server, const RecordedRequest& request,
+                                  const QString& taskId, Json** task) {
   QString userId;
   if (auto refused = server.requireUser(request, &userId)) return refused;
   Json& tasks = server.collection(QStringLiteral("tasks"));
@@ -100,7 +101,8 @@ HttpAnswer bookTime(LocalWorkspaceServer& server, const RecordedRequest& request
   return HttpAnswer::ok(answer);
 }
 
-HttpAnswer readBooking(LocalWorkspaceServer& server, const RecordedRequest& request, const RouteParams& params) {
+HttpAnswer readBooking(LocalWorkspaceServer& server, const RecordedRequest& request,
+                       const RouteParams& params) {
   QString userId;
   if (auto refused = server.requireUser(request, &userId)) return *refused;
   const Json& bookings = server.collection(kTaskTime);
@@ -111,7 +113,8 @@ HttpAnswer readBooking(LocalWorkspaceServer& server, const RecordedRequest& requ
 
 // An applied booking stays applied; anything else ends cancelled, and a
 // cancellation that arrives first keeps a late booking from applying.
-HttpAnswer cancelBooking(LocalWorkspaceServer& server, const RecordedRequest& request, const RouteParams& params) {
+HttpAnswer cancelBooking(LocalWorkspaceServer& server, const RecordedRequest& request,
+                         const RouteParams& params) {
   const Json body = request.json().value_or(Json());
   const auto taskId = json::stringIfString(body, "taskId");
   if (!taskId) return HttpAnswer::error(400, kBadBody);

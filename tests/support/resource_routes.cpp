@@ -40,7 +40,8 @@ HttpAnswer readTask(LocalWorkspaceServer& server, const RecordedRequest& request
   return HttpAnswer::ok(*row);
 }
 
-HttpAnswer readDocument(LocalWorkspaceServer& server, const RecordedRequest& request, const RouteParams& params) {
+HttpAnswer readDocument(LocalWorkspaceServer& server, const RecordedRequest& request,
+                        const RouteParams& params) {
   Json* row = nullptr;
   if (auto refused =
           ownRow(server, request, params, kDocuments, QStringLiteral("Documento no encontrado."), &row)) {
@@ -49,7 +50,8 @@ HttpAnswer readDocument(LocalWorkspaceServer& server, const RecordedRequest& req
   return HttpAnswer::ok(*row);
 }
 
-HttpAnswer writeDocument(LocalWorkspaceServer& server, const RecordedRequest& request, const RouteParams& params) {
+HttpAnswer writeDocument(LocalWorkspaceServer& server, const RecordedRequest& request,
+                         const RouteParams& params) {
   Json* row = nullptr;
   if (auto refused =
           ownRow(server, request, params, kDocuments, QStringLiteral("Documento no encontrado."), &row)) {

@@ -53,7 +53,8 @@ bool stale(const Json& row, const Json& expected) {
 
 Json expectedFromQuery(const RecordedRequest& request) {
   if (!request.query.hasQueryItem(QString::fromLatin1(kExpectedUpdatedAt))) return Json();
-  return Json(toStd(request.query.queryItemValue(QString::fromLatin1(kExpectedUpdatedAt), QUrl::FullyDecoded)));
+  return Json(
+      toStd(request.query.queryItemValue(QString::fromLatin1(kExpectedUpdatedAt), QUrl::FullyDecoded)));
 }
 
 // Status, custom status and (for groups) the completion they imply.
@@ -65,8 +66,8 @@ void applyState(Json& row, const Json& body, bool group) {
   row["completedAt"] = completed ? Json(nowIso()) : Json();
 }
 
-HttpAnswer createEntity(LocalWorkspaceServer& server, const RecordedRequest& request, const QString& collection,
-                        const QString& prefix) {
+HttpAnswer createEntity(LocalWorkspaceServer& server, const RecordedRequest& request,
+                        const QString& collection, const QString& prefix) {
   QString userId;
   if (auto refused = server.requireUser(request, &userId)) return *refused;
   const auto body = bodyObject(request);
@@ -93,8 +94,8 @@ HttpAnswer createEntity(LocalWorkspaceServer& server, const RecordedRequest& req
   return HttpAnswer::ok(row);
 }
 
-HttpAnswer updateEntity(LocalWorkspaceServer& server, const RecordedRequest& request, const QString& collection,
-                        const QString& id) {
+HttpAnswer updateEntity(LocalWorkspaceServer& server, const RecordedRequest& request,
+                        const QString& collection, const QString& id) {
   Json* row = nullptr;
   if (auto refused = ownedRow(server, request, collection, id, &row)) return *refused;
   const auto body = bodyObject(request);
@@ -111,8 +112,8 @@ HttpAnswer updateEntity(LocalWorkspaceServer& server, const RecordedRequest& req
   return HttpAnswer::ok(*row);
 }
 
-HttpAnswer deleteEntity(LocalWorkspaceServer& server, const RecordedRequest& request, const QString& collection,
-                        const QString& id) {
+HttpAnswer deleteEntity(LocalWorkspaceServer& server, const RecordedRequest& request,
+                        const QString& collection, const QString& id) {
   Json* row = nullptr;
   if (auto refused = ownedRow(server, request, collection, id, &row)) return *refused;
   if (stale(*row, expectedFromQuery(request))) return HttpAnswer::error(409, kStale);
@@ -123,8 +124,8 @@ HttpAnswer deleteEntity(LocalWorkspaceServer& server, const RecordedRequest& req
   return HttpAnswer::ok(answer);
 }
 
-HttpAnswer changeState(LocalWorkspaceServer& server, const RecordedRequest& request, const QString& collection,
-                       const QString& id) {
+HttpAnswer changeState(LocalWorkspaceServer& server, const RecordedRequest& request,
+                       const QString& collection, const QString& id) {
   Json* row = nullptr;
   if (auto refused = ownedRow(server, request, collection, id, &row)) return *refused;
   const auto body = bodyObject(request);
@@ -143,7 +144,8 @@ std::optional<qint64> columnNumber(const QString& segment) {
   return number;
 }
 
-HttpAnswer updateColumn(LocalWorkspaceServer& server, const RecordedRequest& request, const RouteParams& params) {
+HttpAnswer updateColumn(LocalWorkspaceServer& server, const RecordedRequest& request,
+                        const RouteParams& params) {
   QString userId;
   if (auto refused = server.requireUser(request, &userId)) return *refused;
   const auto number = columnNumber(params.value(QStringLiteral("index")));
@@ -164,7 +166,8 @@ HttpAnswer updateColumn(LocalWorkspaceServer& server, const RecordedRequest& req
   return HttpAnswer::ok(row);
 }
 
-HttpAnswer deleteColumn(LocalWorkspaceServer& server, const RecordedRequest& request, const RouteParams& params) {
+HttpAnswer deleteColumn(LocalWorkspaceServer& server, const RecordedRequest& request,
+                        const RouteParams& params) {
   QString userId;
   if (auto refused = server.requireUser(request, &userId)) return *refused;
   const auto number = columnNumber(params.value(QStringLiteral("index")));
@@ -212,7 +215,8 @@ HttpAnswer reorderColumns(LocalWorkspaceServer& server, const RecordedRequest& r
   return HttpAnswer::ok(answer);
 }
 
-HttpAnswer reorderTasks(LocalWorkspaceServer& server, const RecordedRequest& request, const RouteParams& params) {
+HttpAnswer reorderTasks(LocalWorkspaceServer& server, const RecordedRequest& request,
+                        const RouteParams& params) {
   Json* group = nullptr;
   const QString id = params.value(QStringLiteral("id"));
   if (auto refused = ownedRow(server, request, QStringLiteral("groups"), id, &group)) return *refused;
@@ -225,12 +229,14 @@ HttpAnswer reorderTasks(LocalWorkspaceServer& server, const RecordedRequest& req
   return HttpAnswer::ok(answer);
 }
 
-HttpAnswer configureGroup(LocalWorkspaceServer& server, const RecordedRequest& request, const RouteParams& params) {
+HttpAnswer configureGroup(LocalWorkspaceServer& server, const RecordedRequest& request,
+                          const RouteParams& params) {
   Json* group = nullptr;
   const QString id = params.value(QStringLiteral("id"));
   if (auto refused = ownedRow(server, request, QStringLiteral("groups"), id, &group)) return *refused;
   const auto body = bodyObject(request);
-  if (!body || !json::isInteger(body->value("expectedRevision", Json()))) return HttpAnswer::error(400, kBadBody);
+  if (!body || !json::isInteger(body->value("expectedRevision", Json())))
+    return HttpAnswer::error(400, kBadBody);
   Json& config = server.collection(QStringLiteral("group-configs"))[toStd(id)];
   const std::int64_t revision = config.is_object() ? config.value("revision", std::int64_t{0}) : 0;
   if ((*body)["expectedRevision"] != revision) return HttpAnswer::error(409, kStale);
@@ -243,7 +249,8 @@ HttpAnswer configureGroup(LocalWorkspaceServer& server, const RecordedRequest& r
   return HttpAnswer::ok(config);
 }
 
-HttpAnswer taskLifecycle(LocalWorkspaceServer& server, const RecordedRequest& request, const RouteParams& params) {
+HttpAnswer taskLifecycle(LocalWorkspaceServer& server, const RecordedRequest& request,
+                         const RouteParams& params) {
   Json* task = nullptr;
   const QString id = params.value(QStringLiteral("id"));
   if (auto refused = ownedRow(server, request, QStringLiteral("tasks"), id, &task)) return *refused;
@@ -274,9 +281,11 @@ HttpAnswer taskLifecycle(LocalWorkspaceServer& server, const RecordedRequest& re
   return HttpAnswer::ok(answer);
 }
 
-HttpAnswer taskSchedule(LocalWorkspaceServer& server, const RecordedRequest& request, const RouteParams& params) {
+HttpAnswer taskSchedule(LocalWorkspaceServer& server, const RecordedRequest& request,
+                        const RouteParams& params) {
   Json* task = nullptr;
-  if (auto refused = ownedRow(server, request, QStringLiteral("tasks"), params.value(QStringLiteral("id")), &task)) {
+  if (auto refused =
+          ownedRow(server, request, QStringLiteral("tasks"), params.value(QStringLiteral("id")), &task)) {
     return *refused;
   }
   const auto body = bodyObject(request);
@@ -309,14 +318,16 @@ void installStructureActionRoutes(LocalWorkspaceServer& server) {
                  [&server, collection, prefix](const RecordedRequest& request, const RouteParams&) {
                    return createEntity(server, request, collection, prefix);
                  });
-    server.route("DELETE", entity, [&server, collection](const RecordedRequest& request, const RouteParams& params) {
-      return deleteEntity(server, request, collection, params.value(QStringLiteral("id")));
-    });
+    server.route("DELETE", entity,
+                 [&server, collection](const RecordedRequest& request, const RouteParams& params) {
+                   return deleteEntity(server, request, collection, params.value(QStringLiteral("id")));
+                 });
     // A document's content write has its own route; its other fields are not served here.
     if (collection == u"documents") continue;
-    server.route("PUT", entity, [&server, collection](const RecordedRequest& request, const RouteParams& params) {
-      return updateEntity(server, request, collection, params.value(QStringLiteral("id")));
-    });
+    server.route("PUT", entity,
+                 [&server, collection](const RecordedRequest& request, const RouteParams& params) {
+                   return updateEntity(server, request, collection, params.value(QStringLiteral("id")));
+                 });
     server.route("POST", entity + QStringLiteral("/state"),
                  [&server, collection](const RecordedRequest& request, const RouteParams& params) {
                    return changeState(server, request, collection, params.value(QStringLiteral("id")));
