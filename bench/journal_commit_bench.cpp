@@ -204,10 +204,15 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const auto& times = reporter.msPerIteration;
   const auto commit = times.find(dravel::kCommitBench);
+  const auto store = times.find(dravel::kStoreBench);
   const auto bare = times.find(dravel::kBareBench);
   if (commit != times.end() && bare != times.end() && bare->second > 0) {
     std::printf("journal commit %.2f ms, bare encrypt+write %.2f ms, ratio %.2f\n", commit->second,
                 bare->second, commit->second / bare->second);
+  }
+  if (store != times.end() && bare != times.end() && bare->second > 0) {
+    std::printf("store write of the built journal %.2f ms, ratio %.2f\n", store->second,
+                store->second / bare->second);
   }
   benchmark::Shutdown();
   return 0;

@@ -23,17 +23,17 @@ constexpr auto kExpectedUpdatedAt = "expectedUpdatedAt";
 
 // Anchored patterns, matched against the path part (no query).
 const QRegularExpression kEntityPattern(
-    QStringLiteral("^/api/(groups|sprints|documents)(?:/([A-Za-z0-9_-]+))?$"));
-const QRegularExpression kStatePattern(QStringLiteral("^/api/(groups|sprints)/[A-Za-z0-9_-]+/state$"));
-const QRegularExpression kNotePattern(QStringLiteral("^/api/notes/[A-Za-z0-9_-]+$"));
-const QRegularExpression kSchedulePattern(QStringLiteral("^/api/tasks/([A-Za-z0-9_-]+)/schedule$"));
-const QRegularExpression kLifecyclePattern(QStringLiteral("^/api/tasks/([A-Za-z0-9_-]+)/lifecycle$"));
-const QRegularExpression kColumnPattern(QStringLiteral("^/api/columns/(\\d{1,6})$"));
-const QRegularExpression kTaskOrderPattern(QStringLiteral("^/api/groups/([A-Za-z0-9_-]+)/reorder$"));
-const QRegularExpression kSharePattern(QStringLiteral("^/api/shares(?:/([A-Za-z0-9_-]+)(/respond)?)?$"));
+    QStringLiteral("^/api/(groups|sprints|documents)(?:/([A-Za-z0-9_-]+))?\\z"));
+const QRegularExpression kStatePattern(QStringLiteral("^/api/(groups|sprints)/[A-Za-z0-9_-]+/state\\z"));
+const QRegularExpression kNotePattern(QStringLiteral("^/api/notes/[A-Za-z0-9_-]+\\z"));
+const QRegularExpression kSchedulePattern(QStringLiteral("^/api/tasks/([A-Za-z0-9_-]+)/schedule\\z"));
+const QRegularExpression kLifecyclePattern(QStringLiteral("^/api/tasks/([A-Za-z0-9_-]+)/lifecycle\\z"));
+const QRegularExpression kColumnPattern(QStringLiteral("^/api/columns/(\\d{1,6})\\z"));
+const QRegularExpression kTaskOrderPattern(QStringLiteral("^/api/groups/([A-Za-z0-9_-]+)/reorder\\z"));
+const QRegularExpression kSharePattern(QStringLiteral("^/api/shares(?:/([A-Za-z0-9_-]+)(/respond)?)?\\z"));
 const QRegularExpression kConfigurationPattern(
-    QStringLiteral("^/api/groups/([A-Za-z0-9_-]+)/configuration$"));
-const QRegularExpression kDecimalDigits(QStringLiteral("^\\d+$"));
+    QStringLiteral("^/api/groups/([A-Za-z0-9_-]+)/configuration\\z"));
+const QRegularExpression kDecimalDigits(QStringLiteral("^\\d+\\z"));
 
 using Keys = std::initializer_list<const char*>;
 

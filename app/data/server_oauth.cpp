@@ -21,7 +21,7 @@ const QString kLinkSentMessage = QStringLiteral(
     "Google.");
 
 [[nodiscard]] bool isCode(const QString& value) {
-  static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9_-]{43}$"));
+  static const QRegularExpression pattern(QStringLiteral("^[A-Za-z0-9_-]{43}\\z"));
   return pattern.match(value).hasMatch();
 }
 

@@ -66,7 +66,7 @@ std::optional<Json> integralNumber(const Json& value) {
 }
 
 std::optional<Json> normalizedDueDate(const std::string& text) {
-  static const QRegularExpression bareDate(QStringLiteral("^[0-9]{4}-[0-9]{2}-[0-9]{2}$"));
+  static const QRegularExpression bareDate(QStringLiteral("^[0-9]{4}-[0-9]{2}-[0-9]{2}\\z"));
   const QString due = json::toQString(text);
   if (bareDate.match(due).hasMatch()) return Json(text);
   const auto ms = parseIso8601Ms(due);

@@ -46,7 +46,7 @@ std::optional<QString> queryParameter(const QString& query, const QString& name)
 }
 
 std::optional<std::int64_t> integerText(const QString& text) {
-  static const QRegularExpression pattern(QStringLiteral("^[+-]?[0-9]+$"));
+  static const QRegularExpression pattern(QStringLiteral("^[+-]?[0-9]+\\z"));
   if (!pattern.match(text).hasMatch()) return std::nullopt;
   bool ok = false;
   const qlonglong value = text.toLongLong(&ok);

@@ -28,7 +28,7 @@ std::optional<QString> nonBlankString(const Json& row, std::string_view key) {
 }
 
 const QRegularExpression& contactEmailPattern() {
-  static const QRegularExpression pattern(QStringLiteral(R"(^[^\s@]+@[^\s@]+\.[^\s@.]{2,}$)"),
+  static const QRegularExpression pattern(QStringLiteral(R"(^[^\s@]+@[^\s@]+\.[^\s@.]{2,}\z)"),
                                           QRegularExpression::UseUnicodePropertiesOption);
   return pattern;
 }

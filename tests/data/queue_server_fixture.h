@@ -84,8 +84,10 @@ Outcome outcome(QCoro::Task<T>&& task) {
   try {
     if constexpr (std::is_void_v<T>) {
       complete(std::move(task));
-    } else {
+    } else if constexpr (std::is_constructible_v<Json, T>) {
       result.value = Json(complete(std::move(task)));
+    } else {
+      static_cast<void>(complete(std::move(task)));
     }
     result.ok = true;
   } catch (const DravelException& error) {

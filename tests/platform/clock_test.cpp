@@ -28,10 +28,11 @@ TEST(ManualClock, DroppingTheHandleCancelsAndSleepResumesOnAdvance) {
   EXPECT_FALSE(fired);
 
   bool woke = false;
-  auto task = [&]() -> QCoro::Task<> {
+  auto sleeper = [&]() -> QCoro::Task<> {
     co_await clock.sleep(5000);
     woke = true;
-  }();
+  };
+  auto task = sleeper();
   clock.advance(4999);
   EXPECT_FALSE(woke);
   clock.advance(1);

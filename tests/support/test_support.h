@@ -30,7 +30,9 @@ T await(QCoro::Task<T>&& task) {
   bool done = false;
   std::exception_ptr error;
   std::optional<std::conditional_t<std::is_void_v<T>, bool, T>> result;
-  auto runner = [&]() -> QCoro::Task<> {
+  // Named, not a temporary: the coroutine reads its captures through the
+  // lambda object, which must outlive every suspension.
+  auto body = [&]() -> QCoro::Task<> {
     try {
       if constexpr (std::is_void_v<T>) {
         co_await std::move(task);
@@ -43,7 +45,8 @@ T await(QCoro::Task<T>&& task) {
     }
     done = true;
     loop.quit();
-  }();
+  };
+  auto runner = body();
   if (!done) loop.exec();
   if (error) std::rethrow_exception(error);
   if constexpr (!std::is_void_v<T>) return std::move(*result);
