@@ -19,17 +19,17 @@ using receipt_values::utcTimeMs;
 
 namespace {
 
-const QRegularExpression kLifecyclePath(QStringLiteral("^/api/tasks/([A-Za-z0-9_-]+)/lifecycle$"));
-const QRegularExpression kTaskOrderPath(QStringLiteral("^/api/groups/([A-Za-z0-9_-]+)/reorder$"));
-const QRegularExpression kColumnPath(QStringLiteral("^/api/columns/(\\d+)$"));
-const QRegularExpression kWebStatePath(QStringLiteral("^/api/(groups|sprints)/[A-Za-z0-9_-]+$"));
-const QRegularExpression kEntityPath(QStringLiteral("^/api/(groups|sprints|documents)(?:/[A-Za-z0-9_-]+)?$"));
-const QRegularExpression kStatePath(QStringLiteral("^/api/(groups|sprints)/([A-Za-z0-9_-]+)/state$"));
-const QRegularExpression kSchedulePath(QStringLiteral("^/api/tasks/([A-Za-z0-9_-]+)/schedule$"));
-const QRegularExpression kConfigurationPath(QStringLiteral("^/api/groups/([A-Za-z0-9_-]+)/configuration$"));
-const QRegularExpression kSharePath(QStringLiteral("^/api/shares(?:/([A-Za-z0-9_-]+)(/respond)?)?$"));
+const QRegularExpression kLifecyclePath(QStringLiteral("^/api/tasks/([A-Za-z0-9_-]+)/lifecycle\\z"));
+const QRegularExpression kTaskOrderPath(QStringLiteral("^/api/groups/([A-Za-z0-9_-]+)/reorder\\z"));
+const QRegularExpression kColumnPath(QStringLiteral("^/api/columns/(\\d+)\\z"));
+const QRegularExpression kWebStatePath(QStringLiteral("^/api/(groups|sprints)/[A-Za-z0-9_-]+\\z"));
+const QRegularExpression kEntityPath(QStringLiteral("^/api/(groups|sprints|documents)(?:/[A-Za-z0-9_-]+)?\\z"));
+const QRegularExpression kStatePath(QStringLiteral("^/api/(groups|sprints)/([A-Za-z0-9_-]+)/state\\z"));
+const QRegularExpression kSchedulePath(QStringLiteral("^/api/tasks/([A-Za-z0-9_-]+)/schedule\\z"));
+const QRegularExpression kConfigurationPath(QStringLiteral("^/api/groups/([A-Za-z0-9_-]+)/configuration\\z"));
+const QRegularExpression kSharePath(QStringLiteral("^/api/shares(?:/([A-Za-z0-9_-]+)(/respond)?)?\\z"));
 // A date-time with a zone designator at its end.
-const QRegularExpression kZoneDesignator(QStringLiteral("T.*(Z|[+-]\\d{2}(:?\\d{2})?)$"));
+const QRegularExpression kZoneDesignator(QStringLiteral("T.*(Z|[+-]\\d{2}(:?\\d{2})?)\\z"));
 
 const Json kNull = Json();
 

@@ -44,7 +44,7 @@ constexpr int kConflict = 409;
 constexpr int kTooManyRequests = 429;
 constexpr int kServerError = 500;
 
-const QRegularExpression kStatePath(QStringLiteral("^/api/(groups|sprints)/[A-Za-z0-9_-]+/state$"));
+const QRegularExpression kStatePath(QStringLiteral("^/api/(groups|sprints)/[A-Za-z0-9_-]+/state\\z"));
 // Segments long enough to be ids; names like "groups" are masked too.
 const QRegularExpression kMaskedSegment(QStringLiteral("/[A-Za-z0-9_-]{6,}"));
 const auto kMaskedId = QStringLiteral("/:id");
@@ -314,7 +314,8 @@ QCoro::Task<> DurableQueue::remapResourceId(QString tmpId, QString id) {
     std::vector<PendingOperation> list;
     list.reserve(_operations.size());
     for (const PendingOperation& op : _operations) {
-      const bool names = op.resourceId == tmpId || json::compact(op.patch).find(from) != std::string::npos ||
+      const QString key = swappedKey(op.resourceId, tmpId, id);
+      const bool names = key != op.resourceId || json::compact(op.patch).find(from) != std::string::npos ||
                          json::compact(op.base).find(from) != std::string::npos ||
                          (op.formDrafts && json::compact(*op.formDrafts).find(from) != std::string::npos);
       if (!names) {
@@ -326,9 +327,8 @@ QCoro::Task<> DurableQueue::remapResourceId(QString tmpId, QString id) {
       if (const auto path = json::stringIfString(base, "path")) {
         base["path"] = swappedPath(*path, tmpId, id).toStdString();
       }
-      PendingOperation changed = op.copy({.base = std::move(base),
-                                          .patch = swapped(op.patch, from, to),
-                                          .resourceId = swappedKey(op.resourceId, tmpId, id)});
+      PendingOperation changed =
+          op.copy({.base = std::move(base), .patch = swapped(op.patch, from, to), .resourceId = key});
       if (op.formDrafts) changed.formDrafts = swapped(*op.formDrafts, from, to);
       list.push_back(std::move(changed));
     }

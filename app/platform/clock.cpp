@@ -24,7 +24,11 @@ struct SleepAwaiter {
 
 }  // namespace
 
-QCoro::Task<> Clock::sleep(std::int64_t delayMs) { co_await SleepAwaiter{*this, delayMs, {}}; }
+QCoro::Task<> Clock::sleep(std::int64_t delayMs) {
+  // Named: GCC 12 may destroy a braced temporary inside a co_await twice.
+  SleepAwaiter awaiter{*this, delayMs, {}};
+  co_await std::move(awaiter);
+}
 
 std::int64_t SystemClock::nowMs() const { return QDateTime::currentMSecsSinceEpoch(); }
 

@@ -4,6 +4,9 @@
 // never both and never neither, until a receipt settles it.
 #include <gtest/gtest.h>
 
+#include <QTemporaryDir>
+
+#include "app/data/encrypted_workspace_store.h"
 #include "app/data/fixture_dravel_repository.h"
 #include "app/data/fixture_focus_api.h"
 #include "app/data/fixture_sample_data.h"
@@ -11,6 +14,7 @@
 #include "app/models/iso8601.h"
 #include "app/models/task_item.h"
 #include "app/models/workspace.h"
+#include "app/platform/platform_secure_secret_store.h"
 #include "tests/data/queue_server_fixture.h"
 
 namespace dravel {
@@ -39,7 +43,8 @@ FocusSession worked(std::int64_t workMs = kWorked, std::int64_t version = 0) {
 
 // A server task with some time already booked, and a saved session of its group.
 struct Ledger : QueueServer {
-  Ledger() {
+  explicit Ledger(std::shared_ptr<WorkspaceStore> journalStore = nullptr)
+      : QueueServer(std::move(journalStore)) {
     seed("tasks", "task-1", Json{{"title", "Pan"}, {"status", "pending"}, {"timerElapsed", kTaskTotal}});
     session = test::complete(queue->saveFocusSession(kGroup, worked(), 0));
   }
@@ -267,6 +272,38 @@ TEST(FocusTimeSettles, AnswerLostThenInspected) {
   }
 }
 
+// The journal on disk, its key in the platform's secure store, as for a user.
+TEST(FocusTimeSettles, ABookingWhoseAnswerWasLostSurvivesARestart) {
+  QTemporaryDir dir;
+  auto secrets = std::make_shared<PlatformSecureSecretStore>();
+  const auto onDisk = [&] {
+    return std::make_shared<EncryptedWorkspaceStore>(dir.filePath(QStringLiteral("store")), secrets);
+  };
+  Ledger l(onDisk());
+  const QString id = l.book();
+  l.server.fail("POST", QStringLiteral("/api/tasks/task-1/time"), Fault{.closeInBody = true});
+  static_cast<void>(test::outcome(l.queue->sendAction(id)));
+
+  const auto restart = [&] {
+    l.store = onDisk();
+    l.queue = l.makeQueue();
+    test::complete(l.queue->restore());
+  };
+  restart();
+  ASSERT_TRUE(l.op(id));
+  EXPECT_EQ(l.op(id)->phase, PendingPhase::uncertain);
+  EXPECT_EQ(l.held(), kWorked);
+  const Json receipt = test::complete(l.queue->inspectFocusReceipt(id));
+  test::complete(l.queue->acknowledgeFocusReceipt(id, receipt));
+
+  restart();
+  EXPECT_FALSE(l.op(id));
+  EXPECT_EQ(l.queue->focusSession(kGroup)->workMs, 0);
+  EXPECT_EQ(l.decisions(), std::vector<std::string>{"applied"});
+  EXPECT_EQ(test::complete(l.queue->saveFocusSession(kGroup, worked(), 2)).version, 3)
+      << "the group is free again";
+}
+
 TEST(FocusTimeSettles, CancellingAnAppliedBookingKeepsItBooked) {
   Ledger l;
   const QString id = l.book();
@@ -476,6 +513,7 @@ TEST(UpgradeQueuedFocusTime, ConvertsAnEarlierBookingBeforeItIsSent) {
             {"patch", Json{{"timerElapsed", 65000}, {"expectedFields", Json{{"timerElapsed", 5000}}}}},
             {"base", Json{{"focusGroupId", "group-1"},
                           {"focusTaskId", "task-1"},
+                          {"ownerId", l.userId.toStdString()},
                           {"deltaMs", kWorked},
                           {"sessionVersion", 1}}},
             {"phase", "queued"},
@@ -494,8 +532,9 @@ TEST(UpgradeQueuedFocusTime, ConvertsAnEarlierBookingBeforeItIsSent) {
   EXPECT_EQ(json::compact(upgraded.patch),
             R"({"operationId":")" + id + R"(","groupId":"group-1","deltaMs":60000})");
   EXPECT_EQ(json::compact(upgraded.base),
-            R"({"focusGroupId":"group-1","focusTaskId":"task-1","deltaMs":60000,"sessionVersion":1,)"
-            R"("path":"/api/tasks/task-1/time","method":"POST","focusProtocol":1,"observedBase":5000})");
+            R"({"focusGroupId":"group-1","focusTaskId":"task-1","ownerId":")" + l.userId.toStdString() +
+                R"(","deltaMs":60000,"sessionVersion":1,)"
+                R"("path":"/api/tasks/task-1/time","method":"POST","focusProtocol":1,"observedBase":5000})");
   EXPECT_EQ(upgraded.attempts, 0);
   EXPECT_EQ(upgraded.payloadHash, DurableQueue::payloadHash(upgraded.patch));
   // Already in the current form: nothing changes, whatever form is asked.

@@ -105,7 +105,9 @@ Outcome outcome(QCoro::Task<T>&& task) {
 
 class QueueServer {
  public:
-  QueueServer() {
+  // `journalStore` holds the journal; by default one kept in memory.
+  explicit QueueServer(std::shared_ptr<WorkspaceStore> journalStore = nullptr) {
+    if (journalStore) store = std::move(journalStore);
     server.start();
     userId = server.addAccount(QStringLiteral("ana@example.com"), QStringLiteral("secreto1"),
                                QStringLiteral("Ana"));
@@ -154,7 +156,7 @@ class QueueServer {
   QString otherUserId;
   std::shared_ptr<HttpDravelRepository> repository;
   WorkspaceScope scope;
-  std::shared_ptr<MemoryWorkspaceStore> store = std::make_shared<MemoryWorkspaceStore>();
+  std::shared_ptr<WorkspaceStore> store = std::make_shared<MemoryWorkspaceStore>();
   ManualClock clock;
   bool current = true;
   std::shared_ptr<DurableQueue> queue;
