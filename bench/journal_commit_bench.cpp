@@ -3,36 +3,28 @@
 // encryption and a durable file write of the same bytes; prints both and
 // their ratio.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <QCoreApplication>
-#include <QEventLoop>
-#include <QFile>
 #include <QTemporaryDir>
-#include <QUrl>
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <string>
 
-#include "app/data/aes_gcm.h"
 #include "app/data/durable_queue.h"
 #include "app/data/encrypted_workspace_store.h"
 #include "app/platform/memory_secret_store.h"
+#include "bench/bench_support.h"
 
 namespace dravel {
 namespace {
+
+using bench::runToCompletion;
+using bench::sampleScope;
 
 constexpr int kOperationCount = 1'000;
 constexpr auto kCommitBench = "JournalCommit";
 constexpr auto kStoreBench = "StoreWriteOfJournal";
 constexpr auto kBareBench = "BareEncryptAndWrite";
-
-const WorkspaceScope& benchScope() {
-  static const WorkspaceScope scope{QUrl(QStringLiteral("https://api.example.com")),
-                                    QStringLiteral("user-1")};
-  return scope;
-}
 
 // Mostly text edits of tasks, some with form drafts, some document contents
 // and some actions: what a long offline session leaves behind.
@@ -101,17 +93,6 @@ Json journalOf(const std::vector<PendingOperation>& ops) {
               {"syncLog", Json::array()}};
 }
 
-void runToCompletion(QCoro::Task<> task) {
-  QEventLoop loop;
-  bool done = false;
-  auto runner = [&]() -> QCoro::Task<> {
-    co_await std::move(task);
-    done = true;
-    loop.quit();
-  }();
-  if (!done) loop.exec();
-}
-
 // The bytes the store encrypts for the journal of the benchmark's queue.
 const QByteArray& journalBytes() {
   static const QByteArray bytes = QByteArray::fromStdString(journalOf(queuedOperations()).dump());
@@ -123,9 +104,9 @@ void JournalCommit(benchmark::State& state) {
   auto store =
       std::make_shared<EncryptedWorkspaceStore>(folder.path(), std::make_shared<MemorySecretStore>());
   runToCompletion(
-      store->writeAtomic(benchScope(), QString::fromLatin1(kJournalRecord), journalOf(queuedOperations())));
+      store->writeAtomic(sampleScope(), QString::fromLatin1(kJournalRecord), journalOf(queuedOperations())));
   auto queue = std::make_shared<DurableQueue>(
-      nullptr, [] { return true; }, benchScope(), store);
+      nullptr, [] { return true; }, sampleScope(), store);
   runToCompletion(queue->restore());
 
   // Each change moves one operation between two phases, as a flush does.
@@ -149,48 +130,18 @@ void StoreWriteOfJournal(benchmark::State& state) {
     state.PauseTiming();
     Json map = journal;
     state.ResumeTiming();
-    runToCompletion(store.writeAtomic(benchScope(), QString::fromLatin1(kJournalRecord), std::move(map)));
+    runToCompletion(store.writeAtomic(sampleScope(), QString::fromLatin1(kJournalRecord), std::move(map)));
   }
   state.SetBytesProcessed(state.iterations() * journalBytes().size());
 }
 
 void BareEncryptAndWrite(benchmark::State& state) {
-  QTemporaryDir folder;
-  const QByteArray key = aes_gcm::randomBytes(aes_gcm::kKeyBytes);
-  const QString path = folder.filePath(QStringLiteral("bare.bin"));
-  for (auto _ : state) {
-    const auto sealed = aes_gcm::encrypt(key, journalBytes(), QByteArrayLiteral("digest:journal"));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
-      state.SkipWithError("cannot open the file");
-      break;
-    }
-    file.write(sealed.nonce);
-    file.write(sealed.ciphertext);
-    file.write(sealed.tag);
-    ::fsync(file.handle());
-    file.close();
-  }
-  state.SetBytesProcessed(state.iterations() * journalBytes().size());
+  bench::bareEncryptAndWrite(state, journalBytes(), QByteArrayLiteral("digest:journal"));
 }
 
 BENCHMARK(JournalCommit)->Name(kCommitBench)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(StoreWriteOfJournal)->Name(kStoreBench)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BareEncryptAndWrite)->Name(kBareBench)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-
-// Keeps the mean wall time per iteration of each benchmark for the ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& run : runs) {
-      if (run.run_type == Run::RT_Iteration && run.iterations > 0 && !run.error_occurred) {
-        msPerIteration[run.run_name.function_name] = run.GetAdjustedRealTime();
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> msPerIteration;
-};
 
 }  // namespace
 }  // namespace dravel
@@ -200,19 +151,17 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   std::printf("journal: %d operations, %.1f kB of JSON\n", dravel::kOperationCount,
               static_cast<double>(dravel::journalBytes().size()) / 1e3);
-  dravel::RatioReporter reporter;
+  dravel::bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const auto& times = reporter.msPerIteration;
-  const auto commit = times.find(dravel::kCommitBench);
-  const auto store = times.find(dravel::kStoreBench);
-  const auto bare = times.find(dravel::kBareBench);
-  if (commit != times.end() && bare != times.end() && bare->second > 0) {
-    std::printf("journal commit %.2f ms, bare encrypt+write %.2f ms, ratio %.2f\n", commit->second,
-                bare->second, commit->second / bare->second);
+  const auto commit = reporter.timeOf(dravel::kCommitBench);
+  const auto store = reporter.timeOf(dravel::kStoreBench);
+  const auto bare = reporter.timeOf(dravel::kBareBench);
+  if (commit && bare && *bare > 0) {
+    std::printf("journal commit %.2f ms, bare encrypt+write %.2f ms, ratio %.2f\n", *commit, *bare,
+                *commit / *bare);
   }
-  if (store != times.end() && bare != times.end() && bare->second > 0) {
-    std::printf("store write of the built journal %.2f ms, ratio %.2f\n", store->second,
-                store->second / bare->second);
+  if (store && bare && *bare > 0) {
+    std::printf("store write of the built journal %.2f ms, ratio %.2f\n", *store, *store / *bare);
   }
   benchmark::Shutdown();
   return 0;

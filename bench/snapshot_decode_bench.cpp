@@ -3,10 +3,10 @@
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
-#include <map>
 #include <string>
 
 #include "app/data/workspace_snapshot_codec.h"
+#include "bench/bench_support.h"
 
 namespace dravel {
 namespace {
@@ -78,30 +78,18 @@ BENCHMARK(BM_BareParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Decode)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseAndDecode)->Unit(benchmark::kMillisecond);
 
-// Keeps each run's mean time so the ratio can be printed after the table.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Iteration) times[run.run_name.function_name] = run.GetAdjustedRealTime();
-    }
-  }
-  std::map<std::string, double> times;
-};
-
 }  // namespace
 }  // namespace dravel
 
 int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
-  dravel::RatioReporter reporter;
+  dravel::bench::RatioReporter reporter;
   std::printf("snapshot: %d tasks, %zu bytes\n", dravel::kTaskCount, dravel::snapshotText().size());
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const double parse = reporter.times["BM_BareParse"];
+  const double parse = reporter.timeOf("BM_BareParse").value_or(0.0);
   if (parse > 0) {
-    const double decode = reporter.times["BM_Decode"];
-    const double both = reporter.times["BM_ParseAndDecode"];
+    const double decode = reporter.timeOf("BM_Decode").value_or(0.0);
+    const double both = reporter.timeOf("BM_ParseAndDecode").value_or(0.0);
     std::printf("decode / bare parse = %.2f (target <= %.1f); parse+decode / bare parse = %.2f\n",
                 decode / parse, dravel::kTargetRatio, both / parse);
   }

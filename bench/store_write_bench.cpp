@@ -2,21 +2,16 @@
 // through the encrypted store, beside bare AES-256-GCM encryption and a
 // durable file write of the same bytes; prints both and their ratio.
 #include <benchmark/benchmark.h>
-#include <unistd.h>
 
 #include <QCoreApplication>
-#include <QEventLoop>
-#include <QFile>
 #include <QTemporaryDir>
-#include <QUrl>
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <string>
 
-#include "app/data/aes_gcm.h"
 #include "app/data/encrypted_workspace_store.h"
 #include "app/platform/memory_secret_store.h"
+#include "bench/bench_support.h"
 
 namespace dravel {
 namespace {
@@ -62,66 +57,25 @@ const QByteArray& snapshotBytes() {
   return bytes;
 }
 
-void runToCompletion(QCoro::Task<> task) {
-  QEventLoop loop;
-  bool done = false;
-  auto runner = [&]() -> QCoro::Task<> {
-    co_await std::move(task);
-    done = true;
-    loop.quit();
-  }();
-  if (!done) loop.exec();
-}
-
 void StoreWriteSnapshot(benchmark::State& state) {
   QTemporaryDir folder;
   EncryptedWorkspaceStore store(folder.path(), std::make_shared<MemorySecretStore>());
-  const WorkspaceScope scope{QUrl(QStringLiteral("https://api.example.com")), QStringLiteral("user-1")};
   for (auto _ : state) {
     state.PauseTiming();
     Json map = snapshotMap();  // the caller's copy, handed to the store
     state.ResumeTiming();
-    runToCompletion(store.writeAtomic(scope, QStringLiteral("snapshot"), std::move(map)));
+    bench::runToCompletion(
+        store.writeAtomic(bench::sampleScope(), QStringLiteral("snapshot"), std::move(map)));
   }
   state.SetBytesProcessed(state.iterations() * snapshotBytes().size());
 }
 
 void BareEncryptAndWrite(benchmark::State& state) {
-  QTemporaryDir folder;
-  const QByteArray key = aes_gcm::randomBytes(aes_gcm::kKeyBytes);
-  const QString path = folder.filePath(QStringLiteral("bare.bin"));
-  for (auto _ : state) {
-    const auto sealed = aes_gcm::encrypt(key, snapshotBytes(), QByteArrayLiteral("digest:snapshot"));
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
-      state.SkipWithError("cannot open the file");
-      break;
-    }
-    file.write(sealed.nonce);
-    file.write(sealed.ciphertext);
-    file.write(sealed.tag);
-    ::fsync(file.handle());
-    file.close();
-  }
-  state.SetBytesProcessed(state.iterations() * snapshotBytes().size());
+  bench::bareEncryptAndWrite(state, snapshotBytes(), QByteArrayLiteral("digest:snapshot"));
 }
 
 BENCHMARK(StoreWriteSnapshot)->Name(kStoreBench)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BareEncryptAndWrite)->Name(kBareBench)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-
-// Keeps the mean wall time per iteration of each benchmark for the ratio.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    for (const auto& run : runs) {
-      if (run.run_type == Run::RT_Iteration && run.iterations > 0 && !run.error_occurred) {
-        msPerIteration[run.run_name.function_name] = run.GetAdjustedRealTime();
-      }
-    }
-    ConsoleReporter::ReportRuns(runs);
-  }
-  std::map<std::string, double> msPerIteration;
-};
 
 }  // namespace
 }  // namespace dravel
@@ -131,14 +85,13 @@ int main(int argc, char** argv) {
   benchmark::Initialize(&argc, argv);
   std::printf("snapshot record: %d tasks, %.1f MB of JSON\n", dravel::kTaskCount,
               static_cast<double>(dravel::snapshotBytes().size()) / 1e6);
-  dravel::RatioReporter reporter;
+  dravel::bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const auto& times = reporter.msPerIteration;
-  const auto store = times.find(dravel::kStoreBench);
-  const auto bare = times.find(dravel::kBareBench);
-  if (store != times.end() && bare != times.end() && bare->second > 0) {
-    std::printf("store write %.1f ms, bare encrypt+write %.1f ms, ratio %.2f\n", store->second, bare->second,
-                store->second / bare->second);
+  const auto store = reporter.timeOf(dravel::kStoreBench);
+  const auto bare = reporter.timeOf(dravel::kBareBench);
+  if (store && bare && *bare > 0) {
+    std::printf("store write %.1f ms, bare encrypt+write %.1f ms, ratio %.2f\n", *store, *bare,
+                *store / *bare);
   }
   benchmark::Shutdown();
   return 0;

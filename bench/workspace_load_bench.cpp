@@ -10,7 +10,6 @@
 #include <QNetworkRequest>
 #include <QThread>
 #include <cstdio>
-#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,6 +17,7 @@
 #include "app/data/http_dravel_repository.h"
 #include "app/models/workspace.h"
 #include "app/platform/memory_secret_store.h"
+#include "bench/bench_support.h"
 #include "tests/support/local_workspace_server.h"
 #include "tests/support/test_support.h"
 #include "tests/support/workspace_load_routes.h"
@@ -112,18 +112,6 @@ void BM_LoadWorkspace(benchmark::State& state) {
 BENCHMARK(BM_BareParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadWorkspace)->Unit(benchmark::kMillisecond);
 
-// Keeps each run's mean time so the ratio can be printed after the table.
-class RatioReporter : public benchmark::ConsoleReporter {
- public:
-  void ReportRuns(const std::vector<Run>& runs) override {
-    ConsoleReporter::ReportRuns(runs);
-    for (const Run& run : runs) {
-      if (run.run_type == Run::RT_Iteration) times[run.run_name.function_name] = run.GetAdjustedRealTime();
-    }
-  }
-  std::map<std::string, double> times;
-};
-
 }  // namespace
 }  // namespace dravel
 
@@ -131,13 +119,13 @@ int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
   dravel::theFixture = std::make_unique<dravel::Fixture>();
-  dravel::RatioReporter reporter;
+  dravel::bench::RatioReporter reporter;
   std::printf("workspace: %d tasks, %zu bytes in %zu bodies\n", dravel::kTaskCount, dravel::fixture().bytes,
               dravel::fixture().bodies.size());
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const double parse = reporter.times["BM_BareParse"];
+  const double parse = reporter.timeOf("BM_BareParse").value_or(0.0);
   if (parse > 0) {
-    const double load = reporter.times["BM_LoadWorkspace"];
+    const double load = reporter.timeOf("BM_LoadWorkspace").value_or(0.0);
     std::printf("load %.2f ms, bare parse %.2f ms, load / bare parse = %.2f (target <= %.1f)\n", load, parse,
                 load / parse, dravel::kTargetRatio);
   }

@@ -1,5 +1,7 @@
 #include "app/data/apple_sign_in.h"
 
+#include "app/models/sha256.h"
+
 namespace dravel {
 
 namespace {
@@ -14,7 +16,7 @@ void putTrimmed(Json& body, const char* key, const std::optional<QString>& value
 
 QString newAppleNonce(const RandomSource& random) { return urlSafeToken(random); }
 
-QString appleNonceHash(const QString& nonce) { return QString::fromLatin1(sha256(nonce.toUtf8()).toHex()); }
+QString appleNonceHash(const QString& nonce) { return sha256Hex(nonce.toUtf8()); }
 
 Json appleSignInBody(const AppleCredential& credential, const QString& nonce) {
   Json body = Json::object();

@@ -1,14 +1,13 @@
 // How a write enters the queue: the checks of its expected values, the merge
 // of consecutive text edits of one task, the automatic form drafts, the
 // payload hash of actions; and the queued patches painted onto server copies.
-#include <openssl/evp.h>
-
 #include <QByteArray>
 #include <algorithm>
 #include <array>
 #include <utility>
 
 #include "app/data/durable_queue.h"
+#include "app/models/sha256.h"
 
 namespace dravel {
 
@@ -83,14 +82,7 @@ Json automaticFormDrafts(const Json& patch, const Json& base) {
 }  // namespace
 
 QString DurableQueue::payloadHash(const Json& patch) {
-  const std::string text = json::compact(patch);
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int length = 0;
-  if (EVP_Digest(text.data(), text.size(), digest, &length, EVP_sha256(), nullptr) != 1) {
-    throw std::runtime_error("SHA-256 failed");
-  }
-  return QString::fromLatin1(
-      QByteArray(reinterpret_cast<const char*>(digest), static_cast<qsizetype>(length)).toBase64());
+  return QString::fromLatin1(sha256(QByteArray::fromStdString(json::compact(patch))).toBase64());
 }
 
 bool DurableQueue::hasFocusTimeForTask(const QString& taskId) const {

@@ -1,7 +1,5 @@
 #include "app/data/encrypted_workspace_store.h"
 
-#include <openssl/evp.h>
-
 #include <QCoro/QCoroFuture>
 #include <QDir>
 #include <QFile>
@@ -15,6 +13,7 @@
 #include <system_error>
 
 #include "app/data/aes_gcm.h"
+#include "app/models/sha256.h"
 
 #ifdef _WIN32
 #include <io.h>
@@ -31,8 +30,6 @@ constexpr qsizetype kMaxRecordNameLength = 32;
 constexpr int kTempSuffixBytes = 12;
 constexpr auto kRecordFileExtension = ".json";
 constexpr auto kTempFileExtension = ".tmp";
-constexpr int kHttpDefaultPort = 80;
-constexpr int kHttpsDefaultPort = 443;
 
 [[noreturn]] void failArgument() { throw StoreArgumentError(QString::fromUtf8(kInvalidStoreScopeMessage)); }
 
@@ -45,23 +42,6 @@ bool isRecordName(const QString& name) {
     if (i == 0 ? !lower : !(lower || (c >= u'0' && c <= u'9') || c == u'_' || c == u'-')) return false;
   }
   return true;
-}
-
-int defaultPort(const QString& scheme) {
-  if (scheme == QLatin1String("http")) return kHttpDefaultPort;
-  if (scheme == QLatin1String("https")) return kHttpsDefaultPort;
-  return -1;
-}
-
-// scheme://host[:port], the port only when it is not the scheme's default.
-QString originText(const QUrl& origin) {
-  const QString scheme = origin.scheme().toLower();
-  QString host = origin.host(QUrl::FullyEncoded);
-  if (host.contains(QLatin1Char(':'))) host = QLatin1Char('[') + host + QLatin1Char(']');
-  QString text = scheme + QStringLiteral("://") + host;
-  const int port = origin.port();
-  if (port != -1 && port != defaultPort(scheme)) text += QLatin1Char(':') + QString::number(port);
-  return text;
 }
 
 std::filesystem::path fsPath(const QString& path) { return std::filesystem::path(path.toStdU16String()); }
@@ -181,16 +161,7 @@ EncryptedWorkspaceStore::Location EncryptedWorkspaceStore::_location(const Works
   return location;
 }
 
-QString EncryptedWorkspaceStore::_digest(const QString& text) {
-  const QByteArray bytes = text.toUtf8();
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int length = 0;
-  if (EVP_Digest(bytes.constData(), static_cast<size_t>(bytes.size()), digest, &length, EVP_sha256(),
-                 nullptr) != 1) {
-    throw std::runtime_error("SHA-256 failed");
-  }
-  return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(digest), length).toHex());
-}
+QString EncryptedWorkspaceStore::_digest(const QString& text) { return sha256Hex(text.toUtf8()); }
 
 QCoro::Task<std::optional<QByteArray>> EncryptedWorkspaceStore::_key(QString digest, bool create) {
   const QString entry = QLatin1String(kKeyEntryPrefix) + digest;

@@ -11,27 +11,6 @@ namespace dravel {
 
 namespace {
 
-constexpr int kHttpDefaultPort = 80;
-constexpr int kHttpsDefaultPort = 443;
-
-int defaultPort(const QString& scheme) {
-  if (scheme == QLatin1String("http")) return kHttpDefaultPort;
-  if (scheme == QLatin1String("https")) return kHttpsDefaultPort;
-  return -1;
-}
-
-// scheme://host[:port], the port only when it is not the scheme's default:
-// the same text the store digests, so both name a scope alike.
-QString originText(const QUrl& origin) {
-  const QString scheme = origin.scheme().toLower();
-  QString host = origin.host(QUrl::FullyEncoded);
-  if (host.contains(QLatin1Char(':'))) host = QLatin1Char('[') + host + QLatin1Char(']');
-  QString text = scheme + QStringLiteral("://") + host;
-  const int port = origin.port();
-  if (port != -1 && port != defaultPort(scheme)) text += QLatin1Char(':') + QString::number(port);
-  return text;
-}
-
 // The key that stands for every group of a scope; no group id is empty.
 const QString kAllGroupsKey = QString(QChar(u'\0'));
 

@@ -1,15 +1,13 @@
 // Construction, the origin check and the request step of the server repository.
 #include "app/data/http_dravel_repository.h"
 
-#include <openssl/rand.h>
-
-#include <QCryptographicHash>
 #include <QNetworkRequest>
 #include <QStringDecoder>
-#include <array>
 
+#include "app/data/aes_gcm.h"
 #include "app/data/http_exchange.h"
 #include "app/models/errors.h"
+#include "app/models/sha256.h"
 #include "app/models/workspace.h"
 
 namespace dravel {
@@ -20,7 +18,7 @@ constexpr int kBadRequest = 400;
 constexpr int kUnauthorized = 401;
 constexpr int kForbidden = 403;
 constexpr int kServerErrorFrom = 500;
-constexpr std::size_t kEpochBytes = 16;
+constexpr int kEpochBytes = 16;
 
 constexpr char kSessionCookieName[] = "token";
 constexpr char kMePath[] = "/api/auth/me";
@@ -173,8 +171,6 @@ QList<SetCookie> responseCookies(const QNetworkReply& reply) {
   return cookies;
 }
 
-int defaultPort(const QString& scheme) { return scheme == u"https" ? 443 : scheme == u"http" ? 80 : -1; }
-
 }  // namespace
 
 HttpDravelRepository::HttpDravelRepository(std::shared_ptr<SecureSecretStore> secretStore, QString origin,
@@ -207,25 +203,18 @@ QUrl HttpDravelRepository::validateOrigin(const QString& origin) {
   return url;
 }
 
-QString HttpDravelRepository::originText(const QUrl& origin) {
-  const QString host = origin.host();
-  QString text = origin.scheme() + QStringLiteral("://") + (host.contains(u':') ? u'[' + host + u']' : host);
-  const int port = origin.port();
-  if (port != -1 && port != defaultPort(origin.scheme())) text += u':' + QString::number(port);
-  return text;
-}
+QString HttpDravelRepository::originText(const QUrl& origin) { return dravel::originText(origin); }
 
 QString HttpDravelRepository::credentialKey() const {
-  const QByteArray digest = QCryptographicHash::hash(_originText.toUtf8(), QCryptographicHash::Sha256);
-  return QString::fromLatin1(kCredentialKeyPrefix) + QString::fromLatin1(digest.toHex());
+  return QString::fromLatin1(kCredentialKeyPrefix) + sha256Hex(_originText.toUtf8());
 }
 
 QString HttpDravelRepository::_newEpoch() {
-  std::array<unsigned char, kEpochBytes> bytes{};
-  if (RAND_bytes(bytes.data(), static_cast<int>(bytes.size())) != 1) {
-    throw std::runtime_error("secure random source failed");
-  }
-  return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(bytes.data()), bytes.size()).toHex());
+  return QString::fromLatin1(aes_gcm::randomBytes(kEpochBytes).toHex());
+}
+
+QByteArray HttpDravelRepository::_cookieHeader(const QString& token) {
+  return QByteArray(kSessionCookieName) + '=' + token.toUtf8();
 }
 
 void HttpDravelRepository::_closeSockets() {
@@ -262,7 +251,7 @@ QCoro::Task<Json> HttpDravelRepository::_request(QString method, QString path, s
   request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
   request.setRawHeader("accept", "application/json");
   if (authenticated && _cookie) {
-    request.setRawHeader("cookie", QByteArray(kSessionCookieName) + '=' + _cookie->toUtf8());
+    request.setRawHeader("cookie", _cookieHeader(*_cookie));
   }
 
   QNetworkReply* reply = nullptr;

@@ -79,7 +79,8 @@ class HttpDravelRepository final : public DravelRepository,
 
   // Parses and checks a server origin; throws std::invalid_argument otherwise.
   [[nodiscard]] static QUrl validateOrigin(const QString& origin);
-  // Scheme, host and (when not the default) port, without a trailing slash.
+  // The origin's text (`dravel::originText`), as its "Origin" header and
+  // credential key carry it.
   [[nodiscard]] static QString originText(const QUrl& origin);
 
   [[nodiscard]] const QUrl& origin() const { return _origin; }
@@ -153,6 +154,8 @@ class HttpDravelRepository final : public DravelRepository,
                                            bool authenticated = true);
   void _adoptCookies(const QNetworkReply& reply, bool authenticated, const std::optional<QString>& sentToken);
   [[nodiscard]] static QString _newEpoch();
+  // The "cookie" header value that carries the session token.
+  [[nodiscard]] static QByteArray _cookieHeader(const QString& token);
   void _closeSockets();
 
   // Credential record (writes and deletes one at a time, in call order).

@@ -20,7 +20,6 @@ constexpr char kLivePath[] = "/ws";
 constexpr char kConnectedEvent[] = "connected";
 constexpr char kPongEvent[] = "pong";
 constexpr char kPingMessage[] = R"({"event":"ping"})";
-constexpr char kSessionCookieName[] = "token";
 
 const char* const kSignInAgain = "Inicia sesión de nuevo.";
 const char* const kAccountCheckFailed = "No se pudo comprobar la cuenta de la conexión.";
@@ -66,7 +65,7 @@ class LiveEventSubscription final : public QObject {
     connect(_socket, &QWebSocket::binaryMessageReceived, this, [this](const QByteArray&) { onBinary(); });
 
     QNetworkRequest request(url);
-    request.setRawHeader("cookie", QByteArray(kSessionCookieName) + '=' + cookie->toUtf8());
+    request.setRawHeader("cookie", HttpDravelRepository::_cookieHeader(*cookie));
     _connectTimer = _clock->callAfter(_timings.connectMs, [this] {
       if (_phase != Phase::connecting) return;
       failConnecting(std::make_exception_ptr(LiveConnectionTimeout()));

@@ -4,6 +4,7 @@
 #include <QUrlQuery>
 #include <optional>
 
+#include "app/models/sha256.h"
 #include "app/platform/time_limit.h"
 
 namespace dravel {

@@ -1,6 +1,5 @@
-// Random texts and digests of the sign-ins: base64url without "=" over
-// secure random bytes, SHA-256, and the random source as a value so tests
-// can supply their own bytes.
+// Random texts of the sign-ins: base64url without "=" over secure random
+// bytes, and the random source as a value so tests can supply their own bytes.
 #pragma once
 
 #include <QByteArray>
@@ -17,7 +16,5 @@ using RandomSource = std::function<QByteArray(int count)>;
 [[nodiscard]] QString base64UrlNoPadding(const QByteArray& bytes);
 // 32 random bytes as base64url without "=": 43 characters.
 [[nodiscard]] QString urlSafeToken(const RandomSource& random);
-// The SHA-256 of `bytes` (32 bytes).
-[[nodiscard]] QByteArray sha256(const QByteArray& bytes);
 
 }  // namespace dravel

@@ -1,9 +1,8 @@
 #include "app/models/group_document_tags.h"
 
-#include <openssl/evp.h>
-
 #include <algorithm>
-#include <stdexcept>
+
+#include "app/models/sha256.h"
 
 namespace dravel {
 
@@ -15,15 +14,6 @@ using json::toStd;
 QStringList sortedCopy(QStringList items) {
   std::sort(items.begin(), items.end());
   return items;
-}
-
-QString sha256Hex(const std::string& text) {
-  unsigned char digest[EVP_MAX_MD_SIZE];
-  unsigned int length = 0;
-  if (EVP_Digest(text.data(), text.size(), digest, &length, EVP_sha256(), nullptr) != 1) {
-    throw std::runtime_error("SHA-256 failed");
-  }
-  return QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(digest), length).toHex());
 }
 
 }  // namespace
@@ -83,7 +73,7 @@ QString groupDocumentTagsHash(const QString& groupId, const QString& groupOwner,
   fingerprint.push_back(toStd(groupId));
   fingerprint.push_back(toStd(groupOwner));
   fingerprint.push_back(std::move(refList));
-  return sha256Hex(json::compact(fingerprint));
+  return sha256Hex(QByteArray::fromStdString(json::compact(fingerprint)));
 }
 
 }  // namespace dravel

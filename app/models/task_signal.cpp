@@ -26,59 +26,40 @@ std::optional<QString> trimmedText(const Json& row, std::string_view key) {
 
 Json textOrNull(const std::optional<QString>& text) { return text ? Json(json::toStd(*text)) : Json(); }
 
+// The texts of one kind, kept side by side so a kind never gets some texts and not others.
+struct KindTexts {
+  const char* wire;
+  const char* label;
+  const char* shortLabel;
+};
+
+KindTexts textsOf(TaskSignalKind kind) {
+  switch (kind) {
+    case TaskSignalKind::needsReview:
+      return {"needs_review", "Te necesita · revisar", "Revisar"};
+    case TaskSignalKind::waitingReply:
+      return {"waiting_reply", "Te necesita · respuesta", "Responder"};
+    case TaskSignalKind::working:
+      return {"working", "Trabajando", "Trabajando"};
+    case TaskSignalKind::blocked:
+      return {"blocked", "Bloqueado", "Bloqueado"};
+    case TaskSignalKind::doneFyi:
+      break;
+  }
+  return {"done_fyi", "Listo", "Listo"};
+}
+
 }  // namespace
 
-QString wireValue(TaskSignalKind kind) {
-  switch (kind) {
-    case TaskSignalKind::needsReview:
-      return QStringLiteral("needs_review");
-    case TaskSignalKind::waitingReply:
-      return QStringLiteral("waiting_reply");
-    case TaskSignalKind::working:
-      return QStringLiteral("working");
-    case TaskSignalKind::blocked:
-      return QStringLiteral("blocked");
-    case TaskSignalKind::doneFyi:
-      break;
-  }
-  return QStringLiteral("done_fyi");
-}
+QString wireValue(TaskSignalKind kind) { return QString::fromLatin1(textsOf(kind).wire); }
 
-QString label(TaskSignalKind kind) {
-  switch (kind) {
-    case TaskSignalKind::needsReview:
-      return QStringLiteral("Te necesita · revisar");
-    case TaskSignalKind::waitingReply:
-      return QStringLiteral("Te necesita · respuesta");
-    case TaskSignalKind::working:
-      return QStringLiteral("Trabajando");
-    case TaskSignalKind::blocked:
-      return QStringLiteral("Bloqueado");
-    case TaskSignalKind::doneFyi:
-      break;
-  }
-  return QStringLiteral("Listo");
-}
+QString label(TaskSignalKind kind) { return QString::fromUtf8(textsOf(kind).label); }
 
-QString shortLabel(TaskSignalKind kind) {
-  switch (kind) {
-    case TaskSignalKind::needsReview:
-      return QStringLiteral("Revisar");
-    case TaskSignalKind::waitingReply:
-      return QStringLiteral("Responder");
-    case TaskSignalKind::working:
-      return QStringLiteral("Trabajando");
-    case TaskSignalKind::blocked:
-      return QStringLiteral("Bloqueado");
-    case TaskSignalKind::doneFyi:
-      break;
-  }
-  return QStringLiteral("Listo");
-}
+QString shortLabel(TaskSignalKind kind) { return QString::fromUtf8(textsOf(kind).shortLabel); }
 
 std::optional<TaskSignalKind> parseTaskSignalKind(const QString& value) {
   for (TaskSignalKind kind : kTaskSignalKinds) {
-    if (wireValue(kind) == value) return kind;
+    if (value == QLatin1String(textsOf(kind).wire)) return kind;
   }
   return std::nullopt;
 }

@@ -64,4 +64,9 @@ struct WorkspaceScope {
   QString userId;
 };
 
+// The text that names a server origin wherever one is keyed, digested or
+// sent: scheme, "://", host (ASCII form, an IPv6 address in brackets) and,
+// when not the scheme's default, ":" and port; no path, no trailing slash.
+[[nodiscard]] QString originText(const QUrl& origin);
+
 }  // namespace dravel

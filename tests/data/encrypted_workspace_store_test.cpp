@@ -557,7 +557,18 @@ TEST_F(EncryptedStoreTest, AKilledWriterLeavesTheOldOrTheNewRecordWhole) {
     writer.start(QCoreApplication::applicationDirPath() + QStringLiteral("/store_writer_helper"),
                  {folder, kOrigin, scope.userId, QString::number(seen + 1), QString::number(kTasks)});
     ASSERT_TRUE(writer.waitForStarted());
-    ASSERT_TRUE(writer.waitForReadyRead(30'000)) << writer.readAllStandardError().toStdString();
+    QByteArray output;
+    const auto readUntil = [&](const QByteArray& text) {
+      while (!output.contains(text)) {
+        if (!writer.waitForReadyRead(30'000)) return false;
+        output += writer.readAllStandardOutput();
+      }
+      return true;
+    };
+    ASSERT_TRUE(readUntil("ready")) << writer.readAllStandardError().toStdString();
+    // Every third kill comes after a finished write, so some runs see a newer
+    // record however slow the machine is.
+    if (run % 3 == 2) ASSERT_TRUE(readUntil("wrote")) << writer.readAllStandardError().toStdString();
     std::this_thread::sleep_for(std::chrono::milliseconds(delayMs(random)));
     writer.kill();
     ASSERT_TRUE(writer.waitForFinished(30'000));

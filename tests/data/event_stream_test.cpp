@@ -24,8 +24,8 @@ using test::HttpAnswer;
 using test::LiveEventServer;
 using test::LocalWorkspaceServer;
 
-// Short intervals, so the ping and its wait play out in a fraction of a
-// second. The wait is shorter than the interval: each ping restarts it.
+// The stream's intervals, which the fixture's clock moves through by hand.
+// The wait is shorter than the interval: each ping restarts it.
 constexpr EventStreamTimings kFastTimings{2000, 100, 40};
 // The longest a test waits for something that should happen.
 constexpr int kPatienceMs = 5000;
@@ -90,14 +90,25 @@ class EventStreamTest : public ::testing::Test {
     ASSERT_NE(server.start(), 0);
     userId = server.addAccount(QStringLiteral("ana@example.com"), QStringLiteral("secreto1"),
                                QStringLiteral("Ana"));
-    repository =
-        std::make_unique<HttpDravelRepository>(std::make_shared<MemorySecretStore>(), server.origin());
+    repository = std::make_unique<HttpDravelRepository>(std::make_shared<MemorySecretStore>(),
+                                                        server.origin(), HttpRequestLimits{}, &clock);
     repository->setEventStreamTimings(kFastTimings);
     test::await(repository->login(QStringLiteral("ana@example.com"), QStringLiteral("secreto1")));
     test::await(repository->me());
   }
 
   LiveEventServer& live() { return server.liveEvents(); }
+
+  // Moves to the next ping and waits until the server has it.
+  [[nodiscard]] bool nextPing() {
+    const int before = live().pingCount();
+    clock.advance(kFastTimings.pingMs);
+    return waitFor([&] { return live().pingCount() == before + 1; });
+  }
+  // The ping's wait is over once the next ping is the earliest timer left.
+  [[nodiscard]] bool pingAnswered() {
+    return waitFor([&] { return clock.nextDeadline() == clock.nowMs() + kFastTimings.pingMs; });
+  }
 
   // A listener whose stream has passed "connected".
   std::unique_ptr<Listener> connectedListener() {
@@ -107,6 +118,8 @@ class EventStreamTest : public ::testing::Test {
     return listener;
   }
 
+  // Stands still unless a test moves it, so no ping goes out on its own.
+  ManualClock clock;
   LocalWorkspaceServer server;
   QString userId;
   std::unique_ptr<HttpDravelRepository> repository;
@@ -187,8 +200,12 @@ TEST_F(EventStreamTest, ConnectedForAnotherUserOrWithoutDataFailsTheStream) {
 
 TEST_F(EventStreamTest, PingsKeepAnAnsweringConnectionOpen) {
   auto listener = connectedListener();
-  ASSERT_TRUE(waitFor([&] { return live().pingCount() >= 4; }));
-  EXPECT_FALSE(listener->ended());
+  for (int ping = 1; ping <= 4; ++ping) {
+    SCOPED_TRACE(ping);
+    ASSERT_TRUE(nextPing());
+    ASSERT_TRUE(pingAnswered());
+    EXPECT_FALSE(listener->ended());
+  }
   EXPECT_EQ(live().received().first(), QStringLiteral(R"({"event":"ping"})"));
   EXPECT_EQ(listener->names(), QStringList{QStringLiteral("connected")});
 }
@@ -198,6 +215,11 @@ TEST_F(EventStreamTest, WithheldPongClosesTheStreamWithoutAnError) {
   silent.answerPings = false;
   live().setScript(silent);
   auto listener = connectedListener();
+  ASSERT_TRUE(nextPing());
+  clock.advance(kFastTimings.pongWaitMs - 1);
+  spin(50);
+  EXPECT_FALSE(listener->ended());
+  clock.advance(1);
   ASSERT_TRUE(waitFor([&] { return listener->ended(); }));
   EXPECT_TRUE(listener->finished);
   EXPECT_FALSE(listener->error);
@@ -213,8 +235,12 @@ TEST_F(EventStreamTest, AnyMessageAnswersThePing) {
   QObject::connect(&live(), &LiveEventServer::messageReceived, &live(),
                    [this](const QString&) { live().sendRaw(QStringLiteral("ack")); });
   auto listener = connectedListener();
-  ASSERT_TRUE(waitFor([&] { return live().pingCount() >= 4; }));
-  EXPECT_FALSE(listener->ended());
+  for (int ping = 1; ping <= 4; ++ping) {
+    SCOPED_TRACE(ping);
+    ASSERT_TRUE(nextPing());
+    ASSERT_TRUE(pingAnswered());
+    EXPECT_FALSE(listener->ended());
+  }
 }
 
 TEST_F(EventStreamTest, SignOutEndsEveryStream) {
@@ -252,11 +278,14 @@ TEST_F(EventStreamTest, CancelledSubscriptionClosesItsSocketAtOnce) {
   auto listener = connectedListener();
   ASSERT_EQ(live().openCount(), 1);
   listener->stream->cancel();
-  // Gone on the server's side without any further message or ping.
-  ASSERT_TRUE(waitFor([&] { return live().openCount() == 0; }, kFastTimings.pingMs));
+  // Gone on the server's side without any further message or ping: the
+  // clock stands still, so no ping is due.
+  ASSERT_TRUE(waitFor([&] { return live().openCount() == 0; }));
+  EXPECT_EQ(clock.pendingTimers(), 0u);
   const int pings = live().pingCount();
   live().publish(userId, QStringLiteral("task:updated"), Json::object());
-  spin(3 * kFastTimings.pingMs);
+  clock.advance(3 * kFastTimings.pingMs);
+  spin(100);
   EXPECT_EQ(live().pingCount(), pings);
   EXPECT_EQ(listener->names(), QStringList{QStringLiteral("connected")});
   EXPECT_FALSE(listener->ended());
@@ -264,7 +293,8 @@ TEST_F(EventStreamTest, CancelledSubscriptionClosesItsSocketAtOnce) {
   // A dropped stream cancels too.
   auto dropped = connectedListener();
   dropped.reset();
-  EXPECT_TRUE(waitFor([&] { return live().openCount() == 0; }, kFastTimings.pingMs));
+  EXPECT_TRUE(waitFor([&] { return live().openCount() == 0; }));
+  EXPECT_EQ(clock.pendingTimers(), 0u);
 }
 
 TEST_F(EventStreamTest, CancelWhileConnectingLeavesNoSocket) {

@@ -399,9 +399,9 @@ TEST_F(HttpSessionTest, ASaveQueuedBeforeASignOutNeverWritesAfterIt) {
   // The first save holds the chain; the second waits behind it.
   auto first = repository->request(QStringLiteral("GET"), QStringLiteral("/api/tags"));
   auto second = repository->request(QStringLiteral("GET"), QStringLiteral("/api/tags"));
-  QEventLoop settle;
-  QTimer::singleShot(300, &settle, &QEventLoop::quit);
-  settle.exec();
+  ASSERT_TRUE(test::waitUntil([&] {
+    return store->writes == 2 && server.requestsTo("GET", QStringLiteral("/api/tags")).size() == 2;
+  }));
   ASSERT_EQ(store->writes, 2);
   auto signOut = repository->logout();
   store->gate.open();

@@ -9,6 +9,7 @@
 
 #include <QTcpSocket>
 #include <QTimer>
+#include <algorithm>
 #include <functional>
 #include <memory>
 #include <vector>
@@ -71,8 +72,8 @@ void expectFailure(const Outcome& outcome, const QString& message, std::optional
   EXPECT_EQ(outcome.retriable, retriable);
 }
 
-// Waits on the event loop for `ms` of real time (for a request in flight to
-// reach the server, never to wait out a limit).
+// Waits on the event loop for `ms` of real time, to show that nothing more
+// arrives (never to wait out a limit).
 void spin(int ms) {
   QEventLoop loop;
   QTimer::singleShot(ms, &loop, &QEventLoop::quit);
@@ -290,7 +291,7 @@ TEST_F(HttpTransportTest, AWriteWhoseConnectionClosesIsSentExactlyOnce) {
 }
 
 TEST_F(HttpTransportTest, AWriteThatNeverConnectsIsRetriable) {
-  // A port that was just free: nothing listens there.
+  // A stopped server's port: nothing listens there, and it stays reserved.
   LocalWorkspaceServer probe;
   const quint16 port = probe.start();
   probe.stop();
@@ -322,7 +323,11 @@ TEST_F(HttpTransportTest, AWriteWhoseConnectionIsNeverAcceptedTimesOutRetriable)
     fillers.push_back(std::make_unique<QTcpSocket>());
     fillers.back()->connectToHost(QHostAddress::LocalHost, port);
   }
-  spin(100);
+  // One connection fills the queue; the SYNs of the others go unanswered.
+  ASSERT_TRUE(test::waitUntil([&] {
+    return std::any_of(fillers.begin(), fillers.end(),
+                       [](const auto& s) { return s->state() == QAbstractSocket::ConnectedState; });
+  }));
 
   HttpDravelRepository repository(store, QStringLiteral("http://127.0.0.1:%1").arg(port), {300, 300, 300});
   expectFailure(run(repository.request(QStringLiteral("POST"), QStringLiteral("/api/tasks"), someBody())),
@@ -501,7 +506,7 @@ TEST_F(HttpTransportTest, A401AfterTheSessionMovedOnLeavesTheNewSessionAlone) {
   signIn(*repository);
   Fault late;
   late.answer = HttpAnswer::error(401, "No autenticado");
-  late.delayBeforeHeadMs = 400;
+  late.holdAnswer = true;
   for (const QString& method : {QStringLiteral("GET"), QStringLiteral("POST")}) {
     SCOPED_TRACE(method.toStdString());
     const bool write = method == u"POST";
@@ -511,9 +516,10 @@ TEST_F(HttpTransportTest, A401AfterTheSessionMovedOnLeavesTheNewSessionAlone) {
     server.clearFaults();
     server.fail(method.toLatin1(), QStringLiteral("/api/tags"), late);
     auto pending = repository->request(method, QStringLiteral("/api/tags"), body);
-    spin(100);
+    ASSERT_TRUE(test::waitUntil([&] { return server.heldAnswerCount() == 1; }));
     const QString newToken = signIn(*repository);
     auto generation = repository->generation();
+    server.releaseHeldAnswers();
     expectFailure(run(std::move(pending)), QStringLiteral("La sesión cambió."), 409, false, false);
     EXPECT_TRUE(repository->hasSession());
     EXPECT_EQ(repository->generation(), generation);
@@ -524,7 +530,7 @@ TEST_F(HttpTransportTest, A401AfterTheSessionMovedOnLeavesTheNewSessionAlone) {
 
     // Another answer renewed the token meanwhile: the 401 was for the old one.
     pending = repository->request(method, QStringLiteral("/api/tags"), body);
-    spin(100);
+    ASSERT_TRUE(test::waitUntil([&] { return server.heldAnswerCount() == 1; }));
     const QString renewed = QStringLiteral("renewed-") + method;
     server.addSession(renewed, userId);
     server.route("GET", QStringLiteral("/api/renew"),
@@ -533,6 +539,7 @@ TEST_F(HttpTransportTest, A401AfterTheSessionMovedOnLeavesTheNewSessionAlone) {
                  });
     ASSERT_TRUE(run(repository->request(QStringLiteral("GET"), QStringLiteral("/api/renew"))).ok);
     generation = repository->generation();
+    server.releaseHeldAnswers();
     expectFailure(run(std::move(pending)), QStringLiteral("La sesión cambió durante la consulta."), 409,
                   write, false);
     EXPECT_TRUE(repository->hasSession());
@@ -571,16 +578,18 @@ TEST_F(HttpTransportTest, A401ToASignInCallIsAnOrdinaryError) {
 }
 
 TEST_F(HttpTransportTest, AnAnswerToAReplacedSessionIsDropped) {
-  auto repository = makeRepository();
+  // Limits far above the sign-out's time: the answers come after it.
+  auto repository = makeRepository({2000, 2000, 2000});
   signIn(*repository);
   Fault slow;
-  slow.delayBeforeHeadMs = 200;
+  slow.holdAnswer = true;
   server.fail("GET", QStringLiteral("/api/tags"), slow);
   server.fail("POST", QStringLiteral("/api/tasks"), slow);
   auto read = repository->request(QStringLiteral("GET"), QStringLiteral("/api/tags"));
   auto write = repository->request(QStringLiteral("POST"), QStringLiteral("/api/tasks"), someBody());
-  spin(50);
+  ASSERT_TRUE(test::waitUntil([&] { return server.heldAnswerCount() == 2; }));
   test::await(repository->logout());
+  server.releaseHeldAnswers();
   expectFailure(run(std::move(read)), QStringLiteral("La sesión cambió."), 409, false, false);
   expectFailure(run(std::move(write)), QStringLiteral("La sesión cambió."), 409, false, false);
 }

@@ -327,7 +327,8 @@ TEST_P(QueueInterruptedSendTest, ReadsTheTaskBackBeforeWritingAgain) {
   const InterruptedCase& c = GetParam();
   Fault slow;
   if (!c.landed) slow.answer = HttpAnswer::error(503, QStringLiteral("Mantenimiento"));
-  slow.delayBeforeHeadMs = 300;
+  // Answered only once the next program has written again.
+  slow.holdAnswer = true;
   slow.times = 1;
   server.fail("PUT", QStringLiteral("/api/tasks/:id"), slow);
   enqueue(kTask, R"({"title":"B"})", R"({"title":"A"})");
@@ -343,6 +344,7 @@ TEST_P(QueueInterruptedSendTest, ReadsTheTaskBackBeforeWritingAgain) {
   ASSERT_EQ(next->operations().size(), 1u);
   EXPECT_EQ(next->operations()[0].phase, PendingPhase::uncertain);
   test::await(next->flush());
+  server.releaseHeldAnswers();
   test::await(std::move(interrupted));
 
   EXPECT_EQ(requestLines(), c.requests);
@@ -604,13 +606,17 @@ TEST_F(QueueFlushTest, FlushRunsOnceAtATimeAndOnlyAfterRestore) {
   }
 
   Fault slow;
-  slow.delayBeforeHeadMs = 200;
+  slow.holdAnswer = true;
   server.fail("PUT", path(kTask), slow);
   enqueue(kTask, R"({"title":"B"})", R"({"title":"A"})");
   auto running = queue->flush();
   EXPECT_TRUE(queue->flushing());
-  test::await(queue->flush());  // returns at once
+  auto again = queue->flush();
+  EXPECT_TRUE(again.isReady()) << "a flush while one runs returns at once";
   EXPECT_TRUE(queue->flushing());
+  ASSERT_TRUE(spinUntil([&] { return server.heldAnswerCount() == 1; }));
+  server.releaseHeldAnswers();
+  test::await(std::move(again));
   test::await(std::move(running));
   EXPECT_FALSE(queue->flushing());
   EXPECT_EQ(server.requestsTo("PUT", path(kTask)).size(), 1);

@@ -45,7 +45,11 @@ void seedWorkspace(QueueServer& s) {
   Json owned = parse(R"({"granteeEmail":"beto@example.com","status":"active","role":"viewer"})");
   owned["ownerUserId"] = s.userId.toStdString();
   s.seed("shares", "share-2", owned);
-  s.seed("flashcards", "card-1", parse(R"({"deckId":"deck-1"})"));
+  s.seed("flashcard-decks", "deck-1", parse(R"({"groupId":"group-1","title":"Verbos","revision":1})"));
+  s.seed("flashcards", "card-1",
+         parse(R"({"groupId":"group-1","deckId":"deck-1","front":"ser","back":"to be"})"));
+  s.seed("flashcards", "card-2",
+         parse(R"({"groupId":"group-1","deckId":"deck-1","front":"ir","back":"to go"})"));
 }
 
 // One accepted form of a queued action. `receipt` may name the own user as "$me".
@@ -80,6 +84,9 @@ const std::vector<ActionKind> kKinds = {
      R"({"title":"Casa nueva","expectedUpdatedAt":"2024-05-01T10:00:00.000Z"})"},
     {"delete_group", "group:group-1", "DELETE",
      "/api/groups/group-1?expectedUpdatedAt=2024-05-01T10:00:00.000Z", "{}"},
+    {"update_document", "document:doc-1", "PUT", "/api/documents/doc-1",
+     R"({"title":"Notas nuevas","isFavorite":true,"tagIds":["tag-1"],
+         "expectedUpdatedAt":"2024-05-01T10:00:00.000Z"})"},
     {"delete_document", "document:doc-1", "DELETE",
      "/api/documents/doc-1?expectedUpdatedAt=2024-05-01T10:00:00.000Z", "{}"},
     {"group_state", "group-state:group-1", "POST", "/api/groups/group-1/state",
@@ -132,6 +139,23 @@ const std::vector<ActionKind> kKinds = {
      R"({"tmpId":"tmp_00000000000000000000000000000003","task":{}})"},
     {"flashcard_review", "card-1", "POST", "/api/flashcards",
      R"({"action":"review","cardId":"card-1","grade":3})"},
+    {"flashcard_create_deck", "flashcards:create-deck:group-1", "POST", "/api/flashcards",
+     R"({"action":"create-deck","groupId":"group-1","title":"Sustantivos"})"},
+    {"flashcard_update_deck", "flashcards:update-deck:deck-1", "POST", "/api/flashcards",
+     R"({"action":"update-deck","deckId":"deck-1","title":"Verbos irregulares","description":null})"},
+    {"flashcard_hide_deck", "flashcards:set-deck-hidden:deck-1", "POST", "/api/flashcards",
+     R"({"action":"set-deck-hidden","deckId":"deck-1","hidden":true})"},
+    {"flashcard_create_cards", "flashcards:create-cards:deck-1", "POST", "/api/flashcards",
+     R"({"action":"create-cards","deckId":"deck-1","cards":[{"front":"estar","back":"to be"},
+                                                           {"front":"tener","back":"to have","hint":"t"}]})"},
+    {"flashcard_update_card", "flashcards:update-card:card-1", "POST", "/api/flashcards",
+     R"({"action":"update-card","cardId":"card-1","back":"to be, essentially"})"},
+    {"flashcard_delete_card", "flashcards:delete-card:card-1", "POST", "/api/flashcards",
+     R"({"action":"delete-card","cardId":"card-1"})"},
+    {"flashcard_delete_deck", "flashcards:delete-deck:deck-1", "POST", "/api/flashcards",
+     R"({"action":"delete-deck","deckId":"deck-1"})"},
+    {"flashcard_reorder", "flashcards:reorder:deck-1", "POST", "/api/flashcards",
+     R"({"action":"reorder","deckId":"deck-1","cardIds":["card-2","card-1"]})"},
 };
 
 const ActionKind& kind(const char* name) {
@@ -247,10 +271,11 @@ struct MatrixKind {
 };
 
 const MatrixKind kMatrixKinds[] = {
-    {"create_group", true, false},  {"update_group", false, true},    {"note_delete", false, true},
-    {"group_state", false, true},   {"workflow", false, true},        {"column_update", true, true},
-    {"column_move", true, true},    {"lifecycle_trash", true, false}, {"create_tag", false, false},
-    {"share_create", false, false}, {"create_task", true, false},     {"flashcard_review", false, false},
+    {"create_group", true, false},       {"update_group", false, true},    {"note_delete", false, true},
+    {"group_state", false, true},        {"workflow", false, true},        {"column_update", true, true},
+    {"column_move", true, true},         {"lifecycle_trash", true, false}, {"create_tag", false, false},
+    {"share_create", false, false},      {"create_task", true, false},     {"flashcard_review", false, false},
+    {"flashcard_reorder", false, false}, {"update_document", false, true},
 };
 
 Expected expectedFor(const MatrixKind& k, Failure f) {
@@ -417,6 +442,34 @@ TEST(SendAction, ASessionThatEndsDuringTheRequestChangesNothing) {
   EXPECT_EQ(sent.message, kSessionChangedMessage);
   EXPECT_EQ(sent.status, 409);
   EXPECT_EQ(s.op(id)->phase, PendingPhase::sending);
+}
+
+// The fields go as an action and the content as a flushed patch, both to the
+// document's path; neither write undoes the other.
+TEST(SendAction, ADocumentsFieldsAndContentShareItsPath) {
+  QueueServer s;
+  seedWorkspace(s);
+  const Outcome fields = test::outcome(s.queue->sendAction(enqueue(s, kind("update_document"))));
+  ASSERT_TRUE(fields.ok) << fields.message.toStdString();
+  EXPECT_EQ(fields.value["contentRevision"], 0);
+
+  static_cast<void>(
+      test::complete(s.queue->enqueueDocument(QStringLiteral("doc-1"), QStringLiteral("<p>a</p>"), 0)));
+  test::complete(s.queue->flush());
+  EXPECT_TRUE(s.queue->operations().empty());
+  const Json& row = s.server.collection(QStringLiteral("documents"))["doc-1"];
+  EXPECT_EQ(row["content"], "<p>a</p>");
+  EXPECT_EQ(row["contentRevision"], 1);
+  EXPECT_EQ(row["title"], "Notas nuevas");
+  EXPECT_EQ(row["tagIds"], Json::array({"tag-1"}));
+
+  // Still expecting the edit time from before both writes: the server refuses it.
+  const QString stale = enqueue(s, kind("update_document"));
+  const Outcome refused = test::outcome(s.queue->sendAction(stale));
+  EXPECT_EQ(refused.status, 409);
+  EXPECT_FALSE(refused.unconfirmed);
+  ASSERT_TRUE(s.op(stale));
+  EXPECT_EQ(s.op(stale)->phase, PendingPhase::conflict);
 }
 
 // A 401 proves the action was not applied: after the next sign-in and restore

@@ -327,10 +327,12 @@ TEST_F(WorkspaceLoadTest, EmptySummaryReadsNoFullList) {
 
 TEST_F(WorkspaceLoadTest, SignOutDuringTheLoadEndsItWithSessionChanged) {
   Fault slow;
-  slow.delayBeforeHeadMs = 150;
+  slow.holdAnswer = true;
   server.fail("GET", QStringLiteral("/api/columns"), slow);
   auto loading = repository->loadWorkspace();
+  ASSERT_TRUE(test::waitUntil([&] { return server.heldAnswerCount() == 1; }));
   test::await(repository->logout());
+  server.releaseHeldAnswers();
   try {
     test::await(std::move(loading));
     FAIL() << "the load did not fail";

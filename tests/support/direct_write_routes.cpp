@@ -1,8 +1,16 @@
-// Task creation and updates, flashcard reviews, tag lists, contact
+// Task creation and updates, flashcard writes, tag lists, contact
 // suggestions and settings, over the collections "tasks" (id -> row),
-// "flashcards" (id -> card row with "userId"), "tags" (id -> tag row with
-// "groupId") and "config" (user id -> saved settings).
+// "flashcard-decks" (id -> deck row with "userId" and an integer "revision"),
+// "flashcards" (id -> card row with "userId" and "deckId"), "flashcard-hidden"
+// (user id -> list of hidden deck ids), "groups" (id -> row with "userId"),
+// "tags" (id -> tag row with "groupId") and "config" (user id -> saved
+// settings). Every flashcard write is a POST to one path, told apart by its
+// "action"; a deck or card of another user counts as missing.
 #include <QDateTime>
+#include <algorithm>
+#include <map>
+#include <string_view>
+#include <vector>
 
 #include "app/models/json.h"
 #include "tests/support/local_workspace_routes.h"
@@ -15,6 +23,14 @@ namespace {
 constexpr qint64 kMsPerDay = 24 * 3600 * 1000;
 constexpr std::int64_t kMaxGrade = 4;
 constexpr std::int64_t kMaxSuggestions = 20;
+const auto kDecks = QStringLiteral("flashcard-decks");
+const auto kCards = QStringLiteral("flashcards");
+const auto kHiddenDecks = QStringLiteral("flashcard-hidden");
+const auto kDeckMissing = QStringLiteral("Mazo no encontrado.");
+const auto kCardMissing = QStringLiteral("Tarjeta no encontrada.");
+const auto kBadDeck = QStringLiteral("Mazo inválido.");
+const auto kBadCard = QStringLiteral("Tarjeta inválida.");
+const auto kBadOrder = QStringLiteral("Orden inválido.");
 
 std::string nowIso() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toStdString(); }
 
@@ -80,23 +96,17 @@ HttpAnswer updateTask(LocalWorkspaceServer& server, const RecordedRequest& reque
   return HttpAnswer::ok(row);
 }
 
-HttpAnswer reviewFlashcard(LocalWorkspaceServer& server, const RecordedRequest& request, const RouteParams&) {
-  QString userId;
-  if (auto refused = server.requireUser(request, &userId)) return *refused;
-  const Json body = request.json().value_or(Json());
-  if (json::stringIfString(body, "action") != QStringLiteral("review")) {
-    return HttpAnswer::error(400, QStringLiteral("Acción inválida."));
-  }
+HttpAnswer reviewCard(LocalWorkspaceServer& server, const QString& userId, const Json& body) {
   const auto cardId = json::stringIfString(body, "cardId");
   const Json* gradeValue = json::find(body, "grade");
   const auto grade = gradeValue != nullptr ? json::integerOnly(*gradeValue) : std::nullopt;
   if (!cardId || !grade || *grade < 0 || *grade > kMaxGrade) {
     return HttpAnswer::error(400, QStringLiteral("Repaso inválido."));
   }
-  Json& cards = server.collection(QStringLiteral("flashcards"));
+  Json& cards = server.collection(kCards);
   const std::string id = idText(*cardId);
   if (!cards.contains(id) || json::stringIfString(cards[id], "userId") != userId) {
-    return HttpAnswer::error(404, QStringLiteral("Tarjeta no encontrada."));
+    return HttpAnswer::error(404, kCardMissing);
   }
   const QDateTime due = QDateTime::currentDateTimeUtc().addMSecs((*grade + 1) * kMsPerDay);
   cards[id]["dueAt"] = due.toString(Qt::ISODateWithMs).toStdString();
@@ -105,6 +115,238 @@ HttpAnswer reviewFlashcard(LocalWorkspaceServer& server, const RecordedRequest& 
   data["grade"] = *grade;
   data["dueAt"] = cards[id]["dueAt"];
   return HttpAnswer::ok(data);
+}
+
+// The user's row `body[idKey]` of a collection, or none.
+Json* ownedRow(LocalWorkspaceServer& server, const QString& collection, const QString& userId,
+               const Json& body, const char* idKey) {
+  const auto id = json::stringIfString(body, idKey);
+  if (!id) return nullptr;
+  Json& rows = server.collection(collection);
+  const std::string key = idText(*id);
+  if (!rows.contains(key) || json::stringIfString(rows[key], "userId") != userId) return nullptr;
+  return &rows[key];
+}
+
+bool nonEmptyText(const Json& value) { return value.is_string() && !value.get<std::string>().empty(); }
+
+// Every key of `body` but "action" and `idKey` is one of `allowed`, each a
+// non-empty text, or text or null for those in `nullable`.
+bool textFields(const Json& body, const char* idKey, std::initializer_list<std::string_view> allowed,
+                std::initializer_list<std::string_view> nullable = {}) {
+  for (const auto& [key, value] : body.items()) {
+    if (key == "action" || key == idKey) continue;
+    const bool mayBeNull = std::find(nullable.begin(), nullable.end(), key) != nullable.end();
+    if (mayBeNull ? !(value.is_null() || value.is_string())
+                  : std::find(allowed.begin(), allowed.end(), key) == allowed.end() || !nonEmptyText(value)) {
+      return false;
+    }
+  }
+  return true;
+}
+
+std::int64_t revisionOf(const Json& row) {
+  return json::integerOnly(row.value("revision", Json(0))).value_or(0);
+}
+
+// Numbers the cards 0, 1, ... in this order, so the deck order stays dense.
+void renumberCards(LocalWorkspaceServer& server, const Json& order) {
+  Json& cards = server.collection(kCards);
+  std::int64_t position = 0;
+  for (const Json& id : order) cards[id.get<std::string>()]["position"] = position++;
+}
+
+Json cardIdsOf(LocalWorkspaceServer& server, const std::string& deckId) {
+  std::vector<std::pair<std::int64_t, std::string>> ordered;
+  for (const auto& [id, card] : server.collection(kCards).items()) {
+    if (card.value("deckId", Json()) == deckId) {
+      ordered.emplace_back(json::integerOnly(card.value("position", Json(0))).value_or(0), id);
+    }
+  }
+  std::stable_sort(ordered.begin(), ordered.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  Json ids = Json::array();
+  for (const auto& [position, id] : ordered) ids.push_back(id);
+  return ids;
+}
+
+HttpAnswer createDeck(LocalWorkspaceServer& server, const QString& userId, const Json& body) {
+  const Json* group = ownedRow(server, QStringLiteral("groups"), userId, body, "groupId");
+  if (group == nullptr) return HttpAnswer::error(404, QStringLiteral("Grupo no encontrado."));
+  if (!nonEmptyText(body.value("title", Json())) ||
+      !textFields(body, "groupId", {"title"}, {"description"})) {
+    return HttpAnswer::error(400, kBadDeck);
+  }
+  const std::string id = idText(server.nextId(QStringLiteral("deck")));
+  Json deck = Json::object();
+  deck["id"] = id;
+  deck["userId"] = idText(userId);
+  deck["groupId"] = (*group)["id"];
+  deck["title"] = body["title"];
+  deck["description"] = body.value("description", Json());
+  deck["revision"] = 1;
+  server.collection(kDecks)[id] = deck;
+  return HttpAnswer::ok(deck);
+}
+
+HttpAnswer updateDeck(LocalWorkspaceServer& server, const QString& userId, const Json& body) {
+  Json* deck = ownedRow(server, kDecks, userId, body, "deckId");
+  if (deck == nullptr) return HttpAnswer::error(404, kDeckMissing);
+  if (!textFields(body, "deckId", {"title"}, {"description"})) return HttpAnswer::error(400, kBadDeck);
+  for (const char* key : {"title", "description"}) {
+    if (body.contains(key)) (*deck)[key] = body[key];
+  }
+  (*deck)["revision"] = revisionOf(*deck) + 1;
+  return HttpAnswer::ok(*deck);
+}
+
+HttpAnswer setDeckHidden(LocalWorkspaceServer& server, const QString& userId, const Json& body) {
+  const Json* deck = ownedRow(server, kDecks, userId, body, "deckId");
+  if (deck == nullptr) return HttpAnswer::error(404, kDeckMissing);
+  const Json* hidden = json::find(body, "hidden");
+  if (hidden == nullptr || !hidden->is_boolean()) return HttpAnswer::error(400, kBadDeck);
+  Json& list = server.collection(kHiddenDecks)[idText(userId)];
+  if (!list.is_array()) list = Json::array();
+  const Json& id = (*deck)["id"];
+  Json kept = Json::array();
+  for (const Json& hiddenId : list) {
+    if (hiddenId != id) kept.push_back(hiddenId);
+  }
+  if (hidden->get<bool>()) kept.push_back(id);
+  list = std::move(kept);
+  Json data = Json::object();
+  data["deckId"] = id;
+  data["hidden"] = *hidden;
+  return HttpAnswer::ok(data);
+}
+
+HttpAnswer createCards(LocalWorkspaceServer& server, const QString& userId, const Json& body) {
+  Json* deck = ownedRow(server, kDecks, userId, body, "deckId");
+  if (deck == nullptr) return HttpAnswer::error(404, kDeckMissing);
+  const Json* cards = json::find(body, "cards");
+  if (cards == nullptr || !cards->is_array() || cards->empty()) return HttpAnswer::error(400, kBadCard);
+  for (const Json& card : *cards) {
+    if (!card.is_object() || !nonEmptyText(card.value("front", Json())) ||
+        !nonEmptyText(card.value("back", Json())) || !textFields(card, "", {"front", "back"}, {"hint"})) {
+      return HttpAnswer::error(400, kBadCard);
+    }
+  }
+  const std::string deckId = (*deck)["id"].get<std::string>();
+  auto position = static_cast<std::int64_t>(cardIdsOf(server, deckId).size());
+  Json created = Json::array();
+  for (const Json& card : *cards) {
+    const std::string id = idText(server.nextId(QStringLiteral("card")));
+    Json row = Json::object();
+    row["id"] = id;
+    row["userId"] = idText(userId);
+    row["groupId"] = (*deck)["groupId"];
+    row["deckId"] = deckId;
+    row["front"] = card["front"];
+    row["back"] = card["back"];
+    row["hint"] = card.value("hint", Json());
+    row["dueAt"] = Json();
+    row["due"] = true;
+    row["revision"] = 1;
+    row["position"] = position++;
+    server.collection(kCards)[id] = row;
+    created.push_back(row);
+  }
+  (*deck)["revision"] = revisionOf(*deck) + 1;
+  Json data = Json::object();
+  data["deckId"] = deckId;
+  data["count"] = created.size();
+  data["created"] = std::move(created);
+  return HttpAnswer::ok(data);
+}
+
+HttpAnswer updateCard(LocalWorkspaceServer& server, const QString& userId, const Json& body) {
+  Json* card = ownedRow(server, kCards, userId, body, "cardId");
+  if (card == nullptr) return HttpAnswer::error(404, kCardMissing);
+  if (!textFields(body, "cardId", {"front", "back"}, {"hint"})) return HttpAnswer::error(400, kBadCard);
+  for (const char* key : {"front", "back", "hint"}) {
+    if (body.contains(key)) (*card)[key] = body[key];
+  }
+  (*card)["revision"] = revisionOf(*card) + 1;
+  return HttpAnswer::ok(*card);
+}
+
+Json deletedAnswer(const Json& id) {
+  Json data = Json::object();
+  data["id"] = id;
+  data["deleted"] = true;
+  return data;
+}
+
+HttpAnswer deleteCard(LocalWorkspaceServer& server, const QString& userId, const Json& body) {
+  const Json* card = ownedRow(server, kCards, userId, body, "cardId");
+  if (card == nullptr) return HttpAnswer::error(404, kCardMissing);
+  const Json id = (*card)["id"];
+  const std::string deckId = card->value("deckId", Json("")).get<std::string>();
+  server.collection(kCards).erase(id.get<std::string>());
+  renumberCards(server, cardIdsOf(server, deckId));
+  return HttpAnswer::ok(deletedAnswer(id));
+}
+
+// The deck goes with its cards.
+HttpAnswer deleteDeck(LocalWorkspaceServer& server, const QString& userId, const Json& body) {
+  const Json* deck = ownedRow(server, kDecks, userId, body, "deckId");
+  if (deck == nullptr) return HttpAnswer::error(404, kDeckMissing);
+  const Json id = (*deck)["id"];
+  for (const Json& cardId : cardIdsOf(server, id.get<std::string>())) {
+    server.collection(kCards).erase(cardId.get<std::string>());
+  }
+  server.collection(kDecks).erase(id.get<std::string>());
+  Json& hidden = server.collection(kHiddenDecks)[idText(userId)];
+  if (hidden.is_array()) {
+    Json kept = Json::array();
+    for (const Json& hiddenId : hidden) {
+      if (hiddenId != id) kept.push_back(hiddenId);
+    }
+    hidden = std::move(kept);
+  }
+  return HttpAnswer::ok(deletedAnswer(id));
+}
+
+// The new order must name every card of the deck once.
+HttpAnswer reorderCards(LocalWorkspaceServer& server, const QString& userId, const Json& body) {
+  Json* deck = ownedRow(server, kDecks, userId, body, "deckId");
+  if (deck == nullptr) return HttpAnswer::error(404, kDeckMissing);
+  const std::string deckId = (*deck)["id"].get<std::string>();
+  const Json* order = json::find(body, "cardIds");
+  Json current = cardIdsOf(server, deckId);
+  if (order == nullptr || !order->is_array() || order->size() != current.size() ||
+      !std::all_of(order->begin(), order->end(), [](const Json& id) { return id.is_string(); })) {
+    return HttpAnswer::error(400, kBadOrder);
+  }
+  Json sorted = *order;
+  std::sort(sorted.begin(), sorted.end());
+  std::sort(current.begin(), current.end());
+  if (sorted != current) return HttpAnswer::error(400, kBadOrder);
+  renumberCards(server, *order);
+  (*deck)["revision"] = revisionOf(*deck) + 1;
+  Json data = Json::object();
+  data["deckId"] = deckId;
+  data["revision"] = (*deck)["revision"];
+  data["cardIds"] = *order;
+  return HttpAnswer::ok(data);
+}
+
+HttpAnswer writeFlashcards(LocalWorkspaceServer& server, const RecordedRequest& request, const RouteParams&) {
+  QString userId;
+  if (auto refused = server.requireUser(request, &userId)) return *refused;
+  const Json body = request.json().value_or(Json());
+  using Write = HttpAnswer (*)(LocalWorkspaceServer&, const QString&, const Json&);
+  static const std::map<QString, Write> kWrites = {
+      {QStringLiteral("review"), reviewCard},        {QStringLiteral("create-deck"), createDeck},
+      {QStringLiteral("update-deck"), updateDeck},   {QStringLiteral("set-deck-hidden"), setDeckHidden},
+      {QStringLiteral("create-cards"), createCards}, {QStringLiteral("update-card"), updateCard},
+      {QStringLiteral("delete-card"), deleteCard},   {QStringLiteral("delete-deck"), deleteDeck},
+      {QStringLiteral("reorder"), reorderCards},
+  };
+  const auto action = body.is_object() ? json::stringIfString(body, "action") : std::nullopt;
+  const auto write = action ? kWrites.find(*action) : kWrites.end();
+  if (write == kWrites.end()) return HttpAnswer::error(400, QStringLiteral("Acción inválida."));
+  return write->second(server, userId, body);
 }
 
 HttpAnswer listTags(LocalWorkspaceServer& server, const RecordedRequest& request, const RouteParams&) {
@@ -169,7 +411,7 @@ void installDirectWriteRoutes(LocalWorkspaceServer& server) {
   };
   on("POST", "/api/tasks", createTask);
   on("PUT", "/api/tasks/:id", updateTask);
-  on("POST", "/api/flashcards", reviewFlashcard);
+  on("POST", "/api/flashcards", writeFlashcards);
   on("GET", "/api/tags", listTags);
   on("GET", "/api/contacts/suggestions", contactSuggestions);
   on("PUT", "/api/config", saveConfig);

@@ -1,11 +1,18 @@
 #include "tests/support/local_workspace_server.h"
 
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
 #include <QHostAddress>
 #include <QHttpServerRequest>
 #include <QRandomGenerator>
+#include <QSslServer>
 #include <QTcpServer>
 #include <QTimer>
 #include <QUrl>
+#include <utility>
 
 #include "tests/support/live_event_server.h"
 #include "tests/support/local_workspace_routes.h"
@@ -84,6 +91,37 @@ QStringList decodedSegments(const QString& path) {
 }
 
 QStringList patternSegments(const QString& pattern) { return pattern.split(u'/', Qt::SkipEmptyParts); }
+
+constexpr int kListenBacklog = 64;
+
+// A TCP socket of 127.0.0.1:port that shares the port with the server's own
+// sockets only; -1 on failure.
+int loopbackSocket(quint16 port, bool reuseAddress) {
+  const int fd = ::socket(AF_INET, SOCK_STREAM | SOCK_CLOEXEC, 0);
+  if (fd < 0) return -1;
+  const int on = 1;
+  bool ok = ::setsockopt(fd, SOL_SOCKET, SO_REUSEPORT, &on, sizeof(on)) == 0;
+  // Lets a listener come back over connections still in TIME_WAIT; the
+  // reservation does without, so no other program's socket may join it.
+  if (ok && reuseAddress) ok = ::setsockopt(fd, SOL_SOCKET, SO_REUSEADDR, &on, sizeof(on)) == 0;
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  address.sin_port = htons(port);
+  ok = ok && ::bind(fd, reinterpret_cast<const sockaddr*>(&address), sizeof(address)) == 0;
+  if (!ok) {
+    ::close(fd);
+    return -1;
+  }
+  return fd;
+}
+
+quint16 boundPort(int fd) {
+  sockaddr_in address{};
+  socklen_t length = sizeof(address);
+  if (::getsockname(fd, reinterpret_cast<sockaddr*>(&address), &length) != 0) return 0;
+  return ntohs(address.sin_port);
+}
 
 }  // namespace
 
@@ -165,17 +203,63 @@ LocalWorkspaceServer::LocalWorkspaceServer(QObject* parent) : QAbstractHttpServe
   installWorkspaceRoutes(*this);
 }
 
-LocalWorkspaceServer::~LocalWorkspaceServer() { stop(); }
+LocalWorkspaceServer::~LocalWorkspaceServer() {
+  stop();
+  if (_reservation >= 0) ::close(_reservation);
+}
 
 quint16 LocalWorkspaceServer::start(quint16 port) {
-  _port = listen(QHostAddress::LocalHost, port);
+  if (port != 0 && port != _reservedPort) {
+    // A port chosen by the caller is listened on as it is, without a reservation.
+    _port = listen(QHostAddress::LocalHost, port);
+    return _port;
+  }
+  if (_reservation < 0 && !reservePort()) return 0;
+  _port = listenOnReservedPort();
   return _port;
 }
 
 quint16 LocalWorkspaceServer::startTls(const QSslCertificate& certificate, const QSslKey& key, quint16 port) {
-  sslSetup(certificate, key);
+  _sslConfiguration = QSslConfiguration::defaultConfiguration();
+  _sslConfiguration.setLocalCertificate(certificate);
+  _sslConfiguration.setPrivateKey(key);
+  sslSetup(_sslConfiguration);
   _tls = true;
   return start(port);
+}
+
+bool LocalWorkspaceServer::reservePort() {
+  _reservation = loopbackSocket(0, false);
+  if (_reservation < 0) return false;
+  _reservedPort = boundPort(_reservation);
+  if (_reservedPort != 0) return true;
+  ::close(_reservation);
+  _reservation = -1;
+  return false;
+}
+
+quint16 LocalWorkspaceServer::listenOnReservedPort() {
+  const int fd = loopbackSocket(_reservedPort, true);
+  if (fd < 0) return 0;
+  if (::listen(fd, kListenBacklog) != 0) {
+    ::close(fd);
+    return 0;
+  }
+  QTcpServer* server = nullptr;
+  if (_tls) {
+    auto* sslServer = new QSslServer(this);
+    sslServer->setSslConfiguration(_sslConfiguration);
+    server = sslServer;
+  } else {
+    server = new QTcpServer(this);
+  }
+  if (!server->setSocketDescriptor(fd)) {
+    ::close(fd);
+    delete server;
+    return 0;
+  }
+  bind(server);
+  return _reservedPort;
 }
 
 void LocalWorkspaceServer::stop() {
@@ -189,6 +273,7 @@ void LocalWorkspaceServer::stop() {
     if (socket) socket->abort();
   }
   _held.clear();
+  _heldAnswers.clear();
   _liveEvents->dropAll();
   _port = 0;
 }
@@ -215,6 +300,11 @@ void LocalWorkspaceServer::fail(const QByteArray& method, const QString& pattern
 }
 
 void LocalWorkspaceServer::clearFaults() { _faults.clear(); }
+
+void LocalWorkspaceServer::releaseHeldAnswers() {
+  std::vector<HeldAnswer> held = std::exchange(_heldAnswers, {});
+  for (HeldAnswer& h : held) deliver(h.socket, std::move(h.answer), h.fault);
+}
 
 QList<RecordedRequest> LocalWorkspaceServer::requestsTo(const QByteArray& method, const QString& path) const {
   QList<RecordedRequest> matching;
@@ -352,7 +442,9 @@ bool LocalWorkspaceServer::handleRequest(const QHttpServerRequest& request, QTcp
   // The upgrade of a signed-in "/ws" is answered by the WebSocket side.
   if (!fault.answer && _liveEvents->admits(recorded)) return true;
   HttpAnswer answer = fault.answer ? *fault.answer : dispatch(recorded, segments);
-  if (fault.delayBeforeHeadMs > 0) {
+  if (fault.holdAnswer) {
+    _heldAnswers.push_back(HeldAnswer{guard, std::move(answer), fault});
+  } else if (fault.delayBeforeHeadMs > 0) {
     QTimer::singleShot(fault.delayBeforeHeadMs, this,
                        [this, guard, answer = std::move(answer), fault]() mutable {
                          deliver(guard, std::move(answer), fault);

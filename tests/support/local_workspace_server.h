@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QSet>
 #include <QSslCertificate>
+#include <QSslConfiguration>
 #include <QSslKey>
 #include <QString>
 #include <QTcpSocket>
@@ -83,6 +84,9 @@ struct Fault {
   bool neverAnswer = false;
   // How many matching requests it applies to; -1 for all of them.
   int times = -1;
+  // Keeps the answer (the request itself is applied) until
+  // releaseHeldAnswers(): a server still at work for as long as a test needs.
+  bool holdAnswer = false;
 };
 
 // Path parameters of a route match (":id" segments), percent-decoded.
@@ -108,10 +112,13 @@ class LocalWorkspaceServer final : public QAbstractHttpServer {
   ~LocalWorkspaceServer() override;
 
   // Listens on 127.0.0.1 (port 0: an ephemeral one); answers the port, 0 on failure.
+  // An ephemeral port stays this server's until it is destroyed, so start()
+  // with that port after stop() gets it back.
   quint16 start(quint16 port = 0);
   // The same over TLS with this certificate; origin() then says "https".
   quint16 startTls(const QSslCertificate& certificate, const QSslKey& key, quint16 port = 0);
-  // Stops listening and drops every open connection.
+  // Stops listening and drops every open connection. Connections to a stopped
+  // ephemeral port are refused: no test running alongside can listen there.
   void stop();
   [[nodiscard]] quint16 port() const { return _port; }
   // "http://127.0.0.1:<port>" ("https" after startTls)
@@ -126,6 +133,9 @@ class LocalWorkspaceServer final : public QAbstractHttpServer {
   // Scripts a failure for requests that match (exact method, pattern as in route()).
   void fail(const QByteArray& method, const QString& pattern, Fault fault);
   void clearFaults();
+  // Answers kept by holdAnswer faults, and writing them now in request order.
+  [[nodiscard]] int heldAnswerCount() const { return static_cast<int>(_heldAnswers.size()); }
+  void releaseHeldAnswers();
 
   [[nodiscard]] const QList<RecordedRequest>& requests() const { return _requests; }
   [[nodiscard]] QList<RecordedRequest> requestsTo(const QByteArray& method, const QString& path) const;
@@ -171,6 +181,11 @@ class LocalWorkspaceServer final : public QAbstractHttpServer {
     QStringList segments;
     Fault fault;
   };
+  struct HeldAnswer {
+    QPointer<QTcpSocket> socket;
+    HttpAnswer answer;
+    Fault fault;
+  };
 
   [[nodiscard]] static std::optional<RouteParams> match(const QStringList& pattern,
                                                         const QStringList& segments);
@@ -178,13 +193,23 @@ class LocalWorkspaceServer final : public QAbstractHttpServer {
   void deliver(QPointer<QTcpSocket> socket, HttpAnswer answer, Fault fault);
   static QByteArray head(const HttpAnswer& answer);
 
+  // A socket on the ephemeral port that never listens: it holds the port
+  // while the server is stopped (the listening sockets share it by
+  // SO_REUSEPORT, which other programs' sockets do not set).
+  [[nodiscard]] bool reservePort();
+  [[nodiscard]] quint16 listenOnReservedPort();
+
   quint16 _port = 0;
+  int _reservation = -1;
+  quint16 _reservedPort = 0;
   bool _tls = false;
+  QSslConfiguration _sslConfiguration;
   std::vector<Route> _routes;
   std::vector<ScriptedFault> _faults;
   QList<RecordedRequest> _requests;
   // Connections held open by a fault that never answers.
   QList<QPointer<QTcpSocket>> _held;
+  std::vector<HeldAnswer> _heldAnswers;
 
   std::map<QString, Account> _accounts;
   QHash<QString, QString> _sessions;  // token -> user id

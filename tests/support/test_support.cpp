@@ -1,9 +1,23 @@
 #include "tests/support/test_support.h"
 
+#include <QTimer>
 #include <QtGlobal>
 #include <ctime>
 
 namespace dravel::test {
+
+bool waitUntil(const std::function<bool()>& done, int patienceMs) {
+  constexpr int kPollMs = 5;
+  QEventLoop loop;
+  QTimer poll;
+  QObject::connect(&poll, &QTimer::timeout, &loop, [&] {
+    if (done()) loop.quit();
+  });
+  poll.start(kPollMs);
+  QTimer::singleShot(patienceMs, &loop, &QEventLoop::quit);
+  if (!done()) loop.exec();
+  return done();
+}
 
 ScopedTimeZone::ScopedTimeZone(const char* zone)
     : _previous(qgetenv("TZ")), _hadPrevious(qEnvironmentVariableIsSet("TZ")) {

@@ -1,5 +1,5 @@
-// Small helpers for tests: running coroutines to completion and pinning
-// the local time zone.
+// Small helpers for tests: running coroutines to completion, waiting for a
+// condition on the event loop, and pinning the local time zone.
 #pragma once
 
 #include <QByteArray>
@@ -8,6 +8,7 @@
 #include <QString>
 #include <QStringList>
 #include <exception>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <type_traits>
@@ -51,6 +52,11 @@ T await(QCoro::Task<T>&& task) {
   if (error) std::rethrow_exception(error);
   if constexpr (!std::is_void_v<T>) return std::move(*result);
 }
+
+// Runs the event loop until `done` holds or `patienceMs` of real time pass;
+// answers whether it holds. The patience is generous: it bounds a wait for
+// something that should happen, it is never what a test measures.
+bool waitUntil(const std::function<bool()>& done, int patienceMs = 10'000);
 
 // Sets TZ for the lifetime of the object, restoring the previous zone after.
 class ScopedTimeZone {

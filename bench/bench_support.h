@@ -1,0 +1,40 @@
+// What the benchmarks share: a store scope and a way to finish a task, the bare
+// AES-256-GCM plus durable file write they compare against, and a reporter for their ratios.
+#pragma once
+
+#include <benchmark/benchmark.h>
+
+#include <QByteArray>
+#include <QCoro/QCoroTask>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/models/workspace.h"
+
+namespace dravel::bench {
+
+// One account on one server, for benchmarks that write through a store.
+[[nodiscard]] const WorkspaceScope& sampleScope();
+
+// Runs the event loop until `task` has finished.
+void runToCompletion(QCoro::Task<> task);
+
+// The baseline of a store write: each iteration encrypts `plaintext` under one
+// key and writes nonce, ciphertext and tag to a file, synced to disk.
+void bareEncryptAndWrite(benchmark::State& state, const QByteArray& plaintext, const QByteArray& aad);
+
+// The console table, keeping each finished run's mean real time per
+// iteration (in the run's unit) for the ratio printed after it.
+class RatioReporter : public benchmark::ConsoleReporter {
+ public:
+  void ReportRuns(const std::vector<Run>& runs) override;
+  // None for a run that failed or did not run.
+  [[nodiscard]] std::optional<double> timeOf(const std::string& name) const;
+
+ private:
+  std::map<std::string, double> _times;
+};
+
+}  // namespace dravel::bench
