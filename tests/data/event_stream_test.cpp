@@ -349,7 +349,6 @@ TEST_F(EventStreamTest, ConnectFailuresReachTheListenerUnchanged) {
 }
 
 TEST_F(EventStreamTest, ConnectingHasItsTimeLimit) {
-  ManualClock clock;
   HttpDravelRepository timed(std::make_shared<MemorySecretStore>(), server.origin(), {}, &clock);
   test::await(timed.login(QStringLiteral("ana@example.com"), QStringLiteral("secreto1")));
   test::await(timed.me());
