@@ -239,12 +239,7 @@ QCoro::Task<> DurableQueue::resolveFocusTime(QString opId) {
     const QString groupId = *json::stringIfString(found->base, "focusGroupId");
     Json sessions = _focusSessions;
     sessions[groupId.toStdString()] = _returnedWork(*found).toJson();
-    Json receipt = Json::object();
-    receipt["opId"] = found->id.toStdString();
-    receipt["resourceId"] = found->resourceId.toStdString();
-    receipt["payloadHash"] = found->payloadHash ? Json(found->payloadHash->toStdString()) : Json();
-    receipt["decision"] = "return-work";
-    receipt["resolvedAt"] = queue_support::decidedAt(_clock);
+    Json receipt = queue_support::decisionReceipt(*found, "return-work", _clock);
     list.erase(found);
     std::vector<Json> receipts = _receipts;
     receipts.push_back(std::move(receipt));
@@ -277,12 +272,7 @@ QCoro::Task<> DurableQueue::confirmDemoFocusTime(QString opId) {
       return op.id == opId && hasFocusGroupText(op) && op.phase == PendingPhase::queued;
     });
     if (found == list.end()) refuse(kBookingUnavailableMessage);
-    Json receipt = Json::object();
-    receipt["opId"] = found->id.toStdString();
-    receipt["resourceId"] = found->resourceId.toStdString();
-    receipt["payloadHash"] = found->payloadHash ? Json(found->payloadHash->toStdString()) : Json();
-    receipt["decision"] = "demo-ack";
-    receipt["resolvedAt"] = queue_support::decidedAt(_clock);
+    Json receipt = queue_support::decisionReceipt(*found, "demo-ack", _clock);
     list.erase(found);
     std::vector<Json> receipts = _receipts;
     receipts.push_back(std::move(receipt));

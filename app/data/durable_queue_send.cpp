@@ -352,12 +352,7 @@ QCoro::Task<> DurableQueue::resolveAction(QString opId, bool scheduleReviewed) {
     if (found->resourceId.startsWith(QLatin1String(kSchedulePrefix)) && !scheduleReviewed) {
       throw QueueStateError(QString::fromUtf8(kUseScheduleReviewMessage));
     }
-    Json receipt = Json::object();
-    receipt["opId"] = found->id.toStdString();
-    receipt["resourceId"] = found->resourceId.toStdString();
-    receipt["payloadHash"] = found->payloadHash ? Json(found->payloadHash->toStdString()) : Json();
-    receipt["decision"] = "reviewed";
-    receipt["resolvedAt"] = queue_support::decidedAt(_clock);
+    Json receipt = queue_support::decisionReceipt(*found, "reviewed", _clock);
     list.erase(found);
     std::vector<Json> receipts = _receipts;
     receipts.push_back(std::move(receipt));

@@ -47,6 +47,18 @@ namespace dravel::queue_support {
   return formatIso8601UtcMs(clock.nowMs()).toStdString();
 }
 
+// The receipt of an operation that leaves the queue by a decision: which
+// operation, what it carried and what was decided when.
+[[nodiscard]] inline Json decisionReceipt(const PendingOperation& op, const char* decision, const Clock& clock) {
+  Json receipt = Json::object();
+  receipt["opId"] = op.id.toStdString();
+  receipt["resourceId"] = op.resourceId.toStdString();
+  receipt["payloadHash"] = op.payloadHash ? Json(op.payloadHash->toStdString()) : Json();
+  receipt["decision"] = decision;
+  receipt["resolvedAt"] = decidedAt(clock);
+  return receipt;
+}
+
 [[nodiscard]] inline std::vector<PendingOperation>::iterator findById(std::vector<PendingOperation>& list,
                                                                       const QString& id) {
   return std::find_if(list.begin(), list.end(), [&](const PendingOperation& op) { return op.id == id; });
