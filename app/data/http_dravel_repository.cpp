@@ -2,7 +2,6 @@
 #include "app/data/http_dravel_repository.h"
 
 #include <QNetworkRequest>
-#include <QStringDecoder>
 
 #include "app/data/aes_gcm.h"
 #include "app/data/http_exchange.h"
@@ -317,11 +316,6 @@ QCoro::Task<Json> HttpDravelRepository::_request(QString method, QString path, s
     throwTransportFailure(*watcher, write, sendObservable, tls);
 
   const QByteArray bytes = watcher->reply()->readAll();
-  QStringDecoder utf8(QStringDecoder::Utf8);
-  const QString text = utf8.decode(bytes);
-  // Text that is not UTF-8 cannot be JSON either: for a write it leaves the
-  // outcome open like any other unreadable answer.
-  const bool textOk = !utf8.hasError();
 
   if (_generation != g) throw sessionChanged();
 
@@ -332,7 +326,10 @@ QCoro::Task<Json> HttpDravelRepository::_request(QString method, QString path, s
     throw DravelException(QString::fromUtf8(kUnconfirmedWrite), std::nullopt, true, false, status);
   }
 
-  Json answer = textOk ? Json::parse(text.toStdString(), nullptr, false) : Json(Json::value_t::discarded);
+  // Parsed from the bytes as they came: the parser refuses text that is not
+  // UTF-8, which for a write leaves the outcome open like any other
+  // unreadable answer.
+  Json answer = Json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
   if (answer.is_discarded() || !answer.is_object()) {
     if (write && success2xx) {
       throw DravelException(QString::fromUtf8(kUnconfirmedWrite), std::nullopt, true, false, status);
