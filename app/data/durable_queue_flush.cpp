@@ -16,6 +16,7 @@
 #endif
 
 #include "app/data/durable_queue.h"
+#include "app/data/http_status.h"
 #include "app/data/task_merge.h"
 #include "app/models/iso8601.h"
 #include "app/platform/diagnostics.h"
@@ -23,6 +24,8 @@
 namespace dravel {
 
 namespace {
+
+using namespace http_status;
 
 constexpr std::int64_t kAttemptLimit = 10;
 constexpr std::int64_t kBackoffExponentCap = 12;
@@ -32,16 +35,6 @@ constexpr std::int64_t kImmediateConflictRetries = 2;
 constexpr std::size_t kSyncLogLength = 30;
 constexpr std::int64_t kMsPerSecond = 1000;
 
-constexpr int kUnauthorized = 401;
-constexpr int kForbidden = 403;
-constexpr int kNotFound = 404;
-constexpr int kConflict = 409;
-constexpr int kBadRequest = 400;
-constexpr int kRequestTimeout = 408;
-constexpr int kTooManyRequests = 429;
-constexpr int kServerErrorFrom = 500;
-constexpr int kSuccessFrom = 200;
-constexpr int kSuccessTo = 299;
 constexpr int kReadBackMismatchStatus = 502;
 
 constexpr auto kReadBackMismatchMessage = "No se pudo comprobar el recurso.";

@@ -10,6 +10,7 @@
 #include "app/data/action_receipts.h"
 #include "app/data/durable_queue.h"
 #include "app/data/durable_queue_support.h"
+#include "app/data/http_status.h"
 #include "app/platform/diagnostics.h"
 
 namespace dravel {
@@ -18,6 +19,8 @@ using queue_support::findById;
 using queue_support::isFocusTimeAction;
 
 namespace {
+
+using namespace http_status;
 
 constexpr auto kNeedsReviewMessage = "La acción necesita revisión.";
 constexpr int kNeedsReviewStatus = 409;
@@ -35,14 +38,6 @@ constexpr auto kTagsPath = "/api/tags";
 constexpr auto kCreateTagKey = "create-tag";
 constexpr auto kSchedulePrefix = "schedule:";
 constexpr auto kScheduleSuffix = "/schedule";
-
-constexpr int kUnauthorized = 401;
-constexpr int kForbidden = 403;
-constexpr int kNotFound = 404;
-constexpr int kTimeout = 408;
-constexpr int kConflict = 409;
-constexpr int kTooManyRequests = 429;
-constexpr int kServerError = 500;
 
 const QRegularExpression kStatePath(QStringLiteral("^/api/(groups|sprints)/[A-Za-z0-9_-]+/state\\z"));
 // Segments long enough to be ids; names like "groups" are masked too.
@@ -82,7 +77,7 @@ QString rejectLine(const PendingOperation& op, const DravelException& error) {
 // says "later", like a 408, so it is not among them.
 bool definiteRefusal(const DravelException& error) {
   const auto status = error.statusCode();
-  return !error.unconfirmed() && status && *status < kServerError && *status != kTimeout &&
+  return !error.unconfirmed() && status && *status < kServerErrorFrom && *status != kRequestTimeout &&
          *status != kTooManyRequests && !(*status >= 300 && *status <= 399);
 }
 

@@ -3,6 +3,7 @@
 #include <QUrl>
 #include <utility>
 
+#include "app/data/http_status.h"
 #include "app/data/write_drafts.h"
 #include "app/models/task_item.h"
 #include "app/models/workspace.h"
@@ -11,9 +12,8 @@ namespace dravel {
 
 namespace {
 
-constexpr int kNotFound = 404;
-constexpr int kBadRequest = 400;
-constexpr int kConflict = 409;
+using namespace http_status;
+
 constexpr auto kTimerElapsed = "timerElapsed";
 
 [[noreturn]] void fail(const char* message, int status) {

@@ -4,19 +4,19 @@
 #include <algorithm>
 
 #include "app/data/fixture_dravel_repository.h"
+#include "app/data/http_status.h"
 
 namespace dravel {
 
 namespace {
+
+using namespace http_status;
 
 constexpr char kInvitationNotPending[] = "La invitación ya no está pendiente";
 constexpr char kShareNotFound[] = "Share not found";
 constexpr char kInvalidInvitation[] = "Invitación inválida.";
 constexpr char kInvalidGrade[] = "Calificación inválida.";
 constexpr char kCardNotFound[] = "Tarjeta no encontrada.";
-constexpr int kBadRequest = 400;
-constexpr int kNotFound = 404;
-constexpr int kConflict = 409;
 
 constexpr char kPost[] = "POST";
 constexpr char kPut[] = "PUT";

@@ -6,18 +6,20 @@
 #include <stdexcept>
 
 #include "app/data/fixture_dravel_repository.h"
+#include "app/data/http_status.h"
 #include "app/models/record_keys.h"
 
 namespace dravel {
 
 namespace {
 
+using namespace http_status;
+
 constexpr char kColumnUnavailable[] = "Columna no disponible.";
 constexpr char kGroupUnavailable[] = "Grupo no disponible.";
 constexpr char kInvalidColumn[] = "Columna inválida";
 constexpr char kSprintWithoutId[] = "Sprint sin identificador";
 constexpr char kSprintWithoutGroup[] = "Sprint sin grupo";
-constexpr int kNotFound = 404;
 
 constexpr char kReorderColumnsPath[] = "/api/groups/reorder-columns";
 constexpr char kColumnsSegment[] = "columns";

@@ -2,12 +2,15 @@
 #include <algorithm>
 
 #include "app/data/fixture_dravel_repository.h"
+#include "app/data/http_status.h"
 #include "app/models/iso8601.h"
 #include "app/models/record_keys.h"
 
 namespace dravel {
 
 namespace {
+
+using namespace http_status;
 
 constexpr char kTaskNotFound[] = "Tarea no encontrada.";
 constexpr char kTaskUnavailable[] = "Tarea no disponible.";
@@ -24,11 +27,6 @@ constexpr char kEntityGroup[] = "group";
 constexpr char kEntitySprint[] = "sprint";
 constexpr char kExpectedFields[] = "expectedFields";
 constexpr char kExpectedUpdatedAt[] = "expectedUpdatedAt";
-
-constexpr int kBadRequest = 400;
-constexpr int kForbidden = 403;
-constexpr int kNotFound = 404;
-constexpr int kConflict = 409;
 
 [[noreturn]] void fail(const char* message, int status) {
   throw DravelException(QString::fromUtf8(message), status);

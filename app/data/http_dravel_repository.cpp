@@ -5,6 +5,7 @@
 
 #include "app/data/aes_gcm.h"
 #include "app/data/http_exchange.h"
+#include "app/data/http_status.h"
 #include "app/models/errors.h"
 #include "app/models/sha256.h"
 #include "app/models/workspace.h"
@@ -13,10 +14,8 @@ namespace dravel {
 
 namespace {
 
-constexpr int kBadRequest = 400;
-constexpr int kUnauthorized = 401;
-constexpr int kForbidden = 403;
-constexpr int kServerErrorFrom = 500;
+using namespace http_status;
+
 constexpr int kEpochBytes = 16;
 
 constexpr char kSessionCookieName[] = "token";

@@ -3,14 +3,15 @@
 #include <QSet>
 #include <algorithm>
 
+#include "app/data/http_status.h"
 #include "app/models/errors.h"
 
 namespace dravel {
 
 namespace {
 
-constexpr int kBadRequest = 400;
-constexpr int kConflict = 409;
+using namespace http_status;
+
 constexpr qsizetype kMaxAssignees = 100;
 constexpr std::int64_t kMinSuggestionLimit = 1;
 constexpr std::int64_t kMaxSuggestionLimit = 20;
