@@ -9,6 +9,7 @@
 #include <QNetworkReply>
 #include <QNetworkRequest>
 #include <QThread>
+#include <chrono>
 #include <cstdio>
 #include <memory>
 #include <string>
@@ -98,19 +99,51 @@ void BM_BareParse(benchmark::State& state) {
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * fixture().bytes));
 }
 
+bool loadOnce(benchmark::State& state) {
+  const Workspace workspace = test::await(fixture().repository->loadWorkspace());
+  benchmark::DoNotOptimize(workspace);
+  if (workspace.tasks.size() == static_cast<std::size_t>(kTaskCount)) return true;
+  state.SkipWithError("incomplete load");
+  return false;
+}
+
 void BM_LoadWorkspace(benchmark::State& state) {
-  HttpDravelRepository& repository = *fixture().repository;
   for (auto _ : state) {
-    const Workspace workspace = test::await(repository.loadWorkspace());
-    if (workspace.tasks.size() != static_cast<std::size_t>(kTaskCount))
-      state.SkipWithError("incomplete load");
-    benchmark::DoNotOptimize(workspace);
+    if (!loadOnce(state)) break;
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * fixture().bytes));
 }
 
+// The ratio: a parse and a load in turn, so that a slow or fast spell of the
+// machine (this one's speed drifts by half within a run) falls on both alike.
+struct Turns {
+  double parseMs = 0;
+  double loadMs = 0;
+};
+Turns theTurns;
+
+void BM_ParseThenLoad(benchmark::State& state) {
+  using Clock = std::chrono::steady_clock;
+  const auto& bodies = fixture().bodies;
+  Turns turns;
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    for (const std::string& body : bodies) benchmark::DoNotOptimize(Json::parse(body));
+    const auto parsed = Clock::now();
+    if (!loadOnce(state)) break;
+    turns.parseMs += std::chrono::duration<double, std::milli>(parsed - start).count();
+    turns.loadMs += std::chrono::duration<double, std::milli>(Clock::now() - parsed).count();
+  }
+  if (state.iterations() == 0) return;
+  const auto perTurn = [&](double total) { return total / static_cast<double>(state.iterations()); };
+  state.counters["parse_ms"] = perTurn(turns.parseMs);
+  state.counters["load_ms"] = perTurn(turns.loadMs);
+  theTurns = turns;
+}
+
 BENCHMARK(BM_BareParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadWorkspace)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ParseThenLoad)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace dravel
@@ -126,8 +159,11 @@ int main(int argc, char** argv) {
   const double parse = reporter.timeOf("BM_BareParse").value_or(0.0);
   if (parse > 0) {
     const double load = reporter.timeOf("BM_LoadWorkspace").value_or(0.0);
-    std::printf("load %.2f ms, bare parse %.2f ms, load / bare parse = %.2f (target <= %.1f)\n", load, parse,
-                load / parse, dravel::kTargetRatio);
+    std::printf("apart: load %.2f ms, bare parse %.2f ms, load / bare parse = %.2f\n", load, parse, load / parse);
+  }
+  if (const dravel::Turns& turns = dravel::theTurns; turns.parseMs > 0) {
+    std::printf("in turn: load / bare parse = %.2f (target <= %.1f)\n", turns.loadMs / turns.parseMs,
+                dravel::kTargetRatio);
   }
   benchmark::Shutdown();
   dravel::theFixture.reset();

@@ -233,7 +233,7 @@ QCoro::Task<Json> HttpDravelRepository::request(QString method, QString path, st
 }
 
 QCoro::Task<Json> HttpDravelRepository::_request(QString method, QString path, std::optional<Json> body,
-                                                 bool authenticated) {
+                                                 bool authenticated, std::span<const RowStream> rows) {
   if (!isAllowedMethod(method) || !isSafeApiPath(path)) throw failure(kInvalidPath, kBadRequest);
 
   const std::weak_ptr<bool> alive = _alive;
@@ -328,7 +328,7 @@ QCoro::Task<Json> HttpDravelRepository::_request(QString method, QString path, s
   // Parsed from the bytes as they came: the parser refuses text that is not
   // UTF-8, which for a write leaves the outcome open like any other
   // unreadable answer.
-  Json answer = Json::parse(bytes.constBegin(), bytes.constEnd(), nullptr, false);
+  Json answer = parseWithRows(bytes.constData(), bytes.constData() + bytes.size(), rows);
   if (answer.is_discarded() || !answer.is_object()) {
     if (write && success2xx) {
       throw DravelException(QString::fromUtf8(kUnconfirmedWrite), std::nullopt, true, false, status);

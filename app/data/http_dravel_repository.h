@@ -12,11 +12,13 @@
 #include <cstdint>
 #include <memory>
 #include <optional>
+#include <span>
 #include <stdexcept>
 
 #include "app/data/dravel_repository.h"
 #include "app/data/http_event_stream.h"
 #include "app/data/sign_in_repositories.h"
+#include "app/models/json_rows.h"
 #include "app/platform/clock.h"
 #include "app/platform/secure_secret_store.h"
 #include "app/platform/serial_chain.h"
@@ -150,8 +152,9 @@ class HttpDravelRepository final : public DravelRepository,
 
  private:
   // The request step; `authenticated` false sends no cookie and never drops the session.
+  // The rows of each list in `rows` go to its sink as the answer is parsed.
   [[nodiscard]] QCoro::Task<Json> _request(QString method, QString path, std::optional<Json> body,
-                                           bool authenticated = true);
+                                           bool authenticated = true, std::span<const RowStream> rows = {});
   void _adoptCookies(const QNetworkReply& reply, bool authenticated, const std::optional<QString>& sentToken);
   [[nodiscard]] static QString _newEpoch();
   // The "cookie" header value that carries the session token.

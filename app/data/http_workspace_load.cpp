@@ -68,14 +68,17 @@ void requireObjectRows(const Json& value, const char* what) {
   }
 }
 
+// The records of a list read row by row; `rest` is what the answer kept of
+// the list, which is an empty list when every row was an object.
 template <typename Record>
-std::vector<Record> recordsOf(const Json& rows, const char* what) {
-  requireObjectRows(rows, what);
-  std::vector<Record> records;
-  records.reserve(rows.size());
-  for (const Json& row : rows) records.push_back(Record::fromJson(row));
-  return records;
+std::vector<Record> recordsOf(RecordRows<Record>& rows, const Json& rest, const char* what) {
+  requireObjectRows(rest, what);
+  return rows.release();
 }
+
+// The rows of the list the answer's "data" is.
+const std::vector<std::string_view> kDataList{"data"};
+constexpr std::span<const RowStream> kNoRows;
 
 // The value under `key`, or null when `object` is no object or lacks it.
 const Json& member(const Json& object, std::string_view key) {
@@ -112,12 +115,21 @@ class WorkspaceLoad {
     FirstFailure failure;
     Workspace out;
     Json tasks, groups, sprints, statuses;
+    // Every loaded task knows its due date and, unless its rule is invalid, its recurrence.
+    RecordRows<TaskItem> taskRows(&TaskItem::fromLoadedRow);
+    RecordRows<TaskGroup> groupRows;
+    RecordRows<Sprint> sprintRows;
+    RecordRows<CustomStatus> statusRows;
+    const std::vector<RowStream> taskStream{{kDataList, &taskRows}};
+    const std::vector<RowStream> groupStream{{kDataList, &groupRows}};
+    const std::vector<RowStream> sprintStream{{kDataList, &sprintRows}};
+    const std::vector<RowStream> statusStream{{kDataList, &statusRows}};
 
     // Every request starts here; none is awaited before all eleven run.
-    auto tasksDone = essential(repo, kTasksPath, &tasks, &failure);
-    auto groupsDone = essential(repo, kGroupsPath, &groups, &failure);
-    auto sprintsDone = essential(repo, kSprintsPath, &sprints, &failure);
-    auto statusesDone = essential(repo, kStatusesPath, &statuses, &failure);
+    auto tasksDone = essential(repo, kTasksPath, taskStream, &tasks, &failure);
+    auto groupsDone = essential(repo, kGroupsPath, groupStream, &groups, &failure);
+    auto sprintsDone = essential(repo, kSprintsPath, sprintStream, &sprints, &failure);
+    auto statusesDone = essential(repo, kStatusesPath, statusStream, &statuses, &failure);
     std::vector<QCoro::Task<>> parts;
     for (Part part : kParts) parts.push_back(runPart(repo, alive, part, &out, &failure));
     co_await std::move(tasksDone);
@@ -131,16 +143,10 @@ class WorkspaceLoad {
       throw DravelException(kSessionChangedMessage, kSessionChangedStatus);
     }
 
-    // Every loaded task knows its due date and, unless its rule is invalid, its recurrence.
-    requireObjectRows(tasks, "tasks");
-    for (Json& row : tasks) {
-      row["recurrenceKnown"] = true;
-      row["dueDateKnown"] = true;
-    }
-    out.tasks = recordsOf<TaskItem>(tasks, "tasks");
-    out.groups = recordsOf<TaskGroup>(groups, "groups");
-    out.sprints = recordsOf<Sprint>(sprints, "sprints");
-    out.statuses = recordsOf<CustomStatus>(statuses, "custom statuses");
+    out.tasks = recordsOf(taskRows, tasks, "tasks");
+    out.groups = recordsOf(groupRows, groups, "groups");
+    out.sprints = recordsOf(sprintRows, sprints, "sprints");
+    out.statuses = recordsOf(statusRows, statuses, "custom statuses");
     co_return std::move(out);
   }
 
@@ -175,11 +181,12 @@ class WorkspaceLoad {
   }
 
  private:
-  static QCoro::Task<> essential(HttpDravelRepository* repo, const char* path, Json* out,
-                                 FirstFailure* failure) {
+  static QCoro::Task<> essential(HttpDravelRepository* repo, const char* path, std::span<const RowStream> rows,
+                                 Json* out, FirstFailure* failure) {
     std::exception_ptr error;
     try {
-      *out = co_await repo->_request(QString::fromLatin1(kGet), QString::fromLatin1(path), std::nullopt);
+      *out = co_await repo->_request(QString::fromLatin1(kGet), QString::fromLatin1(path), std::nullopt, true,
+                                     rows);
     } catch (...) {
       error = std::current_exception();
     }
@@ -202,47 +209,79 @@ class WorkspaceLoad {
     }
   }
 
+  // The answer of a part, with the rows of `rows` read as it is parsed.
+  static QCoro::Task<Json> fetch(HttpDravelRepository* repo, const std::weak_ptr<bool>& alive, Part part,
+                                 std::span<const RowStream> rows) {
+    Json data = co_await repo->_request(QString::fromLatin1(kGet), QString::fromLatin1(pathOf(part)),
+                                        std::nullopt, true, rows);
+    if (alive.expired()) throw DravelException(kSessionChangedMessage, kSessionChangedStatus);
+    co_return std::move(data);
+  }
+
   static QCoro::Task<> loadPart(HttpDravelRepository* repo, std::weak_ptr<bool> alive, Part part,
                                 Workspace* out) {
-    Json data =
-        co_await repo->_request(QString::fromLatin1(kGet), QString::fromLatin1(pathOf(part)), std::nullopt);
-    if (alive.expired()) throw DravelException(kSessionChangedMessage, kSessionChangedStatus);
     switch (part) {
-      case Part::tags:
-        out->tags = recordsOf<FocusTag>(data, "tags");
+      case Part::tags: {
+        RecordRows<FocusTag> rows;
+        const std::vector<RowStream> streams{{kDataList, &rows}};
+        const Json data = co_await fetch(repo, alive, part, streams);
+        out->tags = recordsOf(rows, data, "tags");
         break;
+      }
       case Part::settings: {
+        const Json data = co_await fetch(repo, alive, part, kNoRows);
         requireObject(data, "config");
         out->settingsTheme = json::stringOrNull(data, "theme");
         if (const Json& config = member(data, "config"); config.is_object()) out->settingsConfig = config;
         break;
       }
-      case Part::flashcards:
+      case Part::flashcards: {
+        RecordRows<FlashcardDeck> decks;
+        RecordRows<FlashcardItem> cards;
+        const std::vector<RowStream> streams{{{"data", "decks"}, &decks}, {{"data", "cards"}, &cards}};
+        const Json data = co_await fetch(repo, alive, part, streams);
         requireObject(data, "flashcards");
-        out->decks = recordsOf<FlashcardDeck>(member(data, "decks"), "decks");
-        out->cards = recordsOf<FlashcardItem>(member(data, "cards"), "cards");
+        out->decks = recordsOf(decks, member(data, "decks"), "decks");
+        out->cards = recordsOf(cards, member(data, "cards"), "cards");
         for (const QString& id : json::stringItems(data, "hiddenDeckIds")) out->hiddenDeckIds.insert(id);
         out->flashcardsHasMore = json::onlyTrue(data, "hasMore");
         break;
-      case Part::documents:
-        out->documents = recordsOf<TaskDocument>(data, "documents");
+      }
+      case Part::documents: {
+        RecordRows<TaskDocument> rows;
+        const std::vector<RowStream> streams{{kDataList, &rows}};
+        const Json data = co_await fetch(repo, alive, part, streams);
+        out->documents = recordsOf(rows, data, "documents");
         break;
-      case Part::calendar:
+      }
+      case Part::calendar: {
+        RecordRows<CalendarItem> rows;
+        const std::vector<RowStream> streams{{{"data", "items"}, &rows}};
+        const Json data = co_await fetch(repo, alive, part, streams);
         requireObject(data, "calendar");
         requireAccount(data, repo->_userId, kCalendarAccountCheck);
         out->calendarTruncated = json::onlyTrue(data, "truncated");
-        out->calendarItems = recordsOf<CalendarItem>(member(data, "items"), "calendar items");
+        out->calendarItems = recordsOf(rows, member(data, "items"), "calendar items");
         break;
-      case Part::columns:
-        out->columns = recordsOf<CanvasColumn>(data, "columns");
+      }
+      case Part::columns: {
+        RecordRows<CanvasColumn> rows;
+        const std::vector<RowStream> streams{{kDataList, &rows}};
+        const Json data = co_await fetch(repo, alive, part, streams);
+        out->columns = recordsOf(rows, data, "columns");
         break;
+      }
       case Part::workflow: {
+        bool anySection = false;
+        RecordRows<WorkflowItem> rows([&anySection](const Json& row) {
+          anySection = anySection || WorkflowItem::hasSection(row);
+          return WorkflowItem::fromJson(row);
+        });
+        const std::vector<RowStream> streams{{{"data", "items"}, &rows}};
+        const Json data = co_await fetch(repo, alive, part, streams);
         requireObject(data, "workflow");
         requireAccount(data, repo->_userId, kWorkflowAccountCheck);
-        const Json& rows = member(data, "items");
-        out->workflowItems = recordsOf<WorkflowItem>(rows, "workflow items");
-        bool anySection = false;
-        for (const Json& row : rows) anySection = anySection || WorkflowItem::hasSection(row);
+        out->workflowItems = recordsOf(rows, member(data, "items"), "workflow items");
         if (!out->workflowItems.empty() && !anySection) {
           out->workflowItems = co_await repo->_withWorkflowSections(std::move(out->workflowItems));
         }

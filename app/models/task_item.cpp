@@ -23,11 +23,15 @@ bool readDueDateKnown(const Json& row) {
   return has(row, keys::dueDate);
 }
 
+// Known unless the row carries a rule that did not parse.
+bool ruleKnown(const Json* recurrence, bool parsed) {
+  return recurrence == nullptr || recurrence->is_null() || parsed;
+}
+
 bool readRecurrenceKnown(const Json& row, const Json* recurrence, bool parsed) {
   const Json* flag = find(row, keys::recurrenceKnown);
   const bool candidate = flag != nullptr ? (flag->is_boolean() && flag->get<bool>()) : recurrence != nullptr;
-  if (!candidate) return false;
-  return recurrence == nullptr || recurrence->is_null() || parsed;
+  return candidate && ruleKnown(recurrence, parsed);
 }
 
 bool readTagIdsKnown(const Json& row, const Json* tagIds) {
@@ -194,6 +198,13 @@ TaskItem TaskItem::fromJson(const Json& row) {
   if (const Json* lifecycle = find(row, keys::lifecycleCapabilities); lifecycle && lifecycle->is_object()) {
     task.lifecycleCapabilities = *lifecycle;
   }
+  return task;
+}
+
+TaskItem TaskItem::fromLoadedRow(const Json& row) {
+  TaskItem task = fromJson(row);
+  task.dueDateKnown = true;
+  task.recurrenceKnown = ruleKnown(find(row, keys::recurrence), task.recurrence.has_value());
   return task;
 }
 

@@ -124,6 +124,9 @@ struct TaskItem {
 
   // Reads a server, event or snapshot row; throws FormatError on a malformed row.
   [[nodiscard]] static TaskItem fromJson(const Json& row);
+  // A row of the server's task list: it always knows its due date and, unless
+  // its rule is invalid, its recurrence, whatever flags the row carries.
+  [[nodiscard]] static TaskItem fromLoadedRow(const Json& row);
 
   // Whether the task may take `status` (or the custom status, when given).
   [[nodiscard]] bool allows(const QString& status,

@@ -273,6 +273,37 @@ TEST_F(WorkspaceLoadTest, FieldsFilledBeforeAPartFailedKeepTheirValues) {
   EXPECT_TRUE(workspace.calendarError);
 }
 
+// Rows are read while the answer arrives; a row that cannot be read still
+// fails its list, and an answer that failed keeps the server's own text.
+TEST_F(WorkspaceLoadTest, AnUnreadableRowFailsItsListWhereverItStands) {
+  Json row = Json::object();
+  row["id"] = "bad-title";
+  row["userId"] = userId.toStdString();
+  row["title"] = 5;
+  server.collection(QStringLiteral("tasks"))["bad-title"] = row;
+  EXPECT_THROW(load(), FormatError);
+  server.collection(QStringLiteral("tasks")).erase("bad-title");
+
+  Json flashcards = Json::object();
+  flashcards["decks"] = Json::array({Json::object({{"title", "Sin id"}}),
+                                     Json::object({{"id", "d1"}, {"groupId", "g1"}, {"title", "Mazo"}})});
+  flashcards["cards"] = Json::array();
+  server.fail("GET", QStringLiteral("/api/flashcards"), answering(HttpAnswer::ok(flashcards)));
+  const Workspace workspace = load();
+  EXPECT_TRUE(workspace.decks.empty());
+  EXPECT_TRUE(workspace.flashcardsError);
+  EXPECT_EQ(workspace.tasks.size(), static_cast<std::size_t>(kSampleTasks));
+  EXPECT_FALSE(workspace.documentsError);
+  EXPECT_FALSE(workspace.calendarError);
+
+  server.fail("GET", QStringLiteral("/api/tasks"),
+              answering(HttpAnswer::raw(500, R"({"success":false,"data":[{"id":"x"}],"error":"Fallo interno"})",
+                                        "application/json")));
+  const LoadFailure failure = loadFailure();
+  EXPECT_EQ(failure.message, QStringLiteral("Fallo interno"));
+  EXPECT_EQ(failure.status, 500);
+}
+
 TEST_F(WorkspaceLoadTest, ConfigWithNullThemeAndNoConfigIsNoError) {
   server.fail("GET", QStringLiteral("/api/config"),
               answering(HttpAnswer::ok(Json::object({{"theme", nullptr}}))));
