@@ -159,7 +159,8 @@ int main(int argc, char** argv) {
   const double parse = reporter.timeOf("BM_BareParse").value_or(0.0);
   if (parse > 0) {
     const double load = reporter.timeOf("BM_LoadWorkspace").value_or(0.0);
-    std::printf("apart: load %.2f ms, bare parse %.2f ms, load / bare parse = %.2f\n", load, parse, load / parse);
+    std::printf("apart: load %.2f ms, bare parse %.2f ms, load / bare parse = %.2f\n", load, parse,
+                load / parse);
   }
   if (const dravel::Turns& turns = dravel::theTurns; turns.parseMs > 0) {
     std::printf("in turn: load / bare parse = %.2f (target <= %.1f)\n", turns.loadMs / turns.parseMs,

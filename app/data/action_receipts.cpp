@@ -7,6 +7,7 @@
 #include <QUrl>
 #include <cmath>
 
+#include "app/data/action_paths.h"
 #include "app/data/pending_operation.h"
 #include "app/data/task_merge.h"
 #include "app/models/iso8601.h"
@@ -19,15 +20,8 @@ using receipt_values::utcTimeMs;
 
 namespace {
 
-const QRegularExpression kLifecyclePath(QStringLiteral("^/api/tasks/([A-Za-z0-9_-]+)/lifecycle\\z"));
-const QRegularExpression kTaskOrderPath(QStringLiteral("^/api/groups/([A-Za-z0-9_-]+)/reorder\\z"));
 const QRegularExpression kColumnPath(QStringLiteral("^/api/columns/(\\d+)\\z"));
 const QRegularExpression kWebStatePath(QStringLiteral("^/api/(groups|sprints)/[A-Za-z0-9_-]+\\z"));
-const QRegularExpression kEntityPath(QStringLiteral("^/api/(groups|sprints|documents)(?:/[A-Za-z0-9_-]+)?\\z"));
-const QRegularExpression kStatePath(QStringLiteral("^/api/(groups|sprints)/([A-Za-z0-9_-]+)/state\\z"));
-const QRegularExpression kSchedulePath(QStringLiteral("^/api/tasks/([A-Za-z0-9_-]+)/schedule\\z"));
-const QRegularExpression kConfigurationPath(QStringLiteral("^/api/groups/([A-Za-z0-9_-]+)/configuration\\z"));
-const QRegularExpression kSharePath(QStringLiteral("^/api/shares(?:/([A-Za-z0-9_-]+)(/respond)?)?\\z"));
 // A date-time with a zone designator at its end.
 const QRegularExpression kZoneDesignator(QStringLiteral("T.*(Z|[+-]\\d{2}(:?\\d{2})?)\\z"));
 
@@ -357,8 +351,10 @@ bool _validActionReceipt(const PendingOperation& action, const Json& r, const QS
                member(action.base, "receipt")};
   const bool post = s.method == u"POST";
 
-  if (const auto m = kLifecyclePath.match(s.path); m.hasMatch()) return lifecycleRule(s, r, m.captured(1));
-  if (const auto m = kTaskOrderPath.match(s.path); m.hasMatch()) return taskOrderRule(s, r, m.captured(1));
+  if (const auto m = action_paths::lifecycle().match(s.path); m.hasMatch())
+    return lifecycleRule(s, r, m.captured(1));
+  if (const auto m = action_paths::taskOrder().match(s.path); m.hasMatch())
+    return taskOrderRule(s, r, m.captured(1));
   if (const auto m = kColumnPath.match(s.path); m.hasMatch()) {
     if (s.method == u"DELETE") return isTrue(member(r, "deleted"));
     return columnRule(s, r, m.captured(1), userId);
@@ -367,13 +363,13 @@ bool _validActionReceipt(const PendingOperation& action, const Json& r, const QS
       kWebStatePath.match(s.path).hasMatch()) {
     return webStateRule(s, r);
   }
-  if (const auto m = kEntityPath.match(s.path); m.hasMatch()) {
+  if (const auto m = action_paths::entity().match(s.path); m.hasMatch()) {
     if (s.method == u"DELETE") return isTrue(member(r, "deleted"));
     return entityWriteRule(s, r, m.captured(1), userId);
   }
   if (isTrue(member(s.base, "focusWeb"))) return webFocusRule(s, r);
   if (!member(s.base, "focusGroupId").is_null()) return _validAppliedFocusReceipt(action, r);
-  if (const auto m = kStatePath.match(s.path); m.hasMatch() && post) {
+  if (const auto m = action_paths::state().match(s.path); m.hasMatch() && post) {
     return stateRule(s, r, m.captured(1), m.captured(2));
   }
   if (s.path == QLatin1String(kWorkflowPath)) return workflowRule(s, r);
@@ -381,14 +377,14 @@ bool _validActionReceipt(const PendingOperation& action, const Json& r, const QS
   if (s.path.startsWith(QLatin1String(kNotePrefix)) && s.method == u"DELETE") {
     return same(member(r, "id"), text(s.lastSegment()));
   }
-  if (const auto m = kSchedulePath.match(s.path); m.hasMatch() && s.method == u"PUT") {
+  if (const auto m = action_paths::schedule().match(s.path); m.hasMatch() && s.method == u"PUT") {
     return scheduleRule(s, r, m.captured(1));
   }
   if (s.path == QLatin1String(kTagsPath) && post) return tagRule(s, r, userId);
-  if (const auto m = kConfigurationPath.match(s.path); m.hasMatch() && s.method == u"PUT") {
+  if (const auto m = action_paths::configuration().match(s.path); m.hasMatch() && s.method == u"PUT") {
     return configurationRule(s, r, m.captured(1));
   }
-  if (const auto m = kSharePath.match(s.path); m.hasMatch()) return shareRule(s, r, m);
+  if (const auto m = action_paths::share().match(s.path); m.hasMatch()) return shareRule(s, r, m);
   if (action.resourceId == QLatin1String(kCreateTask)) {
     return isText(member(r, "id")) && isText(member(r, "userId")) && isText(member(r, "title"));
   }

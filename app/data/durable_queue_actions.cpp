@@ -7,6 +7,7 @@
 #include <initializer_list>
 #include <stdexcept>
 
+#include "app/data/action_paths.h"
 #include "app/data/durable_queue.h"
 
 namespace dravel {
@@ -21,18 +22,10 @@ const auto kDelete = QStringLiteral("DELETE");
 
 constexpr auto kExpectedUpdatedAt = "expectedUpdatedAt";
 
-// Anchored patterns, matched against the path part (no query).
-const QRegularExpression kEntityPattern(
-    QStringLiteral("^/api/(groups|sprints|documents)(?:/([A-Za-z0-9_-]+))?\\z"));
-const QRegularExpression kStatePattern(QStringLiteral("^/api/(groups|sprints)/[A-Za-z0-9_-]+/state\\z"));
+// Anchored patterns of the paths only the queue reads, matched against the
+// path part (no query).
 const QRegularExpression kNotePattern(QStringLiteral("^/api/notes/[A-Za-z0-9_-]+\\z"));
-const QRegularExpression kSchedulePattern(QStringLiteral("^/api/tasks/([A-Za-z0-9_-]+)/schedule\\z"));
-const QRegularExpression kLifecyclePattern(QStringLiteral("^/api/tasks/([A-Za-z0-9_-]+)/lifecycle\\z"));
 const QRegularExpression kColumnPattern(QStringLiteral("^/api/columns/(\\d{1,6})\\z"));
-const QRegularExpression kTaskOrderPattern(QStringLiteral("^/api/groups/([A-Za-z0-9_-]+)/reorder\\z"));
-const QRegularExpression kSharePattern(QStringLiteral("^/api/shares(?:/([A-Za-z0-9_-]+)(/respond)?)?\\z"));
-const QRegularExpression kConfigurationPattern(
-    QStringLiteral("^/api/groups/([A-Za-z0-9_-]+)/configuration\\z"));
 const QRegularExpression kDecimalDigits(QStringLiteral("^\\d+\\z"));
 
 using Keys = std::initializer_list<const char*>;
@@ -133,7 +126,7 @@ const Json* field(const Json& body, const char* name) { return json::find(body, 
 QString captured(const QRegularExpressionMatch& match, int group) { return match.captured(group); }
 
 bool entityRows(const ActionForm& a) {
-  const auto entity = kEntityPattern.match(a.path);
+  const auto entity = action_paths::entity().match(a.path);
   if (!entity.hasMatch()) return false;
   const QString collection = captured(entity, 1);
   const QString id = captured(entity, 2);
@@ -172,7 +165,7 @@ bool entityRows(const ActionForm& a) {
 
 bool stateRow(const ActionForm& a) {
   const Json& body = a.body;
-  return a.method == kPost && kStatePattern.match(a.path).hasMatch() && a.noQuery() &&
+  return a.method == kPost && action_paths::state().match(a.path).hasMatch() && a.noQuery() &&
          within(body, {"status", "customStatusId", kExpectedUpdatedAt}) &&
          isOneOf(field(body, "status"), kWorkStatuses) && isText(field(body, kExpectedUpdatedAt)) &&
          isTextOrNone(field(body, "customStatusId")) && a.ownerGiven();
@@ -201,7 +194,7 @@ bool noteRows(const ActionForm& a) {
 }
 
 bool scheduleRow(const ActionForm& a) {
-  const auto schedule = kSchedulePattern.match(a.path);
+  const auto schedule = action_paths::schedule().match(a.path);
   if (a.method != kPut || !schedule.hasMatch() || !a.noQuery()) return false;
   const QString taskId = captured(schedule, 1);
   const Json& body = a.body;
@@ -218,7 +211,7 @@ bool scheduleRow(const ActionForm& a) {
 }
 
 bool lifecycleRow(const ActionForm& a) {
-  const auto lifecycle = kLifecyclePattern.match(a.path);
+  const auto lifecycle = action_paths::lifecycle().match(a.path);
   if (a.method != kPost || !lifecycle.hasMatch() || !a.noQuery()) return false;
   const QString taskId = captured(lifecycle, 1);
   const Json& body = a.body;
@@ -287,7 +280,7 @@ bool columnMoveRow(const ActionForm& a) {
 }
 
 bool taskOrderRow(const ActionForm& a) {
-  const auto order = kTaskOrderPattern.match(a.path);
+  const auto order = action_paths::taskOrder().match(a.path);
   if (a.method != kPut || !order.hasMatch() || !a.noQuery() ||
       a.key != QStringLiteral("group-order:") + captured(order, 1) || !exactly(a.body, {"taskIds"}) ||
       !a.ownUser()) {
@@ -302,7 +295,7 @@ bool taskOrderRow(const ActionForm& a) {
 }
 
 bool shareRows(const ActionForm& a) {
-  const auto share = kSharePattern.match(a.path);
+  const auto share = action_paths::share().match(a.path);
   if (!share.hasMatch() || !a.noQuery()) return false;
   const QString shareId = captured(share, 1);
   const bool respond = !captured(share, 2).isEmpty();
@@ -339,7 +332,7 @@ bool shareRows(const ActionForm& a) {
 }
 
 bool configurationRow(const ActionForm& a) {
-  const auto configuration = kConfigurationPattern.match(a.path);
+  const auto configuration = action_paths::configuration().match(a.path);
   if (a.method != kPut || !configuration.hasMatch() || !a.noQuery() ||
       a.key != QStringLiteral("group-config:") + captured(configuration, 1)) {
     return false;

@@ -7,6 +7,7 @@
 #include <exception>
 #include <utility>
 
+#include "app/data/action_paths.h"
 #include "app/data/action_receipts.h"
 #include "app/data/durable_queue.h"
 #include "app/data/durable_queue_support.h"
@@ -39,7 +40,6 @@ constexpr auto kCreateTagKey = "create-tag";
 constexpr auto kSchedulePrefix = "schedule:";
 constexpr auto kScheduleSuffix = "/schedule";
 
-const QRegularExpression kStatePath(QStringLiteral("^/api/(groups|sprints)/[A-Za-z0-9_-]+/state\\z"));
 // Segments long enough to be ids; names like "groups" are masked too.
 const QRegularExpression kMaskedSegment(QStringLiteral("/[A-Za-z0-9_-]{6,}"));
 const auto kMaskedId = QStringLiteral("/:id");
@@ -94,7 +94,7 @@ ActionOutcome outcomeOf(const PendingOperation& op, const DravelException& error
   const QString path = baseText(op, "path");
   if (status == kConflict &&
       (methodOf(op) != QLatin1String(kDefaultMethod) || path == QLatin1String(kWorkflowPath) || focus ||
-       kStatePath.match(pathPart(path)).hasMatch())) {
+       action_paths::state().match(pathPart(path)).hasMatch())) {
     return ActionOutcome::conflict;
   }
   // A booking holds work taken out of the focus session: only a receipt

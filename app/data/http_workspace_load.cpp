@@ -78,6 +78,22 @@ std::vector<Record> recordsOf(RecordRows<Record>& rows, const Json& rest, const 
 
 // The rows of the list the answer's "data" is.
 const std::vector<std::string_view> kDataList{"data"};
+
+// A list that is the answer's "data", read row by row into records; `rest`
+// takes what the answer kept of it.
+template <typename Record>
+struct DataList {
+  DataList() = default;
+  explicit DataList(typename RecordRows<Record>::Decode decode) : rows(std::move(decode)) {}
+  DataList(const DataList&) = delete;
+  DataList& operator=(const DataList&) = delete;
+
+  [[nodiscard]] std::vector<Record> records(const char* what) { return recordsOf(rows, rest, what); }
+
+  RecordRows<Record> rows;
+  const std::vector<RowStream> streams{{kDataList, &rows}};
+  Json rest;
+};
 constexpr std::span<const RowStream> kNoRows;
 
 // The value under `key`, or null when `object` is no object or lacks it.
@@ -114,22 +130,17 @@ class WorkspaceLoad {
     const std::uint64_t g = repo->_generation;
     FirstFailure failure;
     Workspace out;
-    Json tasks, groups, sprints, statuses;
     // Every loaded task knows its due date and, unless its rule is invalid, its recurrence.
-    RecordRows<TaskItem> taskRows(&TaskItem::fromLoadedRow);
-    RecordRows<TaskGroup> groupRows;
-    RecordRows<Sprint> sprintRows;
-    RecordRows<CustomStatus> statusRows;
-    const std::vector<RowStream> taskStream{{kDataList, &taskRows}};
-    const std::vector<RowStream> groupStream{{kDataList, &groupRows}};
-    const std::vector<RowStream> sprintStream{{kDataList, &sprintRows}};
-    const std::vector<RowStream> statusStream{{kDataList, &statusRows}};
+    DataList<TaskItem> tasks(&TaskItem::fromLoadedRow);
+    DataList<TaskGroup> groups;
+    DataList<Sprint> sprints;
+    DataList<CustomStatus> statuses;
 
     // Every request starts here; none is awaited before all eleven run.
-    auto tasksDone = essential(repo, kTasksPath, taskStream, &tasks, &failure);
-    auto groupsDone = essential(repo, kGroupsPath, groupStream, &groups, &failure);
-    auto sprintsDone = essential(repo, kSprintsPath, sprintStream, &sprints, &failure);
-    auto statusesDone = essential(repo, kStatusesPath, statusStream, &statuses, &failure);
+    auto tasksDone = essential(repo, kTasksPath, tasks.streams, &tasks.rest, &failure);
+    auto groupsDone = essential(repo, kGroupsPath, groups.streams, &groups.rest, &failure);
+    auto sprintsDone = essential(repo, kSprintsPath, sprints.streams, &sprints.rest, &failure);
+    auto statusesDone = essential(repo, kStatusesPath, statuses.streams, &statuses.rest, &failure);
     std::vector<QCoro::Task<>> parts;
     for (Part part : kParts) parts.push_back(runPart(repo, alive, part, &out, &failure));
     co_await std::move(tasksDone);
@@ -143,10 +154,10 @@ class WorkspaceLoad {
       throw DravelException(kSessionChangedMessage, kSessionChangedStatus);
     }
 
-    out.tasks = recordsOf(taskRows, tasks, "tasks");
-    out.groups = recordsOf(groupRows, groups, "groups");
-    out.sprints = recordsOf(sprintRows, sprints, "sprints");
-    out.statuses = recordsOf(statusRows, statuses, "custom statuses");
+    out.tasks = tasks.records("tasks");
+    out.groups = groups.records("groups");
+    out.sprints = sprints.records("sprints");
+    out.statuses = statuses.records("custom statuses");
     co_return std::move(out);
   }
 
@@ -181,8 +192,8 @@ class WorkspaceLoad {
   }
 
  private:
-  static QCoro::Task<> essential(HttpDravelRepository* repo, const char* path, std::span<const RowStream> rows,
-                                 Json* out, FirstFailure* failure) {
+  static QCoro::Task<> essential(HttpDravelRepository* repo, const char* path,
+                                 std::span<const RowStream> rows, Json* out, FirstFailure* failure) {
     std::exception_ptr error;
     try {
       *out = co_await repo->_request(QString::fromLatin1(kGet), QString::fromLatin1(path), std::nullopt, true,
@@ -218,14 +229,20 @@ class WorkspaceLoad {
     co_return std::move(data);
   }
 
+  template <typename Record>
+  static QCoro::Task<std::vector<Record>> fetchList(HttpDravelRepository* repo,
+                                                    const std::weak_ptr<bool>& alive, Part part,
+                                                    const char* what) {
+    DataList<Record> list;
+    list.rest = co_await fetch(repo, alive, part, list.streams);
+    co_return list.records(what);
+  }
+
   static QCoro::Task<> loadPart(HttpDravelRepository* repo, std::weak_ptr<bool> alive, Part part,
                                 Workspace* out) {
     switch (part) {
       case Part::tags: {
-        RecordRows<FocusTag> rows;
-        const std::vector<RowStream> streams{{kDataList, &rows}};
-        const Json data = co_await fetch(repo, alive, part, streams);
-        out->tags = recordsOf(rows, data, "tags");
+        out->tags = co_await fetchList<FocusTag>(repo, alive, part, "tags");
         break;
       }
       case Part::settings: {
@@ -248,10 +265,7 @@ class WorkspaceLoad {
         break;
       }
       case Part::documents: {
-        RecordRows<TaskDocument> rows;
-        const std::vector<RowStream> streams{{kDataList, &rows}};
-        const Json data = co_await fetch(repo, alive, part, streams);
-        out->documents = recordsOf(rows, data, "documents");
+        out->documents = co_await fetchList<TaskDocument>(repo, alive, part, "documents");
         break;
       }
       case Part::calendar: {
@@ -265,10 +279,7 @@ class WorkspaceLoad {
         break;
       }
       case Part::columns: {
-        RecordRows<CanvasColumn> rows;
-        const std::vector<RowStream> streams{{kDataList, &rows}};
-        const Json data = co_await fetch(repo, alive, part, streams);
-        out->columns = recordsOf(rows, data, "columns");
+        out->columns = co_await fetchList<CanvasColumn>(repo, alive, part, "columns");
         break;
       }
       case Part::workflow: {

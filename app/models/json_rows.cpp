@@ -32,7 +32,8 @@ class TreeBuilder {
   bool key(Json::string_t& name) {
     Json::object_t& object = _open.back().node->get_ref<Json::object_t&>();
     // A repeated key keeps its first place and takes the last value.
-    auto found = std::find_if(object.begin(), object.end(), [&](const auto& member) { return member.first == name; });
+    auto found =
+        std::find_if(object.begin(), object.end(), [&](const auto& member) { return member.first == name; });
     if (found == object.end()) {
       if (object.size() == object.capacity()) grow(object);
       object.emplace_back(name, Json());
@@ -68,14 +69,10 @@ class TreeBuilder {
   }
 
   bool parse_error(std::size_t /*position*/, const std::string& /*token*/, const Json::exception& /*error*/) {
-    _failed = true;
     return false;
   }
 
-  [[nodiscard]] Json result() && {
-    if (_failed) return Json(Json::value_t::discarded);
-    return std::move(_root);
-  }
+  [[nodiscard]] Json result() && { return std::move(_root); }
 
  private:
   struct Open {
@@ -137,15 +134,14 @@ class TreeBuilder {
   std::vector<Open> _open;
   Json* _element = nullptr;
   const std::string* _key = nullptr;
-  bool _failed = false;
 };
 
 }  // namespace
 
 Json parseWithRows(const char* first, const char* last, std::span<const RowStream> streams) {
   TreeBuilder builder(streams);
-  const bool parsed = Json::sax_parse(first, last, &builder);
-  if (!parsed) return Json(Json::value_t::discarded);
+  // Only a parse error stops the parser: every other event is taken.
+  if (!Json::sax_parse(first, last, &builder)) return Json(Json::value_t::discarded);
   return std::move(builder).result();
 }
 

@@ -1,3 +1,5 @@
+#include "app/models/json_rows.h"
+
 #include <gtest/gtest.h>
 
 #include <random>
@@ -5,7 +7,6 @@
 #include <vector>
 
 #include "app/models/errors.h"
-#include "app/models/json_rows.h"
 #include "app/models/task_item.h"
 
 namespace dravel {
@@ -83,7 +84,8 @@ Json randomValue(std::mt19937& random, int depth) {
     default: {
       Json object = Json::object();
       const int size = static_cast<int>(random() % 40);
-      for (int i = 0; i < size; ++i) object["k" + std::to_string(random() % 60)] = randomValue(random, depth + 1);
+      for (int i = 0; i < size; ++i)
+        object["k" + std::to_string(random() % 60)] = randomValue(random, depth + 1);
       return object;
     }
   }
@@ -107,23 +109,50 @@ TEST(JsonRows, StreamsOnlyTheObjectRowsOfTheNamedList) {
     std::string rest;
   };
   const std::vector<Case> cases = {
-      {"top-level list", {"data"}, R"({"success":true,"data":[{"a":1},{"b":[{"c":2}]}]})",
-       {R"({"a":1})", R"({"b":[{"c":2}]})"}, R"({"success":true,"data":[]})"},
-      {"other elements stay", {"data"}, R"({"data":[1,{"a":1},"x",[{"n":1}]]})", {R"({"a":1})"},
+      {"top-level list",
+       {"data"},
+       R"({"success":true,"data":[{"a":1},{"b":[{"c":2}]}]})",
+       {R"({"a":1})", R"({"b":[{"c":2}]})"},
+       R"({"success":true,"data":[]})"},
+      {"other elements stay",
+       {"data"},
+       R"({"data":[1,{"a":1},"x",[{"n":1}]]})",
+       {R"({"a":1})"},
        R"({"data":[1,"x",[{"n":1}]]})"},
-      {"nested list", {"data", "items"}, R"({"data":{"userId":"u","items":[{"i":1},{"i":2}],"more":true}})",
-       {R"({"i":1})", R"({"i":2})"}, R"({"data":{"userId":"u","items":[],"more":true}})"},
-      {"same key deeper is not the list", {"data"}, R"({"x":{"data":[{"a":1}]}})", {},
+      {"nested list",
+       {"data", "items"},
+       R"({"data":{"userId":"u","items":[{"i":1},{"i":2}],"more":true}})",
+       {R"({"i":1})", R"({"i":2})"},
+       R"({"data":{"userId":"u","items":[],"more":true}})"},
+      {"same key deeper is not the list",
+       {"data"},
+       R"({"x":{"data":[{"a":1}]}})",
+       {},
        R"({"x":{"data":[{"a":1}]}})"},
-      {"list under a list is not the list", {"data", "items"}, R"({"data":[{"items":[{"a":1}]}]})", {},
+      {"list under a list is not the list",
+       {"data", "items"},
+       R"({"data":[{"items":[{"a":1}]}]})",
+       {},
        R"({"data":[{"items":[{"a":1}]}]})"},
-      {"a top-level array holds no member", {"data"}, R"([{"data":[{"a":1}]}])", {},
+      {"a top-level array holds no member",
+       {"data"},
+       R"([{"data":[{"a":1}]}])",
+       {},
        R"([{"data":[{"a":1}]}])"},
-      {"an object under the key is no list", {"data"}, R"({"data":{"a":{"b":1}}})", {},
+      {"an object under the key is no list",
+       {"data"},
+       R"({"data":{"a":{"b":1}}})",
+       {},
        R"({"data":{"a":{"b":1}}})"},
-      {"a repeated key starts the list over", {"data"}, R"({"data":[{"a":1}],"data":[{"b":2}]})",
-       {R"({"b":2})"}, R"({"data":[]})"},
-      {"a repeated key that is no list", {"data"}, R"({"data":[{"a":1}],"data":null})", {R"({"a":1})"},
+      {"a repeated key starts the list over",
+       {"data"},
+       R"({"data":[{"a":1}],"data":[{"b":2}]})",
+       {R"({"b":2})"},
+       R"({"data":[]})"},
+      {"a repeated key that is no list",
+       {"data"},
+       R"({"data":[{"a":1}],"data":null})",
+       {R"({"a":1})"},
        R"({"data":null})"},
   };
   for (const Case& c : cases) {
@@ -164,8 +193,8 @@ TEST(JsonRows, RecordRowsKeepTheFirstFailure) {
     return TaskItem::fromJson(row);
   });
   const std::vector<RowStream> streams{{{"data"}, &rows}};
-  const Json tree = parsed(
-      R"({"data":[{"id":"t1","userId":"u"},{"id":"t2"},{"id":"t3","userId":"u"}]})", streams);
+  const Json tree =
+      parsed(R"({"data":[{"id":"t1","userId":"u"},{"id":"t2"},{"id":"t3","userId":"u"}]})", streams);
   ASSERT_FALSE(tree.is_discarded());
   EXPECT_EQ(decoded, 2);
   EXPECT_THROW((void)rows.release(), FormatError);
