@@ -10,8 +10,8 @@
 #include <memory>
 #include <string>
 
-#include "app/data/durable_queue.h"
-#include "app/data/encrypted_workspace_store.h"
+#include "app/data/queue/durable_queue.h"
+#include "app/data/store/encrypted_workspace_store.h"
 #include "app/platform/memory_secret_store.h"
 #include "bench/bench_support.h"
 

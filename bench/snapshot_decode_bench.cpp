@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <string>
 
-#include "app/data/workspace_snapshot_codec.h"
+#include "app/data/store/workspace_snapshot_codec.h"
 #include "bench/bench_support.h"
 
 namespace dravel {

@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "app/data/encrypted_workspace_store.h"
+#include "app/data/store/encrypted_workspace_store.h"
 #include "app/platform/memory_secret_store.h"
 #include "bench/bench_support.h"
 

@@ -15,7 +15,7 @@
 #include <string>
 #include <vector>
 
-#include "app/data/http_dravel_repository.h"
+#include "app/data/http/http_dravel_repository.h"
 #include "app/models/workspace.h"
 #include "app/platform/memory_secret_store.h"
 #include "bench/bench_support.h"

@@ -1,0 +1,291 @@
+#include "app/data/store/encrypted_workspace_store.h"
+
+#include <QCoro/QCoroFuture>
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QUrl>
+#include <QtConcurrent/QtConcurrentRun>
+#include <cerrno>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+#include <system_error>
+
+#include "app/data/aes_gcm.h"
+#include "app/models/sha256.h"
+
+#ifdef _WIN32
+#include <io.h>
+#else
+#include <unistd.h>
+#endif
+
+namespace dravel {
+
+namespace {
+
+constexpr int kRecordFileVersion = 1;
+constexpr qsizetype kMaxRecordNameLength = 32;
+constexpr int kTempSuffixBytes = 12;
+constexpr auto kRecordFileExtension = ".json";
+constexpr auto kTempFileExtension = ".tmp";
+
+[[noreturn]] void failArgument() { throw StoreArgumentError(QString::fromUtf8(kInvalidStoreScopeMessage)); }
+
+// ^[a-z][a-z0-9_-]{0,31}$
+bool isRecordName(const QString& name) {
+  if (name.isEmpty() || name.size() > kMaxRecordNameLength) return false;
+  for (qsizetype i = 0; i < name.size(); ++i) {
+    const char16_t c = name[i].unicode();
+    const bool lower = c >= u'a' && c <= u'z';
+    if (i == 0 ? !lower : !(lower || (c >= u'0' && c <= u'9') || c == u'_' || c == u'-')) return false;
+  }
+  return true;
+}
+
+std::filesystem::path fsPath(const QString& path) { return std::filesystem::path(path.toStdU16String()); }
+
+std::runtime_error fileError(const QString& what, const QString& path, const QString& reason) {
+  return std::runtime_error(
+      (what + QLatin1Char(' ') + QDir::toNativeSeparators(path) + QStringLiteral(": ") + reason)
+          .toStdString());
+}
+
+void syncToDisk(QFile& file) {
+#ifdef _WIN32
+  const bool ok = _commit(file.handle()) == 0;
+#else
+  const bool ok = ::fsync(file.handle()) == 0;
+#endif
+  if (!ok)
+    throw fileError(QStringLiteral("Cannot flush"), file.fileName(), QString::fromLocal8Bit(strerror(errno)));
+}
+
+// Writes, flushes to disk and closes; the caller deletes the file on failure.
+void writeDurably(const QString& path, const QByteArray& bytes) {
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+    throw fileError(QStringLiteral("Cannot open"), path, file.errorString());
+  }
+  if (file.write(bytes) != bytes.size() || !file.flush()) {
+    throw fileError(QStringLiteral("Cannot write"), path, file.errorString());
+  }
+  syncToDisk(file);
+  file.close();
+}
+
+// Replaces `to` if it exists; QFile::rename refuses an existing target.
+void replaceFile(const QString& from, const QString& to) {
+  std::error_code error;
+  std::filesystem::rename(fsPath(from), fsPath(to), error);
+  if (error) throw fileError(QStringLiteral("Cannot rename"), from, QString::fromStdString(error.message()));
+}
+
+QByteArray decodeBase64Field(const Json& file, const char* key) {
+  const Json* value = json::find(file, key);
+  if (!value || !value->is_string())
+    throw FormatError(std::string("record file field ") + key + " is not a string");
+  const auto decoded = QByteArray::fromBase64Encoding(QByteArray::fromStdString(value->get<std::string>()),
+                                                      QByteArray::AbortOnBase64DecodingErrors);
+  if (!decoded) throw FormatError(std::string("record file field ") + key + " is not base64");
+  return *decoded;
+}
+
+// The parser's message quotes what it last read, which can be megabytes of
+// base64; the start is enough to tell what went wrong.
+constexpr std::size_t kMaxParseMessage = 300;
+
+Json parseJson(const QByteArray& text, const char* what) {
+  try {
+    return Json::parse(text.cbegin(), text.cend());
+  } catch (const Json::exception& error) {
+    throw FormatError((std::string(what) + ": " + error.what()).substr(0, kMaxParseMessage));
+  }
+}
+
+}  // namespace
+
+QByteArray sealSnapshot(const Json& map, const QByteArray& key, const QString& aad) {
+  std::string plaintext;
+  try {
+    plaintext = map.dump();
+  } catch (const Json::exception& error) {
+    throw FormatError(std::string("record content: ") + error.what());
+  }
+  const auto sealed = aes_gcm::encrypt(
+      key, QByteArray::fromRawData(plaintext.data(), static_cast<qsizetype>(plaintext.size())), aad.toUtf8());
+  // Joined by hand rather than through a JSON writer: base64 needs no
+  // escaping, so the bytes are the same, without another pass over a text
+  // the size of the whole record.
+  const QByteArray nonce = sealed.nonce.toBase64();
+  const QByteArray mac = sealed.tag.toBase64();
+  const QByteArray ciphertext = sealed.ciphertext.toBase64();
+  QByteArray file;
+  file.reserve(nonce.size() + mac.size() + ciphertext.size() + 64);
+  file += "{\"version\":" + QByteArray::number(kRecordFileVersion) + ",\"nonce\":\"" + nonce +
+          "\",\"mac\":\"" + mac + "\",\"ciphertext\":\"";
+  file += ciphertext;
+  file += "\"}";
+  return file;
+}
+
+EncryptedWorkspaceStore::EncryptedWorkspaceStore(QString directory,
+                                                 std::shared_ptr<SecureSecretStore> secretStore)
+    : _directory(std::move(directory)), _secretStore(std::move(secretStore)) {}
+
+QCoro::Task<std::optional<Json>> EncryptedWorkspaceStore::read(WorkspaceScope scope, QString record) {
+  return _serial(
+      [this, scope = std::move(scope), record = std::move(record)] { return _read(scope, record); });
+}
+
+QCoro::Task<> EncryptedWorkspaceStore::writeAtomic(WorkspaceScope scope, QString record, Json map) {
+  return _serial(
+      [this, scope = std::move(scope), record = std::move(record), map = std::move(map)]() mutable {
+        return _write(std::move(scope), std::move(record), std::move(map));
+      });
+}
+
+QCoro::Task<> EncryptedWorkspaceStore::purge(WorkspaceScope scope) {
+  return _serial([this, scope = std::move(scope)] { return _purge(scope); });
+}
+
+EncryptedWorkspaceStore::Location EncryptedWorkspaceStore::_location(const WorkspaceScope& scope,
+                                                                     const QString& record) const {
+  if (!isRecordName(record) || scope.userId.isEmpty() || scope.origin.host().isEmpty()) failArgument();
+  Location location;
+  location.digest = _digest(originText(scope.origin) + QChar(u'\0') + scope.userId);
+  location.file =
+      QDir(_directory)
+          .filePath(location.digest + QLatin1Char('-') + record + QLatin1String(kRecordFileExtension));
+  return location;
+}
+
+QString EncryptedWorkspaceStore::_digest(const QString& text) { return sha256Hex(text.toUtf8()); }
+
+QCoro::Task<std::optional<QByteArray>> EncryptedWorkspaceStore::_key(QString digest, bool create) {
+  const QString entry = QLatin1String(kKeyEntryPrefix) + digest;
+  std::optional<QString> stored = co_await _secretStore->read(entry);
+  if (!stored && create) {
+    stored = QString::fromLatin1(aes_gcm::randomBytes(aes_gcm::kKeyBytes).toBase64());
+    co_await _secretStore->write(entry, *stored);
+  }
+  if (!stored) co_return std::nullopt;
+  const auto key =
+      QByteArray::fromBase64Encoding(stored->toLatin1(), QByteArray::AbortOnBase64DecodingErrors);
+  if (!key || key.decoded.size() != aes_gcm::kKeyBytes)
+    throw StoreStateError(QString::fromUtf8(kStoreKeyInvalidMessage));
+  co_return *key;
+}
+
+QCoro::Task<QByteArray> EncryptedWorkspaceStore::_sealInBackground(Json map, QByteArray key, QString aad) {
+  struct Outcome {
+    QByteArray text;
+    std::exception_ptr error;
+  };
+  // The map moves to the worker and is freed there, so the event loop pays
+  // neither for encoding nor for releasing a large snapshot.
+  auto seal = [map = std::move(map), key = std::move(key), aad = std::move(aad)]() mutable {
+    Outcome result;
+    try {
+      const Json local = std::move(map);
+      result.text = sealSnapshot(local, key, aad);
+    } catch (...) {
+      result.error = std::current_exception();
+    }
+    return result;
+  };
+  QFuture<Outcome> sealed = QtConcurrent::run(std::move(seal));
+  Outcome outcome = co_await sealed;
+  if (outcome.error) std::rethrow_exception(outcome.error);
+  co_return std::move(outcome.text);
+}
+
+QCoro::Task<std::optional<Json>> EncryptedWorkspaceStore::_read(WorkspaceScope scope, QString record) {
+  const Location location = _location(scope, record);
+  if (!QFileInfo(location.file).isFile()) co_return std::nullopt;
+  const auto key = co_await _key(location.digest, false);
+  if (!key) throw StoreStateError(QString::fromUtf8(kStoreKeyMissingMessage));
+
+  QFile file(location.file);
+  if (!file.open(QIODevice::ReadOnly)) {
+    throw fileError(QStringLiteral("Cannot read"), location.file, file.errorString());
+  }
+  const Json sealed = parseJson(file.readAll(), "record file");
+  file.close();
+  if (!sealed.is_object()) throw FormatError("record file is not a JSON object");
+  const Json* version = json::find(sealed, "version");
+  if (!version || !version->is_number() || *version != kRecordFileVersion) {
+    throw StoreFormatError(QString::fromUtf8(kStoreVersionUnknownMessage));
+  }
+  const QByteArray ciphertext = decodeBase64Field(sealed, "ciphertext");
+  const QByteArray nonce = decodeBase64Field(sealed, "nonce");
+  const QByteArray mac = decodeBase64Field(sealed, "mac");
+  const QString aad = location.digest + QLatin1Char(':') + record;
+  const QByteArray plaintext = aes_gcm::decrypt(*key, nonce, ciphertext, mac, aad.toUtf8());
+  Json map = parseJson(plaintext, "record content");
+  if (!map.is_object()) throw FormatError("record content is not a JSON object");
+  co_return map;
+}
+
+QCoro::Task<> EncryptedWorkspaceStore::_write(WorkspaceScope scope, QString record, Json map) {
+  const Location location = _location(scope, record);
+  if (!map.is_object()) throw std::invalid_argument("a record's content must be a JSON object");
+  if (!QDir().mkpath(_directory)) {
+    throw fileError(QStringLiteral("Cannot create"), _directory, QStringLiteral("mkpath failed"));
+  }
+
+  auto key = co_await _key(location.digest, false);
+  if (!key) {
+    // A new key only for a scope without record files: files whose key is
+    // gone must stay unreadable rather than be shadowed by fresh ones.
+    const QString prefix = location.digest + QLatin1Char('-');
+    bool hasRecordFile = false;
+    const auto names = QDir(_directory).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : names) {
+      if (name.startsWith(prefix) && name.endsWith(QLatin1String(kRecordFileExtension))) {
+        hasRecordFile = true;
+        break;
+      }
+    }
+    key = co_await _key(location.digest, !hasRecordFile);
+  }
+  if (!key) throw StoreStateError(QString::fromUtf8(kStoreKeyMissingMessage));
+
+  const QString aad = location.digest + QLatin1Char(':') + record;
+  QByteArray text;
+  if (record == QLatin1String(kSnapshotRecord)) {
+    text = co_await _sealInBackground(std::move(map), *key, aad);
+  } else {
+    text = sealSnapshot(map, *key, aad);
+  }
+
+  const QString temp = location.file + QLatin1Char('.') +
+                       QString::fromLatin1(aes_gcm::randomBytes(kTempSuffixBytes).toHex()) +
+                       QLatin1String(kTempFileExtension);
+  try {
+    writeDurably(temp, text);
+    replaceFile(temp, location.file);
+  } catch (...) {
+    if (QFileInfo::exists(temp)) QFile::remove(temp);
+    throw;
+  }
+}
+
+QCoro::Task<> EncryptedWorkspaceStore::_purge(WorkspaceScope scope) {
+  const Location location = _location(scope, QLatin1String(kSnapshotRecord));
+  const QDir dir(_directory);
+  if (dir.exists()) {
+    const QString prefix = location.digest + QLatin1Char('-');
+    const auto names = dir.entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString& name : names) {
+      if (!name.startsWith(prefix)) continue;
+      QFile file(dir.filePath(name));
+      if (!file.remove())
+        throw fileError(QStringLiteral("Cannot delete"), file.fileName(), file.errorString());
+    }
+  }
+  co_await _secretStore->remove(QLatin1String(kKeyEntryPrefix) + location.digest);
+}
+
+}  // namespace dravel

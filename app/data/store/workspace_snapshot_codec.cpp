@@ -1,0 +1,377 @@
+#include "app/data/store/workspace_snapshot_codec.h"
+
+#include <string_view>
+
+#include "app/models/errors.h"
+#include "app/models/record_keys.h"
+#include "app/models/row_fields.h"
+
+namespace dravel {
+
+using namespace json;
+
+namespace {
+
+// Keys of the snapshot map itself; row keys live in record_keys.h.
+namespace snapshot {
+constexpr char version[] = "version";
+constexpr char tasks[] = "tasks";
+constexpr char groups[] = "groups";
+constexpr char sprints[] = "sprints";
+constexpr char statuses[] = "statuses";
+constexpr char tags[] = "tags";
+constexpr char tagsError[] = "tagsError";
+constexpr char columns[] = "columns";
+constexpr char documents[] = "documents";
+constexpr char calendarItems[] = "calendarItems";
+constexpr char workflowItems[] = "workflowItems";
+constexpr char decks[] = "decks";
+constexpr char cards[] = "cards";
+constexpr char hiddenDeckIds[] = "hiddenDeckIds";
+constexpr char flashcardsHasMore[] = "flashcardsHasMore";
+constexpr char calendarTruncated[] = "calendarTruncated";
+constexpr char settingsTheme[] = "settingsTheme";
+constexpr char settingsConfig[] = "settingsConfig";
+constexpr char workflowError[] = "workflowError";
+constexpr char columnsError[] = "columnsError";
+constexpr char documentsError[] = "documentsError";
+constexpr char calendarError[] = "calendarError";
+constexpr char flashcardsError[] = "flashcardsError";
+constexpr char settingsError[] = "settingsError";
+}  // namespace snapshot
+
+// Keys of the workflow row beyond the task keys.
+namespace workflow {
+constexpr char workflowType[] = "workflowType";
+constexpr char groupTitle[] = "groupTitle";
+constexpr char sprintTitle[] = "sprintTitle";
+constexpr char noteText[] = "noteText";
+constexpr char noteAuthor[] = "noteAuthor";
+constexpr char noteCreatedAt[] = "noteCreatedAt";
+constexpr char section[] = "section";
+constexpr char noteCreationOrigin[] = "noteCreationOrigin";
+constexpr char kind[] = "kind";
+constexpr char channel[] = "channel";
+}  // namespace workflow
+
+// The flags a stored row written before they existed lacks; they then read false.
+constexpr const char* kTaskKnownFlags[] = {keys::tagIdsKnown, keys::dueDateKnown, keys::recurrenceKnown};
+
+Json str(const QString& text) { return Json(toStd(text)); }
+
+template <typename T, typename Write>
+Json rows(const std::vector<T>& records, Write write) {
+  Json list = Json::array();
+  list.get_ref<Json::array_t&>().reserve(records.size());
+  for (const T& record : records) list.push_back(write(record));
+  return list;
+}
+
+Json assigneeRows(const std::vector<FocusAssignee>& assignees) {
+  return rows(assignees, [](const FocusAssignee& a) { return a.toJson(); });
+}
+
+Json taskRow(const TaskItem& task) {
+  Json row = Json::object();
+  row[keys::id] = str(task.id);
+  row[keys::userId] = str(task.userId);
+  row[keys::title] = str(task.title);
+  row[keys::status] = str(task.status);
+  row[keys::customStatusId] = orNull(task.customStatusId);
+  row[keys::groupId] = orNull(task.groupId);
+  row[keys::sprintId] = orNull(task.sprintId);
+  row[keys::description] = orNull(task.description);
+  row[keys::content] = orNull(task.content);
+  row[keys::urgency] = orNull(task.urgency);
+  row[keys::dueDate] = orNull(task.dueDate);
+  row[keys::dueDateKnown] = task.dueDateKnown;
+  row[keys::dueTime] = orNull(task.dueTime);
+  row[keys::dueTimeZone] = orNull(task.dueTimeZone);
+  row[keys::updatedAt] = orNull(task.updatedAt);
+  row[keys::calendarDurationMinutes] = orNull(task.calendarDurationMinutes);
+  if (task.recurrenceKnown) row[keys::recurrence] = task.recurrence ? task.recurrence->toJson() : Json();
+  row[keys::recurrenceKnown] = task.recurrenceKnown;
+  row[keys::recurrenceNextAt] = orNull(task.recurrenceNextAt);
+  row[keys::recurrenceHistory] = task.recurrenceHistory ? Json(*task.recurrenceHistory) : Json();
+  row[keys::timerElapsed] = orNull(task.timerElapsed);
+  row[keys::subtasks] =
+      task.subtasks ? rows(*task.subtasks, [](const Subtask& s) { return s.toJson(); }) : Json();
+  row[keys::isBlocked] = task.isBlocked;
+  row[keys::blockingReason] = orNull(task.blockingReason);
+  row[keys::assigneeUserIds] = stringList(task.assigneeUserIds);
+  row[keys::assignees] = assigneeRows(task.assignees);
+  row[keys::tagIds] = stringList(task.tagIds);
+  row[keys::tagIdsKnown] = task.tagIdsKnown;
+  Json capabilities = Json::object();
+  capabilities[keys::enabled] = task.stateCapabilitiesEnabled;
+  capabilities[keys::allowed] = orNull(task.stateCapabilitiesAllowed);
+  row[keys::stateCapabilities] = std::move(capabilities);
+  row[keys::sharedWithMe] = task.sharedWithMe;
+  row[keys::sharedVia] = orNull(task.sharedVia);
+  if (task.lifecycleCapabilities) row[keys::lifecycleCapabilities] = *task.lifecycleCapabilities;
+  return row;
+}
+
+Json sprintRow(const Sprint& sprint) {
+  Json row = Json::object();
+  row[keys::id] = str(sprint.id);
+  row[keys::groupId] = str(sprint.groupId);
+  row[keys::sharedWithMe] = sprint.sharedWithMe;
+  row[keys::sharedVia] = orNull(sprint.sharedVia);
+  row[keys::userId] = orNull(sprint.userId);
+  row[keys::updatedAt] = orNull(sprint.updatedAt);
+  row[keys::name] = str(sprint.name);
+  row[keys::urgency] = orNull(sprint.urgency);
+  row[keys::status] = orNull(sprint.status);
+  row[keys::customStatusId] = orNull(sprint.customStatusId);
+  row[keys::completedAt] = orNull(sprint.completedAt);
+  row[keys::icon] = orNull(sprint.icon);
+  row[keys::order] = orNull(sprint.order);
+  return row;
+}
+
+Json statusRow(const CustomStatus& status) {
+  Json row = Json::object();
+  row[keys::id] = str(status.id);
+  row[keys::userId] = str(status.userId);
+  row[keys::name] = str(status.name);
+  row[keys::category] = str(status.category);
+  row[keys::isDefault] = status.isDefault;
+  row[keys::color] = orNull(status.color);
+  row[keys::icon] = orNull(status.icon);
+  row[keys::order] = status.order;
+  return row;
+}
+
+Json columnRow(const CanvasColumn& column) {
+  Json row = Json::object();
+  row[keys::id] = str(column.id);
+  row[keys::index] = column.index;
+  row[keys::title] = str(column.title);
+  row[keys::description] = orNull(column.description);
+  return row;
+}
+
+Json documentRow(const TaskDocument& document) {
+  Json row = Json::object();
+  row[keys::id] = str(document.id);
+  row[keys::userId] = str(document.userId);
+  row[keys::title] = str(document.title);
+  row[keys::content] = str(document.content);
+  row[keys::contentRevision] = document.contentRevision;
+  row[keys::updatedAt] = orNull(document.updatedAt);
+  row[keys::createdAt] = orNull(document.createdAt);
+  row[keys::status] = orNull(document.status);
+  row[keys::urgency] = orNull(document.urgency);
+  if (document.linkedGroupIdsKnown) row[keys::linkedGroupIds] = stringList(document.linkedGroupIds);
+  row[keys::linkedTaskIds] = orNull(document.linkedTaskIds);
+  row[keys::tagIds] = orNull(document.tagIds);
+  row[keys::customStatusId] = orNull(document.customStatusId);
+  row[keys::isFavorite] = orNull(document.isFavorite);
+  row[keys::skipWorkflowCheck] = orNull(document.skipWorkflowCheck);
+  row[keys::isBlocked] = orNull(document.isBlocked);
+  row[keys::blockingReason] = orNull(document.blockingReason);
+  return row;
+}
+
+// The embedded status without its order, which a calendar row never carries.
+Json embeddedStatusRow(const CustomStatus& status) {
+  Json row = Json::object();
+  row[keys::id] = str(status.id);
+  row[keys::userId] = str(status.userId);
+  row[keys::name] = str(status.name);
+  row[keys::category] = str(status.category);
+  row[keys::color] = orNull(status.color);
+  row[keys::icon] = orNull(status.icon);
+  row[keys::isDefault] = status.isDefault;
+  return row;
+}
+
+Json calendarRow(const CalendarItem& item) {
+  Json row = Json::object();
+  row[keys::id] = str(item.id);
+  row[keys::userId] = str(item.userId);
+  row[keys::title] = str(item.title);
+  row[keys::status] = str(item.status);
+  row[keys::dueDate] = orNull(item.dueDate);
+  row[keys::dueTime] = orNull(item.dueTime);
+  row[keys::dueTimeZone] = orNull(item.dueTimeZone);
+  row[keys::updatedAt] = orNull(item.updatedAt);
+  row[keys::calendarDurationMinutes] = orNull(item.calendarDurationMinutes);
+  row[keys::groupId] = orNull(item.groupId);
+  row[keys::sprintId] = orNull(item.sprintId);
+  putIf(row, keys::customStatusId, item.customStatusId);
+  if (item.customStatus) row[keys::customStatus] = embeddedStatusRow(*item.customStatus);
+  row[keys::assigneeUserIds] = stringList(item.assigneeUserIds);
+  row[keys::assignees] = assigneeRows(item.assignees);
+  row[keys::tagIds] = stringList(item.tagIds);
+  row[keys::canEdit] = item.canEdit;
+  return row;
+}
+
+Json workflowRow(const WorkflowItem& item) {
+  Json row = Json::object();
+  row[workflow::workflowType] = str(item.workflowType);
+  row[keys::id] = str(item.id);
+  row[keys::title] = str(item.title);
+  row[keys::groupId] = orNull(item.groupId);
+  row[workflow::groupTitle] = orNull(item.groupTitle);
+  row[workflow::sprintTitle] = orNull(item.sprintTitle);
+  row[keys::status] = orNull(item.status);
+  row[workflow::noteText] = orNull(item.noteText);
+  row[workflow::noteAuthor] = orNull(item.noteAuthor);
+  row[workflow::noteCreatedAt] = orNull(item.noteCreatedAt);
+  row[workflow::section] = str(workflowSectionName(item.section));
+  if (item.noteOriginKind) {
+    Json origin = Json::object();
+    origin[workflow::kind] = str(*item.noteOriginKind);
+    putIf(origin, workflow::channel, item.noteOriginChannel);
+    row[workflow::noteCreationOrigin] = std::move(origin);
+  }
+  return row;
+}
+
+Json deckRow(const FlashcardDeck& deck) {
+  Json row = Json::object();
+  row[keys::id] = str(deck.id);
+  row[keys::groupId] = str(deck.groupId);
+  row[keys::title] = str(deck.title);
+  row[keys::description] = orNull(deck.description);
+  row[keys::revision] = orNull(deck.revision);
+  row[keys::collaborative] = orNull(deck.collaborative);
+  return row;
+}
+
+Json cardRow(const FlashcardItem& card) {
+  Json row = Json::object();
+  row[keys::id] = str(card.id);
+  row[keys::groupId] = str(card.groupId);
+  row[keys::deckId] = str(card.deckId);
+  row[keys::front] = str(card.front);
+  row[keys::back] = str(card.back);
+  row[keys::hint] = orNull(card.hint);
+  row[keys::dueAt] = orNull(card.dueAt);
+  row[keys::due] = card.due;
+  row[keys::revision] = orNull(card.revision);
+  row[keys::position] = orNull(card.position);
+  return row;
+}
+
+[[noreturn]] void fail(std::string_view key, const char* problem) {
+  std::string text(key);
+  text += ": ";
+  text += problem;
+  throw FormatError(text);
+}
+
+const Json& requiredList(const Json& map, std::string_view key) {
+  const Json* value = find(map, key);
+  if (value == nullptr || !value->is_array()) fail(key, "list");
+  return *value;
+}
+
+template <typename T, typename Read>
+std::vector<T> readRows(const Json& list, std::string_view key, Read read) {
+  std::vector<T> records;
+  records.reserve(list.size());
+  for (const Json& element : list) {
+    if (!element.is_object()) fail(key, "list of objects");
+    records.push_back(read(element));
+  }
+  return records;
+}
+
+template <typename T>
+std::vector<T> readList(const Json& map, std::string_view key) {
+  return readRows<T>(requiredList(map, key), key, [](const Json& row) { return T::fromJson(row); });
+}
+
+TaskItem readTaskRow(const Json& row) {
+  bool complete = true;
+  for (const char* flag : kTaskKnownFlags) complete = complete && has(row, flag);
+  // Rows this codec wrote carry all three flags and read as they are.
+  if (complete) return TaskItem::fromJson(row);
+  Json copy = row;
+  for (const char* flag : kTaskKnownFlags) {
+    if (!has(copy, flag)) copy[flag] = false;
+  }
+  return TaskItem::fromJson(copy);
+}
+
+void checkVersion(const Json& map) {
+  const Json* version = find(map, snapshot::version);
+  if (version == nullptr || !version->is_number() || *version != kSnapshotVersion) {
+    throw StoreError(QString::fromUtf8(kInvalidSnapshotVersion));
+  }
+}
+
+}  // namespace
+
+Json encodeWorkspace(const Workspace& workspace) {
+  Json map = Json::object();
+  map[snapshot::version] = kSnapshotVersion;
+  map[snapshot::tasks] = rows(workspace.tasks, taskRow);
+  map[snapshot::groups] = rows(workspace.groups, [](const TaskGroup& g) { return g.toJson(); });
+  map[snapshot::sprints] = rows(workspace.sprints, sprintRow);
+  map[snapshot::statuses] = rows(workspace.statuses, statusRow);
+  map[snapshot::tags] = rows(workspace.tags, [](const FocusTag& t) { return t.toJson(); });
+  map[snapshot::tagsError] = orNull(workspace.tagsError);
+  map[snapshot::columns] = rows(workspace.columns, columnRow);
+  map[snapshot::documents] = rows(workspace.documents, documentRow);
+  map[snapshot::calendarItems] = rows(workspace.calendarItems, calendarRow);
+  map[snapshot::workflowItems] = rows(workspace.workflowItems, workflowRow);
+  map[snapshot::decks] = rows(workspace.decks, deckRow);
+  map[snapshot::cards] = rows(workspace.cards, cardRow);
+  Json hidden = Json::array();
+  for (const QString& id : workspace.hiddenDeckIds) hidden.push_back(toStd(id));
+  map[snapshot::hiddenDeckIds] = std::move(hidden);
+  map[snapshot::flashcardsHasMore] = workspace.flashcardsHasMore;
+  map[snapshot::calendarTruncated] = workspace.calendarTruncated;
+  map[snapshot::settingsTheme] = orNull(workspace.settingsTheme);
+  map[snapshot::settingsConfig] = orNull(workspace.settingsConfig);
+  map[snapshot::workflowError] = orNull(workspace.workflowError);
+  map[snapshot::columnsError] = orNull(workspace.columnsError);
+  map[snapshot::documentsError] = orNull(workspace.documentsError);
+  map[snapshot::calendarError] = orNull(workspace.calendarError);
+  map[snapshot::flashcardsError] = orNull(workspace.flashcardsError);
+  map[snapshot::settingsError] = orNull(workspace.settingsError);
+  return map;
+}
+
+Workspace decodeWorkspace(const Json& map) {
+  checkVersion(map);
+  Workspace workspace;
+  workspace.tasks = readRows<TaskItem>(requiredList(map, snapshot::tasks), snapshot::tasks, readTaskRow);
+  workspace.groups = readList<TaskGroup>(map, snapshot::groups);
+  workspace.sprints = readList<Sprint>(map, snapshot::sprints);
+  workspace.statuses = readList<CustomStatus>(map, snapshot::statuses);
+  if (const Json* tags = find(map, snapshot::tags); tags && tags->is_array()) {
+    workspace.tags =
+        readRows<FocusTag>(*tags, snapshot::tags, [](const Json& row) { return FocusTag::fromJson(row); });
+  }
+  workspace.tagsError = stringOrNull(map, snapshot::tagsError);
+  workspace.columns = readList<CanvasColumn>(map, snapshot::columns);
+  workspace.documents = readList<TaskDocument>(map, snapshot::documents);
+  workspace.calendarItems = readList<CalendarItem>(map, snapshot::calendarItems);
+  workspace.workflowItems = readList<WorkflowItem>(map, snapshot::workflowItems);
+  workspace.decks = readList<FlashcardDeck>(map, snapshot::decks);
+  workspace.cards = readList<FlashcardItem>(map, snapshot::cards);
+  for (const QString& id : stringItems(requiredList(map, snapshot::hiddenDeckIds))) {
+    workspace.hiddenDeckIds.insert(id);
+  }
+  workspace.flashcardsHasMore = onlyTrue(map, snapshot::flashcardsHasMore);
+  workspace.calendarTruncated = onlyTrue(map, snapshot::calendarTruncated);
+  workspace.settingsTheme = stringOrNull(map, snapshot::settingsTheme);
+  if (const Json* config = find(map, snapshot::settingsConfig); config && config->is_object()) {
+    workspace.settingsConfig = *config;
+  }
+  workspace.workflowError = stringOrNull(map, snapshot::workflowError);
+  workspace.columnsError = stringOrNull(map, snapshot::columnsError);
+  workspace.documentsError = stringOrNull(map, snapshot::documentsError);
+  workspace.calendarError = stringOrNull(map, snapshot::calendarError);
+  workspace.flashcardsError = stringOrNull(map, snapshot::flashcardsError);
+  workspace.settingsError = stringOrNull(map, snapshot::settingsError);
+  return workspace;
+}
+
+}  // namespace dravel
