@@ -319,15 +319,20 @@ TEST_P(TextAutosaverLifecycle, FlushesEverySaverWhenTheApplicationLeavesTheForeg
   EXPECT_EQ(saver->dirty(), !c.flushes);
 }
 
+std::string stateName(AppLifecycleState state) {
+  constexpr const char* kNames[] = {"Resumed", "Inactive", "Hidden", "Paused"};
+  return kNames[static_cast<int>(state)];
+}
+
 using S = AppLifecycleState;
-INSTANTIATE_TEST_SUITE_P(Changes, TextAutosaverLifecycle,
-                         ::testing::Values(LifecycleCase{S::resumed, S::inactive, true},
-                                           LifecycleCase{S::resumed, S::hidden, true},
-                                           LifecycleCase{S::resumed, S::paused, true},
-                                           LifecycleCase{S::inactive, S::hidden, false},
-                                           LifecycleCase{S::hidden, S::paused, false},
-                                           LifecycleCase{S::paused, S::resumed, false},
-                                           LifecycleCase{S::inactive, S::resumed, false}));
+INSTANTIATE_TEST_SUITE_P(
+    Changes, TextAutosaverLifecycle,
+    ::testing::Values(LifecycleCase{S::resumed, S::inactive, true},
+                      LifecycleCase{S::resumed, S::hidden, true}, LifecycleCase{S::resumed, S::paused, true},
+                      LifecycleCase{S::inactive, S::hidden, false},
+                      LifecycleCase{S::hidden, S::paused, false}, LifecycleCase{S::paused, S::resumed, false},
+                      LifecycleCase{S::inactive, S::resumed, false}),
+    [](const auto& info) { return stateName(info.param.from) + "To" + stateName(info.param.to); });
 
 }  // namespace
 }  // namespace dravel
