@@ -1,10 +1,16 @@
-# dravel_test(<name> SOURCES <files...> LIBS <targets...>)
+# dravel_test(<name> [WIDGETS] SOURCES <files...> LIBS <targets...>)
 # One GoogleTest executable; every test case is registered with ctest.
+# WIDGETS runs it under a QApplication instead of a QCoreApplication.
 include(GoogleTest)
 function(dravel_test name)
-  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(ARG "WIDGETS" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
-  target_link_libraries(${name} PRIVATE ${ARG_LIBS} dravel_test_main GTest::gtest GTest::gmock)
+  if(ARG_WIDGETS)
+    set(main dravel_widget_test_main)
+  else()
+    set(main dravel_test_main)
+  endif()
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} ${main} GTest::gtest GTest::gmock)
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
     PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=UTC")
