@@ -106,7 +106,7 @@ Json PendingOperation::toJson() const {
 }
 
 const std::string& PendingOperation::jsonText() const {
-  return encoded.get([this] {
+  return _text.get([this] {
     try {
       return toJson().dump();
     } catch (const Json::exception& error) {

@@ -109,7 +109,8 @@ struct PendingOperation {
 
   friend bool operator==(const PendingOperation&, const PendingOperation&) = default;
 
-  PendingOperationText encoded{};
+ private:
+  PendingOperationText _text;
 };
 
 // A fresh operation id: 16 bytes of the secure random source as hex digits.
