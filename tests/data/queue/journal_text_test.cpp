@@ -1,6 +1,7 @@
 // The journal a commit writes is joined from each operation's kept text: a
 // change must never write an old text, a reader's list must never change, and
-// the bytes must stay those of a dump of the whole journal.
+// the bytes must stay those the queue wrote when it dumped the whole journal
+// (stored journals are read back by this text).
 #include <gtest/gtest.h>
 
 #include <QDir>
@@ -30,6 +31,26 @@ const QString kTmpTask = QStringLiteral("tmp_1");
 
 Json parse(const char* text) { return Json::parse(text); }
 
+// The decrypted journal of the only scope written in `folder`.
+std::string journalPlaintext(const QString& folder, SecureSecretStore& secrets) {
+  const QDir dir(folder);
+  const QString suffix = QStringLiteral("-journal.json");
+  const QStringList names = dir.entryList({QLatin1Char('*') + suffix}, QDir::Files);
+  if (names.size() != 1) return {};
+  const QString digest = names.front().chopped(suffix.size());
+  const auto key =
+      test::await(secrets.read(QLatin1String(EncryptedWorkspaceStore::kKeyEntryPrefix) + digest));
+  QFile file(dir.filePath(names.front()));
+  if (!key || !file.open(QIODevice::ReadOnly)) return {};
+  const Json sealed = Json::parse(file.readAll().toStdString());
+  const auto field = [&](const char* name) {
+    return QByteArray::fromBase64(QByteArray::fromStdString(sealed[name].get<std::string>()));
+  };
+  return aes_gcm::decrypt(QByteArray::fromBase64(key->toLatin1()), field("nonce"), field("ciphertext"),
+                          field("mac"), (digest + QStringLiteral(":journal")).toUtf8())
+      .toStdString();
+}
+
 // A restored queue on the real encrypted store, whose journal file the test
 // decrypts itself to see the very bytes written.
 class JournalTextTest : public ::testing::Test {
@@ -51,26 +72,7 @@ class JournalTextTest : public ::testing::Test {
     test::await(queue->restore());
   }
 
-  // The decrypted content of the journal's file.
-  [[nodiscard]] std::string plaintext() {
-    const QDir dir(folder->path());
-    const QString suffix = QStringLiteral("-journal.json");
-    const QStringList names = dir.entryList({QLatin1Char('*') + suffix}, QDir::Files);
-    if (names.size() != 1) return {};
-    const QString digest = names.front().chopped(suffix.size());
-    const auto key =
-        test::await(secrets->read(QLatin1String(EncryptedWorkspaceStore::kKeyEntryPrefix) + digest));
-    if (!key) return {};
-    QFile file(dir.filePath(names.front()));
-    if (!file.open(QIODevice::ReadOnly)) return {};
-    const Json sealed = Json::parse(file.readAll().toStdString());
-    const auto field = [&](const char* name) {
-      return QByteArray::fromBase64(QByteArray::fromStdString(sealed[name].get<std::string>()));
-    };
-    return aes_gcm::decrypt(QByteArray::fromBase64(key->toLatin1()), field("nonce"), field("ciphertext"),
-                            field("mac"), (digest + QStringLiteral(":journal")).toUtf8())
-        .toStdString();
-  }
+  [[nodiscard]] std::string plaintext() { return journalPlaintext(folder->path(), *secrets); }
 
   // Encoded afresh from copies, never from a kept text.
   [[nodiscard]] std::string freshOperationsText() const {
@@ -278,6 +280,80 @@ TEST(PendingOperationText, ThreadsAskingAtOnceAllGetTheSameText) {
     EXPECT_EQ(text, seen.front()) << "one text is kept";
     EXPECT_EQ(*text, op.toJson().dump());
   }
+}
+
+// Operation ids are random: each becomes "op-<n>" in the order made.
+std::string withNamedIds(std::string text, const std::vector<QString>& ids) {
+  for (std::size_t i = 0; i < ids.size(); ++i) {
+    const std::string id = ids[i].toStdString();
+    const std::string name = "op-" + std::to_string(i + 1);
+    for (auto at = text.find(id); at != std::string::npos; at = text.find(id, at + name.size())) {
+      text.replace(at, id.size(), name);
+    }
+  }
+  return text;
+}
+
+// Written by the queue before its operations kept their texts.
+constexpr auto kGolden =
+    R"({"version":1,"operations":[)"
+    R"({"id":"op-1","resourceId":"task-1","kind":"task","patch":{"title":"Informe \"Q1\" — ñandú ✓\n\t<p>","tagIds":["tag-1"]},)"
+    R"("base":{"title":"Viejo","tagIds":[],"userId":"user-1"},"phase":"parked",)"
+    R"("formDrafts":{"task-tags":{"fields":{"tagIds":["tag-1"]},"base":{"tagIds":[]}}},"parkCode":"owner"},)"
+    R"({"id":"op-2","resourceId":"task-2","kind":"task",)"
+    R"("patch":{"dueDate":"2024-05-01","estimate":1.5,"points":12345678901,"done":false,"note":null},)"
+    R"("base":{"dueDate":null,"estimate":0.0,"points":-7,"done":true,"note":"\u0001"},"phase":"uncertain",)"
+    R"("formDrafts":{"task-date":{"fields":{"dueDate":"2024-05-01"},"base":{"dueDate":null}}},)"
+    R"("attempts":1,"nextAttemptAt":1700000002000},)"
+    R"({"id":"op-4","resourceId":"create-task","kind":"action","patch":{"title":"Té","status":"pending"},)"
+    R"("base":{"path":"/api/tasks","method":"POST","meta":{"kind":"task","tmpId":"tmp_1"}},"phase":"queued",)"
+    R"("payloadHash":"ytlCqJ2t7mQvT5JTukvv6+PY70kU33FS7+tZlWaCHoU="},)"
+    R"({"id":"op-6","resourceId":"doc-2","kind":"document","patch":{"content":"<p>segunda</p>"},)"
+    R"("base":{"contentRevision":0},"phase":"queued"}],)"
+    R"("receipts":[{"opId":"op-5","resourceId":"task-3","decision":"retired","kind":"task","status":409,)"
+    R"("draft":{"title":"Tres"},"resolvedAt":"2023-11-14T22:13:20.000Z"},)"
+    R"({"opId":"op-7","resourceId":"create-task","payloadHash":"LZWZ9w37EKt0TvtMa33Tlc5tU8qM68JTDiyM/zYuVA4=",)"
+    R"("decision":"reviewed","resolvedAt":"2023-11-14T22:13:20.000Z"}],)"
+    R"("confirmedDocumentRevisions":{"doc-1":4},)"
+    R"("focusSessions":{"group-1":{"mode":"free","phase":"work","running":true,"remainingMs":0,"workMs":90000,)"
+    R"("lastTickMs":1700000000000,"taskId":"task-1","rounds":0,"version":1}},)"
+    R"("syncLog":[{"at":"2023-11-14T22:13:20.000Z","kind":"task","resourceId":"task-3","fields":["title"],"status":409}]})";
+
+TEST_F(JournalTextTest, AQueueOfEveryPartWritesTheSameBytesAsBefore) {
+  std::vector<QString> ids;
+  ids.push_back(test::await(queue->enqueueTask(
+      QStringLiteral("task-1"), parse(R"({"title":"Informe \"Q1\" — ñandú ✓\n\t<p>","tagIds":["tag-1"]})"),
+      parse(R"({"title":"Viejo","tagIds":[],"userId":"user-1"})"))));
+  ids.push_back(test::await(queue->enqueueTask(
+      QStringLiteral("task-2"),
+      parse(R"({"dueDate":"2024-05-01","estimate":1.5,"points":12345678901,"done":false,"note":null})"),
+      parse(R"({"dueDate":null,"estimate":0.0,"points":-7,"done":true,"note":"\u0001"})"))));
+  ids.push_back(test::await(
+      queue->enqueueDocument(QStringLiteral("doc-1"), QStringLiteral("<p>hola &amp; adiós</p>"), 3)));
+  ids.push_back(test::await(queue->enqueueAction(QStringLiteral("create-task"), QStringLiteral("/api/tasks"),
+                                                 parse(R"({"title":"Té","status":"pending"})"),
+                                                 {.meta = parse(R"({"kind":"task","tmpId":"tmp_1"})")})));
+  ids.push_back(test::await(queue->enqueueTask(QStringLiteral("task-3"), parse(R"({"title":"Tres"})"),
+                                               parse(R"({"title":"Dos"})"))));
+  ids.push_back(
+      test::await(queue->enqueueDocument(QStringLiteral("doc-2"), QStringLiteral("<p>segunda</p>"), 0)));
+  ids.push_back(test::await(queue->enqueueAction(QStringLiteral("create-task"), QStringLiteral("/api/tasks"),
+                                                 parse(R"({"title":"Otra"})"))));
+
+  test::await(queue->_park(current(ids[0]), QStringLiteral("owner")));
+  test::await(queue->_setPhase(ids[1], PendingPhase::sending));
+  test::await(queue->_failed(current(ids[1]), QStringLiteral("http-503")));
+  test::await(queue->_ack(current(ids[2]), parse(R"({"id":"doc-1","contentRevision":4})")));
+  test::await(queue->_retire(current(ids[4]), 409));
+  test::await(queue->resolveAction(ids[6]));
+  FocusSession session;
+  session.taskId = QStringLiteral("task-1");
+  session.running = true;
+  session.workMs = 90'000;
+  session.lastTickMs = kNowMs;
+  test::await(queue->saveFocusSession(QStringLiteral("group-1"), session, 0));
+
+  EXPECT_EQ(withNamedIds(plaintext(), ids), kGolden);
 }
 
 }  // namespace
