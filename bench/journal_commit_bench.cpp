@@ -25,6 +25,8 @@ constexpr int kOperationCount = 1'000;
 constexpr auto kCommitBench = "JournalCommit";
 constexpr auto kStoreBench = "StoreWriteOfJournal";
 constexpr auto kBareBench = "BareEncryptAndWrite";
+// The record file's base64 wrapper alone costs about five bare writes.
+constexpr double kCommitTarget = 6.0;
 
 // Mostly text edits of tasks, some with form drafts, some document contents
 // and some actions: what a long offline session leaves behind.
@@ -157,11 +159,13 @@ int main(int argc, char** argv) {
   const auto store = reporter.timeOf(dravel::kStoreBench);
   const auto bare = reporter.timeOf(dravel::kBareBench);
   if (commit && bare && *bare > 0) {
-    std::printf("journal commit %.2f ms, bare encrypt+write %.2f ms, ratio %.2f\n", *commit, *bare,
-                *commit / *bare);
+    std::printf("journal commit %.2f ms, bare encrypt+write %.2f ms\n", *commit, *bare);
+    std::printf("journal commit / bare encrypt+write = %.2f (target <= %.1f)\n", *commit / *bare,
+                dravel::kCommitTarget);
   }
   if (store && bare && *bare > 0) {
-    std::printf("store write of the built journal %.2f ms, ratio %.2f\n", *store, *store / *bare);
+    std::printf("store write of the built journal %.2f ms; store write / bare encrypt+write = %.2f\n", *store,
+                *store / *bare);
   }
   benchmark::Shutdown();
   return 0;

@@ -5,6 +5,8 @@
 #include <QCoro/QCoroTask>
 #include <QString>
 #include <optional>
+#include <string>
+#include <utility>
 
 #include "app/models/json.h"
 #include "app/models/workspace.h"
@@ -18,6 +20,12 @@ class WorkspaceStore {
   [[nodiscard]] virtual QCoro::Task<std::optional<Json>> read(WorkspaceScope scope, QString record) = 0;
   // Completes when the record holds `map` (a JSON object).
   virtual QCoro::Task<> writeAtomic(WorkspaceScope scope, QString record, Json map) = 0;
+  // The same write for a map already encoded as compact JSON text, as
+  // `map.dump()` gives it. A store that keeps records as text takes the
+  // bytes as they are; this one reads them back into a map.
+  virtual QCoro::Task<> writeAtomicText(WorkspaceScope scope, QString record, std::string text) {
+    return writeAtomic(std::move(scope), std::move(record), Json::parse(text));
+  }
 };
 
 }  // namespace dravel

@@ -3,7 +3,10 @@
 #include <QUrl>
 #include <algorithm>
 #include <array>
+#include <string>
 #include <utility>
+
+#include "app/data/queue/durable_queue_support.h"
 
 namespace dravel {
 
@@ -20,10 +23,20 @@ constexpr auto kDocumentsPath = "/api/documents/";
 // characters that percent-encoding never touches.
 constexpr auto kUriComponentMarks = "!*'()";
 
-Json jsonList(const std::vector<Json>& items) {
-  Json list = Json::array();
-  for (const Json& item : items) list.push_back(item);
-  return list;
+// The journal's text besides its lists' items: keys, brackets, the version.
+constexpr std::size_t kJournalFrameBytes = 128;
+
+std::string dumped(const Json& item) { return item.dump(); }
+
+// A JSON array of `items` as `text` of each gives it.
+template <typename T, typename F>
+void appendList(std::string& text, const std::vector<T>& items, F&& textOf) {
+  text += '[';
+  for (std::size_t i = 0; i < items.size(); ++i) {
+    if (i != 0) text += ',';
+    text += textOf(items[i]);
+  }
+  text += ']';
 }
 
 }  // namespace
@@ -67,24 +80,46 @@ void DurableQueue::_requireRestored() const {
   if (!_restored) throw QueueStateError(QString::fromUtf8(kRestoreFirstMessage));
 }
 
-Json DurableQueue::_journal(const std::vector<PendingOperation>& operations,
-                            const JournalParts& parts) const {
-  Json list = Json::array();
-  for (const PendingOperation& op : operations) list.push_back(op.toJson());
-  Json journal = Json::object();
-  journal["version"] = kJournalVersion;
-  journal["operations"] = std::move(list);
-  journal["receipts"] = jsonList(parts.receipts ? *parts.receipts : _receipts);
-  journal["confirmedDocumentRevisions"] =
-      parts.confirmedDocumentRevisions ? *parts.confirmedDocumentRevisions : _confirmedDocumentRevisions;
-  journal["focusSessions"] = parts.focusSessions ? *parts.focusSessions : _focusSessions;
-  journal["syncLog"] = jsonList(parts.syncLog ? *parts.syncLog : _syncLog);
-  return journal;
+std::vector<PendingOperation> DurableQueue::operations() const {
+  std::vector<PendingOperation> copies;
+  copies.reserve(_operations->size());
+  for (const SharedPendingOperation& op : *_operations) copies.push_back(*op);
+  return copies;
 }
 
-QCoro::Task<> DurableQueue::_commit(std::vector<PendingOperation> operations, JournalParts parts) {
+std::string DurableQueue::_journalText(const PendingOperationRows& operations,
+                                       const JournalParts& parts) const {
+  // The very text a dump of the journal's map gives, joined from the parts'
+  // own texts: an unchanged operation is never encoded again.
+  std::size_t size = kJournalFrameBytes;
+  for (const SharedPendingOperation& op : operations) size += op->jsonText().size() + 1;
+  std::string text;
+  text.reserve(size);
+  try {
+    text += "{\"version\":" + std::to_string(kJournalVersion) + ",\"operations\":";
+    appendList(text, operations,
+               [](const SharedPendingOperation& op) -> const std::string& { return op->jsonText(); });
+    text += ",\"receipts\":";
+    appendList(text, parts.receipts ? *parts.receipts : _receipts, dumped);
+    text += ",\"confirmedDocumentRevisions\":";
+    text +=
+        (parts.confirmedDocumentRevisions ? *parts.confirmedDocumentRevisions : _confirmedDocumentRevisions)
+            .dump();
+    text += ",\"focusSessions\":";
+    text += (parts.focusSessions ? *parts.focusSessions : _focusSessions).dump();
+    text += ",\"syncLog\":";
+    appendList(text, parts.syncLog ? *parts.syncLog : _syncLog, dumped);
+    text += '}';
+  } catch (const Json::exception& error) {
+    throw FormatError(std::string("record content: ") + error.what());
+  }
+  return text;
+}
+
+QCoro::Task<> DurableQueue::_commit(PendingOperationList operations, JournalParts parts) {
   _guard();
-  co_await _store->writeAtomic(_scope, QString::fromLatin1(kJournalRecord), _journal(operations, parts));
+  std::string text = _journalText(*operations, parts);
+  co_await _store->writeAtomicText(_scope, QString::fromLatin1(kJournalRecord), std::move(text));
   // The record already holds the new state; a session that ended meanwhile
   // must not see it adopted in memory.
   _guard();
@@ -96,18 +131,32 @@ QCoro::Task<> DurableQueue::_commit(std::vector<PendingOperation> operations, Jo
   if (parts.syncLog) _syncLog = std::move(*parts.syncLog);
 }
 
+// Not coroutines, so the arguments they build are no temporaries of a co_await.
+QCoro::Task<> DurableQueue::_commit(PendingOperationRows operations, JournalParts parts) {
+  return _commit(std::make_shared<const PendingOperationRows>(std::move(operations)), std::move(parts));
+}
+
+QCoro::Task<> DurableQueue::_commit(PendingOperationRows operations) {
+  return _commit(std::move(operations), JournalParts{});
+}
+
+QCoro::Task<> DurableQueue::_commit(std::vector<PendingOperation> operations, JournalParts parts) {
+  PendingOperationRows rows;
+  rows.reserve(operations.size());
+  for (PendingOperation& op : operations) rows.push_back(queue_support::shared(std::move(op)));
+  return _commit(std::move(rows), std::move(parts));
+}
+
 QCoro::Task<> DurableQueue::_commit(std::vector<PendingOperation> operations) {
-  // Not a coroutine, so the empty parts are no temporary of a co_await.
   return _commit(std::move(operations), JournalParts{});
 }
 
 QCoro::Task<> DurableQueue::_replace(PendingOperation op) {
   return _serial([this, op = std::move(op)]() -> QCoro::Task<> {
-    const auto found = std::find_if(_operations.begin(), _operations.end(),
-                                    [&](const PendingOperation& queued) { return queued.id == op.id; });
-    if (found == _operations.end()) co_return;
-    std::vector<PendingOperation> list = _operations;
-    list[static_cast<std::size_t>(found - _operations.begin())] = op;
+    PendingOperationRows list = *_operations;
+    const auto found = queue_support::findById(list, op.id);
+    if (found == list.end()) co_return;
+    *found = queue_support::shared(op);
     co_await _commit(std::move(list));
   });
 }

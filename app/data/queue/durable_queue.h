@@ -10,6 +10,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 #include <type_traits>
 #include <vector>
 
@@ -62,6 +63,14 @@ struct DurableQueueOptions {
   std::reference_wrapper<Clock> clock = SystemClock::instance();
 };
 
+// One queued operation as the queue holds it: never changed, shared by every
+// queue state that still has it.
+using SharedPendingOperation = std::shared_ptr<const PendingOperation>;
+using PendingOperationRows = std::vector<SharedPendingOperation>;
+// A committed queue state, in queue order. A change builds new rows, reusing
+// the unchanged ones, so a reader that kept a list still sees it whole.
+using PendingOperationList = std::shared_ptr<const PendingOperationRows>;
+
 // The journal's parts besides the operations that a commit replaces; an
 // empty member keeps the queue's current part.
 struct JournalParts {
@@ -91,7 +100,9 @@ class DurableQueue : public std::enable_shared_from_this<DurableQueue> {
   QCoro::Task<> restore();
 
   // Independent copies, in queue order.
-  [[nodiscard]] std::vector<PendingOperation> operations() const { return _operations; }
+  [[nodiscard]] std::vector<PendingOperation> operations() const;
+  // The committed state itself, shared rather than copied.
+  [[nodiscard]] PendingOperationList operationList() const { return _operations; }
   // Oldest first.
   [[nodiscard]] std::vector<Json> syncLog() const { return _syncLog; }
   [[nodiscard]] bool restored() const { return _restored; }
@@ -133,6 +144,10 @@ class DurableQueue : public std::enable_shared_from_this<DurableQueue> {
   // GCC 12 destroys a braced aggregate temporary (JournalParts{...},
   // op.copy({...})) in a full-expression holding co_await at a wrong address:
   // name such values before the co_await.
+  QCoro::Task<> _commit(PendingOperationList operations, JournalParts parts);
+  QCoro::Task<> _commit(PendingOperationRows operations, JournalParts parts);
+  QCoro::Task<> _commit(PendingOperationRows operations);
+  // Fresh rows for every operation given.
   QCoro::Task<> _commit(std::vector<PendingOperation> operations, JournalParts parts);
   QCoro::Task<> _commit(std::vector<PendingOperation> operations);
   // Serialised: puts `op` in place of the operation with its id and commits;
@@ -259,15 +274,16 @@ class DurableQueue : public std::enable_shared_from_this<DurableQueue> {
   // ---- end of sending, review and focus time ----
 
  private:
-  [[nodiscard]] Json _journal(const std::vector<PendingOperation>& operations,
-                              const JournalParts& parts) const;
+  // The journal's compact JSON text, from each operation's kept text.
+  [[nodiscard]] std::string _journalText(const PendingOperationRows& operations,
+                                         const JournalParts& parts) const;
 
   std::shared_ptr<WorkspaceStore> _store;
   WorkspaceScope _scope;
   std::shared_ptr<DravelApiClient> _api;
   bool _synthetic;
   Clock& _clock;
-  std::vector<PendingOperation> _operations;
+  PendingOperationList _operations = std::make_shared<const PendingOperationRows>();
   std::vector<Json> _syncLog;
   std::vector<Json> _receipts;
   Json _confirmedDocumentRevisions = Json::object();

@@ -7,9 +7,12 @@
 #include <utility>
 
 #include "app/data/queue/durable_queue.h"
+#include "app/data/queue/durable_queue_support.h"
 #include "app/models/sha256.h"
 
 namespace dravel {
+
+using queue_support::onRow;
 
 namespace {
 
@@ -86,9 +89,10 @@ QString DurableQueue::payloadHash(const Json& patch) {
 }
 
 bool DurableQueue::hasFocusTimeForTask(const QString& taskId) const {
-  return std::any_of(_operations.begin(), _operations.end(), [&](const PendingOperation& op) {
-    return op.kind == PendingKind::action && isTextEqual(json::find(op.base, kFocusTaskIdKey), taskId);
-  });
+  return std::any_of(_operations->begin(), _operations->end(), onRow([&](const PendingOperation& op) {
+                       return op.kind == PendingKind::action &&
+                              isTextEqual(json::find(op.base, kFocusTaskIdKey), taskId);
+                     }));
 }
 
 QCoro::Task<QString> DurableQueue::enqueueTask(QString taskId, Json patch, Json base,
@@ -137,16 +141,16 @@ QCoro::Task<QString> DurableQueue::_enqueue(PendingKind kind, QString resourceId
     }
 
     if (kind == PendingKind::task && !formDrafts && onlyTextKeys(patch)) {
-      const auto last =
-          std::find_if(_operations.rbegin(), _operations.rend(), [&](const PendingOperation& op) {
-            return op.kind == PendingKind::task && op.resourceId == resourceId;
-          });
-      if (last != _operations.rend() && last->phase == PendingPhase::queued && onlyTextKeys(last->patch)) {
+      PendingOperationRows list = *_operations;
+      const auto last = std::find_if(list.rbegin(), list.rend(), onRow([&](const PendingOperation& op) {
+                                       return op.kind == PendingKind::task && op.resourceId == resourceId;
+                                     }));
+      if (last != list.rend() && (*last)->phase == PendingPhase::queued && onlyTextKeys((*last)->patch)) {
         // The expected values stay those of the first edit.
-        PendingOperation merged =
-            last->copy({.base = withEntries(expected, last->base), .patch = withEntries(last->patch, patch)});
-        std::vector<PendingOperation> list = _operations;
-        list[static_cast<std::size_t>(std::distance(last, _operations.rend()) - 1)] = merged;
+        const PendingOperation& earlier = **last;
+        PendingOperation merged = earlier.copy(
+            {.base = withEntries(expected, earlier.base), .patch = withEntries(earlier.patch, patch)});
+        *last = queue_support::shared(merged);
         auto commit = _commit(std::move(list));
         co_await std::move(commit);
         co_return merged.id;
@@ -165,8 +169,8 @@ QCoro::Task<QString> DurableQueue::_enqueue(PendingKind kind, QString resourceId
       op.formDrafts = automaticFormDrafts(patch, base);
     }
     if (kind == PendingKind::action) op.payloadHash = payloadHash(patch);
-    std::vector<PendingOperation> list = _operations;
-    list.push_back(op);
+    PendingOperationRows list = *_operations;
+    list.push_back(queue_support::shared(op));
     auto commit = _commit(std::move(list));
     co_await std::move(commit);
     co_return op.id;
@@ -175,7 +179,8 @@ QCoro::Task<QString> DurableQueue::_enqueue(PendingKind kind, QString resourceId
 
 Json DurableQueue::overlay(PendingKind kind, const QString& resourceId, const Json& map) const {
   Json result = map;
-  for (const PendingOperation& op : _operations) {
+  for (const SharedPendingOperation& row : *_operations) {
+    const PendingOperation& op = *row;
     if (op.kind != kind || op.resourceId != resourceId || op.phase == PendingPhase::denied) continue;
     result = withEntries(std::move(result), op.patch);
   }
@@ -185,23 +190,24 @@ Json DurableQueue::overlay(PendingKind kind, const QString& resourceId, const Js
 QCoro::Task<bool> DurableQueue::updateQueuedCreate(QString tmpId, Json fields) {
   return _serial([this, tmpId = std::move(tmpId), fields = std::move(fields)]() -> QCoro::Task<bool> {
     _guard();
-    const auto found = std::find_if(_operations.begin(), _operations.end(), [&](const PendingOperation& op) {
-      const Json* meta = json::find(op.base, kMetaKey);
-      return isCreateOperation(op) && meta != nullptr && meta->is_object() &&
-             isTextEqual(json::find(*meta, kTmpIdKey), tmpId);
-    });
-    if (found == _operations.end() || found->phase != PendingPhase::queued) co_return false;
-    Json meta = found->base[kMetaKey];
+    PendingOperationRows list = *_operations;
+    const auto found = std::find_if(list.begin(), list.end(), onRow([&](const PendingOperation& op) {
+                                      const Json* meta = json::find(op.base, kMetaKey);
+                                      return isCreateOperation(op) && meta != nullptr && meta->is_object() &&
+                                             isTextEqual(json::find(*meta, kTmpIdKey), tmpId);
+                                    }));
+    if (found == list.end() || (*found)->phase != PendingPhase::queued) co_return false;
+    const PendingOperation& create = **found;
+    Json meta = *json::find(create.base, kMetaKey);
     if (const Json* entity = json::find(meta, kEntityKey); entity != nullptr && entity->is_object()) {
       meta[kEntityKey] = withEntries(*entity, fields);
     }
-    Json base = found->base;
+    Json base = create.base;
     base[kMetaKey] = std::move(meta);
     PendingOperation changed =
-        found->copy({.base = std::move(base), .patch = withEntries(found->patch, fields)});
+        create.copy({.base = std::move(base), .patch = withEntries(create.patch, fields)});
     changed.payloadHash = payloadHash(changed.patch);
-    std::vector<PendingOperation> list = _operations;
-    list[static_cast<std::size_t>(found - _operations.begin())] = std::move(changed);
+    *found = queue_support::shared(std::move(changed));
     auto commit = _commit(std::move(list));
     co_await std::move(commit);
     co_return true;

@@ -15,13 +15,16 @@
 #include <cstdlib>
 #endif
 
-#include "app/data/queue/durable_queue.h"
 #include "app/data/http_status.h"
+#include "app/data/queue/durable_queue.h"
+#include "app/data/queue/durable_queue_support.h"
 #include "app/data/queue/task_merge.h"
 #include "app/models/iso8601.h"
 #include "app/platform/diagnostics.h"
 
 namespace dravel {
+
+using queue_support::onRow;
 
 namespace {
 
@@ -99,9 +102,8 @@ Json rowOf(const Json& answer) {
 }  // namespace
 
 PendingOperation DurableQueue::_current(const PendingOperation& op) const {
-  const auto found = std::find_if(_operations.begin(), _operations.end(),
-                                  [&](const PendingOperation& queued) { return queued.id == op.id; });
-  return found != _operations.end() ? *found : op;
+  const auto found = queue_support::findById(*_operations, op.id);
+  return found != _operations->end() ? **found : op;
 }
 
 bool DurableQueue::_matches(const Json& remote, const Json& patch) {
@@ -114,7 +116,8 @@ bool DurableQueue::_matches(const Json& remote, const Json& patch) {
 
 std::optional<QDateTime> DurableQueue::nextRetryAt() const {
   std::optional<std::int64_t> earliest;
-  for (const PendingOperation& op : _operations) {
+  for (const SharedPendingOperation& row : *_operations) {
+    const PendingOperation& op = *row;
     if (!op.nextAttemptAt || (op.phase != PendingPhase::queued && op.phase != PendingPhase::uncertain))
       continue;
     if (!earliest || *op.nextAttemptAt < *earliest) earliest = op.nextAttemptAt;
@@ -132,13 +135,13 @@ bool DurableQueue::_due(const PendingOperation& op, std::int64_t nowMs) const {
 
 std::optional<PendingOperation> DurableQueue::_nextDue() const {
   const std::int64_t now = _clock.nowMs();
-  for (std::size_t i = 0; i < _operations.size(); ++i) {
-    const PendingOperation& op = _operations[i];
-    const bool firstOfResource =
-        std::none_of(_operations.begin(), _operations.begin() + static_cast<long>(i),
-                     [&](const PendingOperation& earlier) {
-                       return earlier.kind == op.kind && earlier.resourceId == op.resourceId;
-                     });
+  const PendingOperationRows& rows = *_operations;
+  for (std::size_t i = 0; i < rows.size(); ++i) {
+    const PendingOperation& op = *rows[i];
+    const bool firstOfResource = std::none_of(
+        rows.begin(), rows.begin() + static_cast<long>(i), onRow([&](const PendingOperation& earlier) {
+          return earlier.kind == op.kind && earlier.resourceId == op.resourceId;
+        }));
     if (firstOfResource && _due(op, now)) return op;
   }
   return std::nullopt;
@@ -367,9 +370,9 @@ QCoro::Task<> DurableQueue::_reconcile(PendingOperation op) {
 
 QCoro::Task<> DurableQueue::_setPhase(QString opId, PendingPhase phase) {
   return _serial([this, opId = std::move(opId), phase]() -> QCoro::Task<> {
-    std::vector<PendingOperation> list = _operations;
-    for (PendingOperation& op : list) {
-      if (op.id == opId) op = op.copy({.phase = phase});
+    PendingOperationRows list = *_operations;
+    for (SharedPendingOperation& row : list) {
+      if (row->id == opId) row = queue_support::shared(row->copy({.phase = phase}));
     }
     auto commit = _commit(std::move(list));
     co_await std::move(commit);
@@ -378,22 +381,22 @@ QCoro::Task<> DurableQueue::_setPhase(QString opId, PendingPhase phase) {
 
 QCoro::Task<> DurableQueue::_ack(PendingOperation op, Json row) {
   return _serial([this, op = std::move(op), row = std::move(row)]() -> QCoro::Task<> {
-    const auto found = std::find_if(_operations.begin(), _operations.end(),
-                                    [&](const PendingOperation& queued) { return queued.id == op.id; });
-    if (found == _operations.end()) co_return;
-    const PendingOperation acknowledged = *found;
-    std::vector<PendingOperation> list = _operations;
-    list.erase(list.begin() + (found - _operations.begin()));
+    PendingOperationRows list = *_operations;
+    const auto found = queue_support::findById(list, op.id);
+    if (found == list.end()) co_return;
+    const PendingOperation acknowledged = **found;
+    list.erase(found);
 
     const Json* revision = json::find(row, kContentRevisionKey);
     const bool revisionKnown = revision != nullptr && json::isInteger(*revision);
-    const auto follower = std::find_if(list.begin(), list.end(), [&](const PendingOperation& other) {
-      return other.kind == acknowledged.kind && other.resourceId == acknowledged.resourceId;
-    });
+    const auto follower =
+        std::find_if(list.begin(), list.end(), onRow([&](const PendingOperation& other) {
+                       return other.kind == acknowledged.kind && other.resourceId == acknowledged.resourceId;
+                     }));
     if (follower != list.end()) {
       // The follower was edited on top of this write: what it expects is now
       // what the server confirmed.
-      Json base = follower->base;
+      Json base = (*follower)->base;
       if (acknowledged.kind == PendingKind::task) {
         for (const auto& [key, value] : acknowledged.patch.items()) {
           if (!base.contains(key)) continue;
@@ -403,7 +406,7 @@ QCoro::Task<> DurableQueue::_ack(PendingOperation op, Json row) {
       } else if (acknowledged.kind == PendingKind::document && revisionKnown) {
         base[kContentRevisionKey] = *revision;
       }
-      *follower = follower->copy({.base = std::move(base)});
+      *follower = queue_support::shared((*follower)->copy({.base = std::move(base)}));
     }
 
     JournalParts parts;
@@ -424,9 +427,9 @@ QCoro::Task<> DurableQueue::_retire(PendingOperation op, int status) {
     const QString kind = pendingKindName(op.kind);
     syncDiag(QStringLiteral("retired ") + kind + QStringLiteral(" status=") + QString::number(status) +
              QStringLiteral(" fields=") + keysJoined(op.patch));
-    std::vector<PendingOperation> list;
-    for (const PendingOperation& queued : _operations) {
-      if (queued.id != op.id) list.push_back(queued);
+    PendingOperationRows list;
+    for (const SharedPendingOperation& queued : *_operations) {
+      if (queued->id != op.id) list.push_back(queued);
     }
 
     Json receipt = Json::object();
@@ -457,11 +460,13 @@ QCoro::Task<> DurableQueue::_retire(PendingOperation op, int status) {
 
 QCoro::Task<> DurableQueue::observeRemote(PendingKind kind, QString id, Json remote) {
   _guard();
-  const auto first = std::find_if(_operations.begin(), _operations.end(), [&](const PendingOperation& op) {
-    return op.kind == kind && op.resourceId == id && op.phase == PendingPhase::uncertain;
-  });
-  if (first == _operations.end() || !rowHasId(remote, id)) co_return;
-  const PendingOperation op = *first;
+  const PendingOperationRows& rows = *_operations;
+  const auto first =
+      std::find_if(rows.begin(), rows.end(), onRow([&](const PendingOperation& op) {
+                     return op.kind == kind && op.resourceId == id && op.phase == PendingPhase::uncertain;
+                   }));
+  if (first == rows.end() || !rowHasId(remote, id)) co_return;
+  const PendingOperation op = **first;
   if (_validTaskOwner(op, remote) && _matches(remote, op.patch) &&
       (op.kind != PendingKind::document || _newerDocument(op, remote))) {
     co_await _ack(op, std::move(remote));

@@ -114,9 +114,9 @@ QCoro::Task<Json> DurableQueue::_inspectWebFocusReceipt(PendingOperation op) {
 QCoro::Task<> DurableQueue::acknowledgeFocusReceipt(QString opId, Json answer) {
   return _serial([this, opId, answer = std::move(answer)]() -> QCoro::Task<> {
     _guard();
-    const std::optional<PendingOperation> op = bookingCopy(_operations, opId);
+    const std::optional<PendingOperation> op = bookingCopy(operations(), opId);
     if (!op || !_validAppliedFocusReceipt(*op, answer)) refuse(kInvalidTimeReceiptMessage);
-    std::vector<PendingOperation> list = _operations;
+    PendingOperationRows list = *_operations;
     list.erase(findById(list, opId));
     Json receipt = Json::object();
     receipt["opId"] = op->id.toStdString();
@@ -182,18 +182,19 @@ QCoro::Task<bool> DurableQueue::cancelFocusTime(QString opId) {
 QCoro::Task<> DurableQueue::_restoreCancelledFocusTime(QString opId, Json answer) {
   return _serial([this, opId, answer = std::move(answer)]() -> QCoro::Task<> {
     _guard();
-    std::vector<PendingOperation> list = _operations;
-    const auto matches = [&](const PendingOperation& op) {
+    PendingOperationRows list = *_operations;
+    const auto matches = queue_support::onRow([&](const PendingOperation& op) {
       return op.id == opId && hasFocusGroupText(op) && op.phase != PendingPhase::sending;
-    };
+    });
     if (std::count_if(list.begin(), list.end(), matches) != 1) refuse(kBookingUnavailableMessage);
     const auto found = std::find_if(list.begin(), list.end(), matches);
-    const QString groupId = *json::stringIfString(found->base, "focusGroupId");
+    const PendingOperation& booking = **found;
+    const QString groupId = *json::stringIfString(booking.base, "focusGroupId");
     Json sessions = _focusSessions;
-    sessions[groupId.toStdString()] = _returnedWork(*found).toJson();
+    sessions[groupId.toStdString()] = _returnedWork(booking).toJson();
     Json receipt = Json::object();
-    receipt["opId"] = found->id.toStdString();
-    receipt["resourceId"] = found->resourceId.toStdString();
+    receipt["opId"] = booking.id.toStdString();
+    receipt["resourceId"] = booking.resourceId.toStdString();
     receipt["decision"] = "cancelled-return-work";
     receipt["serverReceipt"] = answer;
     receipt["resolvedAt"] = queue_support::decidedAt(_clock);

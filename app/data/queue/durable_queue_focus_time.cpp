@@ -11,6 +11,7 @@ namespace dravel {
 
 using queue_support::findById;
 using queue_support::hasFocusGroupText;
+using queue_support::onRow;
 
 namespace {
 
@@ -92,8 +93,9 @@ QCoro::Task<FocusSession> DurableQueue::saveFocusSession(QString groupId, FocusS
     _guard();
     if (!_restored || groupId.isEmpty()) refuse(kSessionUnavailableMessage);
     requireValidSession(session);
-    if (std::any_of(_operations.begin(), _operations.end(),
-                    [&](const PendingOperation& op) { return baseEquals(op, "focusGroupId", groupId); })) {
+    if (std::any_of(_operations->begin(), _operations->end(), onRow([&](const PendingOperation& op) {
+                      return baseEquals(op, "focusGroupId", groupId);
+                    }))) {
       refuse(kTimePendingMessage);
     }
     const std::optional<FocusSession> stored = focusSession(groupId);
@@ -115,7 +117,8 @@ std::optional<FocusSession> DurableQueue::focusSession(const QString& groupId) c
 }
 
 std::optional<PendingOperation> DurableQueue::focusTimeForGroup(const QString& groupId) const {
-  for (const PendingOperation& op : _operations) {
+  for (const SharedPendingOperation& row : *_operations) {
+    const PendingOperation& op = *row;
     if (op.kind == PendingKind::action && baseEquals(op, "focusGroupId", groupId)) {
       return PendingOperation::fromJson(op.toJson());
     }
@@ -136,10 +139,10 @@ QCoro::Task<QString> DurableQueue::enqueueFocusTime(QString groupId, QString tas
     requireValidSession(session);
     const std::optional<FocusSession> stored = focusSession(groupId);
     if (!stored || stored->version != session.version) refuse(kStaleSessionMessage);
-    if (std::any_of(_operations.begin(), _operations.end(), [&](const PendingOperation& op) {
-          return op.resourceId == taskId || baseEquals(op, "focusTaskId", taskId) ||
-                 baseEquals(op, "focusGroupId", groupId);
-        })) {
+    if (std::any_of(_operations->begin(), _operations->end(), onRow([&](const PendingOperation& op) {
+                      return op.resourceId == taskId || baseEquals(op, "focusTaskId", taskId) ||
+                             baseEquals(op, "focusGroupId", groupId);
+                    }))) {
       refuse(kPendingChangesMessage);
     }
     const Json deltaMs = session.workMs;
@@ -166,8 +169,8 @@ QCoro::Task<QString> DurableQueue::enqueueFocusTime(QString groupId, QString tas
     op.base["sessionVersion"] = booked.version;
     op.payloadHash = payloadHash(op.patch);
 
-    std::vector<PendingOperation> list = _operations;
-    list.push_back(op);
+    PendingOperationRows list = *_operations;
+    list.push_back(queue_support::shared(op));
     Json sessions = _focusSessions;
     sessions[groupId.toStdString()] = booked.toJson();
     JournalParts parts{.focusSessions = std::move(sessions)};
@@ -179,19 +182,20 @@ QCoro::Task<QString> DurableQueue::enqueueFocusTime(QString groupId, QString tas
 QCoro::Task<> DurableQueue::upgradeQueuedFocusTime(QString opId, bool web) {
   return _serial([this, opId, web]() -> QCoro::Task<> {
     _guard();
-    std::vector<PendingOperation> list = _operations;
-    const auto found = std::find_if(list.begin(), list.end(), [&](const PendingOperation& op) {
-      return op.id == opId && hasFocusGroupText(op);
-    });
+    PendingOperationRows list = *_operations;
+    const auto found = std::find_if(list.begin(), list.end(), onRow([&](const PendingOperation& op) {
+                                      return op.id == opId && hasFocusGroupText(op);
+                                    }));
     if (found == list.end()) refuse(kBookingUnavailableMessage);
-    if (queue_support::isCurrentFocusForm(*found)) co_return;
-    if (found->phase != PendingPhase::queued) refuse(kEarlierFormMessage);
+    const PendingOperation& booking = **found;
+    if (queue_support::isCurrentFocusForm(booking)) co_return;
+    if (booking.phase != PendingPhase::queued) refuse(kEarlierFormMessage);
 
-    const Json* expected = json::find(found->patch, "expectedFields");
+    const Json* expected = json::find(booking.patch, "expectedFields");
     const Json observed = expected != nullptr ? expected->value("timerElapsed", Json()) : Json();
-    const Json deltaMs = found->base.value("deltaMs", Json());
-    const QString groupId = json::stringIfString(found->base, "focusGroupId").value_or(QString());
-    const QString taskId = json::stringIfString(found->base, "focusTaskId").value_or(QString());
+    const Json deltaMs = booking.base.value("deltaMs", Json());
+    const QString groupId = json::stringIfString(booking.base, "focusGroupId").value_or(QString());
+    const QString taskId = json::stringIfString(booking.base, "focusTaskId").value_or(QString());
     // The earlier form kept the booked work as an integer; the web total is
     // the observed total plus that work.
     Json total;
@@ -202,15 +206,15 @@ QCoro::Task<> DurableQueue::upgradeQueuedFocusTime(QString opId, bool web) {
       if (!sum) refuse(kInvalidTotalMessage);
       total = *sum;
     }
-    const BookingForm form = bookingForm(found->id, groupId, taskId, observed, deltaMs, total, web);
-    Json base = found->base;
+    const BookingForm form = bookingForm(booking.id, groupId, taskId, observed, deltaMs, total, web);
+    Json base = booking.base;
     base["path"] = form.path;
     base["method"] = form.method;
     if (web) base["focusWeb"] = true;
     base["focusProtocol"] = 1;
     base["observedBase"] = observed;
 
-    PendingOperation upgraded = *found;
+    PendingOperation upgraded = booking;
     upgraded.patch = form.patch;
     upgraded.base = std::move(base);
     upgraded.payloadHash = payloadHash(upgraded.patch);
@@ -218,7 +222,7 @@ QCoro::Task<> DurableQueue::upgradeQueuedFocusTime(QString opId, bool web) {
     upgraded.nextAttemptAt.reset();
     upgraded.parkCode.reset();
     upgraded.formDrafts.reset();
-    *found = std::move(upgraded);
+    *found = queue_support::shared(std::move(upgraded));
     co_await _commit(std::move(list));
   });
 }
@@ -226,20 +230,22 @@ QCoro::Task<> DurableQueue::upgradeQueuedFocusTime(QString opId, bool web) {
 QCoro::Task<> DurableQueue::resolveFocusTime(QString opId) {
   return _serial([this, opId]() -> QCoro::Task<> {
     _guard();
-    std::vector<PendingOperation> list = _operations;
-    const auto found = std::find_if(list.begin(), list.end(), [&](const PendingOperation& op) {
-      return op.id == opId && op.kind == PendingKind::action && hasFocusGroupText(op) &&
-             (op.phase == PendingPhase::queued || op.phase == PendingPhase::uncertain ||
-              op.phase == PendingPhase::conflict || op.phase == PendingPhase::denied);
-    });
+    PendingOperationRows list = *_operations;
+    const auto found =
+        std::find_if(list.begin(), list.end(), onRow([&](const PendingOperation& op) {
+                       return op.id == opId && op.kind == PendingKind::action && hasFocusGroupText(op) &&
+                              (op.phase == PendingPhase::queued || op.phase == PendingPhase::uncertain ||
+                               op.phase == PendingPhase::conflict || op.phase == PendingPhase::denied);
+                     }));
     if (found == list.end()) refuse(kBookingUnavailableMessage);
+    const PendingOperation& booking = **found;
     // Once sent, the server may hold the booking: only its cancellation
     // receipt may give the work back.
-    if (found->phase != PendingPhase::queued) refuse(kReturnNeedsReceiptMessage);
-    const QString groupId = *json::stringIfString(found->base, "focusGroupId");
+    if (booking.phase != PendingPhase::queued) refuse(kReturnNeedsReceiptMessage);
+    const QString groupId = *json::stringIfString(booking.base, "focusGroupId");
     Json sessions = _focusSessions;
-    sessions[groupId.toStdString()] = _returnedWork(*found).toJson();
-    Json receipt = queue_support::decisionReceipt(*found, "return-work", _clock);
+    sessions[groupId.toStdString()] = _returnedWork(booking).toJson();
+    Json receipt = queue_support::decisionReceipt(booking, "return-work", _clock);
     list.erase(found);
     std::vector<Json> receipts = _receipts;
     receipts.push_back(std::move(receipt));
@@ -267,12 +273,13 @@ QCoro::Task<> DurableQueue::confirmDemoFocusTime(QString opId) {
   return _serial([this, opId]() -> QCoro::Task<> {
     _guard();
     if (!_synthetic) refuse(kDemoOnlyMessage);
-    std::vector<PendingOperation> list = _operations;
-    const auto found = std::find_if(list.begin(), list.end(), [&](const PendingOperation& op) {
-      return op.id == opId && hasFocusGroupText(op) && op.phase == PendingPhase::queued;
-    });
+    PendingOperationRows list = *_operations;
+    const auto found =
+        std::find_if(list.begin(), list.end(), onRow([&](const PendingOperation& op) {
+                       return op.id == opId && hasFocusGroupText(op) && op.phase == PendingPhase::queued;
+                     }));
     if (found == list.end()) refuse(kBookingUnavailableMessage);
-    Json receipt = queue_support::decisionReceipt(*found, "demo-ack", _clock);
+    Json receipt = queue_support::decisionReceipt(**found, "demo-ack", _clock);
     list.erase(found);
     std::vector<Json> receipts = _receipts;
     receipts.push_back(std::move(receipt));

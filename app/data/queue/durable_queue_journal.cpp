@@ -1,9 +1,11 @@
 // Reading the journal back when the queue is activated: the checks of each
 // part and the normalisation of operations a stop or a review interrupted.
+#include <algorithm>
 #include <string>
 #include <utility>
 
 #include "app/data/queue/durable_queue.h"
+#include "app/data/queue/durable_queue_support.h"
 #include "app/models/focus_session.h"
 
 namespace dravel {
@@ -106,10 +108,12 @@ PendingOperation restoredForm(const PendingOperation& op) {
   return op.copy({.clearRetry = patch, .phase = phase});
 }
 
-std::string listText(const std::vector<PendingOperation>& operations) {
-  Json list = Json::array();
-  for (const PendingOperation& op : operations) list.push_back(op.toJson());
-  return json::compact(list);
+// Equal texts of every operation, as the lists' texts would compare.
+bool sameTexts(const PendingOperationRows& rows, const std::vector<PendingOperation>& operations) {
+  return std::equal(rows.begin(), rows.end(), operations.begin(), operations.end(),
+                    [](const SharedPendingOperation& row, const PendingOperation& op) {
+                      return row->jsonText() == op.jsonText();
+                    });
 }
 
 }  // namespace
@@ -120,7 +124,7 @@ QCoro::Task<> DurableQueue::restore() {
     const std::optional<Json> record = co_await _store->read(_scope, QString::fromLatin1(kJournalRecord));
     _guard();
     if (!record) {
-      _operations.clear();
+      _operations = std::make_shared<const PendingOperationRows>();
       _receipts.clear();
       _syncLog.clear();
       _confirmedDocumentRevisions = Json::object();
@@ -130,12 +134,13 @@ QCoro::Task<> DurableQueue::restore() {
     }
 
     StoredJournal stored = readJournal(*record);
-    std::vector<PendingOperation> normalized;
+    PendingOperationRows normalized;
     normalized.reserve(stored.operations.size());
-    for (const PendingOperation& op : stored.operations) normalized.push_back(restoredForm(op));
+    for (const PendingOperation& op : stored.operations)
+      normalized.push_back(queue_support::shared(restoredForm(op)));
 
-    if (listText(normalized) == listText(stored.operations)) {
-      _operations = std::move(normalized);
+    if (sameTexts(normalized, stored.operations)) {
+      _operations = std::make_shared<const PendingOperationRows>(std::move(normalized));
       _receipts = std::move(stored.receipts);
       _confirmedDocumentRevisions = std::move(stored.confirmedDocumentRevisions);
       _focusSessions = std::move(stored.focusSessions);

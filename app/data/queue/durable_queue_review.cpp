@@ -12,6 +12,8 @@
 namespace dravel {
 
 using queue_support::findById;
+using queue_support::onRow;
+using queue_support::shared;
 
 namespace {
 
@@ -71,11 +73,13 @@ Json DurableQueue::conflictDraft(const QString& opId) const {
   const auto conflicting = [&](const PendingOperation& op) {
     return op.id == opId && op.phase == PendingPhase::conflict && op.kind != PendingKind::action;
   };
-  if (std::count_if(_operations.begin(), _operations.end(), conflicting) != 1) refuse(kNoConflictMessage);
-  const PendingOperation& op = *std::find_if(_operations.begin(), _operations.end(), conflicting);
+  const PendingOperationRows& rows = *_operations;
+  if (std::count_if(rows.begin(), rows.end(), onRow(conflicting)) != 1) refuse(kNoConflictMessage);
+  const PendingOperation& op = **std::find_if(rows.begin(), rows.end(), onRow(conflicting));
   Json draft = Json::object();
   bool first = true;
-  for (const PendingOperation& other : _operations) {
+  for (const SharedPendingOperation& row : rows) {
+    const PendingOperation& other = *row;
     if (!sameResource(other, op)) continue;
     if (first && other.id != op.id) refuse(kDraftNeedsReviewMessage);
     first = false;
@@ -97,27 +101,27 @@ QCoro::Task<> DurableQueue::resolveConflict(QString opId, std::optional<Json> dr
     if (decision != QLatin1String(kReload) && decision != QLatin1String(kReapply)) {
       throw QueueArgumentError(QString::fromUtf8(kInvalidResolutionMessage));
     }
-    const auto conflicting = std::find_if(_operations.begin(), _operations.end(),
-                                          [&](const PendingOperation& op) { return op.id == opId; });
-    if (conflicting == _operations.end()) refuse(kNoConflictMessage);
-    const PendingOperation op = *conflicting;
-    const std::size_t position = static_cast<std::size_t>(conflicting - _operations.begin());
+    const PendingOperationList rows = _operations;
+    const auto conflicting = findById(*rows, opId);
+    if (conflicting == rows->end()) refuse(kNoConflictMessage);
+    const PendingOperation op = **conflicting;
+    const std::size_t position = static_cast<std::size_t>(conflicting - rows->begin());
     const Json current = conflictDraft(opId);
     if (draft && !draft->is_null() && json::compact(*draft) != json::compact(current))
       refuse(kDraftChangedMessage);
 
-    std::vector<PendingOperation> resource;
-    std::vector<PendingOperation> others;
-    for (const PendingOperation& queued : _operations) {
-      (sameResource(queued, op) ? resource : others).push_back(queued);
+    PendingOperationRows resource;
+    PendingOperationRows others;
+    for (const SharedPendingOperation& queued : *rows) {
+      (sameResource(*queued, op) ? resource : others).push_back(queued);
     }
-    const bool ownership = std::any_of(resource.begin(), resource.end(), carriesOwnership);
+    const bool ownership = std::any_of(resource.begin(), resource.end(), onRow(carriesOwnership));
     if (ownership) {
       const Json remoteUser = remoteField(remote, "userId");
       bool valid = remoteField(remote, "id") == op.resourceId.toStdString();
-      for (const PendingOperation& queued : resource) {
-        if (!carriesOwnership(queued)) continue;
-        const Json* owner = json::find(queued.base, "userId");
+      for (const SharedPendingOperation& queued : resource) {
+        if (!carriesOwnership(*queued)) continue;
+        const Json* owner = json::find(queued->base, "userId");
         valid = valid && owner != nullptr && owner->is_string() && *owner == remoteUser;
       }
       if (!valid) refuse(kRemoteOwnerMessage);
@@ -125,7 +129,7 @@ QCoro::Task<> DurableQueue::resolveConflict(QString opId, std::optional<Json> dr
 
     if (decision == QLatin1String(kReload)) {
       Json ids = Json::array();
-      for (const PendingOperation& queued : resource) ids.push_back(queued.id.toStdString());
+      for (const SharedPendingOperation& queued : resource) ids.push_back(queued->id.toStdString());
       Json receipt = Json::object();
       receipt["decision"] = kReload;
       receipt["resourceId"] = op.resourceId.toStdString();
@@ -150,10 +154,10 @@ QCoro::Task<> DurableQueue::resolveConflict(QString opId, std::optional<Json> dr
       base["contentRevision"] = revision;
     }
     std::optional<Json> formDrafts;
-    for (const PendingOperation& queued : resource) {
-      if (!queued.formDrafts) continue;
+    for (const SharedPendingOperation& queued : resource) {
+      if (!queued->formDrafts) continue;
       if (!formDrafts) formDrafts = Json::object();
-      for (const auto& [key, value] : queued.formDrafts->items()) (*formDrafts)[key] = value;
+      for (const auto& [key, value] : queued->formDrafts->items()) (*formDrafts)[key] = value;
     }
     PendingOperation replacement;
     replacement.id = newPendingOperationId();
@@ -164,7 +168,7 @@ QCoro::Task<> DurableQueue::resolveConflict(QString opId, std::optional<Json> dr
     replacement.formDrafts = std::move(formDrafts);
     replacement.phase = PendingPhase::queued;
     const auto at = static_cast<std::ptrdiff_t>(std::min(position, others.size()));
-    others.insert(others.begin() + at, std::move(replacement));
+    others.insert(others.begin() + at, shared(std::move(replacement)));
     co_await _commit(std::move(others));
   });
 }
@@ -172,9 +176,9 @@ QCoro::Task<> DurableQueue::resolveConflict(QString opId, std::optional<Json> dr
 QCoro::Task<> DurableQueue::discardDenied(QString opId) {
   return _serial([this, opId]() -> QCoro::Task<> {
     _guard();
-    std::vector<PendingOperation> list = _operations;
+    PendingOperationRows list = *_operations;
     const auto found = findById(list, opId);
-    if (found == list.end() || !isReviewOrDenied(*found)) refuse(kChangeUnavailableMessage);
+    if (found == list.end() || !isReviewOrDenied(**found)) refuse(kChangeUnavailableMessage);
     list.erase(found);
     co_await _commit(std::move(list));
   });
@@ -183,20 +187,21 @@ QCoro::Task<> DurableQueue::discardDenied(QString opId) {
 QCoro::Task<> DurableQueue::retryDenied(QString opId) {
   return _serial([this, opId]() -> QCoro::Task<> {
     _guard();
-    std::vector<PendingOperation> list = _operations;
+    PendingOperationRows list = *_operations;
     const auto found = findById(list, opId);
-    if (found == list.end() || !isReviewOrDenied(*found)) refuse(kChangeUnavailableMessage);
-    *found = found->copy({.clearRetry = true, .phase = PendingPhase::uncertain});
+    if (found == list.end() || !isReviewOrDenied(**found)) refuse(kChangeUnavailableMessage);
+    *found = shared((*found)->copy({.clearRetry = true, .phase = PendingPhase::uncertain}));
     co_await _commit(std::move(list));
   });
 }
 
 QCoro::Task<> DurableQueue::requeueCreate(QString opId) {
   return _serial([this, opId]() -> QCoro::Task<> {
-    std::vector<PendingOperation> list = _operations;
+    PendingOperationRows list = *_operations;
     const auto found = findById(list, opId);
-    if (found == list.end() || !isCreateOperation(*found) || found->phase == PendingPhase::sending) co_return;
-    *found = found->copy({.phase = PendingPhase::queued});
+    if (found == list.end() || !isCreateOperation(**found) || (*found)->phase == PendingPhase::sending)
+      co_return;
+    *found = shared((*found)->copy({.phase = PendingPhase::queued}));
     co_await _commit(std::move(list));
   });
 }
@@ -204,15 +209,16 @@ QCoro::Task<> DurableQueue::requeueCreate(QString opId) {
 QCoro::Task<> DurableQueue::discardTemp(QString tmpId) {
   return _serial([this, tmpId]() -> QCoro::Task<> {
     const std::string id = tmpId.toStdString();
-    std::vector<PendingOperation> kept;
-    for (const PendingOperation& op : _operations) {
+    PendingOperationRows kept;
+    for (const SharedPendingOperation& row : *_operations) {
+      const PendingOperation& op = *row;
       const Json* meta = json::find(op.base, "meta");
       const bool createOfIt =
           isCreateOperation(op) && meta != nullptr && meta->is_object() && meta->value("tmpId", Json()) == id;
       const bool namesIt = op.resourceId == tmpId || json::compact(op.patch).find(id) != std::string::npos;
-      if (!createOfIt && !namesIt) kept.push_back(op);
+      if (!createOfIt && !namesIt) kept.push_back(row);
     }
-    if (kept.size() != _operations.size()) co_await _commit(std::move(kept));
+    if (kept.size() != _operations->size()) co_await _commit(std::move(kept));
   });
 }
 
@@ -220,15 +226,16 @@ QCoro::Task<> DurableQueue::quarantineUnavailable(QSet<QString> taskIds,
                                                   std::optional<QSet<QString>> documentIds) {
   return _serial([this, taskIds = std::move(taskIds),
                   documentIds = std::move(documentIds)]() -> QCoro::Task<> {
-    std::vector<PendingOperation> list = _operations;
+    PendingOperationRows list = *_operations;
     bool changed = false;
-    for (PendingOperation& op : list) {
+    for (SharedPendingOperation& row : list) {
+      const PendingOperation& op = *row;
       if (op.kind == PendingKind::action || isTempId(op.resourceId)) continue;
       if (op.phase != PendingPhase::queued && op.phase != PendingPhase::denied) continue;
       const bool hidden = op.kind == PendingKind::task ? !taskIds.contains(op.resourceId)
                                                        : documentIds && !documentIds->contains(op.resourceId);
       if (!hidden) continue;
-      op = op.copy({.phase = PendingPhase::uncertain});
+      row = shared(op.copy({.phase = PendingPhase::uncertain}));
       changed = true;
     }
     if (changed) co_await _commit(std::move(list));
@@ -242,21 +249,22 @@ QCoro::Task<> DurableQueue::archiveScheduleAction(QString opId, QString taskId) 
     const std::string path =
         (QStringLiteral("/api/tasks/") + queue_support::uriComponent(taskId) + QStringLiteral("/schedule"))
             .toStdString();
-    const auto archivable = [&](const PendingOperation& op) {
+    const auto archivable = onRow([&](const PendingOperation& op) {
       return op.id == opId && op.kind == PendingKind::action && op.resourceId == key &&
              op.base.value("path", Json()) == path &&
              (op.phase == PendingPhase::queued || op.phase == PendingPhase::uncertain ||
               op.phase == PendingPhase::conflict || op.phase == PendingPhase::denied);
-    };
-    std::vector<PendingOperation> list = _operations;
+    });
+    PendingOperationRows list = *_operations;
     if (std::count_if(list.begin(), list.end(), archivable) != 1) refuse(kReviewUnavailableMessage);
     const auto found = std::find_if(list.begin(), list.end(), archivable);
+    const PendingOperation& archived = **found;
     Json receipt = Json::object();
-    receipt["opId"] = found->id.toStdString();
-    receipt["resourceId"] = found->resourceId.toStdString();
+    receipt["opId"] = archived.id.toStdString();
+    receipt["resourceId"] = archived.resourceId.toStdString();
     receipt["decision"] = "archived-private";
-    receipt["patch"] = found->patch;
-    receipt["base"] = found->base;
+    receipt["patch"] = archived.patch;
+    receipt["base"] = archived.base;
     receipt["resolvedAt"] = queue_support::decidedAt(_clock);
     list.erase(found);
     std::vector<Json> receipts = _receipts;

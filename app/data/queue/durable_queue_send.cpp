@@ -7,17 +7,18 @@
 #include <exception>
 #include <utility>
 
+#include "app/data/http_status.h"
 #include "app/data/queue/action_paths.h"
 #include "app/data/queue/action_receipts.h"
 #include "app/data/queue/durable_queue.h"
 #include "app/data/queue/durable_queue_support.h"
-#include "app/data/http_status.h"
 #include "app/platform/diagnostics.h"
 
 namespace dravel {
 
 using queue_support::findById;
 using queue_support::isFocusTimeAction;
+using queue_support::onRow;
 
 namespace {
 
@@ -203,17 +204,18 @@ QCoro::Task<Json> DurableQueue::sendAction(QString opId) {
   // Every step is a named lambda: a closure built inside a co_await
   // expression is destroyed twice by this compiler.
   auto startSending = [this, opId]() -> QCoro::Task<PendingOperation> {
-    std::vector<PendingOperation> list = _operations;
-    const auto found = std::find_if(list.begin(), list.end(), [&](const PendingOperation& queued) {
-      return queued.id == opId && queued.kind == PendingKind::action && queued.phase == PendingPhase::queued;
-    });
+    PendingOperationRows list = *_operations;
+    const auto found = std::find_if(list.begin(), list.end(), onRow([&](const PendingOperation& queued) {
+                                      return queued.id == opId && queued.kind == PendingKind::action &&
+                                             queued.phase == PendingPhase::queued;
+                                    }));
     if (found == list.end())
       throw DravelException(QString::fromUtf8(kNeedsReviewMessage), kNeedsReviewStatus);
-    if (isFocusTimeAction(*found) && !queue_support::isCurrentFocusForm(*found)) {
+    if (isFocusTimeAction(**found) && !queue_support::isCurrentFocusForm(**found)) {
       throw QueueStateError(QString::fromUtf8(kEarlierFormMessage));
     }
-    *found = found->copy({.phase = PendingPhase::sending});
-    PendingOperation sending = *found;
+    PendingOperation sending = (*found)->copy({.phase = PendingPhase::sending});
+    *found = queue_support::shared(sending);
     co_await _commit(std::move(list));
     co_return sending;
   };
@@ -226,7 +228,7 @@ QCoro::Task<Json> DurableQueue::sendAction(QString opId) {
   Json answer;
   // Awaited below while this frame lives, so it may refer to its locals.
   auto confirm = [this, &op, &answer]() -> QCoro::Task<> {
-    std::vector<PendingOperation> list = _operations;
+    PendingOperationRows list = *_operations;
     if (auto found = findById(list, op.id); found != list.end()) list.erase(found);
     std::vector<Json> receipts = _receipts;
     if (auto receipt = successReceipt(op, answer, queue_support::decidedAt(_clock))) {
@@ -277,13 +279,13 @@ QCoro::Task<Json> DurableQueue::sendAction(QString opId) {
     const ActionOutcome outcome = outcomeOf(op, *error);
     bool settled = true;
     auto settle = [this, id = op.id, outcome, status = error->statusCode()]() -> QCoro::Task<> {
-      std::vector<PendingOperation> list = _operations;
+      PendingOperationRows list = *_operations;
       const auto found = findById(list, id);
       if (found != list.end()) {
         if (const auto phase = phaseOf(outcome)) {
           std::optional<QString> parkCode;
           if (outcome == ActionOutcome::parked) parkCode = QStringLiteral("http-%1").arg(status.value_or(0));
-          *found = found->copy({.parkCode = parkCode, .phase = *phase});
+          *found = queue_support::shared((*found)->copy({.parkCode = parkCode, .phase = *phase}));
         } else {
           list.erase(found);
         }
@@ -306,15 +308,16 @@ QCoro::Task<> DurableQueue::remapResourceId(QString tmpId, QString id) {
     const std::string from = tmpId.toStdString();
     const std::string to = id.toStdString();
     bool affected = false;
-    std::vector<PendingOperation> list;
-    list.reserve(_operations.size());
-    for (const PendingOperation& op : _operations) {
+    PendingOperationRows list;
+    list.reserve(_operations->size());
+    for (const SharedPendingOperation& row : *_operations) {
+      const PendingOperation& op = *row;
       const QString key = swappedKey(op.resourceId, tmpId, id);
       const bool names = key != op.resourceId || json::compact(op.patch).find(from) != std::string::npos ||
                          json::compact(op.base).find(from) != std::string::npos ||
                          (op.formDrafts && json::compact(*op.formDrafts).find(from) != std::string::npos);
       if (!names) {
-        list.push_back(op);
+        list.push_back(row);
         continue;
       }
       affected = true;
@@ -325,7 +328,7 @@ QCoro::Task<> DurableQueue::remapResourceId(QString tmpId, QString id) {
       PendingOperation changed =
           op.copy({.base = std::move(base), .patch = swapped(op.patch, from, to), .resourceId = key});
       if (op.formDrafts) changed.formDrafts = swapped(*op.formDrafts, from, to);
-      list.push_back(std::move(changed));
+      list.push_back(queue_support::shared(std::move(changed)));
     }
     if (affected) co_await _commit(std::move(list));
   });
@@ -333,21 +336,21 @@ QCoro::Task<> DurableQueue::remapResourceId(QString tmpId, QString id) {
 
 QCoro::Task<> DurableQueue::resolveAction(QString opId, bool scheduleReviewed) {
   return _serial([this, opId, scheduleReviewed]() -> QCoro::Task<> {
-    std::vector<PendingOperation> list = _operations;
-    const auto reviewable = [&](const PendingOperation& op) {
+    PendingOperationRows list = *_operations;
+    const auto reviewable = onRow([&](const PendingOperation& op) {
       return op.id == opId && op.kind == PendingKind::action &&
              (op.phase == PendingPhase::uncertain || op.phase == PendingPhase::conflict ||
               op.phase == PendingPhase::denied || op.phase == PendingPhase::queued);
-    };
+    });
     if (std::count_if(list.begin(), list.end(), reviewable) != 1) {
       throw QueueStateError(QString::fromUtf8(kNotUnderReviewMessage));
     }
     const auto found = std::find_if(list.begin(), list.end(), reviewable);
-    if (isFocusTimeAction(*found)) throw QueueStateError(QString::fromUtf8(kUseTimeReviewMessage));
-    if (found->resourceId.startsWith(QLatin1String(kSchedulePrefix)) && !scheduleReviewed) {
+    if (isFocusTimeAction(**found)) throw QueueStateError(QString::fromUtf8(kUseTimeReviewMessage));
+    if ((*found)->resourceId.startsWith(QLatin1String(kSchedulePrefix)) && !scheduleReviewed) {
       throw QueueStateError(QString::fromUtf8(kUseScheduleReviewMessage));
     }
-    Json receipt = queue_support::decisionReceipt(*found, "reviewed", _clock);
+    Json receipt = queue_support::decisionReceipt(**found, "reviewed", _clock);
     list.erase(found);
     std::vector<Json> receipts = _receipts;
     receipts.push_back(std::move(receipt));

@@ -5,6 +5,8 @@
 #include <QString>
 #include <QUrl>
 #include <algorithm>
+#include <memory>
+#include <utility>
 #include <vector>
 
 #include "app/data/queue/pending_operation.h"
@@ -49,7 +51,8 @@ namespace dravel::queue_support {
 
 // The receipt of an operation that leaves the queue by a decision: which
 // operation, what it carried and what was decided when.
-[[nodiscard]] inline Json decisionReceipt(const PendingOperation& op, const char* decision, const Clock& clock) {
+[[nodiscard]] inline Json decisionReceipt(const PendingOperation& op, const char* decision,
+                                          const Clock& clock) {
   Json receipt = Json::object();
   receipt["opId"] = op.id.toStdString();
   receipt["resourceId"] = op.resourceId.toStdString();
@@ -59,9 +62,20 @@ namespace dravel::queue_support {
   return receipt;
 }
 
-[[nodiscard]] inline std::vector<PendingOperation>::iterator findById(std::vector<PendingOperation>& list,
-                                                                      const QString& id) {
-  return std::find_if(list.begin(), list.end(), [&](const PendingOperation& op) { return op.id == id; });
+// A row of its own for an operation that changed or joined the queue.
+[[nodiscard]] inline std::shared_ptr<const PendingOperation> shared(PendingOperation op) {
+  return std::make_shared<const PendingOperation>(std::move(op));
+}
+
+// `test` of an operation, asked of one of the queue's shared rows.
+template <typename F>
+[[nodiscard]] auto onRow(F test) {
+  return [test = std::move(test)](const std::shared_ptr<const PendingOperation>& row) { return test(*row); };
+}
+
+template <typename Rows>
+[[nodiscard]] auto findById(Rows& rows, const QString& id) {
+  return std::find_if(rows.begin(), rows.end(), [&](const auto& op) { return op->id == id; });
 }
 
 }  // namespace dravel::queue_support

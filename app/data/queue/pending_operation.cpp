@@ -105,6 +105,17 @@ Json PendingOperation::toJson() const {
   return row;
 }
 
+const std::string& PendingOperation::jsonText() const {
+  return _text.get([this] {
+    try {
+      return toJson().dump();
+    } catch (const Json::exception& error) {
+      // As the store reports a record it cannot encode.
+      throw FormatError(std::string("record content: ") + error.what());
+    }
+  });
+}
+
 PendingOperation PendingOperation::copy(const PendingOperationChanges& changes) const {
   PendingOperation next = *this;
   if (changes.attempts) next.attempts = *changes.attempts;

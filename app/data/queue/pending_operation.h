@@ -4,8 +4,11 @@
 
 #include <QString>
 #include <QStringView>
+#include <atomic>
 #include <cstdint>
+#include <memory>
 #include <optional>
+#include <string>
 
 #include "app/models/json.h"
 
@@ -38,6 +41,37 @@ struct PendingOperationChanges {
   std::optional<QString> resourceId{};
 };
 
+// The compact JSON text of one operation, made on first use. A copy, a move
+// or an assignment starts without it: the fields it was made from are about
+// to change, or already have. Never part of a comparison.
+class PendingOperationText {
+ public:
+  PendingOperationText() = default;
+  PendingOperationText(const PendingOperationText&) noexcept {}
+  PendingOperationText& operator=(const PendingOperationText&) noexcept {
+    _text.store(nullptr, std::memory_order_release);
+    return *this;
+  }
+  ~PendingOperationText() = default;
+
+  // The text `encode` makes, made once; safe to call from several threads.
+  template <typename F>
+  [[nodiscard]] const std::string& get(F encode) const {
+    std::shared_ptr<const std::string> text = _text.load(std::memory_order_acquire);
+    if (!text) {
+      auto made = std::make_shared<const std::string>(encode());
+      // A racing thread may have stored its own copy first; both are equal.
+      if (_text.compare_exchange_strong(text, made, std::memory_order_acq_rel)) text = std::move(made);
+    }
+    return *text;
+  }
+
+  friend bool operator==(const PendingOperationText&, const PendingOperationText&) { return true; }
+
+ private:
+  mutable std::atomic<std::shared_ptr<const std::string>> _text;
+};
+
 struct PendingOperation {
   // 32 lowercase hex digits, made once when the write is queued.
   QString id;
@@ -65,10 +99,18 @@ struct PendingOperation {
   // id, resourceId, kind, patch, base, phase, then only what is set:
   // payloadHash, formDrafts, attempts (when not 0), nextAttemptAt, parkCode.
   [[nodiscard]] Json toJson() const;
+  // The compact text of toJson(), kept with this value once made. The queue
+  // holds its operations as shared const values and every change makes a new
+  // one through copy, so the text always matches the fields; change no field
+  // of a value whose text was taken.
+  [[nodiscard]] const std::string& jsonText() const;
   // id, kind and payloadHash are always kept.
   [[nodiscard]] PendingOperation copy(const PendingOperationChanges& changes) const;
 
   friend bool operator==(const PendingOperation&, const PendingOperation&) = default;
+
+ private:
+  PendingOperationText _text;
 };
 
 // A fresh operation id: 16 bytes of the secure random source as hex digits.

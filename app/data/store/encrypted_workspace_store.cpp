@@ -113,6 +113,10 @@ QByteArray sealSnapshot(const Json& map, const QByteArray& key, const QString& a
   } catch (const Json::exception& error) {
     throw FormatError(std::string("record content: ") + error.what());
   }
+  return sealRecordText(plaintext, key, aad);
+}
+
+QByteArray sealRecordText(const std::string& plaintext, const QByteArray& key, const QString& aad) {
   const auto sealed = aes_gcm::encrypt(
       key, QByteArray::fromRawData(plaintext.data(), static_cast<qsizetype>(plaintext.size())), aad.toUtf8());
   // Joined by hand rather than through a JSON writer: base64 needs no
@@ -143,6 +147,14 @@ QCoro::Task<> EncryptedWorkspaceStore::writeAtomic(WorkspaceScope scope, QString
   return _serial(
       [this, scope = std::move(scope), record = std::move(record), map = std::move(map)]() mutable {
         return _write(std::move(scope), std::move(record), std::move(map));
+      });
+}
+
+QCoro::Task<> EncryptedWorkspaceStore::writeAtomicText(WorkspaceScope scope, QString record,
+                                                       std::string text) {
+  return _serial(
+      [this, scope = std::move(scope), record = std::move(record), text = std::move(text)]() mutable {
+        return _writeText(std::move(scope), std::move(record), std::move(text));
       });
 }
 
@@ -228,13 +240,10 @@ QCoro::Task<std::optional<Json>> EncryptedWorkspaceStore::_read(WorkspaceScope s
   co_return map;
 }
 
-QCoro::Task<> EncryptedWorkspaceStore::_write(WorkspaceScope scope, QString record, Json map) {
-  const Location location = _location(scope, record);
-  if (!map.is_object()) throw std::invalid_argument("a record's content must be a JSON object");
+QCoro::Task<QByteArray> EncryptedWorkspaceStore::_writeKey(Location location) {
   if (!QDir().mkpath(_directory)) {
     throw fileError(QStringLiteral("Cannot create"), _directory, QStringLiteral("mkpath failed"));
   }
-
   auto key = co_await _key(location.digest, false);
   if (!key) {
     // A new key only for a scope without record files: files whose key is
@@ -251,15 +260,30 @@ QCoro::Task<> EncryptedWorkspaceStore::_write(WorkspaceScope scope, QString reco
     key = co_await _key(location.digest, !hasRecordFile);
   }
   if (!key) throw StoreStateError(QString::fromUtf8(kStoreKeyMissingMessage));
+  co_return *key;
+}
 
+QCoro::Task<> EncryptedWorkspaceStore::_write(WorkspaceScope scope, QString record, Json map) {
+  const Location location = _location(scope, record);
+  if (!map.is_object()) throw std::invalid_argument("a record's content must be a JSON object");
+  const QByteArray key = co_await _writeKey(location);
   const QString aad = location.digest + QLatin1Char(':') + record;
   QByteArray text;
   if (record == QLatin1String(kSnapshotRecord)) {
-    text = co_await _sealInBackground(std::move(map), *key, aad);
+    text = co_await _sealInBackground(std::move(map), key, aad);
   } else {
-    text = sealSnapshot(map, *key, aad);
+    text = sealSnapshot(map, key, aad);
   }
+  _replaceDurably(location, text);
+}
 
+QCoro::Task<> EncryptedWorkspaceStore::_writeText(WorkspaceScope scope, QString record, std::string text) {
+  const Location location = _location(scope, record);
+  const QByteArray key = co_await _writeKey(location);
+  _replaceDurably(location, sealRecordText(text, key, location.digest + QLatin1Char(':') + record));
+}
+
+void EncryptedWorkspaceStore::_replaceDurably(const Location& location, const QByteArray& text) {
   const QString temp = location.file + QLatin1Char('.') +
                        QString::fromLatin1(aes_gcm::randomBytes(kTempSuffixBytes).toHex()) +
                        QLatin1String(kTempFileExtension);

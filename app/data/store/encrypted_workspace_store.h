@@ -5,6 +5,7 @@
 #include <QByteArray>
 #include <QString>
 #include <memory>
+#include <string>
 
 #include "app/data/workspace_store.h"
 #include "app/models/errors.h"
@@ -53,6 +54,9 @@ class EncryptedWorkspaceStore final : public WorkspaceStore {
   // Replaces the record's file all-or-nothing; the old file stays until the
   // new one is complete on disk.
   QCoro::Task<> writeAtomic(WorkspaceScope scope, QString record, Json map) override;
+  // Seals the text as it is, on the calling thread; the file is the one
+  // writeAtomic makes for the map the text encodes.
+  QCoro::Task<> writeAtomicText(WorkspaceScope scope, QString record, std::string text) override;
   // Deletes every file of the scope (records and leftover temporary files),
   // then the scope's key.
   QCoro::Task<> purge(WorkspaceScope scope);
@@ -77,7 +81,13 @@ class EncryptedWorkspaceStore final : public WorkspaceStore {
   [[nodiscard]] static QCoro::Task<QByteArray> _sealInBackground(Json map, QByteArray key, QString aad);
 
   QCoro::Task<std::optional<Json>> _read(WorkspaceScope scope, QString record);
+  // Makes the folder and answers the scope's key, creating it only for a
+  // scope without record files.
+  QCoro::Task<QByteArray> _writeKey(Location location);
   QCoro::Task<> _write(WorkspaceScope scope, QString record, Json map);
+  QCoro::Task<> _writeText(WorkspaceScope scope, QString record, std::string text);
+  // Writes a temporary file, syncs it and renames it over the record's file.
+  static void _replaceDurably(const Location& location, const QByteArray& text);
   QCoro::Task<> _purge(WorkspaceScope scope);
 
   QString _directory;
@@ -89,5 +99,8 @@ class EncryptedWorkspaceStore final : public WorkspaceStore {
 // additional data `aad` ("<digest>:<record>"). Touches no store, so it can
 // run on a worker thread; it seals every record, not only the snapshot.
 [[nodiscard]] QByteArray sealSnapshot(const Json& map, const QByteArray& key, const QString& aad);
+// The same for a record's content already encoded as JSON text.
+[[nodiscard]] QByteArray sealRecordText(const std::string& plaintext, const QByteArray& key,
+                                        const QString& aad);
 
 }  // namespace dravel

@@ -159,6 +159,26 @@ TEST_F(EncryptedStoreTest, RoundTripsRecordsInTheDocumentedFileFormat) {
   EXPECT_TRUE(tempFiles().isEmpty());
 }
 
+TEST_F(EncryptedStoreTest, ARecordGivenAsTextIsSealedAsItIs) {
+  const auto scope = newScope();
+  const std::string text = sampleMap().dump();
+  test::await(store.writeAtomicText(scope, QStringLiteral("journal"), text));
+  EXPECT_EQ(*test::await(store.read(scope, QStringLiteral("journal"))), sampleMap());
+
+  const auto key = storedKey(scope);
+  ASSERT_TRUE(key);
+  const Json file = Json::parse(readBytes(fileOf(scope, QStringLiteral("journal"))).toStdString());
+  const auto b64 = [&](const char* k) { return QByteArray::fromBase64(QByteArray::fromStdString(file[k])); };
+  EXPECT_EQ(aes_gcm::decrypt(QByteArray::fromBase64(key->toLatin1()), b64("nonce"), b64("ciphertext"),
+                             b64("mac"), (digest(scope) + QStringLiteral(":journal")).toUtf8())
+                .toStdString(),
+            text);
+  EXPECT_TRUE(tempFiles().isEmpty());
+  EXPECT_EQ(messageOf<StoreArgumentError>(
+                [&] { test::await(store.writeAtomicText(scope, QStringLiteral("Journal"), text)); }),
+            kInvalidStoreScopeMessage);
+}
+
 TEST_F(EncryptedStoreTest, DigestUsesTheOriginWithoutPathOrDefaultPort) {
   struct Case {
     const char* origin;
