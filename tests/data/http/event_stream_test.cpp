@@ -156,8 +156,12 @@ TEST_F(EventStreamTest, EventsBeforeConnectedAreDroppedAndAfterItPass) {
 
 TEST_F(EventStreamTest, SkipsPongsAndMalformedMessagesAndKeepsOnlyObjectOrigins) {
   auto listener = connectedListener();
-  for (const char* raw : {"no es JSON", "[1,2]", R"({"event":7})", R"({"data":{}})", R"({"event":"pong"})"}) {
-    live().sendRaw(QString::fromUtf8(raw));
+  // An event nested too deep to handle safely counts as malformed.
+  const std::string tooDeep = R"({"event":"task:updated","data":)" + test::deeplyNestedJson() + "}";
+  for (const std::string& raw :
+       {std::string("no es JSON"), std::string("[1,2]"), std::string(R"({"event":7})"),
+        std::string(R"({"data":{}})"), std::string(R"({"event":"pong"})"), tooDeep}) {
+    live().sendRaw(QString::fromStdString(raw));
   }
   live().sendRaw(QStringLiteral(R"({"event":"group:updated","actorOrigin":"web"})"));
   live().publish(userId, QStringLiteral("task:deleted"), Json::parse(R"({"id":"t1"})"),
