@@ -271,6 +271,23 @@ TEST_F(EventStreamTest, ClearedCookieEndsEveryStream) {
   EXPECT_TRUE(waitFor([&] { return live().openCount() == 0; }));
 }
 
+// A rotation clears the token and sets the next one in the same answer: the
+// session goes on, and so do its streams.
+TEST_F(EventStreamTest, ARotatedCookieKeepsEveryStream) {
+  auto listener = connectedListener();
+  server.addSession(QStringLiteral("rotated"), userId);
+  Fault rotating;
+  rotating.answer = HttpAnswer::ok(Json::array())
+                        .withSetCookie("token=; Path=/; Max-Age=0")
+                        .withSetCookie("token=rotated; Path=/");
+  server.fail("GET", QStringLiteral("/api/tags"), rotating);
+  (void)test::await(repository->request(QStringLiteral("GET"), QStringLiteral("/api/tags")));
+  EXPECT_TRUE(repository->hasSession());
+  spin(100);
+  EXPECT_FALSE(listener->ended());
+  EXPECT_EQ(live().openCount(), 1);
+}
+
 TEST_F(EventStreamTest, ServerClosingEndsTheStream) {
   auto listener = connectedListener();
   live().dropAll();
