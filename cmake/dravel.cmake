@@ -1,13 +1,16 @@
 # dravel_test(<name> SOURCES <files...> LIBS <targets...>)
-# One GoogleTest executable; every test case is registered with ctest.
+# One GoogleTest executable; every test case is registered with ctest and
+# labelled with its folder under tests/ ("models", "data/queue"), so
+# `ctest -L` can run one area.
 include(GoogleTest)
 function(dravel_test name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} dravel_test_main GTest::gtest GTest::gmock)
+  file(RELATIVE_PATH area "${PROJECT_SOURCE_DIR}/tests" "${CMAKE_CURRENT_SOURCE_DIR}")
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=UTC")
+    PROPERTIES LABELS "${area}" ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=UTC")
 endfunction()
 
 # dravel_bench(<name> SOURCES <files...> LIBS <targets...>)
