@@ -5,6 +5,8 @@ namespace dravel::http_status {
 
 inline constexpr int kSuccessFrom = 200;
 inline constexpr int kSuccessTo = 299;
+inline constexpr int kTemporaryRedirect = 307;
+inline constexpr int kPermanentRedirect = 308;
 inline constexpr int kBadRequest = 400;
 inline constexpr int kUnauthorized = 401;
 inline constexpr int kForbidden = 403;

@@ -6,6 +6,7 @@
 #include <map>
 
 #include "app/models/errors.h"
+#include "app/models/saturating.h"
 
 namespace dravel {
 
@@ -134,7 +135,10 @@ ColumnState deleteColumn(const ColumnState& state, std::int64_t n, const QString
     return state.groups[a].positionInColumn.value_or(0) < state.groups[b].positionInColumn.value_or(0);
   });
   std::int64_t position = top;
-  for (std::size_t i : moving) next.groups[i] = state.groups[i].copyWith(*moveTo, ++position);
+  for (std::size_t i : moving) {
+    position = saturatingAdd(position, 1);
+    next.groups[i] = state.groups[i].copyWith(*moveTo, position);
+  }
   return next;
 }
 

@@ -1,9 +1,9 @@
 #include "app/models/focus_session.h"
 
 #include <algorithm>
-#include <limits>
 
 #include "app/models/errors.h"
+#include "app/models/saturating.h"
 
 namespace dravel {
 
@@ -26,18 +26,9 @@ std::int64_t counter(const Json& map, std::string_view key) {
   return *number;
 }
 
-std::int64_t saturatedSum(std::int64_t a, std::int64_t b) {
-  std::int64_t sum = 0;
-  if (!__builtin_add_overflow(a, b, &sum)) return sum;
-  return b > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
-}
-
 // now − last within 0..the largest 64-bit integer: a clock that went back counts as no time.
 std::int64_t elapsedSince(std::int64_t lastMs, std::int64_t nowMs) {
-  if (nowMs <= lastMs) return 0;
-  std::int64_t elapsed = 0;
-  if (__builtin_sub_overflow(nowMs, lastMs, &elapsed)) return std::numeric_limits<std::int64_t>::max();
-  return elapsed;
+  return nowMs <= lastMs ? 0 : saturatingSub(nowMs, lastMs);
 }
 
 }  // namespace
@@ -92,7 +83,7 @@ std::optional<FocusSession> advanceFocusSession(const FocusSession& session, std
   if (!session.running) return std::nullopt;
   const std::int64_t elapsed = elapsedSince(session.lastTickMs, nowMs);
   if (session.mode == QLatin1String(kFocusModeFree)) {
-    return session.copy({.lastTickMs = nowMs, .workMs = saturatedSum(session.workMs, elapsed)});
+    return session.copy({.lastTickMs = nowMs, .workMs = saturatingAdd(session.workMs, elapsed)});
   }
   const std::int64_t step = std::min(elapsed, session.remainingMs);
   const std::int64_t left = session.remainingMs - step;
@@ -100,14 +91,14 @@ std::optional<FocusSession> advanceFocusSession(const FocusSession& session, std
   FocusSession next = session.copy({
       .lastTickMs = nowMs,
       .remainingMs = left,
-      .workMs = working ? saturatedSum(session.workMs, step) : session.workMs,
+      .workMs = working ? saturatingAdd(session.workMs, step) : session.workMs,
   });
   if (left > 0) return next;
   next.running = false;
   if (working) {
     next.phase = QString::fromLatin1(kFocusPhaseBreak);
     next.remainingMs = kFocusBreakMs;
-    next.rounds = session.rounds + 1;
+    next.rounds = saturatingAdd(session.rounds, 1);
   } else {
     next.phase = QString::fromLatin1(kFocusPhaseWork);
     next.remainingMs = kFocusWorkMs;

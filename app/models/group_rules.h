@@ -9,13 +9,13 @@
 #include <optional>
 
 #include "app/models/json.h"
+#include "app/models/sprint_scope.h"
 
 namespace dravel {
 
 inline constexpr char kScopeOwn[] = "own";
 inline constexpr char kScopeAll[] = "all";
 inline constexpr char kScopeNone[] = "none";
-inline constexpr char kSprintScopeSelected[] = "selected";
 
 struct GroupTaskScope {
   // "own" or "all".

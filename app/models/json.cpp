@@ -113,3 +113,47 @@ Json stringList(const QStringList& items) {
 }
 
 }  // namespace dravel::json
+
+namespace dravel {
+
+std::optional<std::size_t> tooDeepAt(std::string_view text) {
+  std::size_t depth = 0;
+  bool inString = false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const char c = text[i];
+    if (inString) {
+      if (c == '\\') {
+        ++i;
+      } else if (c == '"') {
+        inString = false;
+      }
+      continue;
+    }
+    switch (c) {
+      case '"':
+        inString = true;
+        break;
+      case '[':
+      case '{':
+        if (++depth > kMaxJsonDepth) return i;
+        break;
+      case ']':
+      case '}':
+        if (depth > 0) --depth;
+        break;
+      default:
+        break;
+    }
+  }
+  return std::nullopt;
+}
+
+Json parseJsonBounded(std::string_view text, bool allowExceptions) {
+  if (const auto at = tooDeepAt(text)) {
+    if (!allowExceptions) return Json(Json::value_t::discarded);
+    throw Json::parse_error::create(101, *at + 1, "syntax error: nesting too deep", nullptr);
+  }
+  return Json::parse(text, nullptr, allowExceptions);
+}
+
+}  // namespace dravel

@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <cstddef>
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -15,6 +16,19 @@ namespace dravel {
 
 // Insertion-ordered, and keeps 7 apart from 7.0.
 using Json = nlohmann::ordered_json;
+
+// The deepest nesting of arrays and objects a document may have. Far above
+// any real row, and far below what copying, writing or comparing a value
+// (all recursive) can take on the stack.
+inline constexpr std::size_t kMaxJsonDepth = 256;
+
+// Json::parse for text from outside: a document nested deeper than
+// kMaxJsonDepth is malformed like any other. Throws Json::parse_error, or
+// with allowExceptions false answers a discarded value, as Json::parse does.
+[[nodiscard]] Json parseJsonBounded(std::string_view text, bool allowExceptions = true);
+// The offset where `text` opens its array or object past kMaxJsonDepth, if
+// it does; strings are skipped, so a bracket inside one does not count.
+[[nodiscard]] std::optional<std::size_t> tooDeepAt(std::string_view text);
 
 namespace json {
 

@@ -25,6 +25,7 @@ class TreeBuilder {
   bool binary(Json::binary_t& value) { return put(Json::binary(std::move(value))); }
 
   bool start_object(std::size_t /*size*/) {
+    if (_open.size() >= kMaxJsonDepth) return false;
     _open.push_back({place(Json(Json::value_t::object)), _key, nullptr});
     return true;
   }
@@ -57,6 +58,7 @@ class TreeBuilder {
   }
 
   bool start_array(std::size_t /*size*/) {
+    if (_open.size() >= kMaxJsonDepth) return false;
     const RowStream* stream = streamHere();
     _open.push_back({place(Json(Json::value_t::array)), _key, stream});
     if (stream != nullptr) stream->sink->start();

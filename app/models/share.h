@@ -11,16 +11,13 @@
 #include <vector>
 
 #include "app/models/json.h"
+#include "app/models/sprint_scope.h"
 
 namespace dravel {
 
 // Share roles and statuses in use; the records accept any text.
 inline constexpr char kShareRoleViewer[] = "viewer";
 inline constexpr char kShareStatusPending[] = "pending";
-
-// Sprint scope modes a share carries; any other mode reads as none.
-inline constexpr char kSprintScopeAll[] = "all";
-inline constexpr char kSprintScopeSelected[] = "selected";
 
 struct ShareOwner {
   QString id;

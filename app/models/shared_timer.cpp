@@ -4,6 +4,7 @@
 #include <limits>
 
 #include "app/models/errors.h"
+#include "app/models/saturating.h"
 
 namespace dravel {
 
@@ -52,13 +53,6 @@ std::int64_t clampedField(const Json& row, std::string_view key, std::int64_t fa
 // The start of a phase counted from the start of the cycle.
 std::int64_t phaseStart(const SharedTimerConfig& config, std::int64_t phaseIndex) {
   return config.workMs * ((phaseIndex + 1) / 2) + config.breakMs * (phaseIndex / 2);
-}
-
-// A delta of any size saturates instead of overflowing.
-std::int64_t saturatedSum(std::int64_t a, std::int64_t b) {
-  std::int64_t sum = 0;
-  if (!__builtin_add_overflow(a, b, &sum)) return sum;
-  return b > 0 ? std::numeric_limits<std::int64_t>::max() : std::numeric_limits<std::int64_t>::min();
 }
 
 QString twoDigits(std::int64_t value) { return QStringLiteral("%1").arg(value, 2, 10, QLatin1Char('0')); }
@@ -207,7 +201,9 @@ SharedTimerState SharedTimerState::copyWith(const SharedTimerChanges& changes) c
 
 std::int64_t SharedTimerState::elapsedAt(std::int64_t nowMs) const {
   std::int64_t elapsed = accumulatedMs;
-  if (status == SharedTimerStatus::running && startedAt) elapsed += nowMs - *startedAt;
+  if (status == SharedTimerStatus::running && startedAt) {
+    elapsed = saturatingAdd(elapsed, saturatingSub(nowMs, *startedAt));
+  }
   elapsed = std::max<std::int64_t>(elapsed, 0);
   if (mode == SharedTimerMode::pomodoro) elapsed = std::min(elapsed, config.totalMs());
   return elapsed;
@@ -228,10 +224,10 @@ bool SharedTimerState::activeAt(std::int64_t nowMs) const {
 std::vector<PomodoroPhaseEnd> SharedTimerState::upcomingPhaseEnds(std::int64_t nowMs) const {
   std::vector<PomodoroPhaseEnd> ends;
   if (mode != SharedTimerMode::pomodoro || status != SharedTimerStatus::running || !startedAt) return ends;
-  const std::int64_t base = *startedAt - accumulatedMs;
+  const std::int64_t base = saturatingSub(*startedAt, accumulatedMs);
   const std::int64_t last = config.lastPhaseIndex();
   for (std::int64_t i = 0; i <= last; ++i) {
-    const std::int64_t end = base + phaseStart(config, i) + config.durationOf(i);
+    const std::int64_t end = saturatingAdd(base, phaseStart(config, i) + config.durationOf(i));
     if (end <= nowMs) continue;
     ends.push_back(PomodoroPhaseEnd{
         .phaseIndex = i,
@@ -246,7 +242,7 @@ std::vector<PomodoroPhaseEnd> SharedTimerState::upcomingPhaseEnds(std::int64_t n
 
 std::optional<SharedTimerState> SharedTimerState::apply(const QString& action, const Json& arguments,
                                                         std::int64_t nowMs) const {
-  SharedTimerChanges changes{.version = version + 1, .stopReason = std::optional<QString>()};
+  SharedTimerChanges changes{.version = saturatingAdd(version, 1), .stopReason = std::optional<QString>()};
   const bool running = status == SharedTimerStatus::running;
 
   if (action == QLatin1String(kTimerActionStart)) {
@@ -289,7 +285,7 @@ std::optional<SharedTimerState> SharedTimerState::apply(const QString& action, c
     const Json* delta = json::find(arguments, "deltaMs");
     if (mode != SharedTimerMode::stopwatch || delta == nullptr || !delta->is_number()) return std::nullopt;
     const std::int64_t deltaMs = json::truncatedInteger(*delta).value_or(0);
-    changes.accumulatedMs = std::max<std::int64_t>(0, saturatedSum(elapsedAt(nowMs), deltaMs));
+    changes.accumulatedMs = std::max<std::int64_t>(0, saturatingAdd(elapsedAt(nowMs), deltaMs));
     if (running) changes.startedAt = nowMs;
   } else if (action == QLatin1String(kTimerActionSetTasks)) {
     const Json* ids = json::find(arguments, "taskIds");

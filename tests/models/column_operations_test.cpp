@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "app/models/errors.h"
 #include "tests/support/test_support.h"
 
@@ -113,6 +115,19 @@ TEST(ColumnOperations, DeleteIntoAnEmptyColumnStartsAtZero) {
   ASSERT_TRUE(next);
   EXPECT_EQ(next->groups[0], card("a", "me", 4, 0));
   EXPECT_TRUE(next->columns.empty());
+}
+
+// Positions come from the server and may be anything: the moved cards stop
+// at the largest one instead of wrapping to the front of the column.
+TEST(ColumnOperations, DeleteIntoAColumnAtTheEndOfTheRangeSaturates) {
+  constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+  const ColumnState state{{card("last", "other", 0, kMax), card("a", "me", 1, 1), card("b", "me", 1, 2)},
+                          {column("c0", 0, "A"), column("c1", 1, "B")}};
+  const auto next =
+      applied(state, Json{{"method", "DELETE"}, {"path", "/api/columns/1?moveTo=0"}}, Json::object());
+  ASSERT_TRUE(next);
+  EXPECT_EQ(next->groups[1], card("a", "me", 0, kMax));
+  EXPECT_EQ(next->groups[2], card("b", "me", 0, kMax));
 }
 
 TEST(ColumnOperations, DeleteWithoutAUsableMoveToMovesNothing) {

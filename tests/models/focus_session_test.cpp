@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
+
 #include "app/models/errors.h"
 #include "tests/support/test_support.h"
 
@@ -94,6 +96,22 @@ TEST(AdvanceFocusSession, AClockThatWentBackCountsNoTime) {
   ASSERT_TRUE(next);
   EXPECT_EQ(next->workMs, 10'000);
   EXPECT_EQ(next->lastTickMs, kT - 9000);
+}
+
+TEST(AdvanceFocusSession, CountersAtTheEndOfTheRangeStayThere) {
+  constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+  FocusSession work = session("pomodoro", "work", true, 1000, kMax);
+  work.rounds = kMax;
+  const auto ended = advanceFocusSession(work, kT + 5000);
+  ASSERT_TRUE(ended);
+  EXPECT_EQ(ended->rounds, kMax);
+  EXPECT_EQ(ended->workMs, kMax);
+  const auto free = advanceFocusSession(session("free", "work", true, 0, kMax), kT + 5000);
+  ASSERT_TRUE(free);
+  EXPECT_EQ(free->workMs, kMax);
+  FocusSession fromFarBack = session("free", "work", true, 0, 0);
+  fromFarBack.lastTickMs = 0;
+  EXPECT_EQ(advanceFocusSession(fromFarBack, kMax)->workMs, kMax);
 }
 
 TEST(AdvanceFocusSession, PomodoroPhases) {

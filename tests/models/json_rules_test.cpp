@@ -2,6 +2,8 @@
 
 #include "app/models/errors.h"
 #include "app/models/json.h"
+#include "app/models/json_rows.h"
+#include "tests/support/test_support.h"
 
 namespace dravel {
 namespace {
@@ -46,9 +48,14 @@ TEST(JsonRules, IntegersAreToldFromFractions) {
     std::optional<std::int64_t> truncated;
   };
   const Case cases[] = {
-      {"7", 7, 7},           {"7.0", std::nullopt, 7},  {"-7.9", std::nullopt, -7},
-      {"7.9", std::nullopt, 7}, {"\"7\"", std::nullopt, std::nullopt}, {"null", std::nullopt, std::nullopt},
-      {"18446744073709551615", std::nullopt, INT64_MAX}, {"-3", -3, -3},
+      {"7", 7, 7},
+      {"7.0", std::nullopt, 7},
+      {"-7.9", std::nullopt, -7},
+      {"7.9", std::nullopt, 7},
+      {"\"7\"", std::nullopt, std::nullopt},
+      {"null", std::nullopt, std::nullopt},
+      {"18446744073709551615", std::nullopt, INT64_MAX},
+      {"-3", -3, -3},
   };
   for (const auto& c : cases) {
     const Json value = Json::parse(c.text);
@@ -62,6 +69,37 @@ TEST(JsonRules, OrderedJsonKeepsInsertionOrderAndNumberForm) {
   object["z"] = 1;
   object["a"] = 2.0;
   EXPECT_EQ(compact(object), R"({"z":1,"a":2.0})");
+}
+
+// Deep nesting is refused where text comes in, by both parsers, before any
+// recursive copy, dump or comparison could run out of stack.
+TEST(JsonRules, NestingPastTheLimitIsMalformed) {
+  const auto rows = [](const std::string& text) {
+    return parseWithRows(text.data(), text.data() + text.size(), {});
+  };
+  const int limit = static_cast<int>(kMaxJsonDepth);
+  const std::string atLimit = test::deeplyNestedJson(limit);
+  EXPECT_EQ(parseJsonBounded(atLimit), Json::parse(atLimit));
+  EXPECT_EQ(rows(atLimit), Json::parse(atLimit));
+
+  for (const int depth : {limit + 1, 10'000, 100'000}) {
+    SCOPED_TRACE(depth);
+    const std::string text = test::deeplyNestedJson(depth);
+    EXPECT_THROW((void)parseJsonBounded(text), Json::parse_error);
+    EXPECT_TRUE(parseJsonBounded(text, false).is_discarded());
+    EXPECT_TRUE(rows(text).is_discarded());
+  }
+  // Unclosed brackets count too.
+  EXPECT_TRUE(parseJsonBounded(std::string(10'000, '['), false).is_discarded());
+
+  // Brackets inside strings, escaped quotes included, are text.
+  const std::string inString = R"({"a":"\")" + std::string(10'000, '[') + R"("})";
+  EXPECT_EQ(parseJsonBounded(inString)["a"].get<std::string>().size(), 10'001u);
+  EXPECT_FALSE(rows(inString).is_discarded());
+
+  // Malformed text is refused as before.
+  EXPECT_THROW((void)parseJsonBounded("{"), Json::parse_error);
+  EXPECT_TRUE(parseJsonBounded("{", false).is_discarded());
 }
 
 }  // namespace

@@ -2,7 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <limits>
 #include <random>
+#include <utility>
 
 #include "app/models/errors.h"
 #include "tests/support/test_support.h"
@@ -117,6 +119,32 @@ TEST(SharedTimerState, ElapsedCountsFromStartAndNeverBelowZero) {
   EXPECT_EQ(stopwatch(SharedTimerStatus::paused, 700).elapsedAt(kT), 700);
   EXPECT_FALSE(stopwatch(SharedTimerStatus::running, 0, kT).finishedAt(kT + 999 * kMinute));
   EXPECT_FALSE(SharedTimerState{}.activeAt(kT));
+}
+
+// Counters from a peer may hold anything: extreme values saturate, so a
+// finished pomodoro never reads as a fresh one and no end wraps into the past.
+TEST(SharedTimerState, ExtremeValuesSaturateInsteadOfWrapping) {
+  constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+  constexpr std::int64_t kMin = std::numeric_limits<std::int64_t>::min();
+  EXPECT_EQ(runningPomodoro(kMin, kMax).elapsedAt(kT), 115 * kMinute);
+  EXPECT_TRUE(runningPomodoro(kMin, kMax).finishedAt(kT));
+  EXPECT_EQ(runningPomodoro(kT, kMax).elapsedAt(kT + kMinute), 115 * kMinute);
+  EXPECT_EQ(stopwatch(SharedTimerStatus::running, kMax, kT).elapsedAt(kT + 1), kMax);
+  EXPECT_EQ(stopwatch(SharedTimerStatus::running, 5, kMin).elapsedAt(kT), kMax);
+  EXPECT_EQ(stopwatch(SharedTimerStatus::running, kMin, kT).elapsedAt(kT - 1), 0);
+
+  // Phase 0 began "never": every end is still ahead, none before now.
+  for (const auto& [startedAt, accumulated] : {std::pair{kT, kMin}, std::pair{kMax, std::int64_t{0}}}) {
+    const auto ends = runningPomodoro(startedAt, accumulated).upcomingPhaseEnds(kT);
+    ASSERT_EQ(ends.size(), 7u);
+    for (const PomodoroPhaseEnd& end : ends) EXPECT_GT(end.endsAtMs, kT);
+  }
+
+  SharedTimerState last = stopwatch(SharedTimerStatus::paused, 0);
+  last.version = kMax;
+  const auto next = last.apply(QString::fromLatin1(kTimerActionReset), Json::object(), kT);
+  ASSERT_TRUE(next);
+  EXPECT_EQ(next->version, kMax);
 }
 
 TEST(PomodoroPosition, PhasesOfTheDefaultCycle) {

@@ -60,6 +60,8 @@ QByteArray reasonPhrase(int status) {
       return "Found";
     case 307:
       return "Temporary Redirect";
+    case 308:
+      return "Permanent Redirect";
     case 400:
       return "Bad Request";
     case 401:

@@ -6,6 +6,13 @@
 
 namespace dravel::test {
 
+std::string deeplyNestedJson(int depth) {
+  std::string text;
+  for (int level = 0; level < depth; ++level) text += level % 2 == 0 ? R"({"a":)" : "[";
+  for (int level = depth - 1; level >= 0; --level) text += level % 2 == 0 ? "}" : "]";
+  return text;
+}
+
 bool waitUntil(const std::function<bool()>& done, int patienceMs) {
   constexpr int kPollMs = 5;
   QEventLoop loop;

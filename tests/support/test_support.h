@@ -11,6 +11,7 @@
 #include <functional>
 #include <optional>
 #include <ostream>
+#include <string>
 #include <type_traits>
 
 // Readable QString values in assertion messages.
@@ -58,15 +59,19 @@ T await(QCoro::Task<T>&& task) {
 // something that should happen, it is never what a test measures.
 bool waitUntil(const std::function<bool()>& done, int patienceMs = 10'000);
 
+// JSON text nested `depth` levels deep ({"a":[{"a":[...]}]}), far past what
+// a recursive walk of the value could take on the stack when depth is large.
+[[nodiscard]] std::string deeplyNestedJson(int depth = 10'000);
+
 // Sets TZ for the lifetime of the object, restoring the previous zone after.
 class ScopedTimeZone {
-public:
+ public:
   explicit ScopedTimeZone(const char* zone);
   ~ScopedTimeZone();
   ScopedTimeZone(const ScopedTimeZone&) = delete;
   ScopedTimeZone& operator=(const ScopedTimeZone&) = delete;
 
-private:
+ private:
   QByteArray _previous;
   bool _hadPrevious;
 };

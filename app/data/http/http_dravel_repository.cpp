@@ -125,6 +125,24 @@ bool certainlyUnsent(const ReplyWatcher& watcher, bool sendObservable, bool tls)
   return tls && watcher.connecting() && !watcher.encrypted();
 }
 
+// A 307 or 308 answer to a request with a body (even an empty one): the
+// network manager, never following it, still tries to rewind the body for
+// it, cannot (the body is read once) and flags the reply as if it had to be
+// sent again. The server did answer, once; the answer counts as it stands.
+bool answeredRedirect(const ReplyWatcher& watcher) {
+  const QNetworkReply* reply = watcher.reply();
+  if (reply == nullptr || !watcher.headReceived() || reply->error() != QNetworkReply::ContentReSendError) {
+    return false;
+  }
+  const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+  return status == kTemporaryRedirect || status == kPermanentRedirect;
+}
+
+// Whether a reply ended without a usable HTTP answer.
+bool failedInTransport(const ReplyWatcher& watcher) {
+  return isTransportError(watcher.reply()->error()) && !answeredRedirect(watcher);
+}
+
 // The failure of a reply that ended without a usable HTTP answer.
 [[noreturn]] void throwTransportFailure(const ReplyWatcher& watcher, bool write, bool sendObservable,
                                         bool tls) {
@@ -286,7 +304,7 @@ QCoro::Task<Json> HttpDravelRepository::_request(QString method, QString path, s
   outcome = co_await watcher->until(ReplyWatcher::Phase::Head, write ? -1 : _limits.headMs);
   if (alive.expired() || outcome == ReplyWatcher::Outcome::Gone) throw sessionChanged();
   if (outcome == ReplyWatcher::Outcome::TimedOut) throw failure(kTimedOut);
-  if (!watcher->headReceived() || isTransportError(watcher->reply()->error())) {
+  if (!watcher->headReceived() || failedInTransport(*watcher)) {
     throwTransportFailure(*watcher, write, sendObservable, tls);
   }
 
@@ -311,8 +329,7 @@ QCoro::Task<Json> HttpDravelRepository::_request(QString method, QString path, s
   outcome = co_await watcher->until(ReplyWatcher::Phase::Finished, write ? -1 : _limits.bodyMs);
   if (alive.expired() || outcome == ReplyWatcher::Outcome::Gone) throw sessionChanged();
   if (outcome == ReplyWatcher::Outcome::TimedOut) throw failure(kTimedOut);
-  if (isTransportError(watcher->reply()->error()))
-    throwTransportFailure(*watcher, write, sendObservable, tls);
+  if (failedInTransport(*watcher)) throwTransportFailure(*watcher, write, sendObservable, tls);
 
   const QByteArray bytes = watcher->reply()->readAll();
 
@@ -364,16 +381,25 @@ QCoro::Task<Json> HttpDravelRepository::_request(QString method, QString path, s
 
 void HttpDravelRepository::_adoptCookies(const QNetworkReply& reply, bool authenticated,
                                          const std::optional<QString>& sentToken) {
+  // Decided once for the whole answer: adopting its first cookie must not
+  // make the answer's later cookies look like they belong to another session.
+  if (authenticated && _cookie != sentToken) return;
+  // The token cookies apply in order, so the last one decides: a rotation
+  // ("token=; Max-Age=0" then "token=new") keeps the session and its sockets.
+  bool seen = false;
+  std::optional<QString> token;
   for (const SetCookie& cookie : responseCookies(reply)) {
     if (cookie.name != kSessionCookieName) continue;
-    if (authenticated && _cookie != sentToken) continue;
+    seen = true;
     if (cookie.value.isEmpty() || cookie.maxAge == 0) {
-      _closeSockets();
-      _cookie.reset();
+      token.reset();
     } else {
-      _cookie = QString::fromUtf8(cookie.value);
+      token = QString::fromUtf8(cookie.value);
     }
   }
+  if (!seen) return;
+  if (!token) _closeSockets();
+  _cookie = std::move(token);
 }
 
 }  // namespace dravel

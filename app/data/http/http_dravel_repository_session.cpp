@@ -81,7 +81,7 @@ QCoro::Task<std::optional<RestoredSession>> HttpDravelRepository::restoreSession
   if (alive.expired() || _generation != g) throw sessionChanged();
   if (!stored) co_return std::nullopt;
 
-  const Json record = Json::parse(stored->toStdString(), nullptr, false);
+  const Json record = parseJsonBounded(stored->toStdString(), false);
   if (record.is_discarded() || !record.is_object()) throw FormatError(kInvalidStoredSession);
   const Json* version = json::find(record, "version");
   const Json* token = json::find(record, "token");

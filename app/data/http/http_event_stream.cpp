@@ -166,7 +166,7 @@ class LiveEventSubscription final : public QObject {
 
   void onText(const QString& text) {
     if (!takeMessage()) return;
-    Json message = Json::parse(text.toStdString(), nullptr, false);
+    Json message = parseJsonBounded(text.toStdString(), false);
     if (message.is_discarded() || !message.is_object()) return;
     const auto event = json::stringIfString(message, "event");
     if (!event) return;

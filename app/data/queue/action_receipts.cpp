@@ -11,6 +11,7 @@
 #include "app/data/queue/pending_operation.h"
 #include "app/data/queue/task_merge.h"
 #include "app/models/iso8601.h"
+#include "app/models/saturating.h"
 
 namespace dravel {
 
@@ -217,9 +218,11 @@ bool configurationRule(const Sent& s, const Json& r, const QString& groupId) {
   if (!same(member(r, "groupId"), text(groupId))) return false;
   const Json& expected = s.p("expectedRevision");
   if (!expected.is_number()) return false;
-  const Json next =
-      json::isInteger(expected) ? Json(expected.get<std::int64_t>() + 1) : Json(expected.get<double>() + 1);
-  return same(member(r, "revision"), next);
+  if (!json::isInteger(expected)) return same(member(r, "revision"), Json(expected.get<double>() + 1));
+  // A revision at the end of the range has no next one to confirm.
+  const auto revision = json::integerOnly(expected);
+  const auto next = revision ? checkedAdd(*revision, 1) : std::nullopt;
+  return next && same(member(r, "revision"), Json(*next));
 }
 
 bool shareRule(const Sent& s, const Json& r, const QRegularExpressionMatch& share) {
@@ -292,8 +295,7 @@ bool sumMatches(const Json& base, const Json& delta, const Json& total) {
     const auto b = json::integerOnly(base);
     const auto d = json::integerOnly(delta);
     const auto t = json::integerOnly(total);
-    std::int64_t sum = 0;
-    return b && d && t && !__builtin_add_overflow(*b, *d, &sum) && sum == *t;
+    return b && d && t && checkedAdd(*b, *d) == t;
   }
   const auto b = json::finiteNumber(base);
   const auto d = json::finiteNumber(delta);

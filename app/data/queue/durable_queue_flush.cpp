@@ -20,6 +20,7 @@
 #include "app/data/queue/durable_queue_support.h"
 #include "app/data/queue/task_merge.h"
 #include "app/models/iso8601.h"
+#include "app/models/saturating.h"
 #include "app/platform/diagnostics.h"
 
 namespace dravel {
@@ -296,7 +297,7 @@ QCoro::Task<bool> DurableQueue::_dispatch(PendingOperation op, std::exception_pt
 
 QCoro::Task<> DurableQueue::_failed(PendingOperation op, QString code, bool immediate) {
   const PendingOperation cur = _current(op);
-  const std::int64_t n = cur.attempts + 1;
+  const std::int64_t n = saturatingAdd(cur.attempts, 1);
   if (n >= kAttemptLimit) {
     co_await _park(cur, code);
     co_return;

@@ -7,6 +7,7 @@
 #include "app/data/queue/action_receipts.h"
 #include "app/data/queue/durable_queue.h"
 #include "app/data/queue/durable_queue_support.h"
+#include "app/models/saturating.h"
 
 namespace dravel {
 
@@ -79,7 +80,11 @@ QCoro::Task<Json> DurableQueue::_inspectWebFocusReceipt(PendingOperation op) {
   std::optional<Json> expected;
   if (json::isInteger(deltaMs)) {
     if (json::isInteger(baseTotal)) {
-      expected = Json(baseTotal.get<std::int64_t>() + deltaMs.get<std::int64_t>());
+      // A total past the range can match no task: the receipt is refused.
+      const auto base = json::integerOnly(baseTotal);
+      const auto delta = json::integerOnly(deltaMs);
+      const auto total = base && delta ? checkedAdd(*base, *delta) : std::nullopt;
+      if (total) expected = Json(*total);
     } else {
       expected = Json(baseTotal.get<double>() + deltaMs.get<double>());
     }

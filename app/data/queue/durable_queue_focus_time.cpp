@@ -6,6 +6,7 @@
 
 #include "app/data/queue/durable_queue.h"
 #include "app/data/queue/durable_queue_support.h"
+#include "app/models/saturating.h"
 
 namespace dravel {
 
@@ -47,8 +48,8 @@ std::optional<Json> totalOf(const Json& observed, std::int64_t work) {
   if (observed.is_null()) return Json(work);
   if (json::isInteger(observed)) {
     const auto base = json::integerOnly(observed);
-    std::int64_t sum = 0;
-    if (base && !__builtin_add_overflow(*base, work, &sum) && sum >= 0) return Json(sum);
+    const auto sum = base ? checkedAdd(*base, work) : std::nullopt;
+    if (sum && *sum >= 0) return Json(*sum);
     return std::nullopt;
   }
   const double sum = observed.get<double>() + static_cast<double>(work);
@@ -101,7 +102,7 @@ QCoro::Task<FocusSession> DurableQueue::saveFocusSession(QString groupId, FocusS
     const std::optional<FocusSession> stored = focusSession(groupId);
     const std::int64_t storedVersion = stored ? stored->version : 0;
     if (storedVersion != expectedVersion) refuse(kStaleSessionMessage);
-    const FocusSession saved = session.copy({.version = storedVersion + 1});
+    const FocusSession saved = session.copy({.version = saturatingAdd(storedVersion, 1)});
     Json sessions = _focusSessions;
     sessions[groupId.toStdString()] = saved.toJson();
     JournalParts parts{.focusSessions = std::move(sessions)};
@@ -148,7 +149,8 @@ QCoro::Task<QString> DurableQueue::enqueueFocusTime(QString groupId, QString tas
     const Json deltaMs = session.workMs;
     const std::optional<Json> total = totalOf(observed, session.workMs);
     if (!total) refuse(kInvalidTotalMessage);
-    const FocusSession booked = session.copy({.running = false, .version = session.version + 1, .workMs = 0});
+    const FocusSession booked =
+        session.copy({.running = false, .version = saturatingAdd(session.version, 1), .workMs = 0});
 
     PendingOperation op;
     op.id = newPendingOperationId();
@@ -264,9 +266,9 @@ FocusSession DurableQueue::_returnedWork(const PendingOperation& op) const {
     refuse(kSessionMovedOnMessage);
   }
   const auto deltaMs = json::integerOnly(op.base.value("deltaMs", Json()));
-  std::int64_t work = 0;
-  if (!deltaMs || __builtin_add_overflow(stored->workMs, *deltaMs, &work)) refuse(kSessionMovedOnMessage);
-  return stored->copy({.running = false, .version = stored->version + 1, .workMs = work});
+  const auto work = deltaMs ? checkedAdd(stored->workMs, *deltaMs) : std::nullopt;
+  if (!work) refuse(kSessionMovedOnMessage);
+  return stored->copy({.running = false, .version = saturatingAdd(stored->version, 1), .workMs = *work});
 }
 
 QCoro::Task<> DurableQueue::confirmDemoFocusTime(QString opId) {

@@ -293,6 +293,7 @@ QCoro::Task<> DurableQueue::consumeScheduleReceipt(QString opId) {
 QCoro::Task<> DurableQueue::_consumeReceipts(const char* resourceId, QString opId) {
   return _serial([this, resourceId, opId]() -> QCoro::Task<> {
     _guard();
+    _requireRestored();
     const std::string id = opId.toStdString();
     std::vector<Json> kept;
     for (const Json& receipt : _receipts) {

@@ -98,7 +98,7 @@ constexpr std::size_t kMaxParseMessage = 300;
 
 Json parseJson(const QByteArray& text, const char* what) {
   try {
-    return Json::parse(text.cbegin(), text.cend());
+    return parseJsonBounded(std::string_view(text.constData(), static_cast<std::size_t>(text.size())));
   } catch (const Json::exception& error) {
     throw FormatError((std::string(what) + ": " + error.what()).substr(0, kMaxParseMessage));
   }

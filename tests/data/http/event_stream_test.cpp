@@ -156,8 +156,12 @@ TEST_F(EventStreamTest, EventsBeforeConnectedAreDroppedAndAfterItPass) {
 
 TEST_F(EventStreamTest, SkipsPongsAndMalformedMessagesAndKeepsOnlyObjectOrigins) {
   auto listener = connectedListener();
-  for (const char* raw : {"no es JSON", "[1,2]", R"({"event":7})", R"({"data":{}})", R"({"event":"pong"})"}) {
-    live().sendRaw(QString::fromUtf8(raw));
+  // An event nested too deep to handle safely counts as malformed.
+  const std::string tooDeep = R"({"event":"task:updated","data":)" + test::deeplyNestedJson() + "}";
+  for (const std::string& raw :
+       {std::string("no es JSON"), std::string("[1,2]"), std::string(R"({"event":7})"),
+        std::string(R"({"data":{}})"), std::string(R"({"event":"pong"})"), tooDeep}) {
+    live().sendRaw(QString::fromStdString(raw));
   }
   live().sendRaw(QStringLiteral(R"({"event":"group:updated","actorOrigin":"web"})"));
   live().publish(userId, QStringLiteral("task:deleted"), Json::parse(R"({"id":"t1"})"),
@@ -265,6 +269,23 @@ TEST_F(EventStreamTest, ClearedCookieEndsEveryStream) {
   ASSERT_TRUE(waitFor([&] { return first->ended() && second->ended(); }));
   EXPECT_TRUE(first->finished && second->finished);
   EXPECT_TRUE(waitFor([&] { return live().openCount() == 0; }));
+}
+
+// A rotation clears the token and sets the next one in the same answer: the
+// session goes on, and so do its streams.
+TEST_F(EventStreamTest, ARotatedCookieKeepsEveryStream) {
+  auto listener = connectedListener();
+  server.addSession(QStringLiteral("rotated"), userId);
+  Fault rotating;
+  rotating.answer = HttpAnswer::ok(Json::array())
+                        .withSetCookie("token=; Path=/; Max-Age=0")
+                        .withSetCookie("token=rotated; Path=/");
+  server.fail("GET", QStringLiteral("/api/tags"), rotating);
+  (void)test::await(repository->request(QStringLiteral("GET"), QStringLiteral("/api/tags")));
+  EXPECT_TRUE(repository->hasSession());
+  spin(100);
+  EXPECT_FALSE(listener->ended());
+  EXPECT_EQ(live().openCount(), 1);
 }
 
 TEST_F(EventStreamTest, ServerClosingEndsTheStream) {

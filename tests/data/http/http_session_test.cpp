@@ -322,9 +322,11 @@ TEST_F(HttpSessionTest, ABrokenRecordFailsTheRestoreAndStaysInPlace) {
       R"({"version":1,"token":"t","epoch":"e","profile":"u1"})",
       R"(["version",1])",
       R"(not json)",
+      R"({"version":1,"token":"t","epoch":"e","profile":{"id":"u1","extra":)" + test::deeplyNestedJson() +
+          "}}",
   };
   for (const std::string& text : broken) {
-    SCOPED_TRACE(text);
+    SCOPED_TRACE(text.substr(0, 80));
     test::await(store->write(repository->credentialKey(), QString::fromStdString(text)));
     try {
       (void)test::await(repository->restoreSession());

@@ -128,6 +128,24 @@ Fault answering(HttpAnswer answer) {
   return fault;
 }
 
+struct Write {
+  const char* method;
+  const char* path;
+  std::optional<Json> body;
+  [[nodiscard]] std::string name() const {
+    return std::string(method) + " " + path + (body ? " with body" : " without body");
+  }
+};
+
+// Each write method, with and without a body where the client sends both.
+std::vector<Write> everyKindOfWrite() {
+  return {
+      {"POST", "/api/tasks", someBody()},     {"POST", "/api/tasks", std::nullopt},
+      {"PUT", "/api/tasks/t1", someBody()},   {"DELETE", "/api/tasks/t1", std::nullopt},
+      {"PATCH", "/api/tasks/t1", someBody()},
+  };
+}
+
 TEST_F(HttpTransportTest, AnswersAndFailuresBecomeTheRightErrors) {
   Fault slowHead;
   slowHead.delayBeforeHeadMs = kPastLimitMs;
@@ -142,6 +160,7 @@ TEST_F(HttpTransportTest, AnswersAndFailuresBecomeTheRightErrors) {
   const auto get = QStringLiteral("GET");
   const auto tasks = QStringLiteral("/api/tasks");
   Json capabilities = Json::object();
+  const QByteArray tooDeep = QByteArray::fromStdString(test::deeplyNestedJson());
 
   const std::vector<AnswerCase> cases = {
       {"write answered 503", post, tasks, someBody(), answering(HttpAnswer::error(503, "Servidor ocupado")),
@@ -172,6 +191,15 @@ TEST_F(HttpTransportTest, AnswersAndFailuresBecomeTheRightErrors) {
        QStringLiteral("No se pudo completar la solicitud."), 422, false, false},
       {"403 away from the current user is an ordinary error", get, tagsPath, std::nullopt,
        answering(HttpAnswer::error(403, "Sin permiso")), QStringLiteral("Sin permiso"), 403, false, false},
+      {"read answered 200 with nesting too deep", get, tagsPath, std::nullopt,
+       answering(HttpAnswer::raw(200, R"({"success":true,"data":)" + tooDeep + "}")), kUnexpected, 200, false,
+       false},
+      {"write answered 400 with nesting too deep", post, tasks, someBody(),
+       answering(HttpAnswer::raw(400, R"({"success":false,"error":"x","extra":)" + tooDeep + "}")),
+       kUnexpected, 400, false, false},
+      {"write answered 200 with nesting too deep", post, tasks, someBody(),
+       answering(HttpAnswer::raw(200, R"({"success":true,"data":)" + tooDeep + "}")), kUnconfirmed,
+       std::nullopt, true, false},
       {"redirect is not followed", get, tagsPath, std::nullopt,
        answering(HttpAnswer::raw(302, "").withHeader("Location", "/api/auth/me")), kUnexpected, 302, false,
        false},
@@ -261,21 +289,10 @@ TEST_F(HttpTransportTest, AWriteWhoseConnectionClosesIsSentExactlyOnce) {
   signIn(*repository);
   Fault closed;
   closed.closeAfterRequest = true;
-  struct Write {
-    const char* method;
-    const char* path;
-    std::optional<Json> body;
-  };
-  const std::vector<Write> writes = {
-      {"POST", "/api/tasks", someBody()},     {"POST", "/api/tasks", std::nullopt},
-      {"PUT", "/api/tasks/t1", someBody()},   {"DELETE", "/api/tasks/t1", std::nullopt},
-      {"PATCH", "/api/tasks/t1", someBody()},
-  };
   // A fresh connection first, then ones the client may reuse.
   for (int round = 0; round < 2; ++round) {
-    for (const Write& write : writes) {
-      SCOPED_TRACE(std::string(write.method) + " " + write.path +
-                   (write.body ? " with body" : " without body"));
+    for (const Write& write : everyKindOfWrite()) {
+      SCOPED_TRACE(write.name());
       server.clearFaults();
       server.clearRequests();
       const QString path = QString::fromLatin1(write.path);
@@ -288,6 +305,35 @@ TEST_F(HttpTransportTest, AWriteWhoseConnectionClosesIsSentExactlyOnce) {
       EXPECT_EQ(server.requestsTo(write.method, path).size(), 1);
     }
   }
+}
+
+// The server saw a redirected write once and answered it: the write fails
+// with the status, is not followed and must not be sent again.
+TEST_F(HttpTransportTest, ARedirectedWriteIsAnUnexpectedAnswerNotAnOpenOne) {
+  auto repository = makeRepository();
+  signIn(*repository);
+  for (const int status : {302, 307, 308}) {
+    for (const Write& write : everyKindOfWrite()) {
+      SCOPED_TRACE(std::to_string(status) + " to " + write.name());
+      server.clearFaults();
+      server.clearRequests();
+      const QString path = QString::fromLatin1(write.path);
+      server.fail(write.method, path,
+                  answering(HttpAnswer::raw(status, "").withHeader("Location", "/api/tasks/elsewhere")));
+      expectFailure(run(repository->request(QString::fromLatin1(write.method), path, write.body)),
+                    kUnexpected, status, false, false);
+      spin(50);
+      EXPECT_EQ(server.requestsTo(write.method, path).size(), 1);
+      EXPECT_EQ(server.requests().size(), 1);
+      EXPECT_TRUE(repository->hasSession());
+    }
+  }
+  // The answer's own error text still counts.
+  server.clearFaults();
+  server.fail("POST", QStringLiteral("/api/tasks"),
+              answering(HttpAnswer::error(307, "Movido").withHeader("Location", "/api/tasks/elsewhere")));
+  expectFailure(run(repository->request(QStringLiteral("POST"), QStringLiteral("/api/tasks"), someBody())),
+                QStringLiteral("Movido"), 307, false, false);
 }
 
 TEST_F(HttpTransportTest, AWriteThatNeverConnectsIsRetriable) {
@@ -467,6 +513,39 @@ TEST_F(HttpTransportTest, CookiesTheServerSetsAreAdoptedOrCleared) {
               answering(HttpAnswer::ok(Json::array()).withSetCookie("token=; Path=/")));
   ASSERT_TRUE(run(repository->request(QStringLiteral("GET"), QStringLiteral("/api/tags"))).ok);
   EXPECT_FALSE(repository->hasSession());
+}
+
+// Several "token" cookies in one answer apply in order, the last one
+// deciding: a rotation clears the old token and sets the new one.
+TEST_F(HttpTransportTest, TheTokenCookiesOfOneAnswerApplyInOrder) {
+  struct Case {
+    const char* name;
+    std::vector<QByteArray> cookies;
+    std::optional<QString> held;
+  };
+  const std::vector<Case> cases = {
+      {"cleared, then set",
+       {"token=; Max-Age=0; Path=/", "token=rotated; Path=/"},
+       QStringLiteral("rotated")},
+      {"set twice", {"token=first; Path=/", "token=second; Path=/"}, QStringLiteral("second")},
+      {"set, then cleared", {"token=first; Path=/", "token=first; Max-Age=0"}, std::nullopt},
+  };
+  auto repository = makeRepository();
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    signIn(*repository);
+    for (const char* token : {"rotated", "first", "second"})
+      server.addSession(QString::fromLatin1(token), userId);
+    HttpAnswer answer = HttpAnswer::ok(Json::array());
+    for (const QByteArray& cookie : c.cookies) answer.withSetCookie(cookie);
+    server.clearFaults();
+    server.fail("GET", QStringLiteral("/api/tags"), answering(answer));
+    ASSERT_TRUE(run(repository->request(QStringLiteral("GET"), QStringLiteral("/api/tags"))).ok);
+    EXPECT_EQ(repository->hasSession(), c.held.has_value());
+    server.clearRequests();
+    run(repository->request(QStringLiteral("GET"), QStringLiteral("/api/auth/me")));
+    EXPECT_EQ(server.requests().last().cookie("token"), c.held);
+  }
 }
 
 TEST_F(HttpTransportTest, A401WithTheCurrentTokenDropsTheSession) {

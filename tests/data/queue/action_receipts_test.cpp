@@ -120,6 +120,11 @@ const PendingOperation kConfiguration =
     action("group-config:group-1", "/api/groups/group-1/configuration", "PUT",
            R"({"expectedRevision":4,"credits":null,"defaults":{},"roles":[],"members":[],"statusEnabled":true,
                "statusMode":"simple"})");
+// A revision at the end of the range has no next one.
+const PendingOperation kLastConfiguration =
+    action("group-config:group-1", "/api/groups/group-1/configuration", "PUT",
+           R"({"expectedRevision":9223372036854775807,"credits":null,"defaults":{},"roles":[],"members":[],
+               "statusEnabled":true,"statusMode":"simple"})");
 const PendingOperation kShareRevoke = action("share:share-1", "/api/shares/share-1", "DELETE", "{}");
 const PendingOperation kShareAccept =
     action("share:share-1", "/api/shares/share-1/respond", "POST", R"({"decision":"accept"})");
@@ -324,6 +329,8 @@ INSTANTIATE_TEST_SUITE_P(
                     true},
         ReceiptCase{"configuration_same_revision", kConfiguration, R"({"groupId":"group-1","revision":4})",
                     false},
+        ReceiptCase{"configuration_past_the_last_revision", kLastConfiguration,
+                    R"({"groupId":"group-1","revision":-9223372036854775808})", false},
         // 18 to 21: shares.
         ReceiptCase{"share_revoked", kShareRevoke, R"({"id":"share-1","revoked":true})", true},
         ReceiptCase{"share_not_revoked", kShareRevoke, R"({"id":"share-1"})", false},

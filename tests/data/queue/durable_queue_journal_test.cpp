@@ -315,6 +315,30 @@ TEST_F(JournalTest, RestoreRefusesAChangedSession) {
   EXPECT_EQ(store->writes, 0);
 }
 
+// A queue whose restore failed holds only part of the journal: no change
+// may write that part over the whole.
+TEST_F(JournalTest, AQueueWhoseRestoreFailedNeverWritesTheJournal) {
+  seed(Json::parse(R"({"version":1,"operations":[3],"receipts":[{"opId":"a","resourceId":"created-tag"}]})"));
+  const QByteArray bytes = journalFileBytes();
+  auto target = newQueue();
+  ASSERT_FALSE(restoreFormatError(target).empty());
+  const std::vector<std::pair<const char*, std::function<QCoro::Task<>()>>> changes = {
+      {"consumeCreatedTagReceipt", [&] { return target->consumeCreatedTagReceipt(QStringLiteral("a")); }},
+      {"consumeScheduleReceipt", [&] { return target->consumeScheduleReceipt(QStringLiteral("a")); }},
+  };
+  for (const auto& [name, change] : changes) {
+    SCOPED_TRACE(name);
+    try {
+      test::await(change());
+      ADD_FAILURE() << "changed a queue that was not restored";
+    } catch (const QueueStateError& error) {
+      EXPECT_EQ(error.message(), QString::fromUtf8(kRestoreFirstMessage));
+    }
+  }
+  EXPECT_EQ(store->writes, 0);
+  EXPECT_EQ(journalFileBytes(), bytes);
+}
+
 TEST_F(JournalTest, CommitChecksTheSessionBeforeAndAfterTheWrite) {
   test::await(queue->restore());
   const std::vector<PendingOperation> ops = {operation("a", PendingKind::task, PendingPhase::queued)};

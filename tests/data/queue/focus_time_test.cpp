@@ -5,11 +5,12 @@
 #include <gtest/gtest.h>
 
 #include <QTemporaryDir>
+#include <limits>
 
-#include "app/data/store/encrypted_workspace_store.h"
 #include "app/data/demo/fixture_dravel_repository.h"
 #include "app/data/demo/fixture_focus_api.h"
 #include "app/data/demo/fixture_sample_data.h"
+#include "app/data/store/encrypted_workspace_store.h"
 #include "app/data/write_drafts.h"
 #include "app/models/iso8601.h"
 #include "app/models/task_item.h"
@@ -107,6 +108,21 @@ TEST(FocusSessions, APendingBookingHoldsTheSessionUntilSettled) {
             QStringLiteral("Tiempo pendiente de revisión"));
   test::complete(l.queue->resolveFocusTime(id));
   EXPECT_EQ(test::complete(l.queue->saveFocusSession(kGroup, worked(), 3)).version, 4);
+}
+
+// A stored base at the end of the range: the total it implies does not
+// exist, so no task can show it, whatever a wrapped sum would say.
+TEST(FocusReceipts, ATotalPastTheRangeSettlesNothing) {
+  constexpr std::int64_t kMax = std::numeric_limits<std::int64_t>::max();
+  Ledger l;
+  const QString id = l.book(/*web=*/true);
+  PendingOperation op = *l.op(id);
+  op.base["observedBase"] = kMax;
+  test::complete(l.queue->_replace(op));
+  const auto wrapped = static_cast<std::int64_t>(static_cast<std::uint64_t>(kMax) + kWorked);
+  l.server.collection(QStringLiteral("tasks"))["task-1"]["timerElapsed"] = wrapped;
+  EXPECT_EQ(test::outcome(l.queue->inspectFocusReceipt(id)).other, QStringLiteral("Recibo inválido"));
+  EXPECT_TRUE(l.op(id));
 }
 
 // ---- booking ----

@@ -40,6 +40,17 @@ void writeBytes(const QString& path, const QByteArray& bytes) {
 
 // The scope digest computed here on its own, from the origin text as the
 // store must form it.
+// A record file sealing `plaintext` as it stands, as the store writes one.
+QByteArray sealText(const std::string& plaintext, const QByteArray& key, const QString& aad) {
+  const auto sealed = aes_gcm::encrypt(key, QByteArray::fromStdString(plaintext), aad.toUtf8());
+  Json file = Json::object();
+  file["version"] = 1;
+  file["nonce"] = sealed.nonce.toBase64().toStdString();
+  file["mac"] = sealed.tag.toBase64().toStdString();
+  file["ciphertext"] = sealed.ciphertext.toBase64().toStdString();
+  return QByteArray::fromStdString(file.dump());
+}
+
 QString digestOf(const QString& originText, const QString& userId) {
   return QString::fromLatin1(
       QCryptographicHash::hash((originText + QChar(u'\0') + userId).toUtf8(), QCryptographicHash::Sha256)
@@ -318,8 +329,9 @@ TEST_F(EncryptedStoreTest, MalformedRecordFilesFailWithTheirOwnErrors) {
     EXPECT_EQ(messageOf<StoreFormatError>([&] { test::await(store.read(scope, QStringLiteral("journal"))); }),
               kStoreVersionUnknownMessage);
   }
-  for (const QByteArray& text : {QByteArray("not json"), QByteArray("[1]"), QByteArray(""), with("nonce", 12),
-                                 with("mac", nullptr), with("ciphertext", "***")}) {
+  for (const QByteArray& text :
+       {QByteArray("not json"), QByteArray("[1]"), QByteArray(""), with("nonce", 12), with("mac", nullptr),
+        with("ciphertext", "***"), QByteArray::fromStdString(test::deeplyNestedJson())}) {
     SCOPED_TRACE(text.left(40).toStdString());
     writeBytes(path, text);
     EXPECT_THROW(test::await(store.read(scope, QStringLiteral("journal"))), FormatError);
@@ -328,6 +340,9 @@ TEST_F(EncryptedStoreTest, MalformedRecordFilesFailWithTheirOwnErrors) {
   // Sealed correctly under the scope's key, but the content is no object.
   const QByteArray key = QByteArray::fromBase64(storedKey(scope)->toLatin1());
   writeBytes(path, sealSnapshot(Json::array({1, 2}), key, digest(scope) + QStringLiteral(":journal")));
+  EXPECT_THROW(test::await(store.read(scope, QStringLiteral("journal"))), FormatError);
+  // Sealed correctly, but nested too deep to handle safely.
+  writeBytes(path, sealText(test::deeplyNestedJson(), key, digest(scope) + QStringLiteral(":journal")));
   EXPECT_THROW(test::await(store.read(scope, QStringLiteral("journal"))), FormatError);
   writeBytes(path, sealSnapshot(sampleMap(), key, digest(scope) + QStringLiteral(":journal")));
   EXPECT_EQ(*test::await(store.read(scope, QStringLiteral("journal"))), sampleMap());
