@@ -21,6 +21,26 @@
 
 namespace dravel::test {
 
+// The encrypted store, counting the snapshot writes that reached it.
+class CountingStore final : public WorkspaceStore {
+ public:
+  explicit CountingStore(std::shared_ptr<WorkspaceStore> inner) : _inner(std::move(inner)) {}
+  QCoro::Task<std::optional<Json>> read(WorkspaceScope scope, QString record) override {
+    auto inner = _inner;
+    co_return co_await inner->read(std::move(scope), std::move(record));
+  }
+  QCoro::Task<> writeAtomic(WorkspaceScope scope, QString record, Json map) override {
+    auto inner = _inner;
+    const bool snapshot = record == QLatin1String("snapshot");
+    co_await inner->writeAtomic(std::move(scope), std::move(record), std::move(map));
+    if (snapshot) ++snapshotWrites;
+  }
+  int snapshotWrites = 0;
+
+ private:
+  std::shared_ptr<WorkspaceStore> _inner;
+};
+
 inline const QString kAnaEmail = QStringLiteral("ana@example.com");
 inline const QString kAnaPassword = QStringLiteral("secreto1");
 
@@ -37,6 +57,7 @@ class ControllerFixture : public ::testing::Test {
     secrets = std::make_shared<PlatformSecureSecretStore>(QStringLiteral("dravel-test-") +
                                                           QUuid::createUuid().toString(QUuid::WithoutBraces));
     store = std::make_shared<EncryptedWorkspaceStore>(directory.path(), secrets);
+    counting = std::make_shared<CountingStore>(store);
     origin = QUrl(server.origin());
   }
 
@@ -48,7 +69,7 @@ class ControllerFixture : public ::testing::Test {
       std::shared_ptr<DravelRepository> repository) {
     DravelControllerOptions options;
     options.workspaceOrigin = origin;
-    options.workspaceStore = store;
+    options.workspaceStore = counting;
     options.clock = &clock;
     auto made = std::make_unique<DravelController>(std::move(repository), std::move(options));
     made->connect(made.get(), &DravelController::changed, [this] { ++notifications; });
@@ -85,6 +106,16 @@ class ControllerFixture : public ::testing::Test {
     return server.requestsTo("GET", QStringLiteral("/api/tasks")).size();
   }
 
+  [[nodiscard]] const TaskItem* taskOf(const DravelController& controller, const QString& id) const {
+    return controller.tasks.find([&](const TaskItem& task) { return task.id == id; });
+  }
+
+  [[nodiscard]] static Json storedTask(const Json& snapshot, const QString& id) {
+    for (const auto& row : snapshot["tasks"])
+      if (row["id"] == id.toStdString()) return row;
+    return Json();
+  }
+
   [[nodiscard]] QString taskId(int n) const { return userId + QStringLiteral("-task-") + QString::number(n); }
 
   static constexpr int kTaskCount = 6;
@@ -95,6 +126,7 @@ class ControllerFixture : public ::testing::Test {
   QUrl origin;
   std::shared_ptr<PlatformSecureSecretStore> secrets;
   std::shared_ptr<EncryptedWorkspaceStore> store;
+  std::shared_ptr<CountingStore> counting;
   ManualClock clock;
   int notifications = 0;
 };
