@@ -44,6 +44,36 @@ class CountingStore final : public WorkspaceStore {
 inline const QString kAnaEmail = QStringLiteral("ana@example.com");
 inline const QString kAnaPassword = QStringLiteral("secreto1");
 
+// How an asynchronous call ended.
+struct Outcome {
+  bool ok = false;
+  Json value;
+  QString message;
+  std::optional<int> status;
+  bool unconfirmed = false;
+  QString other;
+};
+
+template <typename T>
+Outcome outcome(QCoro::Task<T>&& task) {
+  Outcome result;
+  try {
+    if constexpr (std::is_void_v<T>) {
+      await(std::move(task));
+    } else {
+      result.value = Json(await(std::move(task)));
+    }
+    result.ok = true;
+  } catch (const DravelException& error) {
+    result.message = error.message();
+    result.status = error.statusCode();
+    result.unconfirmed = error.unconfirmed();
+  } catch (const std::exception& error) {
+    result.other = QString::fromUtf8(error.what());
+  }
+  return result;
+}
+
 class ControllerFixture : public ::testing::Test {
  protected:
   void SetUp() override {
