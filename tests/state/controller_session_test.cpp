@@ -170,7 +170,7 @@ TEST_F(ControllerSessionTest, A401ToAQueuedTaskWriteSignsOut) {
 }
 
 TEST_F(ControllerSessionTest, AccountDeletionSignsOutAndWipesTheAccountsRecords) {
-  auto controller = signedIn();
+  auto controller = signedIn(false);
   await(controller->flushSnapshot());
   ASSERT_TRUE(storedSnapshot());
   server.fail("POST", QStringLiteral("/api/account/delete"),
