@@ -3,6 +3,7 @@
 # signals, and the AI effect registry.
 add_library(dravel_state_services STATIC
   ${CMAKE_CURRENT_LIST_DIR}/ai_effect_registry.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/group_document_tags_controller.cpp
   ${CMAKE_CURRENT_LIST_DIR}/task_signals_controller.cpp
   ${CMAKE_CURRENT_LIST_DIR}/device_preference_file.cpp
   ${CMAKE_CURRENT_LIST_DIR}/recent_items.cpp

@@ -7,3 +7,6 @@ dravel_test(state_task_signals_test
 dravel_test(state_device_files_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/device_preferences_test.cpp
   LIBS dravel_state_services dravel_test_support)
+dravel_test(state_doc_tags_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/group_document_tags_controller_test.cpp
+  LIBS dravel_state_services dravel_test_support)
