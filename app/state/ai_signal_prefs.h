@@ -6,6 +6,7 @@
 #include <QObject>
 #include <memory>
 
+#include "app/state/ai_signal_notifications.h"
 #include "app/state/device_preference_file.h"
 
 namespace dravel {
