@@ -12,3 +12,9 @@ add_library(dravel_state_services STATIC
 )
 target_include_directories(dravel_state_services PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(dravel_state_services PUBLIC dravel_data dravel_platform)
+
+# The start-up factory of the main window's controller.
+add_library(dravel_startup STATIC
+  ${CMAKE_CURRENT_LIST_DIR}/create_dravel_controller.cpp
+)
+target_link_libraries(dravel_startup PUBLIC dravel_state)

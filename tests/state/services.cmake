@@ -10,3 +10,6 @@ dravel_test(state_device_files_test
 dravel_test(state_doc_tags_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/group_document_tags_controller_test.cpp
   LIBS dravel_state_services dravel_test_support)
+dravel_test(state_controller_capabilities_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/controller_capabilities_test.cpp
+  LIBS dravel_state dravel_test_support)
