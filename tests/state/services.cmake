@@ -13,3 +13,9 @@ dravel_test(state_doc_tags_test
 dravel_test(state_controller_capabilities_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/controller_capabilities_test.cpp
   LIBS dravel_state dravel_test_support)
+dravel_test(state_controller_preferences_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/controller_preferences_test.cpp
+  LIBS dravel_state dravel_test_support)
+dravel_test(state_create_controller_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/create_dravel_controller_test.cpp
+  LIBS dravel_startup dravel_test_support)
