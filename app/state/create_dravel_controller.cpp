@@ -61,8 +61,12 @@ QCoro::Task<std::unique_ptr<DravelController>> createDravelController(bool demo,
   options.workspaceStore = store;
   options.clock = parts.clock;
   auto controller = std::make_unique<DravelController>(std::move(repository), std::move(options));
-  if (!store) controller->syncError = controller_detail::kStoreUnavailable;
   auto restoring = restoreInBackground(*controller);
+  // After the restore's reset, which would clear it before anyone saw it.
+  if (!store) {
+    controller->syncError = controller_detail::kStoreUnavailable;
+    controller->_notify();
+  }
   co_return controller;
 }
 

@@ -371,6 +371,12 @@ class DravelController : public QObject {
   // Replaces the lists by a loaded workspace with the queue's overlays laid
   // over it; answers the encoding of the workspace as loaded when a queue exists.
   [[nodiscard]] std::optional<Json> _apply(const Workspace& workspace, bool updateSettings = true);
+  // The same without copying the workspace; `encode` false skips the
+  // encoding where the caller has no use for it (an offline restore).
+  [[nodiscard]] std::optional<Json> _apply(std::shared_ptr<const Workspace> workspace, bool updateSettings,
+                                           bool encode = true);
+  // Queued patches that leave their row unreadable wait for review.
+  void _holdUnreadableOverlays(const QSet<QString>& resourceIds);
   [[nodiscard]] std::vector<PendingOperation> pendingOperations() const;
   // Built at its first read.
   [[nodiscard]] TaskSignalsController& taskSignals();
@@ -414,6 +420,10 @@ class DravelController : public QObject {
   void _scheduleSnapshot(std::shared_ptr<const Workspace> workspace, std::uint64_t epoch,
                          std::optional<Json> encoded);
   QCoro::Task<> _writeSnapshot(PendingSnapshot snapshot);
+  // One write on the snapshot chain; `overtaken` tells that a local change
+  // made the snapshot outdated before it was written.
+  QCoro::Task<> _writeSnapshotStep(PendingSnapshot snapshot, bool& overtaken);
+  [[nodiscard]] bool _snapshotStale(const PendingSnapshot& snapshot) const;
   QCoro::Task<> flushSnapshot();
   QCoro::Task<> _quarantineUnavailable();
 
@@ -536,6 +546,16 @@ class DravelController : public QObject {
   [[nodiscard]] QString localNotesRole(const QString& resourceType, const QString& resourceId) const;
   [[nodiscard]] std::optional<QString> notesResourceOwner(const QString& resourceType,
                                                           const QString& resourceId) const;
+  // Who may see and create only their own tasks in a shared group.
+  struct OwnOnlyScope {
+    bool createTasks = false;
+    QSet<QString> sprintIds;
+    // "none", "all" or "selected".
+    QString mode = QStringLiteral("none");
+  };
+  [[nodiscard]] OwnOnlyScope _ownOnlyScope(const std::optional<QString>& groupId,
+                                           const std::optional<QString>& ownerId) const;
+  [[nodiscard]] static bool _inSprintScope(const OwnOnlyScope& scope, const std::optional<QString>& sprintId);
 
   // ==== Review of conflicts, uncertain and denied changes ====
   [[nodiscard]] std::vector<PendingOperation> uncertainActions() const;

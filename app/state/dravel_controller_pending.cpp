@@ -4,23 +4,6 @@
 
 namespace dravel {
 
-// ---- Used by capabilities and preferences until their own Parts land ----
-std::vector<PendingOperation> DravelController::_structureCreateOps() const { return {}; }
-std::optional<QString> DravelController::_createOpTmpId(const PendingOperation&) { return std::nullopt; }
-std::vector<ShareInvitation> DravelController::_parseShares(const Json& value) {
-  std::vector<ShareInvitation> shares;
-  if (!value.is_array()) return shares;
-  for (const Json& row : value) {
-    try {
-      shares.push_back(ShareInvitation::fromJson(row));
-    } catch (const FormatError&) {
-    }
-  }
-  return shares;
-}
-QCoro::Task<> DravelController::_writeFailure(std::exception_ptr) { co_return; }
-QCoro::Task<> DravelController::restoreSession() { co_return; }
-
 // ---- Live link ----
 void DravelController::_connectEvents(std::uint64_t) {}
 

@@ -15,8 +15,8 @@
 #include <cstdlib>
 #endif
 
-#include "app/data/queue/durable_queue.h"
 #include "app/data/http_status.h"
+#include "app/data/queue/durable_queue.h"
 #include "app/data/queue/task_merge.h"
 #include "app/models/iso8601.h"
 #include "app/platform/diagnostics.h"
@@ -148,6 +148,7 @@ QCoro::Task<> DurableQueue::flush() {
   _requireRestored();
   if (_flushing) co_return;
   _flushing = true;
+  _flushUnauthorized.reset();
   // The steps below keep the queue alive until the loop has ended.
   const auto keepAlive = weak_from_this().lock();
   struct ClearFlushing {
@@ -247,6 +248,7 @@ QCoro::Task<bool> DurableQueue::_dispatch(PendingOperation op, std::exception_pt
   }
   if (status == kUnauthorized) {
     co_await _setPhase(op.id, PendingPhase::uncertain);
+    _flushUnauthorized.emplace(e);
     co_return false;
   }
   if (!status && !e.answerStatus()) {
