@@ -99,6 +99,18 @@ QSet<QString> onlyAccepted(const QSet<QString>& items, const QStringList& accept
   return kept;
 }
 
+// A copy with the section added or removed; none when nothing changes.
+std::optional<QSet<QString>> toggled(const QSet<QString>& sections, const QString& section, bool collapsed) {
+  if (sections.contains(section) == collapsed) return std::nullopt;
+  QSet<QString> next = sections;
+  if (collapsed) {
+    next.insert(section);
+  } else {
+    next.remove(section);
+  }
+  return next;
+}
+
 QCoro::Task<> ignoringFailure(QCoro::Task<> task) {
   try {
     co_await std::move(task);
@@ -344,34 +356,24 @@ QCoro::Task<bool> DravelController::setFocusScope(FocusTaskScope scope) {
 }
 
 void DravelController::setWorkflowSectionCollapsed(const QString& section, bool collapsed) {
-  if (!kWorkflowSections.contains(section) || workflowCollapsedSections.contains(section) == collapsed)
-    return;
-  QSet<QString> next = workflowCollapsedSections;
-  if (collapsed) {
-    next.insert(section);
-  } else {
-    next.remove(section);
+  if (!kWorkflowSections.contains(section)) return;
+  if (std::optional<QSet<QString>> next = toggled(workflowCollapsedSections, section, collapsed)) {
+    workflowCollapsedSections = *next;
+    _notify();
+    _start(ignoringFailure(_persistDevicePreference(QStringLiteral("workflowCollapsedSections"),
+                                                    sortedList(*next), epoch)),
+           "workflow collapse");
   }
-  workflowCollapsedSections = next;
-  _notify();
-  _start(ignoringFailure(
-             _persistDevicePreference(QStringLiteral("workflowCollapsedSections"), sortedList(next), epoch)),
-         "workflow collapse");
 }
 
 void DravelController::setBlockerSectionCollapsed(const QString& section, bool collapsed) {
-  if (blockerCollapsedSections.contains(section) == collapsed) return;
-  QSet<QString> next = blockerCollapsedSections;
-  if (collapsed) {
-    next.insert(section);
-  } else {
-    next.remove(section);
+  if (std::optional<QSet<QString>> next = toggled(blockerCollapsedSections, section, collapsed)) {
+    blockerCollapsedSections = *next;
+    _notify();
+    _start(ignoringFailure(_persistDevicePreference(QStringLiteral("blockerCollapsedSections"),
+                                                    sortedList(*next), epoch)),
+           "blocker collapse");
   }
-  blockerCollapsedSections = next;
-  _notify();
-  _start(ignoringFailure(
-             _persistDevicePreference(QStringLiteral("blockerCollapsedSections"), sortedList(next), epoch)),
-         "blocker collapse");
 }
 
 }  // namespace dravel

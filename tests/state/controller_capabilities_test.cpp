@@ -1,11 +1,7 @@
 // Capabilities loading and access invalidation, against the local workspace server.
 #include <gtest/gtest.h>
 
-#include "app/data/http/http_dravel_repository.h"
-#include "app/platform/memory_secret_store.h"
-#include "app/state/dravel_controller.h"
-#include "tests/support/local_workspace_server.h"
-#include "tests/support/test_support.h"
+#include "tests/state/signed_in_controller.h"
 
 namespace dravel {
 namespace {
@@ -19,22 +15,11 @@ TaskItem task(const QString& id) {
   return item;
 }
 
-class CapabilitiesTest : public ::testing::Test {
+class CapabilitiesTest : public test::SignedInControllerTest {
  protected:
   void SetUp() override {
-    ASSERT_NE(server.start(), 0);
-    userId = server.addAccount(QStringLiteral("ana@example.com"), QStringLiteral("secreto1"),
-                               QStringLiteral("Ana"));
-    repository = std::make_shared<HttpDravelRepository>(std::make_shared<MemorySecretStore>(),
-                                                        server.origin(), HttpRequestLimits{5000, 5000, 5000});
-    test::await(repository->login(QStringLiteral("ana@example.com"), QStringLiteral("secreto1")));
-    DravelControllerOptions options;
-    options.workspaceOrigin = QUrl(server.origin());
-    options.clock = &clock;
-    controller = std::make_unique<DravelController>(repository, options);
-    controller->user = DravelUser{userId, QStringLiteral("Ana"), QStringLiteral("ana@example.com")};
-    controller->epoch = 1;
-    server.clearRequests();
+    SignedInControllerTest::SetUp();
+    controller = make(repository);
   }
 
   QList<test::RecordedRequest> capabilityRequests() const {
@@ -44,10 +29,6 @@ class CapabilitiesTest : public ::testing::Test {
     server.collection(QStringLiteral("capabilities"))[kind][id] = std::move(entry);
   }
 
-  test::LocalWorkspaceServer server;
-  ManualClock clock;
-  QString userId;
-  std::shared_ptr<HttpDravelRepository> repository;
   std::unique_ptr<DravelController> controller;
 };
 

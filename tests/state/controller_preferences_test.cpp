@@ -5,13 +5,10 @@
 #include <QTemporaryDir>
 
 #include "app/data/demo/fixture_dravel_repository.h"
-#include "app/data/http/http_dravel_repository.h"
 #include "app/data/store/encrypted_workspace_store.h"
 #include "app/platform/memory_secret_store.h"
 #include "app/platform/platform_secure_secret_store.h"
-#include "app/state/dravel_controller.h"
-#include "tests/support/local_workspace_server.h"
-#include "tests/support/test_support.h"
+#include "tests/state/signed_in_controller.h"
 
 namespace dravel {
 namespace {
@@ -19,29 +16,8 @@ namespace {
 using test::Fault;
 using test::HttpAnswer;
 
-class PreferencesTest : public ::testing::Test {
+class PreferencesTest : public test::SignedInControllerTest {
  protected:
-  void SetUp() override {
-    ASSERT_NE(server.start(), 0);
-    userId = server.addAccount(QStringLiteral("ana@example.com"), QStringLiteral("secreto1"),
-                               QStringLiteral("Ana"));
-    repository = std::make_shared<HttpDravelRepository>(std::make_shared<MemorySecretStore>(),
-                                                        server.origin(), HttpRequestLimits{5000, 5000, 5000});
-    test::await(repository->login(QStringLiteral("ana@example.com"), QStringLiteral("secreto1")));
-    server.clearRequests();
-  }
-
-  std::unique_ptr<DravelController> make(std::shared_ptr<DravelRepository> repo,
-                                         std::shared_ptr<WorkspaceStore> store) {
-    DravelControllerOptions options;
-    options.workspaceOrigin = QUrl(server.origin());
-    options.workspaceStore = std::move(store);
-    options.clock = &clock;
-    auto controller = std::make_unique<DravelController>(std::move(repo), options);
-    controller->user = DravelUser{userId, QStringLiteral("Ana"), QStringLiteral("ana@example.com")};
-    controller->epoch = 1;
-    return controller;
-  }
   std::shared_ptr<EncryptedWorkspaceStore> memoryStore() {
     return std::make_shared<EncryptedWorkspaceStore>(dir.path(), secrets);
   }
@@ -49,12 +25,8 @@ class PreferencesTest : public ::testing::Test {
     return server.requestsTo("PUT", QStringLiteral("/api/config"));
   }
 
-  test::LocalWorkspaceServer server;
-  ManualClock clock;
   QTemporaryDir dir;
   std::shared_ptr<MemorySecretStore> secrets = std::make_shared<MemorySecretStore>();
-  QString userId;
-  std::shared_ptr<HttpDravelRepository> repository;
 };
 
 TEST_F(PreferencesTest, DevicePreferencesSurviveARestartOnTheRealKeyring) {
@@ -74,9 +46,7 @@ TEST_F(PreferencesTest, DevicePreferencesSurviveARestartOnTheRealKeyring) {
     // Runs behind the toggles' writes on the store's preference chain.
     EXPECT_TRUE(test::await(controller->setCalendarGroupByAssignee(true)));
     EXPECT_EQ(controller->workflowHiddenColumns, (QSet<QString>{"due", "tags"}));
-    const Json stored =
-        test::await(store->read(WorkspaceScope{QUrl(server.origin()), userId}, QStringLiteral("preferences")))
-            .value();
+    const Json stored = test::await(store->read(scope(), QStringLiteral("preferences"))).value();
     EXPECT_EQ(stored["workflowHiddenColumns"], (Json{"due", "tags"})) << "sorted, the unknown column dropped";
   }
 
@@ -94,13 +64,12 @@ TEST_F(PreferencesTest, DevicePreferencesSurviveARestartOnTheRealKeyring) {
   EXPECT_EQ(restarted->workflowCollapsedSections, QSet<QString>{"focus"});
   EXPECT_FALSE(restarted->settingsError);
 
-  test::await(store->purge(WorkspaceScope{QUrl(server.origin()), userId}));
+  test::await(store->purge(scope()));
 }
 
 TEST_F(PreferencesTest, StoredValuesAreReadByTheirRules) {
   auto store = memoryStore();
-  const WorkspaceScope scope{QUrl(server.origin()), userId};
-  test::await(store->writeAtomic(scope, QStringLiteral("preferences"),
+  test::await(store->writeAtomic(scope(), QStringLiteral("preferences"),
                                  Json{{"workflowLayout", "grid"},
                                       {"workflowHiddenColumns", {"due", "nope", 3}},
                                       {"focusTaskScope", "everything"},
@@ -119,15 +88,14 @@ TEST_F(PreferencesTest, StoredValuesAreReadByTheirRules) {
   EXPECT_FALSE(controller->calendarGroupByAssignee);
 
   // Another session's read is dropped.
-  test::await(store->writeAtomic(scope, QStringLiteral("preferences"), Json{{"workflowLayout", "cards"}}));
+  test::await(store->writeAtomic(scope(), QStringLiteral("preferences"), Json{{"workflowLayout", "cards"}}));
   test::await(controller->_loadDevicePreferences(0));
   EXPECT_EQ(controller->workflowLayout, QStringLiteral("list"));
 }
 
 TEST_F(PreferencesTest, AFailingReadIsReported) {
   auto store = memoryStore();
-  const WorkspaceScope scope{QUrl(server.origin()), userId};
-  test::await(store->writeAtomic(scope, QStringLiteral("preferences"), Json{{"workflowLayout", "list"}}));
+  test::await(store->writeAtomic(scope(), QStringLiteral("preferences"), Json{{"workflowLayout", "list"}}));
   // The record stays on disk without the key that opens it.
   ASSERT_EQ(secrets->entries().size(), 1);
   test::await(secrets->remove(secrets->entries().keys().first()));
@@ -197,8 +165,7 @@ TEST_F(PreferencesTest, RejectedInputTouchesNothing) {
   EXPECT_FALSE(test::await(controller->updateWorkflowHiddenSections({"focus", "watch"})));
   EXPECT_EQ(controller->settingsError, QStringLiteral("Debe quedar al menos una tabla visible."));
   EXPECT_EQ(configWrites().size(), 1);
-  EXPECT_FALSE(test::await(controller->workspaceStore->read(WorkspaceScope{QUrl(server.origin()), userId},
-                                                            QStringLiteral("preferences"))));
+  EXPECT_FALSE(test::await(controller->workspaceStore->read(scope(), QStringLiteral("preferences"))));
 
   int notified = 0;
   QObject::connect(controller.get(), &DravelController::changed, [&] { ++notified; });
