@@ -560,3 +560,41 @@ TaskDocument DravelController::_withDocumentEdits(const TaskDocument& document) 
 }
 
 }  // namespace dravel
+
+namespace dravel {
+
+// ---- Questions about creates ----
+
+bool DravelController::_isPendingStructure(const QString& id) const {
+  for (const auto& op : _structureCreateOps())
+    if (_createOpTmpId(op) == id) return true;
+  return false;
+}
+
+bool DravelController::isTaskCreatePending(const QString& id) const {
+  return id.startsWith(QLatin1String("tmp_")) && !reboundIds.contains(id);
+}
+
+bool DravelController::isCreatePending(const QString& id) const {
+  if (_isPendingStructure(id)) return true;
+  return !inTaskWindow() && isTaskCreatePending(id);
+}
+
+bool DravelController::isCreateFailed(const QString& tmpId) const { return createErrors.contains(tmpId); }
+
+std::optional<QString> DravelController::createError(const QString& tmpId) const {
+  const auto it = createErrors.find(tmpId);
+  if (it == createErrors.end()) return std::nullopt;
+  return it->second;
+}
+
+bool DravelController::uncertainCreate() const {
+  if (!queue) return false;
+  for (const auto& op : queue->operations())
+    if (op.kind == PendingKind::action && DurableQueue::isCreateOperation(op) &&
+        op.phase == PendingPhase::uncertain)
+      return true;
+  return false;
+}
+
+}  // namespace dravel

@@ -157,7 +157,9 @@ bool DravelController::_snapshotStale(const PendingSnapshot& snapshot) const {
 
 QCoro::Task<> DravelController::_writeSnapshotStep(PendingSnapshot snapshot, bool& overtaken) {
   const auto alive = aliveToken();
-  if (_snapshotStale(snapshot)) co_return;
+  // A flush that finds the timer's write already on the chain writes nothing twice.
+  const bool stillPending = _pendingSnapshot && _pendingSnapshot->sequence == snapshot.sequence;
+  if (_snapshotStale(snapshot) || !stillPending) co_return;
   if (localRevision != snapshot.localRevision) {
     overtaken = true;
     co_return;
