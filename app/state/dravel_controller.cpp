@@ -73,7 +73,7 @@ DravelController::DravelController(std::shared_ptr<DravelRepository> repository_
                                                : &PlatformAppleAuthorizer::shared()),
       _clock(options.clock ? *options.clock : SystemClock::instance()),
       clientId(newClientId()),
-      _aiEffects(std::make_unique<AiEffectRegistry>()),
+      _aiEffects(std::make_unique<AiEffectRegistry>(_clock)),
       aiSignalNotifications(std::make_shared<NoAiSignalNotifications>()) {}
 
 DravelController::~DravelController() { *_alive = false; }
@@ -92,14 +92,15 @@ TaskSignalsController& DravelController::taskSignals() {
   if (!_taskSignals) {
     _taskSignals = std::make_unique<TaskSignalsController>(
         [this](const TaskSignal& signal) { _notifyAiSignal(signal); },
-        [this]() -> std::optional<RequestFunction> {
-          if (inTaskWindow()) return std::nullopt;
+        [this]() -> RequestFunction {
+          if (inTaskWindow()) return {};
           auto api = _sharedApiClient();
-          if (!api) return std::nullopt;
+          if (!api) return {};
           return RequestFunction([api](QString method, QString path, std::optional<Json> body) {
             return api->request(std::move(method), std::move(path), std::move(body));
           });
-        });
+        },
+        _clock);
   }
   return *_taskSignals;
 }

@@ -1,23 +1,8 @@
 // Stand-ins for operations that are built elsewhere, so the controller links
 // and runs until they land. Each entry goes once its real definition exists.
-#include "app/data/store/encrypted_workspace_store.h"
-#include "app/state/ai_effect_registry.h"
 #include "app/state/dravel_controller.h"
-#include "app/state/local_account_data_cleaner.h"
-#include "app/state/task_signals_controller.h"
 
 namespace dravel {
-
-// ---- Capabilities and access ----
-QCoro::Task<> DravelController::_loadCapabilities(std::uint64_t) { co_return; }
-void DravelController::invalidateGroupCapability(const QString& groupId) {
-  _groupCapabilities.remove(groupId);
-}
-void DravelController::invalidateTaskAssignment(const QString&, bool) {}
-void DravelController::invalidateTaskTags(const QString&, bool) {}
-
-// ---- Device preferences ----
-QCoro::Task<> DravelController::_loadDevicePreferences(std::uint64_t) { co_return; }
 
 // ---- Live link ----
 void DravelController::_connectEvents(std::uint64_t) {}
@@ -75,30 +60,5 @@ QCoro::Task<bool> DravelController::updateSubtaskStatus(TaskItem, Subtask, QStri
 QCoro::Task<bool> DravelController::updateTaskText(QString, Json) { co_return false; }
 QCoro::Task<bool> DravelController::trashTask(TaskItem) { co_return false; }
 QCoro::Task<bool> DravelController::createSprint(SprintDraft, std::optional<QString>) { co_return false; }
-
-// ---- Collaborators ----
-TaskSignalsController::TaskSignalsController(std::function<void(const TaskSignal&)> notify,
-                                             std::function<std::optional<RequestFunction>()> requestProvider)
-    : _notify(std::move(notify)), _requestProvider(std::move(requestProvider)) {}
-TaskSignalsController::~TaskSignalsController() = default;
-void TaskSignalsController::load() {}
-void TaskSignalsController::applyEvent(const Json&) {}
-void TaskSignalsController::clear() {}
-
-AiEffectRegistry::AiEffectRegistry() = default;
-AiEffectRegistry::~AiEffectRegistry() = default;
-void AiEffectRegistry::clear() {}
-void AiEffectRegistry::markIfDeferred(const QString&, const std::optional<QString>&) {}
-
-QCoro::Task<> PlatformLocalAccountDataCleaner::wipe(WorkspaceScope scope,
-                                                    std::shared_ptr<WorkspaceStore> store) {
-  if (auto* encrypted = dynamic_cast<EncryptedWorkspaceStore*>(store.get())) {
-    try {
-      co_await encrypted->purge(scope);
-    } catch (const std::exception& failure) {
-      qWarning("Limpieza local incompleta: %s", failure.what());
-    }
-  }
-}
 
 }  // namespace dravel
