@@ -28,6 +28,7 @@ class CountingStore final : public WorkspaceStore {
   explicit CountingStore(std::shared_ptr<WorkspaceStore> inner) : _inner(std::move(inner)) {}
   QCoro::Task<std::optional<Json>> read(WorkspaceScope scope, QString record) override {
     auto inner = _inner;
+    reads << record;
     co_return co_await inner->read(std::move(scope), std::move(record));
   }
   QCoro::Task<> writeAtomic(WorkspaceScope scope, QString record, Json map) override {
@@ -37,6 +38,8 @@ class CountingStore final : public WorkspaceStore {
     if (snapshot) ++snapshotWrites;
   }
   int snapshotWrites = 0;
+  // The names of the records read, in order.
+  QStringList reads;
 
  private:
   std::shared_ptr<WorkspaceStore> _inner;
