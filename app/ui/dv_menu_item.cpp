@@ -4,6 +4,7 @@
 #include <cmath>
 
 #include "app/ui/dv_environment.h"
+#include "app/ui/dv_icon.h"
 #include "app/ui/dv_text.h"
 #include "app/ui/dv_text_block.h"
 #include "app/ui/dv_tokens.h"
@@ -132,7 +133,7 @@ void dvPaintMenuRow(QPainter& p, const QWidget* widget, const QRectF& box, const
     item.leading(p, QRectF(x, cy - icon / 2, icon, icon), pal);
     x += icon + px(DvTokens::gapMd);
   } else if (!item.icon.isEmpty()) {
-    dvPaintKitIcon(p, widget, item.icon, QRectF(x, cy - icon / 2, icon, icon), iconColor);
+    dvPaintIcon(p, QRectF(x, cy - icon / 2, icon, icon), item.icon, icon, iconColor);
     x += icon + px(DvTokens::gapMd);
   }
   // Trailing marks, right to left: check, trailing icon or submenu arrow, shortcut.
@@ -142,7 +143,7 @@ void dvPaintMenuRow(QPainter& p, const QWidget* widget, const QRectF& box, const
                                                                : item.trailingIcon;
   if (!trailing.isEmpty()) {
     const QColor c = (look.selected && look.checkMark && !look.submenu) ? pal.accent : pal.textMuted;
-    dvPaintKitIcon(p, widget, trailing, QRectF(right - trail, cy - trail / 2, trail, trail), c);
+    dvPaintIcon(p, QRectF(right - trail, cy - trail / 2, trail, trail), trailing, trail, c);
     right -= trail + px(DvTokens::gapMd);
   }
   if (!item.shortcut.isEmpty()) {
@@ -166,20 +167,6 @@ void dvPaintMenuRow(QPainter& p, const QWidget* widget, const QRectF& box, const
                   DvText::caption(pal.textMuted));
   }
   p.restore();
-}
-
-void dvPaintKitIcon(QPainter& painter, const QWidget* widget, const QString& name, const QRectF& box,
-                    const QColor& color) {
-  // Until the icon set is linked in: a small outline in the icon's colour.
-  Q_UNUSED(widget);
-  Q_UNUSED(name);
-  painter.save();
-  painter.setRenderHint(QPainter::Antialiasing);
-  painter.setPen(QPen(color, 1.5));
-  painter.setBrush(Qt::NoBrush);
-  painter.drawEllipse(
-      box.adjusted(box.width() * 0.2, box.height() * 0.2, -box.width() * 0.2, -box.height() * 0.2));
-  painter.restore();
 }
 
 }  // namespace dravel

@@ -60,8 +60,4 @@ void dvPaintMenuRow(QPainter& painter, const QWidget* widget, const QRectF& box,
 // The width a row needs to show its entry without cutting it.
 [[nodiscard]] int dvMenuRowWidth(const QWidget* widget, const DvMenuItem& item);
 
-// Paints a named icon of the app's icon set, tinted, in `box`.
-void dvPaintKitIcon(QPainter& painter, const QWidget* widget, const QString& name, const QRectF& box,
-                    const QColor& color);
-
 }  // namespace dravel

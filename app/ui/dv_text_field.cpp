@@ -15,6 +15,7 @@
 #include <cmath>
 
 #include "app/ui/dv_environment.h"
+#include "app/ui/dv_icon.h"
 #include "app/ui/dv_menu_item.h"
 #include "app/ui/dv_palette.h"
 #include "app/ui/dv_pressable.h"
@@ -110,8 +111,7 @@ class DvTextField::Frame final : public QWidget {
     if (!_field->_prefixIcon.isEmpty()) {
       const double icon = DvTokens::px(this, kIconBox);
       const double top = _field->multiLine() ? DvTokens::px(this, kPadV) + 1 : (height() - icon) / 2;
-      dvPaintKitIcon(p, this, _field->_prefixIcon, QRectF(DvTokens::px(this, kPadH), top, icon, icon),
-                     pal.textMuted);
+      dvPaintIcon(p, QRectF(DvTokens::px(this, kPadH), top, icon, icon), _field->_prefixIcon, icon, pal.textMuted);
     }
   }
 
