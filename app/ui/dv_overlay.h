@@ -204,20 +204,26 @@ struct DvDialogOptions {
   bool blurBackdrop = false;
 };
 
-// Shows the card `builder` makes as a modal dialog over `context`'s window and
-// completes with the value it was closed with, none when dismissed (or when
-// the widget has no window).
+// Pushes the card `builder` makes as a route and completes with the value it
+// was closed with, none when dismissed (or when the widget has no window).
+template <typename T>
+QCoro::Task<std::optional<T>> showDvRoute(QWidget* context, std::function<QWidget*(DvCloser<T>)> builder,
+                                          DvRouteOptions options) {
+  const auto make = [&builder](DvRoute* route) { return builder(DvCloser<T>(route)); };
+  DvRoute* route = DvRoute::push(context, make, options);
+  auto waiting = dvAwaitRoute<T>(route);
+  std::optional<T> out = co_await std::move(waiting);
+  co_return out;
+}
+
+// A modal dialog centred over `context`'s window.
 template <typename T>
 QCoro::Task<std::optional<T>> showDvDialog(QWidget* context, std::function<QWidget*(DvCloser<T>)> builder,
                                            DvDialogOptions options = {}) {
   DvRouteOptions routeOptions;
   routeOptions.dismissible = options.dismissible;
   routeOptions.blurBackdrop = options.blurBackdrop;
-  const auto make = [&builder](DvRoute* route) { return builder(DvCloser<T>(route)); };
-  DvRoute* route = DvRoute::push(context, make, routeOptions);
-  auto waiting = dvAwaitRoute<T>(route);
-  std::optional<T> out = co_await std::move(waiting);
-  co_return out;
+  return showDvRoute<T>(context, std::move(builder), routeOptions);
 }
 
 // Whether a route lies above the one holding `widget`.
