@@ -51,4 +51,26 @@ void DvComboRow::paintEvent(QPaintEvent*) {
   dvPaintFocusRing(p, this, QRectF(rect()), DvTokens::px(this, DvTokens::rSm), s.focused);
 }
 
+DvBoundedScroll::DvBoundedScroll(QWidget* content, int maxHeight, QWidget* parent)
+    : QScrollArea(parent), _max(maxHeight) {
+  setWidget(content);
+  setWidgetResizable(true);
+  setFrameShape(QFrame::NoFrame);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  viewport()->setAutoFillBackground(false);
+  content->setAutoFillBackground(false);
+}
+
+void DvBoundedScroll::setMaxHeight(int maxHeight) {
+  _max = maxHeight;
+  updateGeometry();
+}
+
+QSize DvBoundedScroll::sizeHint() const {
+  const QSize content = widget() ? widget()->sizeHint() : QSize();
+  return QSize(content.width(), std::min(content.height(), DvTokens::ipx(this, _max)));
+}
+
+QSize DvBoundedScroll::minimumSizeHint() const { return QSize(0, sizeHint().height()); }
+
 }  // namespace dravel

@@ -1,6 +1,8 @@
 // One pressable row of a suggestion, choice or combobox list.
 #pragma once
 
+#include <QScrollArea>
+
 #include "app/ui/dv_menu_item.h"
 #include "app/ui/dv_pressable.h"
 
@@ -31,6 +33,21 @@ class DvComboRow final : public DvPressable {
   DvMenuItem _item;
   bool _highlighted = false;
   bool _selected = false;
+};
+
+// A frameless vertical scroll area that asks for its content's height, up to
+// `maxHeight` logical pixels.
+class DvBoundedScroll final : public QScrollArea {
+  Q_OBJECT
+
+ public:
+  DvBoundedScroll(QWidget* content, int maxHeight, QWidget* parent = nullptr);
+  void setMaxHeight(int maxHeight);
+  [[nodiscard]] QSize sizeHint() const override;
+  [[nodiscard]] QSize minimumSizeHint() const override;
+
+ private:
+  int _max;
 };
 
 }  // namespace dravel

@@ -264,7 +264,7 @@ DvMenuButton::DvMenuButton(FaceBuilder face, QWidget* parent) : QWidget(parent) 
 }
 
 void DvMenuButton::open() {
-  if (_route) return;
+  if (_route && !_route->closed()) return;
   // Started from an event handler: run() keeps every exception inside.
   auto task = run();
   Q_UNUSED(task);
