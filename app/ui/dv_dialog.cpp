@@ -8,7 +8,7 @@
 #include "app/ui/dv_environment.h"
 #include "app/ui/dv_overlay.h"
 #include "app/ui/dv_text.h"
-#include "app/ui/dv_text_block.h"
+#include "app/ui/dv_text_layout.h"
 #include "app/ui/dv_tokens.h"
 
 namespace dravel {

@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QTime>
 #include <QWidget>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -72,5 +73,17 @@ QCoro::Task<std::optional<QTime>> showDvTimePicker(QWidget* context, QTime initi
 // A day of a month grid, none when cancelled or dismissed.
 QCoro::Task<std::optional<QDate>> showDvDatePicker(QWidget* context, QDate initial,
                                                    QString title = QStringLiteral("Fecha"));
+
+// The cards the functions above show, for previews: each calls `answer` with
+// the result (none for cancel) instead of closing a route.
+[[nodiscard]] DvDialog* dvConfirmCard(const QString& title, const QString& message,
+                                      const QString& confirmLabel, const DvConfirmOptions& options,
+                                      std::function<void(bool)> answer);
+[[nodiscard]] DvDialog* dvChoiceCard(const std::vector<DvMenuItem>& items, const QString& title,
+                                     std::function<void(std::optional<QString>)> answer);
+[[nodiscard]] DvDialog* dvTimePickerCard(QTime initial, const QString& title,
+                                         std::function<void(std::optional<QTime>)> answer);
+[[nodiscard]] DvDialog* dvDatePickerCard(QDate initial, const QString& title,
+                                         std::function<void(std::optional<QDate>)> answer);
 
 }  // namespace dravel

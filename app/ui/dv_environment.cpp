@@ -25,7 +25,8 @@ DvEnvironment* directEnvironment(const QWidget* w) {
 // Reconnects its widget to the environment of whatever window it lands in.
 class EnvironmentFollower final : public QObject {
  public:
-  explicit EnvironmentFollower(QWidget* widget) : QObject(widget), _widget(widget) {
+  EnvironmentFollower(QWidget* widget, std::function<void()> onChange, bool onWidth)
+      : QObject(widget), _widget(widget), _onChange(std::move(onChange)), _onWidth(onWidth) {
     widget->installEventFilter(this);
     relink();
   }
@@ -44,15 +45,24 @@ class EnvironmentFollower final : public QObject {
     if (env == _env) return;
     if (_connection) disconnect(_connection);
     _env = env;
-    _connection = connect(env, &DvEnvironment::changed, _widget, [w = _widget] {
-      w->updateGeometry();
-      w->update();
-    });
+    if (_onWidth) {
+      _connection = connect(env, &DvEnvironment::widthChanged, this, [this] { _onChange(); });
+      _onChange();
+      return;
+    }
+    _connection = connect(env, &DvEnvironment::changed, this, [this] { refresh(); });
+    refresh();
+  }
+
+  void refresh() {
+    if (_onChange) _onChange();
     _widget->updateGeometry();
     _widget->update();
   }
 
   QWidget* _widget;
+  std::function<void()> _onChange;
+  bool _onWidth;
   QPointer<DvEnvironment> _env;
   QMetaObject::Connection _connection;
 };
@@ -153,6 +163,12 @@ bool DvEnvironment::eventFilter(QObject* watched, QEvent* event) {
   return false;
 }
 
-void dvFollowEnvironment(QWidget* widget) { new EnvironmentFollower(widget); }
+void dvFollowEnvironment(QWidget* widget, std::function<void()> onChange) {
+  new EnvironmentFollower(widget, std::move(onChange), false);
+}
+
+void dvFollowWidth(QWidget* widget, std::function<void()> onWidthChange) {
+  new EnvironmentFollower(widget, std::move(onWidthChange), true);
+}
 
 }  // namespace dravel

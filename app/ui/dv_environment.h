@@ -6,6 +6,7 @@
 #include <QObject>
 #include <QPointer>
 #include <QWidget>
+#include <functional>
 
 #include "app/ui/dv_palette.h"
 
@@ -75,7 +76,10 @@ class DvEnvironment final : public QObject {
 };
 
 // Keeps `widget` repainted and re-measured whenever its environment changes,
-// following it when the widget moves to another window.
-void dvFollowEnvironment(QWidget* widget);
+// following it when the widget moves to another window; `onChange` runs first
+// (for layouts whose margins follow the scale).
+void dvFollowEnvironment(QWidget* widget, std::function<void()> onChange = {});
+// Runs `onWidthChange` whenever the logical width of `widget`'s window changes.
+void dvFollowWidth(QWidget* widget, std::function<void()> onWidthChange);
 
 }  // namespace dravel

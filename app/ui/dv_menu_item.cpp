@@ -5,8 +5,9 @@
 
 #include "app/ui/dv_environment.h"
 #include "app/ui/dv_icon.h"
+#include "app/ui/dv_paint.h"
 #include "app/ui/dv_text.h"
-#include "app/ui/dv_text_block.h"
+#include "app/ui/dv_text_layout.h"
 #include "app/ui/dv_tokens.h"
 
 namespace dravel {
@@ -105,8 +106,8 @@ void dvPaintMenuRow(QPainter& p, const QWidget* widget, const QRectF& box, const
     return;
   }
   if (item.kind == DvMenuKind::heading) {
-    dvPaintElided(p, widget, box.adjusted(px(kPadH), px(6), -px(kPadH), 0), item.label,
-                  DvText::caption(pal.textFaint, 600), Qt::AlignLeft | Qt::AlignVCenter);
+    dvDrawText(p, widget, box.adjusted(px(kPadH), px(6), -px(kPadH), 0), item.label,
+               DvText::caption(pal.textFaint, 600), Qt::AlignLeft | Qt::AlignVCenter);
     p.restore();
     return;
   }
@@ -149,22 +150,22 @@ void dvPaintMenuRow(QPainter& p, const QWidget* widget, const QRectF& box, const
   if (!item.shortcut.isEmpty()) {
     const DvTextStyle style = DvText::small(pal.textFaint);
     const double w = dvTextWidth(widget, item.shortcut, style);
-    dvPaintElided(p, widget, QRectF(right - w, box.top(), w, box.height()), item.shortcut, style,
-                  Qt::AlignRight | Qt::AlignVCenter);
+    dvDrawText(p, widget, QRectF(right - w, box.top(), w, box.height()), item.shortcut, style,
+               Qt::AlignRight | Qt::AlignVCenter);
     right -= w + px(DvTokens::gapLg);
   }
   const QRectF textBox(x, box.top(), std::max(0.0, right - x), box.height());
   if (item.subtitle.isEmpty()) {
-    dvPaintElided(p, widget, textBox, item.label, DvText::body(textColor));
+    dvDrawText(p, widget, textBox, item.label, DvText::body(textColor));
   } else {
     const DvEnvironment& env = DvEnvironment::of(widget);
     const double scale = env.scale() * env.textScale();
     const double l1 = DvText::body(QColor()).lineHeightPx(scale);
     const double l2 = DvText::caption(QColor()).lineHeightPx(scale);
     const double top = cy - (l1 + l2) / 2;
-    dvPaintElided(p, widget, QRectF(x, top, textBox.width(), l1), item.label, DvText::body(textColor));
-    dvPaintElided(p, widget, QRectF(x, top + l1, textBox.width(), l2), item.subtitle,
-                  DvText::caption(pal.textMuted));
+    dvDrawText(p, widget, QRectF(x, top, textBox.width(), l1), item.label, DvText::body(textColor));
+    dvDrawText(p, widget, QRectF(x, top + l1, textBox.width(), l2), item.subtitle,
+               DvText::caption(pal.textMuted));
   }
   p.restore();
 }

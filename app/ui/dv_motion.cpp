@@ -1,5 +1,6 @@
 #include "app/ui/dv_motion.h"
 
+#include <QWidget>
 #include <algorithm>
 
 #include "app/ui/dv_environment.h"
@@ -11,6 +12,10 @@ Clock* gClock = nullptr;
 }
 
 int DvMotion::d(const QWidget* widget, int base) { return reduced(widget) ? 0 : base; }
+
+int DvMotion::visible(const QWidget* widget, int base) {
+  return widget && widget->isVisible() ? d(widget, base) : 0;
+}
 
 bool DvMotion::reduced(const QWidget* widget) { return DvEnvironment::of(widget).reducedMotion(); }
 

@@ -21,6 +21,8 @@ struct DvMotion {
   // `base`, or zero when `widget`'s window asks for reduced motion.
   [[nodiscard]] static int d(const QWidget* widget, int base = kBase);
   [[nodiscard]] static bool reduced(const QWidget* widget);
+  // `base` for a change the user can see: zero also while `widget` is hidden.
+  [[nodiscard]] static int visible(const QWidget* widget, int base = kBase);
 
   // The clock the kit times on: the system clock unless a test sets its own.
   [[nodiscard]] static Clock& clock();

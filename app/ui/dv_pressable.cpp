@@ -16,7 +16,7 @@ namespace dravel {
 namespace {
 
 constexpr double kRingAlpha = 0.9;
-constexpr double kHaloAlpha = 0.25;
+constexpr double kGapAlpha = 0.9;
 
 class PressableAccessible final : public QAccessibleWidget {
  public:
@@ -64,8 +64,10 @@ void installAccessibleFactory() {
 
 std::vector<DvShadow> dvFocusRing(bool focused, const DravelPalette& palette) {
   if (!focused) return {};
+  // The accent ring, with a band of the page colour inside it so the ring
+  // also reads on faces filled with the accent.
   return {DvShadow{dvWithAlpha(palette.accent, kRingAlpha), DvTokens::focusRing, 0},
-          DvShadow{dvWithAlpha(palette.accent, kHaloAlpha), DvTokens::focusRing * 2, 0}};
+          DvShadow{dvWithAlpha(palette.bg, kGapAlpha), DvTokens::focusRing * 1.75, 0}};
 }
 
 void dvPaintShadows(QPainter& painter, const QRectF& rect, double radius,
@@ -124,11 +126,29 @@ void DvPressable::setFacePainter(FacePainter painter) {
   update();
 }
 
-bool DvPressable::interactive() const { return isEnabled() && static_cast<bool>(_onTap); }
+bool DvPressable::interactive() const { return isEnabled() && static_cast<bool>(_onTap) && !_inert; }
+
+void DvPressable::setInert(bool inert) {
+  if (inert == _inert) return;
+  _inert = inert;
+  refreshInteractivity();
+}
+
+void DvPressable::showState(std::optional<DvPressState> shown) {
+  _shown = shown;
+  update();
+}
+
+double DvPressable::hoverAmount() const {
+  if (_shown) return _shown->hovered || _shown->pressed ? 1.0 : 0.0;
+  return _hover.value();
+}
 
 DvPressState DvPressable::state() const {
+  if (_shown) return *_shown;
   const bool on = interactive();
-  return DvPressState{on && _hovered, on && _pressed, on && _focusVisible && hasFocus(), on};
+  return DvPressState{on && _hovered, on && _pressed, on && _focusVisible && hasFocus(),
+                      isEnabled() && static_cast<bool>(_onTap)};
 }
 
 void DvPressable::activate() {

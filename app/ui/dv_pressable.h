@@ -72,10 +72,14 @@ class DvPressable : public QWidget {
   [[nodiscard]] bool interactive() const;
   [[nodiscard]] DvPressState state() const;
   // 0 at rest, 1 fully hovered; eases over the hover duration.
-  [[nodiscard]] double hoverAmount() const { return _hover.value(); }
+  [[nodiscard]] double hoverAmount() const;
 
   // What a click, Enter or Space does.
   void activate();
+
+  // Draws `shown` whatever the pointer and focus do (the gallery shows every
+  // state side by side); none returns to the live state.
+  void showState(std::optional<DvPressState> shown);
 
   // For the accessibility bridge.
   [[nodiscard]] virtual QAccessible::Role accessibleRole() const { return QAccessible::Button; }
@@ -88,6 +92,8 @@ class DvPressable : public QWidget {
  protected:
   // Runs the tap action; toggles override to change their value first.
   virtual void tapped();
+  // Takes no input while set, without the disabled look (a button that is loading).
+  void setInert(bool inert);
 
   void paintEvent(QPaintEvent* event) override;
   void enterEvent(QEnterEvent* event) override;
@@ -118,7 +124,9 @@ class DvPressable : public QWidget {
   bool _focusVisible = false;
   bool _autofocus = false;
   bool _autofocusDone = false;
+  bool _inert = false;
   Qt::CursorShape _cursor = Qt::PointingHandCursor;
+  std::optional<DvPressState> _shown;
   ClockTimer _longPressTimer;
   DvAnimation _hover;
 };

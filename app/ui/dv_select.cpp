@@ -8,11 +8,13 @@
 #include "app/platform/diagnostics.h"
 #include "app/ui/dv_combo_row.h"
 #include "app/ui/dv_environment.h"
+#include "app/ui/dv_label.h"
 #include "app/ui/dv_menu.h"
 #include "app/ui/dv_overlay.h"
+#include "app/ui/dv_paint.h"
 #include "app/ui/dv_text.h"
-#include "app/ui/dv_text_block.h"
 #include "app/ui/dv_text_field.h"
+#include "app/ui/dv_text_layout.h"
 #include "app/ui/dv_tokens.h"
 
 namespace dravel {
@@ -25,9 +27,9 @@ constexpr double kLabelGap = 6;
 constexpr double kCardPad = 6;
 constexpr int kListMaxHeight = 280;
 
-DvTextBlock* labelBlock(QWidget* parent) {
-  auto* label = new DvTextBlock(
-      {}, [](const QWidget* w) { return DvText::label(DravelPalette::of(w).textMuted); }, parent);
+DvLabel* labelBlock(QWidget* parent) {
+  auto* label = new DvLabel({}, DvTextRole::label, DvColorRole::textMuted, parent);
+  label->setMaxLines(0);
   label->hide();
   return label;
 }
@@ -92,9 +94,9 @@ void dvPaintFieldFace(QPainter& p, const QWidget* widget, const QRectF& box, con
   const double right = box.right() - px(kFacePadH);
   dvPaintIcon(p, QRectF(right - chevron, cy - chevron / 2, chevron, chevron), QStringLiteral("chevron-down"),
               chevron, pal.textMuted);
-  dvPaintElided(p, widget,
-                QRectF(x, box.top(), std::max(0.0, right - chevron - px(DvTokens::gapMd) - x), box.height()),
-                face.text, DvText::body(face.placeholder ? pal.textFaint : pal.text));
+  dvDrawText(p, widget,
+             QRectF(x, box.top(), std::max(0.0, right - chevron - px(DvTokens::gapMd) - x), box.height()),
+             face.text, DvText::body(face.placeholder ? pal.textFaint : pal.text));
   p.restore();
   dvPaintFocusRing(p, widget, box, r, state.focused);
 }
@@ -264,8 +266,8 @@ DvComboList::DvComboList(QWidget* parent) : QWidget(parent) {
   rows->setContentsMargins(0, 0, 0, 0);
   rows->setSpacing(0);
   _scroll = new DvBoundedScroll(_list, kListMaxHeight, this);
-  _empty = new DvTextBlock(
-      {}, [](const QWidget* w) { return DvText::small(DravelPalette::of(w).textMuted); }, this);
+  _empty = new DvLabel({}, DvTextRole::small, DvColorRole::textMuted, this);
+  _empty->setMaxLines(0);
   _empty->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
   _empty->setContentsMargins(0, 8, 0, 8);
   column->addWidget(_search);

@@ -17,7 +17,7 @@ namespace dravel {
 
 class DvComboRow;
 class DvRoute;
-class DvTextBlock;
+class DvLabel;
 class DvTextField;
 
 // The face of a choice field: its text (or the placeholder), an icon and a chevron.
@@ -66,7 +66,7 @@ class DvSelect final : public QWidget {
   QCoro::Task<> run();
   void refresh();
 
-  DvTextBlock* _label = nullptr;
+  DvLabel* _label = nullptr;
   DvPressable* _face = nullptr;
   std::vector<DvMenuItem> _items;
   QString _value;
@@ -124,7 +124,7 @@ class DvComboList final : public QWidget {
   DvTextField* _search = nullptr;
   QWidget* _list = nullptr;
   class DvBoundedScroll* _scroll = nullptr;
-  DvTextBlock* _empty = nullptr;
+  DvLabel* _empty = nullptr;
   std::vector<DvMenuItem> _items;
   std::vector<DvMenuItem> _shown;
   QStringList _selected;

@@ -16,10 +16,10 @@
 
 #include "app/ui/dv_environment.h"
 #include "app/ui/dv_icon.h"
+#include "app/ui/dv_label.h"
 #include "app/ui/dv_menu_item.h"
 #include "app/ui/dv_palette.h"
 #include "app/ui/dv_pressable.h"
-#include "app/ui/dv_text_block.h"
 #include "app/ui/dv_tokens.h"
 
 namespace dravel {
@@ -111,7 +111,8 @@ class DvTextField::Frame final : public QWidget {
     if (!_field->_prefixIcon.isEmpty()) {
       const double icon = DvTokens::px(this, kIconBox);
       const double top = _field->multiLine() ? DvTokens::px(this, kPadV) + 1 : (height() - icon) / 2;
-      dvPaintIcon(p, QRectF(DvTokens::px(this, kPadH), top, icon, icon), _field->_prefixIcon, icon, pal.textMuted);
+      dvPaintIcon(p, QRectF(DvTokens::px(this, kPadH), top, icon, icon), _field->_prefixIcon, icon,
+                  pal.textMuted);
     }
   }
 
@@ -124,17 +125,12 @@ DvTextField::DvTextField(QWidget* parent) : QWidget(parent) {
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
   _style = [](const QWidget* w) { return DvText::body(DravelPalette::of(w).text); };
-  _label = new DvTextBlock(
-      {}, [](const QWidget* w) { return DvText::label(DravelPalette::of(w).textMuted); }, this);
+  _label = new DvLabel({}, DvTextRole::label, DvColorRole::textMuted, this);
+  _label->setMaxLines(0);
   _label->hide();
   _frame = new Frame(this);
-  _under = new DvTextBlock(
-      {},
-      [this](const QWidget* w) {
-        return DvText::caption(_error.isEmpty() ? DravelPalette::of(w).textFaint
-                                                : dvToneColor(DvTone::danger));
-      },
-      this);
+  _under = new DvLabel({}, DvTextRole::caption, DvColorRole::textFaint, this);
+  _under->setMaxLines(0);
   _under->hide();
   column->addWidget(_label);
   column->addWidget(_frame);
@@ -256,6 +252,7 @@ void DvTextField::updateMultiHeight() {
 void DvTextField::updateUnderLine() {
   const QString shown = _error.isEmpty() ? _note : _error;
   _under->setText(shown);
+  _under->setColorRole(_error.isEmpty() ? DvColorRole::textFaint : DvColorRole::danger);
   _under->setVisible(!_bare && !shown.isEmpty());
   _under->update();
 }

@@ -98,8 +98,8 @@ class DvTextField final : public QWidget {
   void updateUnderLine();
 
   Frame* _frame = nullptr;
-  class DvTextBlock* _label = nullptr;
-  class DvTextBlock* _under = nullptr;
+  class DvLabel* _label = nullptr;
+  class DvLabel* _under = nullptr;
   QLineEdit* _line = nullptr;
   QPlainTextEdit* _multi = nullptr;
   QPointer<QWidget> _suffix;

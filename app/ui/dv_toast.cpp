@@ -8,9 +8,10 @@
 #include "app/ui/dv_environment.h"
 #include "app/ui/dv_motion.h"
 #include "app/ui/dv_overlay.h"
+#include "app/ui/dv_paint.h"
 #include "app/ui/dv_pressable.h"
 #include "app/ui/dv_text.h"
-#include "app/ui/dv_text_block.h"
+#include "app/ui/dv_text_layout.h"
 #include "app/ui/dv_tokens.h"
 
 namespace dravel {
@@ -57,7 +58,7 @@ DvToastCard::DvToastCard(QWidget* window, QString message, DvToastOptions option
         p.setBrush(pal.surfaceHover);
         p.drawRoundedRect(r, DvTokens::px(this, DvTokens::rSm), DvTokens::px(this, DvTokens::rSm));
       }
-      dvPaintElided(p, this, r, _options.actionLabel, DvText::label(pal.accent, 600), Qt::AlignCenter);
+      dvDrawText(p, this, r, _options.actionLabel, DvText::label(pal.accent, 600), Qt::AlignCenter);
       dvPaintFocusRing(p, _action, r, DvTokens::px(this, DvTokens::rSm), s.focused);
     });
   }

@@ -7,7 +7,7 @@
 #include <QPlainTextEdit>
 #include <QTest>
 
-#include "app/ui/dv_text_block.h"
+#include "app/ui/dv_label.h"
 #include "tests/support/test_support.h"
 #include "tests/ui/ui_fixture.h"
 
@@ -138,8 +138,8 @@ TEST_F(DvTextFieldTest, ObscuredTextIsHiddenAndErrorsShowInPlaceOfTheNote) {
   EXPECT_EQ(field->lineEdit()->echoMode(), QLineEdit::Password);
   field->setNote(QStringLiteral("Mínimo 8 caracteres"));
   field->setError(QStringLiteral("Clave incorrecta"));
-  const auto blocks = field->findChildren<DvTextBlock*>();
-  const bool errorShown = std::any_of(blocks.begin(), blocks.end(), [](const DvTextBlock* b) {
+  const auto blocks = field->findChildren<DvLabel*>();
+  const bool errorShown = std::any_of(blocks.begin(), blocks.end(), [](const DvLabel* b) {
     return b->isVisible() && b->text() == QStringLiteral("Clave incorrecta");
   });
   EXPECT_TRUE(errorShown);

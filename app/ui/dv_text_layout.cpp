@@ -1,4 +1,4 @@
-#include "app/ui/dv_text_block.h"
+#include "app/ui/dv_text_layout.h"
 
 #include <QFontMetricsF>
 #include <QPainter>
@@ -73,73 +73,6 @@ void dvPaintWrapped(QPainter& painter, const QWidget* widget, const QRectF& box,
     painter.drawText(QPointF(x, y + lead + fm.ascent()), part);
     y += lineH;
   }
-}
-
-void dvPaintElided(QPainter& painter, const QWidget* widget, const QRectF& box, const QString& text,
-                   const DvTextStyle& style, Qt::Alignment alignment) {
-  const QFont font = style.fontFor(widget);
-  const QFontMetricsF fm(font);
-  painter.setFont(font);
-  painter.setPen(style.color);
-  painter.drawText(box, static_cast<int>(alignment) | Qt::TextSingleLine,
-                   fm.elidedText(text, Qt::ElideRight, box.width()));
-}
-
-double dvTextWidth(const QWidget* widget, const QString& text, const DvTextStyle& style) {
-  return QFontMetricsF(style.fontFor(widget)).horizontalAdvance(text);
-}
-
-DvTextBlock::DvTextBlock(QString text, StyleOf style, QWidget* parent)
-    : QWidget(parent), _text(std::move(text)), _style(std::move(style)) {
-  QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-  policy.setHeightForWidth(true);
-  setSizePolicy(policy);
-  setAccessibleName(_text);
-  dvFollowEnvironment(this);
-}
-
-void DvTextBlock::setText(const QString& text) {
-  if (text == _text) return;
-  _text = text;
-  setAccessibleName(text);
-  updateGeometry();
-  update();
-}
-
-void DvTextBlock::setStyle(StyleOf style) {
-  _style = std::move(style);
-  updateGeometry();
-  update();
-}
-
-void DvTextBlock::setMaxLines(int lines) {
-  _maxLines = lines;
-  updateGeometry();
-  update();
-}
-
-void DvTextBlock::setAlignment(Qt::Alignment alignment) {
-  _alignment = alignment;
-  update();
-}
-
-int DvTextBlock::heightForWidth(int width) const {
-  return static_cast<int>(std::ceil(dvWrappedHeight(this, _text, _style(this), width, _maxLines)));
-}
-
-QSize DvTextBlock::sizeHint() const {
-  const auto w = static_cast<int>(std::ceil(dvTextWidth(this, _text, _style(this))));
-  return QSize(w, heightForWidth(w));
-}
-
-QSize DvTextBlock::minimumSizeHint() const {
-  return QSize(0, heightForWidth(width() > 0 ? width() : sizeHint().width()));
-}
-
-void DvTextBlock::paintEvent(QPaintEvent*) {
-  QPainter p(this);
-  p.setRenderHint(QPainter::TextAntialiasing);
-  dvPaintWrapped(p, this, QRectF(rect()), _text, _style(this), _maxLines, _alignment);
 }
 
 }  // namespace dravel
