@@ -12,9 +12,11 @@
 #include "app/ui/dv_menu.h"
 #include "app/ui/dv_overlay.h"
 #include "app/ui/dv_paint.h"
+#include "app/ui/dv_sheet.h"
 #include "app/ui/dv_text.h"
 #include "app/ui/dv_text_field.h"
 #include "app/ui/dv_text_layout.h"
+#include "app/ui/dv_toggles.h"
 #include "app/ui/dv_tokens.h"
 
 namespace dravel {
@@ -314,7 +316,11 @@ bool DvComboList::emptyShown() const { return !_empty->isHidden(); }
 void DvComboList::rebuild() {
   auto* layout = static_cast<QVBoxLayout*>(_list->layout());
   while (QLayoutItem* item = layout->takeAt(0)) {
-    delete item->widget();
+    // Later: a row's own tap may be what rebuilds the list.
+    if (QWidget* row = item->widget()) {
+      row->hide();
+      row->deleteLater();
+    }
     delete item;
   }
   _shown = dvFilterItems(_items, _search->text());
@@ -489,6 +495,202 @@ QCoro::Task<> DvCombobox::run() {
   } catch (const std::exception& e) {
     syncDiag(QStringLiteral("combobox: %1").arg(QString::fromUtf8(e.what())));
   }
+}
+
+// ---- multi-choice ----
+
+namespace {
+
+// Chips laid out left to right, wrapping to the width.
+class ChipWrap final : public QWidget {
+ public:
+  void setChips(std::vector<DvChip*> chips) {
+    qDeleteAll(_chips);
+    _chips = std::move(chips);
+    for (DvChip* chip : _chips) {
+      chip->setParent(this);
+      chip->show();
+    }
+    updateGeometry();
+    arrange(width(), true);
+  }
+  [[nodiscard]] const std::vector<DvChip*>& chips() const { return _chips; }
+  [[nodiscard]] bool hasHeightForWidth() const override { return true; }
+  [[nodiscard]] int heightForWidth(int w) const override { return arrange(w, false); }
+  [[nodiscard]] QSize sizeHint() const override {
+    return QSize(kDefaultWidth, arrange(kDefaultWidth, false));
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent*) override { arrange(width(), true); }
+
+ private:
+  static constexpr int kDefaultWidth = 300;
+  int arrange(int width, bool apply) const {
+    const int gap = DvTokens::ipx(this, DvTokens::gapXs);
+    int x = 0, y = 0, rowH = 0;
+    for (DvChip* chip : _chips) {
+      const QSize size = chip->sizeHint().boundedTo(QSize(std::max(1, width), 1000));
+      if (x > 0 && x + size.width() > width) {
+        x = 0;
+        y += rowH + gap;
+        rowH = 0;
+      }
+      if (apply) chip->setGeometry(QRect(QPoint(x, y), size));
+      x += size.width() + gap;
+      rowH = std::max(rowH, size.height());
+    }
+    return _chips.empty() ? 0 : y + rowH;
+  }
+  std::vector<DvChip*> _chips;
+};
+
+}  // namespace
+
+// Title, chips of the chosen items and the searchable list.
+class DvMultiCombobox::Panel final : public QWidget {
+ public:
+  explicit Panel(DvMultiCombobox* owner) : _owner(owner) {
+    auto* column = new QVBoxLayout(this);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(DvTokens::ipx(this, DvTokens::gapMd));
+    title = new DvLabel(owner->_title, DvTextRole::title, DvColorRole::text, this);
+    title->setVisible(!owner->_title.isEmpty());
+    chips = new ChipWrap;
+    chipScroll = new DvBoundedScroll(chips, kChipsMaxHeight, this);
+    list = new DvComboList(this);
+    list->setSearchHint(owner->_searchHint);
+    list->setEmptyText(owner->_emptyText);
+    QPointer<DvMultiCombobox> o(owner);
+    list->setOnPick([o](const QString& id) {
+      if (!o) return;
+      if (o->_onToggle) o->_onToggle(id);
+      if (o) o->refresh();
+    });
+    column->addWidget(title);
+    column->addWidget(chipScroll);
+    column->addWidget(list);
+    sync();
+  }
+
+  void sync() {
+    const QStringList selection = _owner->_selection ? _owner->_selection() : QStringList();
+    list->setItems(_owner->_items ? _owner->_items() : std::vector<DvMenuItem>());
+    list->setSelectedIds(selection);
+    std::vector<DvChip*> made;
+    QPointer<DvMultiCombobox> o(_owner);
+    for (const DvMenuItem& item :
+         _owner->_selectedItems ? _owner->_selectedItems() : std::vector<DvMenuItem>()) {
+      auto* chip = new DvChip(item.label);
+      chip->setTone(DvTone::violet);
+      if (!item.icon.isEmpty()) chip->setIcon(item.icon);
+      const QString id = item.id;
+      chip->setOnRemove([o, id] {
+        if (!o) return;
+        if (o->_onToggle) o->_onToggle(id);
+        // Later: the chip that called us is replaced by the refresh.
+        QMetaObject::invokeMethod(
+            o,
+            [o] {
+              if (o) o->refresh();
+            },
+            Qt::QueuedConnection);
+      });
+      made.push_back(chip);
+    }
+    chips->setChips(std::move(made));
+    chipScroll->setVisible(!chips->chips().empty());
+    chipScroll->updateGeometry();
+    updateGeometry();
+  }
+
+  DvLabel* title = nullptr;
+  ChipWrap* chips = nullptr;
+  DvBoundedScroll* chipScroll = nullptr;
+  DvComboList* list = nullptr;
+
+ private:
+  DvMultiCombobox* _owner;
+};
+
+DvMultiCombobox::DvMultiCombobox(QWidget* parent) : QWidget(parent) {
+  auto* column = new QVBoxLayout(this);
+  column->setContentsMargins(0, 0, 0, 0);
+  _face = new DvPressable(this);
+  _face->setOnTap([this] { open(); });
+  _face->setFacePainter([this](QPainter& p, const QRect& r, const DvPressState& s) {
+    dvPaintFieldFace(p, _face, QRectF(r), s, DvFieldFace{_summary, false, _icon});
+  });
+  column->addWidget(_face);
+  dvFollowEnvironment(this);
+  connect(&DvEnvironment::of(this), &DvEnvironment::changed, this,
+          [this] { _face->setFixedHeight(DvTokens::ipx(this, DvTokens::hMd(this))); });
+  _face->setFixedHeight(DvTokens::ipx(this, DvTokens::hMd(this)));
+}
+
+void DvMultiCombobox::setSummary(const QString& summary) {
+  _summary = summary;
+  _face->setSemanticLabel(summary);
+  _face->update();
+}
+
+void DvMultiCombobox::setIcon(const DvIconRef& icon) {
+  _icon = icon;
+  _face->update();
+}
+
+void DvMultiCombobox::setEmptyText(const QString& text) {
+  _emptyText = text;
+  if (Panel* p = panel()) p->list->setEmptyText(text);
+}
+
+DvMultiCombobox::Panel* DvMultiCombobox::panel() const {
+  return _route && !_route->closed() && _route->card() ? _route->card()->findChild<Panel*>() : nullptr;
+}
+
+DvComboList* DvMultiCombobox::openList() const {
+  Panel* p = panel();
+  return p ? p->list : nullptr;
+}
+
+std::vector<DvChip*> DvMultiCombobox::openChips() const {
+  Panel* p = panel();
+  return p ? p->chips->chips() : std::vector<DvChip*>();
+}
+
+void DvMultiCombobox::refresh() {
+  if (Panel* p = panel()) p->sync();
+  _face->update();
+}
+
+QSize DvMultiCombobox::sizeHint() const {
+  return QSize(dvFieldFaceWidth(this, DvFieldFace{_summary, false, _icon}),
+               DvTokens::ipx(this, DvTokens::hMd(this)));
+}
+
+void DvMultiCombobox::open() {
+  if (_route && !_route->closed()) return;
+  _asSheet = dvUsesBottomSheet(this, kAnchoredMinWidth);
+  DvRouteOptions options;
+  if (_asSheet) {
+    options.placement = DvRoutePlacement::bottom;
+    options.margin = 0;
+  } else {
+    options.placement = DvRoutePlacement::anchored;
+    options.dimmed = false;
+    options.animateIn = false;
+    options.anchor = dvBoxInWindow(_face);
+    options.margin = DvTokens::ipx(this, DvTokens::gapMd);
+  }
+  const int width = std::max(_face->width(), DvTokens::ipx(this, kListWidth));
+  _route = DvRoute::push(
+      _face,
+      [this, width](DvRoute*) -> QWidget* {
+        auto* content = new Panel(this);
+        if (_asSheet) return new DvSheet(DvSheetEdge::bottom, content);
+        return new DvPopupCard(content, width);
+      },
+      options);
 }
 
 }  // namespace dravel

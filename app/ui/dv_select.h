@@ -173,4 +173,56 @@ class DvCombobox final : public QWidget {
   QPointer<DvRoute> _route;
 };
 
+// A multi-choice field: a face with a summary and an icon that opens the list
+// (anchored under the field on windows at least 768 wide, else a bottom
+// sheet) with a title, a search field, the chosen items as removable chips
+// and the items; choosing or removing one calls onToggle with its id.
+class DvMultiCombobox final : public QWidget {
+  Q_OBJECT
+
+ public:
+  static constexpr int kAnchoredMinWidth = 768;
+  static constexpr int kChipsMaxHeight = 76;
+  static constexpr int kListWidth = 340;
+
+  using Items = std::function<std::vector<DvMenuItem>()>;
+
+  explicit DvMultiCombobox(QWidget* parent = nullptr);
+
+  void setItems(Items items) { _items = std::move(items); }
+  void setSelectedItems(Items items) { _selectedItems = std::move(items); }
+  void setSelection(std::function<QStringList()> selection) { _selection = std::move(selection); }
+  void setOnToggle(std::function<void(const QString&)> fn) { _onToggle = std::move(fn); }
+  void setSummary(const QString& summary);
+  void setIcon(const DvIconRef& icon);
+  void setTitle(const QString& title) { _title = title; }
+  void setSearchHint(const QString& hint) { _searchHint = hint; }
+  void setEmptyText(const QString& text);
+
+  // Reads the items, chosen items and selection again (connect the source's notifier).
+  void refresh();
+  void open();
+
+  [[nodiscard]] DvPressable* face() const { return _face; }
+  [[nodiscard]] DvComboList* openList() const;
+  // The removable chips of the open list, in order.
+  [[nodiscard]] std::vector<class DvChip*> openChips() const;
+  [[nodiscard]] bool openAsSheet() const { return _asSheet; }
+
+  [[nodiscard]] QSize sizeHint() const override;
+
+ private:
+  class Panel;
+  [[nodiscard]] Panel* panel() const;
+
+  DvPressable* _face = nullptr;
+  Items _items, _selectedItems;
+  std::function<QStringList()> _selection;
+  std::function<void(const QString&)> _onToggle;
+  QString _summary, _title, _searchHint, _emptyText;
+  DvIconRef _icon;
+  QPointer<DvRoute> _route;
+  bool _asSheet = false;
+};
+
 }  // namespace dravel

@@ -10,6 +10,7 @@
 #include "app/ui/dv_menu.h"
 #include "app/ui/dv_overlay.h"
 #include "app/ui/dv_text_field.h"
+#include "app/ui/dv_toggles.h"
 #include "tests/support/test_support.h"
 #include "tests/ui/ui_fixture.h"
 
@@ -134,6 +135,69 @@ TEST_F(DvSelectTest, ComboboxFiltersPicksWithTheKeyboardAndCreatesFromTheSearchT
   QApplication::processEvents();
   EXPECT_EQ(created, QStringList{"SPRINT 10"});
   EXPECT_EQ(changed.size(), 1);
+}
+
+}  // namespace
+}  // namespace dravel
+
+namespace dravel {
+namespace {
+
+class DvMultiComboboxTest : public test::UiTest {
+ protected:
+  void SetUp() override {
+    UiTest::SetUp();
+    env->setReducedMotion(true);
+    combo = new DvMultiCombobox(window.get());
+    combo->setGeometry(20, 20, 240, 40);
+    combo->setTitle("Responsables");
+    combo->setSummary("Agregar o quitar…");
+    combo->setItems([this] {
+      return std::vector<DvMenuItem>{entry("ana", "Ana"), entry("luis", "Luis"), entry("eva", "Eva")};
+    });
+    combo->setSelection([this] { return chosen; });
+    combo->setSelectedItems([this] {
+      std::vector<DvMenuItem> out;
+      for (const QString& id : chosen) out.push_back(entry(id, id.toUpper()));
+      return out;
+    });
+    combo->setOnToggle([this](const QString& id) {
+      if (!chosen.removeOne(id)) chosen << id;
+    });
+  }
+
+  DvMultiCombobox* combo = nullptr;
+  QStringList chosen = {"luis"};
+};
+
+TEST_F(DvMultiComboboxTest, ChoosingAndRemovingChipsToggleAndTheListIsASheetOnNarrowWindows) {
+  window->resize(1000, 700);
+  showWindow();
+  combo->open();
+  ASSERT_NE(combo->openList(), nullptr);
+  EXPECT_FALSE(combo->openAsSheet());
+  ASSERT_EQ(combo->openChips().size(), 1u);
+  const auto rows = combo->openList()->rows();
+  ASSERT_EQ(rows.size(), 3u);
+  EXPECT_TRUE(rows[1]->selected());
+  QTest::mouseClick(rows[0], Qt::LeftButton);
+  QApplication::processEvents();
+  EXPECT_EQ(chosen, (QStringList{"luis", "ana"}));
+  EXPECT_EQ(combo->openChips().size(), 2u);  // still open, refreshed
+  DvChip* luis = combo->openChips()[0];
+  ASSERT_NE(luis->removeControl(), nullptr);
+  QTest::mouseClick(luis->removeControl(), Qt::LeftButton);
+  QApplication::processEvents();
+  EXPECT_EQ(chosen, QStringList{"ana"});
+  EXPECT_EQ(combo->openChips().size(), 1u);
+  DvOverlayStack::of(window.get())->closeRoutesAboveFirst();
+  QApplication::processEvents();
+
+  window->resize(600, 700);
+  QApplication::processEvents();
+  combo->open();
+  EXPECT_TRUE(combo->openAsSheet());
+  ASSERT_NE(combo->openList(), nullptr);
 }
 
 }  // namespace
