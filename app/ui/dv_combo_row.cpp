@@ -1,5 +1,7 @@
 #include "app/ui/dv_combo_row.h"
 
+#include <QEvent>
+#include <QLayout>
 #include <QPainter>
 
 #include "app/ui/dv_environment.h"
@@ -59,6 +61,16 @@ DvBoundedScroll::DvBoundedScroll(QWidget* content, int maxHeight, QWidget* paren
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   viewport()->setAutoFillBackground(false);
   content->setAutoFillBackground(false);
+  // The viewport has no layout to pass the content's size changes on: watch them.
+  content->installEventFilter(this);
+  dvFollowEnvironment(this, [this] {
+    if (widget() && widget()->layout()) widget()->layout()->invalidate();
+  });
+}
+
+bool DvBoundedScroll::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == widget() && event->type() == QEvent::LayoutRequest) updateGeometry();
+  return QScrollArea::eventFilter(watched, event);
 }
 
 void DvBoundedScroll::setMaxHeight(int maxHeight) {

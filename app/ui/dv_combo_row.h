@@ -46,6 +46,9 @@ class DvBoundedScroll final : public QScrollArea {
   [[nodiscard]] QSize sizeHint() const override;
   [[nodiscard]] QSize minimumSizeHint() const override;
 
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   int _max;
 };

@@ -79,8 +79,7 @@ DvDialog::DvDialog(QString title, QWidget* body, std::vector<QWidget*> actions, 
     for (QWidget* action : actions) row->addWidget(action);
     column->addLayout(row);
   }
-  dvFollowEnvironment(this);
-  connect(&DvEnvironment::of(this), &DvEnvironment::changed, this, [this] { setDialogWidth(_width); });
+  dvFollowEnvironment(this, [this] { setDialogWidth(_width); });
   setDialogWidth(_width);
 }
 

@@ -125,8 +125,7 @@ DvSelect::DvSelect(QWidget* parent) : QWidget(parent) {
   });
   column->addWidget(_label);
   column->addWidget(_face);
-  dvFollowEnvironment(this);
-  connect(&DvEnvironment::of(this), &DvEnvironment::changed, this, [this] { refresh(); });
+  dvFollowEnvironment(this, [this] { refresh(); });
   refresh();
 }
 
@@ -289,6 +288,11 @@ void DvComboList::setSelectedIds(QStringList ids) {
   for (DvComboRow* row : rows()) row->setSelected(_selected.contains(row->item().id));
 }
 
+void DvComboList::setQuery(const QString& text) {
+  _search->setText(text);
+  rebuild();
+}
+
 void DvComboList::setSearchHint(const QString& hint) { _search->setHint(hint); }
 
 void DvComboList::setEmptyText(const QString& text) {
@@ -402,9 +406,7 @@ DvCombobox::DvCombobox(QWidget* parent) : QWidget(parent) {
                      DvFieldFace{text, _value.isEmpty() && text == _noneLabel, _icon});
   });
   column->addWidget(_face);
-  dvFollowEnvironment(this);
-  connect(&DvEnvironment::of(this), &DvEnvironment::changed, this,
-          [this] { _face->setFixedHeight(DvTokens::ipx(this, DvTokens::hMd(this))); });
+  dvFollowEnvironment(this, [this] { _face->setFixedHeight(DvTokens::ipx(this, DvTokens::hMd(this))); });
   _face->setFixedHeight(DvTokens::ipx(this, DvTokens::hMd(this)));
 }
 
@@ -622,9 +624,7 @@ DvMultiCombobox::DvMultiCombobox(QWidget* parent) : QWidget(parent) {
     dvPaintFieldFace(p, _face, QRectF(r), s, DvFieldFace{_summary, false, _icon});
   });
   column->addWidget(_face);
-  dvFollowEnvironment(this);
-  connect(&DvEnvironment::of(this), &DvEnvironment::changed, this,
-          [this] { _face->setFixedHeight(DvTokens::ipx(this, DvTokens::hMd(this))); });
+  dvFollowEnvironment(this, [this] { _face->setFixedHeight(DvTokens::ipx(this, DvTokens::hMd(this))); });
   _face->setFixedHeight(DvTokens::ipx(this, DvTokens::hMd(this)));
 }
 

@@ -108,6 +108,8 @@ class DvComboList final : public QWidget {
   void setMaxListHeight(int height);
 
   [[nodiscard]] DvTextField* search() const { return _search; }
+  // Sets the search text as if typed.
+  void setQuery(const QString& text);
   // The rows now shown, the create entry last when it is offered.
   [[nodiscard]] std::vector<DvComboRow*> rows() const;
   [[nodiscard]] int highlighted() const { return _highlighted; }

@@ -135,8 +135,7 @@ DvTextField::DvTextField(QWidget* parent) : QWidget(parent) {
   column->addWidget(_label);
   column->addWidget(_frame);
   column->addWidget(_under);
-  dvFollowEnvironment(this);
-  connect(&DvEnvironment::of(this), &DvEnvironment::changed, this, [this] { applyLook(); });
+  dvFollowEnvironment(this, [this] { applyLook(); });
   rebuildEditor();
   setFocusPolicy(Qt::StrongFocus);
   qApp->installEventFilter(this);
@@ -195,7 +194,7 @@ void DvTextField::applyLook() {
   const DvTextStyle style = _style(this);
   QPalette qp = input->palette();
   qp.setColor(QPalette::Base, Qt::transparent);
-  qp.setColor(QPalette::Text, style.color);
+  qp.setColor(QPalette::Text, isEnabled() ? style.color : pal.textFaint);
   qp.setColor(QPalette::PlaceholderText, pal.textFaint);
   qp.setColor(QPalette::Highlight, dvWithAlpha(pal.accent, 0.35));
   qp.setColor(QPalette::HighlightedText, pal.text);
@@ -396,7 +395,7 @@ void DvTextField::showEvent(QShowEvent* event) {
 
 void DvTextField::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
-  if (event->type() == QEvent::EnabledChange) _frame->update();
+  if (event->type() == QEvent::EnabledChange) applyLook();
 }
 
 }  // namespace dravel
