@@ -86,13 +86,7 @@ void DvButton::setIcon(const DvIconRef& icon) {
 }
 
 void DvButton::setLeading(QWidget* leading) {
-  if (_leading) _leading->deleteLater();
-  _leading = leading;
-  if (leading) {
-    leading->setParent(this);
-    leading->setAttribute(Qt::WA_TransparentForMouseEvents);
-    leading->show();
-  }
+  adoptFaceView(_leading, leading);
   placeLeading();
   updateGeometry();
 }
@@ -224,12 +218,8 @@ void DvIconButton::setIcon(const DvIconRef& icon) {
 }
 
 void DvIconButton::setIconView(QWidget* view) {
-  if (_view) _view->deleteLater();
-  _view = view;
+  adoptFaceView(_view, view);
   if (view) {
-    view->setParent(this);
-    view->setAttribute(Qt::WA_TransparentForMouseEvents);
-    view->show();
     const QSize hint = view->sizeHint();
     view->setGeometry((width() - hint.width()) / 2, (height() - hint.height()) / 2, hint.width(),
                       hint.height());

@@ -115,7 +115,7 @@ QSize DvDialog::sizeHint() const {
   return QSize(w, heightForWidth(w));
 }
 
-int DvDialog::heightForWidth(int width) const { return layout()->totalHeightForWidth(width); }
+int DvDialog::heightForWidth(int width) const { return dvLayoutHeightForWidth(layout(), width); }
 
 void DvDialog::paintEvent(QPaintEvent*) {
   QPainter p(this);

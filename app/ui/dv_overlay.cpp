@@ -36,13 +36,18 @@ bool takesTabFocus(const QWidget* w) {
 
 // The card's preferred height at `width`.
 int preferredHeight(const QWidget* card, int width) {
-  if (card->hasHeightForWidth()) return card->heightForWidth(width);
-  if (card->layout() && card->layout()->hasHeightForWidth())
-    return card->layout()->totalHeightForWidth(width);
-  return card->sizeHint().height();
+  const int h = card->hasHeightForWidth() ? card->heightForWidth(width) : -1;
+  if (h >= 0) return h;
+  return card->layout() ? dvLayoutHeightForWidth(card->layout(), width) : card->sizeHint().height();
 }
 
 }  // namespace
+
+int dvLayoutHeightForWidth(const QLayout* layout, int width) {
+  if (!layout) return 0;
+  const int h = layout->hasHeightForWidth() ? layout->totalHeightForWidth(width) : -1;
+  return h >= 0 ? h : layout->totalSizeHint().height();
+}
 
 // ---- stack ----
 

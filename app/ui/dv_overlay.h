@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QCoro/QCoroTask>
+#include <QLayout>
 #include <QPointer>
 #include <QWidget>
 #include <any>
@@ -225,6 +226,9 @@ QCoro::Task<std::optional<T>> showDvDialog(QWidget* context, std::function<QWidg
   routeOptions.blurBackdrop = options.blurBackdrop;
   return showDvRoute<T>(context, std::move(builder), routeOptions);
 }
+
+// The height `layout` asks for at `width`, whether or not its items wrap.
+[[nodiscard]] int dvLayoutHeightForWidth(const QLayout* layout, int width);
 
 // Whether a route lies above the one holding `widget`.
 [[nodiscard]] bool dvRouteLiesAbove(const QWidget* widget);

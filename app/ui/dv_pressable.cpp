@@ -128,6 +128,15 @@ void DvPressable::setFacePainter(FacePainter painter) {
 
 bool DvPressable::interactive() const { return isEnabled() && static_cast<bool>(_onTap) && !_inert; }
 
+void DvPressable::adoptFaceView(QPointer<QWidget>& slot, QWidget* view) {
+  if (slot) slot->deleteLater();
+  slot = view;
+  if (!view) return;
+  view->setParent(this);
+  view->setAttribute(Qt::WA_TransparentForMouseEvents);
+  view->show();
+}
+
 void DvPressable::setInert(bool inert) {
   if (inert == _inert) return;
   _inert = inert;

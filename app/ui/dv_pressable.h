@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QAccessible>
+#include <QPointer>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -94,6 +95,9 @@ class DvPressable : public QWidget {
   virtual void tapped();
   // Takes no input while set, without the disabled look (a button that is loading).
   void setInert(bool inert);
+  // Puts `view` in `slot` as a part of the face (a leading view, a label
+  // view): the old one goes, the new one passes the pointer to this control.
+  void adoptFaceView(QPointer<QWidget>& slot, QWidget* view);
 
   void paintEvent(QPaintEvent* event) override;
   void enterEvent(QEnterEvent* event) override;

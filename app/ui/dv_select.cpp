@@ -47,11 +47,9 @@ class DvPopupCard final : public QWidget {
     column->setContentsMargins(pad, pad, pad, pad);
     column->addWidget(content);
   }
-  [[nodiscard]] QSize sizeHint() const override {
-    return QSize(_width, layout()->totalHeightForWidth(_width));
-  }
+  [[nodiscard]] QSize sizeHint() const override { return QSize(_width, heightForWidth(_width)); }
   [[nodiscard]] bool hasHeightForWidth() const override { return true; }
-  [[nodiscard]] int heightForWidth(int w) const override { return layout()->totalHeightForWidth(w); }
+  [[nodiscard]] int heightForWidth(int w) const override { return dvLayoutHeightForWidth(layout(), w); }
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);

@@ -193,7 +193,13 @@ QRectF DvSlider::track() const {
 
 void DvSlider::report(double value) {
   value = std::clamp(finiteOr0(value), _min, _max);
-  if (value == _value) return;
+  // During a drag the owner may not have applied the last value yet.
+  const double current = _dragging && _reportedInDrag ? _lastReported : _value;
+  if (value == current) return;
+  if (_dragging) {
+    _reportedInDrag = true;
+    _lastReported = value;
+  }
   OnChanged notify = _onChanged;
   if (notify) notify(value);
 }
@@ -210,6 +216,7 @@ void DvSlider::mousePressEvent(QMouseEvent* event) {
     return;
   }
   _dragging = true;
+  _reportedInDrag = false;
   _focusVisible = false;
   moveTo(event->position().x());
 }
@@ -220,8 +227,8 @@ void DvSlider::mouseMoveEvent(QMouseEvent* event) {
 
 void DvSlider::mouseReleaseEvent(QMouseEvent* event) {
   if (!_dragging) return;
-  _dragging = false;
   moveTo(event->position().x());
+  _dragging = false;
   OnChanged end = _onChangeEnd;
   if (end) end(_value);
 }

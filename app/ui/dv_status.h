@@ -93,6 +93,8 @@ class DvSlider final : public QWidget {
   double _value, _min, _max, _step;
   OnChanged _onChanged, _onChangeEnd;
   bool _dragging = false;
+  bool _reportedInDrag = false;
+  double _lastReported = 0;
   bool _focusVisible = false;
 };
 

@@ -23,26 +23,38 @@ const QString kRemoveLabel = QStringLiteral("Quitar");
 
 }  // namespace
 
-// ---- DvCheckbox
+// ---- DvToggle
 
-DvCheckbox::DvCheckbox(bool value, OnChanged onChanged, const QString& label, QWidget* parent)
-    : DvPressable(parent), _value(value), _label(label), _check(value ? 1 : 0, this) {
-  connect(&_check, &DvAnimation::valueChanged, this, [this] { update(); });
-  setSemanticLabel(label);
+DvToggle::DvToggle(bool value, OnChanged onChanged, int durationMs, QWidget* parent)
+    : DvPressable(parent), _value(value), _durationMs(durationMs), _on(value ? 1 : 0, this) {
+  connect(&_on, &DvAnimation::valueChanged, this, [this] { update(); });
   setOnChanged(std::move(onChanged));
-  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
-void DvCheckbox::setValue(bool value) {
+void DvToggle::setValue(bool value) {
   if (value == _value) return;
   _value = value;
-  _check.animateTo(value ? 1 : 0, DvMotion::visible(this, DvMotion::kSmall));
+  _on.animateTo(value ? 1 : 0, DvMotion::visible(this, _durationMs));
   update();
 }
 
-void DvCheckbox::setOnChanged(OnChanged onChanged) {
+void DvToggle::setOnChanged(OnChanged onChanged) {
   _onChanged = std::move(onChanged);
+  // The base runs `tapped` only with a tap action; the report happens there.
   setOnTap(_onChanged ? Action([] {}) : Action());
+}
+
+void DvToggle::tapped() {
+  OnChanged report = _onChanged;
+  if (report) report(!_value);
+}
+
+// ---- DvCheckbox
+
+DvCheckbox::DvCheckbox(bool value, OnChanged onChanged, const QString& label, QWidget* parent)
+    : DvToggle(value, std::move(onChanged), DvMotion::kSmall, parent), _label(label) {
+  setSemanticLabel(label);
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 
 void DvCheckbox::setLabel(const QString& label) {
@@ -53,13 +65,7 @@ void DvCheckbox::setLabel(const QString& label) {
 }
 
 void DvCheckbox::setLabelView(QWidget* view) {
-  if (_labelView) _labelView->deleteLater();
-  _labelView = view;
-  if (view) {
-    view->setParent(this);
-    view->setAttribute(Qt::WA_TransparentForMouseEvents);
-    view->show();
-  }
+  adoptFaceView(_labelView, view);
   updateGeometry();
   resizeEvent(nullptr);
 }
@@ -67,11 +73,6 @@ void DvCheckbox::setLabelView(QWidget* view) {
 void DvCheckbox::setTone(DvTone tone) {
   _tone = tone;
   update();
-}
-
-void DvCheckbox::tapped() {
-  OnChanged report = _onChanged;
-  if (report) report(!_value);
 }
 
 QSize DvCheckbox::sizeHint() const {
@@ -103,7 +104,7 @@ void DvCheckbox::paintEvent(QPaintEvent*) {
   if (!st.enabled) painter.setOpacity(DvTokens::disabledOpacity);
   const double side = kBox * s;
   const QRectF box(0.5, std::round((height() - side) / 2), side, side);
-  const double t = _check.value();
+  const double t = onAmount();
   const QColor tone = dvToneAccent(_tone, p);
   const QColor idleBorder = st.hovered ? p.textFaint : p.borderStrong();
   dvFillRounded(painter, box, kBoxRadius * s, p.surface, idleBorder);
@@ -127,27 +128,8 @@ void DvCheckbox::paintEvent(QPaintEvent*) {
 // ---- DvSwitch
 
 DvSwitch::DvSwitch(bool value, OnChanged onChanged, QWidget* parent)
-    : DvPressable(parent), _value(value), _knob(value ? 1 : 0, this) {
-  connect(&_knob, &DvAnimation::valueChanged, this, [this] { update(); });
-  setOnChanged(std::move(onChanged));
+    : DvToggle(value, std::move(onChanged), DvMotion::kHover, parent) {
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
-}
-
-void DvSwitch::setValue(bool value) {
-  if (value == _value) return;
-  _value = value;
-  _knob.animateTo(value ? 1 : 0, DvMotion::visible(this, DvMotion::kHover));
-  update();
-}
-
-void DvSwitch::setOnChanged(OnChanged onChanged) {
-  _onChanged = std::move(onChanged);
-  setOnTap(_onChanged ? Action([] {}) : Action());
-}
-
-void DvSwitch::tapped() {
-  OnChanged report = _onChanged;
-  if (report) report(!_value);
 }
 
 QSize DvSwitch::sizeHint() const {
@@ -164,7 +146,7 @@ void DvSwitch::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.setRenderHint(QPainter::Antialiasing);
   if (!st.enabled) painter.setOpacity(DvTokens::disabledOpacity);
-  const double t = _knob.value();
+  const double t = onAmount();
   const QRectF track((width() - kTrackW * s) / 2, (height() - kTrackH * s) / 2, kTrackW * s, kTrackH * s);
   const QColor off = st.hovered ? dvShade(p.borderStrong(), p.isDark ? 0.06 : -0.06) : p.borderStrong();
   QColor fill = off;
@@ -251,13 +233,7 @@ void DvChip::setIcon(const DvIconRef& icon) {
 }
 
 void DvChip::setLeading(QWidget* leading) {
-  if (_leading) _leading->deleteLater();
-  _leading = leading;
-  if (leading) {
-    leading->setParent(this);
-    leading->setAttribute(Qt::WA_TransparentForMouseEvents);
-    leading->show();
-  }
+  adoptFaceView(_leading, leading);
   updateGeometry();
   layoutChildren();
 }

@@ -11,67 +11,69 @@
 
 namespace dravel {
 
-class DvCheckbox final : public DvPressable {
+// What a check box and a switch share: a value the owner sets, a tap that
+// reports the other value, and the eased change between the two faces.
+class DvToggle : public DvPressable {
   Q_OBJECT
 
  public:
   using OnChanged = std::function<void(bool)>;
-
-  DvCheckbox(bool value, OnChanged onChanged, const QString& label = {}, QWidget* parent = nullptr);
 
   // The owner sets the value; a tap only reports the new one.
   void setValue(bool value);
   [[nodiscard]] bool value() const { return _value; }
   // None disables it.
   void setOnChanged(OnChanged onChanged);
+
+  [[nodiscard]] QAccessible::Role accessibleRole() const override { return QAccessible::CheckBox; }
+  [[nodiscard]] std::optional<bool> accessibleChecked() const override { return _value; }
+
+ protected:
+  DvToggle(bool value, OnChanged onChanged, int durationMs, QWidget* parent);
+  void tapped() override;
+  // 0 off, 1 on, between the two while the change eases.
+  [[nodiscard]] double onAmount() const { return _on.value(); }
+
+ private:
+  bool _value;
+  OnChanged _onChanged;
+  int _durationMs;
+  DvAnimation _on;
+};
+
+class DvCheckbox final : public DvToggle {
+  Q_OBJECT
+
+ public:
+  DvCheckbox(bool value, OnChanged onChanged, const QString& label = {}, QWidget* parent = nullptr);
+
   void setLabel(const QString& label);
   // A view in place of the text label.
   void setLabelView(QWidget* view);
   void setTone(DvTone tone);
 
   [[nodiscard]] QSize sizeHint() const override;
-  [[nodiscard]] QAccessible::Role accessibleRole() const override { return QAccessible::CheckBox; }
-  [[nodiscard]] std::optional<bool> accessibleChecked() const override { return _value; }
 
  protected:
-  void tapped() override;
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:
-  bool _value;
-  OnChanged _onChanged;
   QString _label;
   QPointer<QWidget> _labelView;
   DvTone _tone = DvTone::violet;
-  DvAnimation _check;
 };
 
-class DvSwitch final : public DvPressable {
+class DvSwitch final : public DvToggle {
   Q_OBJECT
 
  public:
-  using OnChanged = std::function<void(bool)>;
-
   DvSwitch(bool value, OnChanged onChanged, QWidget* parent = nullptr);
 
-  void setValue(bool value);
-  [[nodiscard]] bool value() const { return _value; }
-  // None disables it.
-  void setOnChanged(OnChanged onChanged);
-
   [[nodiscard]] QSize sizeHint() const override;
-  [[nodiscard]] QAccessible::Role accessibleRole() const override { return QAccessible::CheckBox; }
-  [[nodiscard]] std::optional<bool> accessibleChecked() const override { return _value; }
 
  protected:
-  void tapped() override;
   void paintEvent(QPaintEvent* event) override;
-
- private:
-  bool _value;
-  OnChanged _onChanged;
-  DvAnimation _knob;
 };
 
 class DvChip final : public DvPressable {
