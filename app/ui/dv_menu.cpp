@@ -226,13 +226,8 @@ void DvMenuPanel::wheelEvent(QWheelEvent* event) {
 
 DvRoute* dvOpenMenu(QWidget* context, const QRect& anchorInWindow, const std::vector<DvMenuItem>& items,
                     DvMenuOptions options) {
-  DvRouteOptions route;
-  route.placement = DvRoutePlacement::anchored;
-  route.dimmed = false;
-  route.animateIn = false;
-  route.anchor = anchorInWindow;
+  DvRouteOptions route = dvAnchoredRoute(anchorInWindow, DvTokens::ipx(context, DvTokens::gapMd));
   route.matchAnchorWidth = options.matchAnchorWidth && !options.width;
-  route.margin = DvTokens::ipx(context, DvTokens::gapMd);
   // A submenu opens beside the row it belongs to.
   route.beside = qobject_cast<DvMenuPanel*>(context) != nullptr;
   return DvRoute::push(

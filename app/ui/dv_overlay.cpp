@@ -49,6 +49,16 @@ int dvLayoutHeightForWidth(const QLayout* layout, int width) {
   return h >= 0 ? h : layout->totalSizeHint().height();
 }
 
+DvRouteOptions dvAnchoredRoute(const QRect& anchor, int margin) {
+  DvRouteOptions options;
+  options.placement = DvRoutePlacement::anchored;
+  options.dimmed = false;
+  options.animateIn = false;
+  options.anchor = anchor;
+  options.margin = margin;
+  return options;
+}
+
 // ---- stack ----
 
 DvOverlayStack::DvOverlayStack(QWidget* window) : QObject(window), _window(window) {

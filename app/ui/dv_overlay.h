@@ -109,6 +109,11 @@ struct DvRouteOptions {
   int margin = 16;
 };
 
+// The options of a list or menu that opens under (or beside) `anchor`, a box
+// in window coordinates: no dimming, no entry animation, kept `gap` from the
+// window's edges.
+[[nodiscard]] DvRouteOptions dvAnchoredRoute(const QRect& anchor, int margin);
+
 // One entry of the overlay stack: covers the window, paints the barrier and
 // places its card. Made by the show functions; closed with a value or dismissed.
 class DvRoute final : public QWidget {

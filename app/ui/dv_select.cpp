@@ -15,7 +15,6 @@
 #include "app/ui/dv_sheet.h"
 #include "app/ui/dv_text.h"
 #include "app/ui/dv_text_field.h"
-#include "app/ui/dv_text_layout.h"
 #include "app/ui/dv_toggles.h"
 #include "app/ui/dv_tokens.h"
 
@@ -109,6 +108,24 @@ int dvFieldFaceWidth(const QWidget* widget, const DvFieldFace& face) {
   return static_cast<int>(std::ceil(w));
 }
 
+namespace {
+
+// A pressable field face whose height follows the medium control height.
+DvPressable* makeFieldFace(QWidget* owner, std::function<DvFieldFace()> face, DvPressable::Action onTap) {
+  auto* pressable = new DvPressable(owner);
+  pressable->setOnTap(std::move(onTap));
+  pressable->setFacePainter(
+      [pressable, face = std::move(face)](QPainter& p, const QRect& r, const DvPressState& s) {
+        dvPaintFieldFace(p, pressable, QRectF(r), s, face());
+      });
+  dvFollowEnvironment(pressable, [pressable] {
+    pressable->setFixedHeight(DvTokens::ipx(pressable, DvTokens::hMd(pressable)));
+  });
+  return pressable;
+}
+
+}  // namespace
+
 // ---- select ----
 
 DvSelect::DvSelect(QWidget* parent) : QWidget(parent) {
@@ -116,11 +133,11 @@ DvSelect::DvSelect(QWidget* parent) : QWidget(parent) {
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
   _label = labelBlock(this);
-  _face = new DvPressable(this);
-  _face->setFacePainter([this](QPainter& p, const QRect& r, const DvPressState& s) {
-    DvFieldFace face{shownText(), current() == nullptr, _icon, _compact};
-    dvPaintFieldFace(p, _face, QRectF(r), s, face);
-  });
+  _face = makeFieldFace(this,
+                        [this] {
+                          return DvFieldFace{shownText(), current() == nullptr, _icon, _compact};
+                        },
+                        {});
   column->addWidget(_label);
   column->addWidget(_face);
   dvFollowEnvironment(this, [this] { refresh(); });
@@ -190,7 +207,6 @@ QString DvSelect::shownText() const {
 void DvSelect::refresh() {
   _face->setOnTap(takesChoices() ? DvPressable::Action([this] { open(); }) : DvPressable::Action());
   _face->setSemanticLabel(shownText());
-  _face->setFixedHeight(DvTokens::ipx(this, DvTokens::hMd(this)));
   _label->setContentsMargins(0, 0, 0, DvTokens::ipx(this, kLabelGap));
   updateGeometry();
   _face->update();
@@ -396,16 +412,14 @@ bool DvComboList::eventFilter(QObject* watched, QEvent* event) {
 DvCombobox::DvCombobox(QWidget* parent) : QWidget(parent) {
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
-  _face = new DvPressable(this);
-  _face->setOnTap([this] { open(); });
-  _face->setFacePainter([this](QPainter& p, const QRect& r, const DvPressState& s) {
-    const QString text = shownText();
-    dvPaintFieldFace(p, _face, QRectF(r), s,
-                     DvFieldFace{text, _value.isEmpty() && text == _noneLabel, _icon});
-  });
+  _face = makeFieldFace(
+      this,
+      [this] {
+        const QString text = shownText();
+        return DvFieldFace{text, _value.isEmpty() && text == _noneLabel, _icon};
+      },
+      [this] { open(); });
   column->addWidget(_face);
-  dvFollowEnvironment(this, [this] { _face->setFixedHeight(DvTokens::ipx(this, DvTokens::hMd(this))); });
-  _face->setFixedHeight(DvTokens::ipx(this, DvTokens::hMd(this)));
 }
 
 void DvCombobox::setItems(std::vector<DvMenuItem> items) {
@@ -457,12 +471,8 @@ void DvCombobox::open() {
 QCoro::Task<> DvCombobox::run() {
   QPointer<DvCombobox> self(this);
   try {
-    DvRouteOptions options;
-    options.placement = DvRoutePlacement::anchored;
-    options.dimmed = false;
-    options.animateIn = false;
-    options.anchor = dvBoxInWindow(_face);
-    options.margin = DvTokens::ipx(this, DvTokens::gapMd);
+    const DvRouteOptions options =
+        dvAnchoredRoute(dvBoxInWindow(_face), DvTokens::ipx(this, DvTokens::gapMd));
     const int width = std::max(_face->width(), DvTokens::ipx(this, kListWidth));
     _route = DvRoute::push(
         _face,
@@ -616,14 +626,13 @@ class DvMultiCombobox::Panel final : public QWidget {
 DvMultiCombobox::DvMultiCombobox(QWidget* parent) : QWidget(parent) {
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
-  _face = new DvPressable(this);
-  _face->setOnTap([this] { open(); });
-  _face->setFacePainter([this](QPainter& p, const QRect& r, const DvPressState& s) {
-    dvPaintFieldFace(p, _face, QRectF(r), s, DvFieldFace{_summary, false, _icon});
-  });
+  _face = makeFieldFace(
+      this,
+      [this] {
+        return DvFieldFace{_summary, false, _icon};
+      },
+      [this] { open(); });
   column->addWidget(_face);
-  dvFollowEnvironment(this, [this] { _face->setFixedHeight(DvTokens::ipx(this, DvTokens::hMd(this))); });
-  _face->setFixedHeight(DvTokens::ipx(this, DvTokens::hMd(this)));
 }
 
 void DvMultiCombobox::setSummary(const QString& summary) {
@@ -669,16 +678,11 @@ QSize DvMultiCombobox::sizeHint() const {
 void DvMultiCombobox::open() {
   if (_route && !_route->closed()) return;
   _asSheet = dvUsesBottomSheet(this, kAnchoredMinWidth);
-  DvRouteOptions options;
+  DvRouteOptions options = dvAnchoredRoute(dvBoxInWindow(_face), DvTokens::ipx(this, DvTokens::gapMd));
   if (_asSheet) {
+    options = DvRouteOptions();
     options.placement = DvRoutePlacement::bottom;
     options.margin = 0;
-  } else {
-    options.placement = DvRoutePlacement::anchored;
-    options.dimmed = false;
-    options.animateIn = false;
-    options.anchor = dvBoxInWindow(_face);
-    options.margin = DvTokens::ipx(this, DvTokens::gapMd);
   }
   const int width = std::max(_face->width(), DvTokens::ipx(this, kListWidth));
   _route = DvRoute::push(
