@@ -9,7 +9,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
+#include <exception>
 
+#include "app/platform/diagnostics.h"
 #include "app/ui/dv_palette.h"
 
 namespace dravel {
@@ -129,6 +131,24 @@ bool DvOverlayStack::eventFilter(QObject* watched, QEvent* event) {
     }
   }
   return false;
+}
+
+namespace {
+QCoro::Task<> whenClosed(QPointer<QObject> owner, DvRoute* route,
+                         std::function<void(std::optional<QString>)> then) {
+  try {
+    auto waiting = dvAwaitRoute<QString>(route);
+    std::optional<QString> value = co_await std::move(waiting);
+    if (owner) then(std::move(value));
+  } catch (const std::exception& e) {
+    syncDiag(QStringLiteral("overlay: %1").arg(QString::fromUtf8(e.what())));
+  }
+}
+}  // namespace
+
+void dvWhenClosed(QObject* owner, DvRoute* route, std::function<void(std::optional<QString>)> then) {
+  auto task = whenClosed(owner, route, std::move(then));
+  Q_UNUSED(task);
 }
 
 bool dvRouteLiesAbove(const QWidget* widget) {

@@ -205,6 +205,11 @@ QCoro::Task<std::optional<T>> dvAwaitRoute(DvRoute* route) {
   co_return out;
 }
 
+// Once `route` closes, calls `then` with its result if `owner` still exists.
+// For controls that open a route from an event handler: nothing thrown
+// reaches the event loop (it is written to the diagnostics log).
+void dvWhenClosed(QObject* owner, DvRoute* route, std::function<void(std::optional<QString>)> then);
+
 struct DvDialogOptions {
   bool dismissible = true;
   bool blurBackdrop = false;

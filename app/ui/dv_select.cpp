@@ -3,9 +3,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QVBoxLayout>
-#include <exception>
 
-#include "app/platform/diagnostics.h"
 #include "app/ui/dv_combo_row.h"
 #include "app/ui/dv_environment.h"
 #include "app/ui/dv_label.h"
@@ -223,24 +221,17 @@ QSize DvSelect::sizeHint() const {
 
 void DvSelect::open() {
   if ((_route && !_route->closed()) || !takesChoices()) return;
-  auto task = run();
-  Q_UNUSED(task);
+  run();
 }
 
-QCoro::Task<> DvSelect::run() {
-  QPointer<DvSelect> self(this);
-  try {
-    DvMenuOptions options;
-    options.selected = _value;
-    options.matchAnchorWidth = true;
-    _route = dvOpenMenu(_face, dvBoxInWindow(_face), _items, options);
-    auto waiting = dvAwaitRoute<QString>(_route);
-    const std::optional<QString> chosen = co_await std::move(waiting);
-    if (!self) co_return;
+void DvSelect::run() {
+  DvMenuOptions options;
+  options.selected = _value;
+  options.matchAnchorWidth = true;
+  _route = dvOpenMenu(_face, dvBoxInWindow(_face), _items, options);
+  dvWhenClosed(this, _route, [this](const std::optional<QString>& chosen) {
     if (chosen && _onChanged) _onChanged(*chosen);
-  } catch (const std::exception& e) {
-    syncDiag(QStringLiteral("select: %1").arg(QString::fromUtf8(e.what())));
-  }
+  });
 }
 
 // ---- the searchable list ----
@@ -464,47 +455,40 @@ QSize DvCombobox::sizeHint() const {
 
 void DvCombobox::open() {
   if (_route && !_route->closed()) return;
-  auto task = run();
-  Q_UNUSED(task);
+  run();
 }
 
-QCoro::Task<> DvCombobox::run() {
-  QPointer<DvCombobox> self(this);
-  try {
-    const DvRouteOptions options =
-        dvAnchoredRoute(dvBoxInWindow(_face), DvTokens::ipx(this, DvTokens::gapMd));
-    const int width = std::max(_face->width(), DvTokens::ipx(this, kListWidth));
-    _route = DvRoute::push(
-        _face,
-        [this, width](DvRoute* route) -> QWidget* {
-          auto* list = new DvComboList;
-          list->setSearchHint(_searchHint);
-          list->setEmptyText(_emptyText);
-          list->setItems(_items);
-          list->setSelectedIds({_value});
-          QPointer<DvRoute> r(route);
-          list->setOnPick([r](const QString& id) {
-            if (r) r->close(id);
+void DvCombobox::run() {
+  const DvRouteOptions options = dvAnchoredRoute(dvBoxInWindow(_face), DvTokens::ipx(this, DvTokens::gapMd));
+  const int width = std::max(_face->width(), DvTokens::ipx(this, kListWidth));
+  _route = DvRoute::push(
+      _face,
+      [this, width](DvRoute* route) -> QWidget* {
+        auto* list = new DvComboList;
+        list->setSearchHint(_searchHint);
+        list->setEmptyText(_emptyText);
+        list->setItems(_items);
+        list->setSelectedIds({_value});
+        QPointer<DvRoute> r(route);
+        list->setOnPick([r](const QString& id) {
+          if (r) r->close(id);
+        });
+        if (_onCreate) {
+          list->setOnCreate([r](const QString& text) {
+            if (r) r->close(DvComboList::kCreateId + text);
           });
-          if (_onCreate) {
-            list->setOnCreate([r](const QString& text) {
-              if (r) r->close(DvComboList::kCreateId + text);
-            });
-          }
-          return new DvPopupCard(list, width);
-        },
-        options);
-    auto waiting = dvAwaitRoute<QString>(_route);
-    const std::optional<QString> chosen = co_await std::move(waiting);
-    if (!self || !chosen) co_return;
+        }
+        return new DvPopupCard(list, width);
+      },
+      options);
+  dvWhenClosed(this, _route, [this](const std::optional<QString>& chosen) {
+    if (!chosen) return;
     if (chosen->startsWith(DvComboList::kCreateId)) {
       if (_onCreate) _onCreate(chosen->mid(DvComboList::kCreateId.size()));
     } else if (_onChanged) {
       _onChanged(*chosen);
     }
-  } catch (const std::exception& e) {
-    syncDiag(QStringLiteral("combobox: %1").arg(QString::fromUtf8(e.what())));
-  }
+  });
 }
 
 // ---- multi-choice ----
