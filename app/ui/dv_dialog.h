@@ -13,6 +13,7 @@
 #include "app/ui/dv_icon.h"
 #include "app/ui/dv_menu_item.h"
 #include "app/ui/dv_palette.h"
+#include "app/ui/dv_status.h"
 
 namespace dravel {
 
@@ -73,6 +74,12 @@ QCoro::Task<std::optional<QTime>> showDvTimePicker(QWidget* context, QTime initi
 // A day of a month grid, none when cancelled or dismissed.
 QCoro::Task<std::optional<QDate>> showDvDatePicker(QWidget* context, QDate initial,
                                                    QString title = QStringLiteral("Fecha"));
+
+// The detail of a row status as a dialog over `anchor`'s window: "Cerrar"
+// and the actions; an action closes the dialog first, then runs.
+void showDvRowStatusDetail(QWidget* anchor, const DvRowStatusDetail& detail);
+[[nodiscard]] DvDialog* dvRowStatusDetailCard(const DvRowStatusDetail& detail,
+                                              std::function<void(std::size_t button)> pressed);
 
 // The cards the functions above show, for previews: each calls `answer` with
 // the result (none for cancel) instead of closing a route.

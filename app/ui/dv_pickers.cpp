@@ -90,6 +90,41 @@ QCoro::Task<bool> showDvConfirm(QWidget* context, QString title, QString message
   co_return answer.value_or(false);
 }
 
+DvDialog* dvRowStatusDetailCard(const DvRowStatusDetail& detail, std::function<void(std::size_t)> pressed) {
+  std::vector<QWidget*> actions;
+  for (std::size_t i = 0; i < detail.buttons.size(); ++i) {
+    const auto& b = detail.buttons[i];
+    actions.push_back(button(
+        b.label, [pressed, i] { pressed(i); },
+        b.secondary ? DvButtonVariant::secondary : DvButtonVariant::ghost));
+  }
+  auto* dialog = new DvDialog(detail.title, bodyText(detail.message), std::move(actions));
+  dialog->setTone(detail.tone);
+  return dialog;
+}
+
+void showDvRowStatusDetail(QWidget* anchor, const DvRowStatusDetail& detail) {
+  DvRouteOptions options;
+  DvRoute* route = DvRoute::push(
+      anchor,
+      [&detail](DvRoute* r) -> QWidget* {
+        QPointer<DvRoute> self(r);
+        return dvRowStatusDetailCard(detail, [self](std::size_t i) {
+          if (self) self->close(std::any(QString::number(i)));
+        });
+      },
+      options);
+  if (!route) return;
+  // The actions outlive the status that opened the dialog.
+  std::vector<std::function<void()>> run;
+  for (const auto& b : detail.buttons) run.push_back(b.onPressed);
+  dvWhenClosed(route, route, [run](const std::optional<QString>& chosen) {
+    if (!chosen) return;
+    const auto i = static_cast<std::size_t>(chosen->toULongLong());
+    if (i < run.size() && run[i]) run[i]();
+  });
+}
+
 DvDialog* dvChoiceCard(const std::vector<DvMenuItem>& items, const QString& title,
                        std::function<void(std::optional<QString>)> answer) {
   auto* list = new QWidget;

@@ -6,6 +6,7 @@
 #include <QPainter>
 #include <cmath>
 
+#include "app/ui/dv_dialog.h"
 #include "app/ui/dv_environment.h"
 #include "app/ui/dv_tokens.h"
 
@@ -22,7 +23,7 @@ const QString kUnsaved = QStringLiteral("Sin guardar");
 const QString kProgressLabel = QStringLiteral("Avance");
 
 DvRowStatus::DetailPresenter& sharedPresenter() {
-  static DvRowStatus::DetailPresenter presenter;
+  static DvRowStatus::DetailPresenter presenter = showDvRowStatusDetail;
   return presenter;
 }
 
@@ -301,7 +302,9 @@ DvRowStatus::DvRowStatus(QWidget* parent)
   refresh();
 }
 
-void DvRowStatus::setDetailPresenter(DetailPresenter presenter) { sharedPresenter() = std::move(presenter); }
+void DvRowStatus::setDetailPresenter(DetailPresenter presenter) {
+  sharedPresenter() = presenter ? std::move(presenter) : DetailPresenter(showDvRowStatusDetail);
+}
 
 void DvRowStatus::setBusy(bool busy) {
   if (busy == _busy) return;

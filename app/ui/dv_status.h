@@ -143,7 +143,7 @@ class DvRowStatus final : public DvPressable {
 
   // Shows this status's detail instead of the presenter for every status.
   void setOnDetail(DetailPresenter presenter) { _onDetail = std::move(presenter); }
-  // How every row status shows its detail (a kit dialog, wired by the overlay stack).
+  // How every row status shows its detail; none restores the kit dialog.
   static void setDetailPresenter(DetailPresenter presenter);
 
   [[nodiscard]] DvRowStatusDetail detail() const;

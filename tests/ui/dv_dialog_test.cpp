@@ -9,6 +9,7 @@
 #include "app/ui/dv_button.h"
 #include "app/ui/dv_combo_row.h"
 #include "app/ui/dv_overlay.h"
+#include "app/ui/dv_status.h"
 #include "app/ui/dv_text_field.h"
 #include "tests/support/test_support.h"
 #include "tests/ui/ui_fixture.h"
@@ -69,6 +70,33 @@ TEST_F(DvDialogTest, ConfirmIsTrueOnlyForTheConfirmButton) {
     }
     EXPECT_EQ(test::await(std::move(task)), c.want) << static_cast<int>(c.act);
   }
+}
+
+TEST_F(DvDialogTest, RowStatusDetailClosesBeforeItsActionRuns) {
+  auto* status = new DvRowStatus(window.get());
+  status->setMessage(QStringLiteral("No se pudo guardar."));
+  status->setTone(DvTone::danger);
+  bool routeOpenWhenRun = true;
+  int runs = 0;
+  status->setActions({{QStringLiteral("Reintentar"), [&] {
+                         ++runs;
+                         routeOpenWhenRun = DvOverlayStack::of(window.get())->top() != nullptr;
+                       }}});
+  status->show();
+  for (const bool chooseAction : {false, true}) {
+    QTest::mouseClick(status, Qt::LeftButton);
+    DvDialog* dialog = shown();
+    ASSERT_NE(dialog, nullptr);
+    EXPECT_EQ(dialog->title(), QStringLiteral("Detalle"));
+    EXPECT_EQ(dialog->tone(), DvTone::danger);
+    const auto buttons = dialog->findChildren<DvButton*>();
+    ASSERT_EQ(buttons.size(), 2);
+    QTest::mouseClick(buttons[chooseAction ? 1 : 0], Qt::LeftButton);
+    QCoreApplication::processEvents();
+    EXPECT_EQ(shown(), nullptr);
+  }
+  EXPECT_EQ(runs, 1);
+  EXPECT_FALSE(routeOpenWhenRun);
 }
 
 TEST_F(DvDialogTest, ChoiceDialogReturnsTheTappedItemAndCancelReturnsNone) {
