@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <cstddef>
 #include <cstdint>
 #include <nlohmann/json.hpp>
 #include <optional>
@@ -15,6 +16,11 @@ namespace dravel {
 
 // Insertion-ordered, and keeps 7 apart from 7.0.
 using Json = nlohmann::ordered_json;
+
+// The deepest nesting of arrays and objects a document may have. Far above
+// any real row, and far below what copying, writing or comparing a value
+// (all recursive) can take on the stack.
+inline constexpr std::size_t kMaxJsonDepth = 256;
 
 namespace json {
 

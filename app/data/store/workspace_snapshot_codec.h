@@ -4,9 +4,11 @@
 #pragma once
 
 #include "app/models/json.h"
+#include "app/models/simd_json.h"
 #include "app/models/workspace.h"
 
 namespace dravel {
+
 
 inline constexpr int kSnapshotVersion = 1;
 inline constexpr char kInvalidSnapshotVersion[] = "Versión de caché inválida";
@@ -18,5 +20,8 @@ inline constexpr char kInvalidSnapshotVersion[] = "Versión de caché inválida"
 // "Versión de caché inválida" when "version" is not 1, and FormatError when
 // a list or text has the wrong type or a row does not read.
 [[nodiscard]] Workspace decodeWorkspace(const Json& map);
+// The same from a value of either parser, read by the same rules.
+[[nodiscard]] Workspace decodeWorkspace(const json::JsonRef& map);
+[[nodiscard]] Workspace decodeWorkspace(const json::SimdRef& map);
 
 }  // namespace dravel
