@@ -43,7 +43,9 @@ std::optional<CustomStatus> calendarCustomStatus(const V& row) {
   return status;
 }
 
-std::optional<CustomStatus> calendarCustomStatus(const Json& row) { return calendarCustomStatus(JsonRef(row)); }
+std::optional<CustomStatus> calendarCustomStatus(const Json& row) {
+  return calendarCustomStatus(JsonRef(row));
+}
 
 template <JsonValue V>
 CalendarItem CalendarItem::read(const V& row) {

@@ -170,8 +170,9 @@ class DocumentWalk {
         slot = member.toJson();
         continue;
       }
-      const auto ends = std::find_if(here.begin(), here.end(),
-                                     [&](const RowStream* stream) { return stream->path.size() == level + 1; });
+      const auto ends = std::find_if(here.begin(), here.end(), [&](const RowStream* stream) {
+        return stream->path.size() == level + 1;
+      });
       if (ends != here.end() && member.isArray()) {
         slot = rows(member, **ends);
         continue;

@@ -8,8 +8,8 @@
 #include <functional>
 #include <initializer_list>
 #include <span>
-#include <type_traits>
 #include <string_view>
+#include <type_traits>
 #include <utility>
 #include <vector>
 

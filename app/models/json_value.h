@@ -37,7 +37,7 @@ concept JsonValue = requires(const V& v, std::string_view key) {
   { v.find(key) } -> std::same_as<std::optional<V>>;
   // Elements of a list, distinct keys of an object.
   { v.size() } -> std::same_as<std::size_t>;
-  { v.elements() };
+  {v.elements()};
   // The value as the library's tree, for values a record keeps opaquely.
   { v.toJson() } -> std::same_as<Json>;
 };

@@ -4,7 +4,9 @@
 
 namespace dravel::json {
 
-std::optional<bool> boolOrNull(const Json& row, std::string_view key) { return boolOrNull(JsonRef(row), key); }
+std::optional<bool> boolOrNull(const Json& row, std::string_view key) {
+  return boolOrNull(JsonRef(row), key);
+}
 
 std::optional<std::int64_t> truncatedOrNull(const Json& row, std::string_view key) {
   return truncatedOrNull(JsonRef(row), key);

@@ -22,7 +22,8 @@ Json treeOf(element value) {
       const simdjson::dom::object fields = value.get_object().value_unsafe();
       // A repeated key keeps its first place and takes the last value, as
       // the library's own parser does.
-      for (const simdjson::dom::key_value_pair field : fields) out[std::string(field.key)] = treeOf(field.value);
+      for (const simdjson::dom::key_value_pair field : fields)
+        out[std::string(field.key)] = treeOf(field.value);
       return out;
     }
     case element_type::INT64: {
@@ -82,13 +83,21 @@ std::size_t SimdRef::size() const {
   std::size_t distinct = 0;
   for (auto field = fields.begin(); field != fields.end(); ++field) {
     bool seen = false;
-    for (auto earlier = fields.begin(); !seen && earlier != field; ++earlier) seen = earlier.key() == field.key();
+    for (auto earlier = fields.begin(); !seen && earlier != field; ++earlier)
+      seen = earlier.key() == field.key();
     if (!seen) ++distinct;
   }
   return distinct;
 }
 
 Json SimdRef::toJson() const { return treeOf(_element); }
+
+void SimdRef::index() const {
+  const simdjson::dom::object fields = _element.get_object().value_unsafe();
+  _fields.reserve(fields.size());
+  for (const simdjson::dom::key_value_pair field : fields) _fields.push_back({field.key, field.value});
+  _indexed = true;
+}
 
 SimdDocument::Outcome SimdDocument::parse(std::string_view text, bool padded) {
   if (_parser.allocate(text.size(), kMaxJsonDepth) != simdjson::SUCCESS) return Outcome::unread;

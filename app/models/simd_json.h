@@ -5,6 +5,7 @@
 #include <simdjson.h>
 
 #include <string_view>
+#include <vector>
 
 #include "app/models/json_value.h"
 
@@ -32,13 +33,12 @@ class SimdRef {
   [[nodiscard]] double number() const;
   [[nodiscard]] std::optional<SimdRef> find(std::string_view key) const {
     if (!isObject()) return std::nullopt;
-    std::optional<SimdRef> found;
-    const simdjson::dom::object fields = _element.get_object().value_unsafe();
-    // Every field is looked at: of a repeated key the last value counts.
-    for (const simdjson::dom::key_value_pair field : fields) {
-      if (field.key == key) found.emplace(field.value);
+    if (!_indexed) index();
+    // From the end: of a repeated key the last value counts.
+    for (auto field = _fields.rbegin(); field != _fields.rend(); ++field) {
+      if (field->key == key) return SimdRef(field->value);
     }
-    return found;
+    return std::nullopt;
   }
   [[nodiscard]] std::size_t size() const;
   [[nodiscard]] auto elements() const {
@@ -52,8 +52,19 @@ class SimdRef {
  private:
   using Type = simdjson::dom::element_type;
   [[nodiscard]] Type type() const { return _element.type(); }
+  // The members of an object in one array, made at its first lookup: a
+  // reader looks up a row's keys one after another, and walking the
+  // document's fields for each costs far more.
+  void index() const;
+
+  struct Field {
+    std::string_view key;
+    simdjson::dom::element value;
+  };
 
   simdjson::dom::element _element;
+  mutable std::vector<Field> _fields;
+  mutable bool _indexed = false;
 };
 
 // One parse of a text, refusing documents nested deeper than kMaxJsonDepth.

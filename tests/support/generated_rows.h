@@ -62,8 +62,9 @@ inline std::string generatedRow(std::mt19937& random, std::span<const char* cons
     if (random() % 5 == 0) continue;
     bool mostlyString = false;
     for (const char* s : strings) mostlyString = mostlyString || std::string(s) == key;
-    add(key, mostlyString && random() % 10 != 0 ? "\"" + std::string(key) + "-" + std::to_string(random() % 100) + "\""
-                                                 : anyValue());
+    add(key, mostlyString && random() % 10 != 0
+                 ? "\"" + std::string(key) + "-" + std::to_string(random() % 100) + "\""
+                 : anyValue());
     if (random() % 12 == 0) add(key, anyValue());
   }
   row += '}';

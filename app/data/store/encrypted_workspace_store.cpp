@@ -6,7 +6,9 @@
 #include <QFileInfo>
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
+#include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <exception>
 #include <filesystem>
@@ -14,8 +16,8 @@
 
 #include "app/data/aes_gcm.h"
 #include "app/data/store/workspace_snapshot_codec.h"
-#include "app/models/simd_json.h"
 #include "app/models/sha256.h"
+#include "app/models/simd_json.h"
 
 #ifdef _WIN32
 #include <io.h>
@@ -84,15 +86,57 @@ void replaceFile(const QString& from, const QString& to) {
   if (error) throw fileError(QStringLiteral("Cannot rename"), from, QString::fromStdString(error.message()));
 }
 
+// Base64 in the form the store writes (padded, no line breaks), decoded in
+// one pass; none for any other text. Qt's decoder reads a byte at a time
+// through a state machine, a tenth of a second for a large snapshot.
+std::optional<QByteArray> decodeCanonicalBase64(std::string_view text) {
+  static const auto kValues = [] {
+    std::array<std::int8_t, 256> values{};
+    values.fill(-1);
+    const std::string_view alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    for (std::size_t i = 0; i < alphabet.size(); ++i) {
+      values[static_cast<unsigned char>(alphabet[i])] = static_cast<std::int8_t>(i);
+    }
+    return values;
+  }();
+  if (text.size() % 4 != 0) return std::nullopt;
+  std::size_t padding = 0;
+  while (padding < 2 && padding < text.size() && text[text.size() - 1 - padding] == '=') ++padding;
+  const std::size_t groups = text.size() / 4;
+  QByteArray out(static_cast<qsizetype>(groups * 3 - padding), Qt::Uninitialized);
+  auto* target = reinterpret_cast<unsigned char*>(out.data());
+  const auto* source = reinterpret_cast<const unsigned char*>(text.data());
+  std::int32_t invalid = 0;
+  for (std::size_t g = 0; g < groups; ++g, source += 4) {
+    const bool last = g + 1 == groups;
+    const std::int32_t a = kValues[source[0]];
+    const std::int32_t b = kValues[source[1]];
+    const std::int32_t c = last && padding == 2 ? 0 : kValues[source[2]];
+    const std::int32_t d = last && padding >= 1 ? 0 : kValues[source[3]];
+    invalid |= a | b | c | d;
+    const std::uint32_t bits = (static_cast<std::uint32_t>(a) << 18) | (static_cast<std::uint32_t>(b) << 12) |
+                               (static_cast<std::uint32_t>(c) << 6) | static_cast<std::uint32_t>(d);
+    *target++ = static_cast<unsigned char>(bits >> 16);
+    if (last && padding == 2) break;
+    *target++ = static_cast<unsigned char>(bits >> 8);
+    if (last && padding == 1) break;
+    *target++ = static_cast<unsigned char>(bits);
+  }
+  if (invalid < 0) return std::nullopt;
+  return out;
+}
+
 template <json::JsonValue V>
 QByteArray decodeBase64Field(const V& file, const char* key) {
   const auto value = file.find(key);
   if (!value || !value->isString())
     throw FormatError(std::string("record file field ") + key + " is not a string");
   const std::string_view text = value->string();
-  const auto decoded =
-      QByteArray::fromBase64Encoding(QByteArray::fromRawData(text.data(), static_cast<qsizetype>(text.size())),
-                                     QByteArray::AbortOnBase64DecodingErrors);
+  if (auto decoded = decodeCanonicalBase64(text)) return std::move(*decoded);
+  // Any other form is Qt's to accept or refuse.
+  const auto decoded = QByteArray::fromBase64Encoding(
+      QByteArray::fromRawData(text.data(), static_cast<qsizetype>(text.size())),
+      QByteArray::AbortOnBase64DecodingErrors);
   if (!decoded) throw FormatError(std::string("record file field ") + key + " is not base64");
   return *decoded;
 }
@@ -230,7 +274,8 @@ QCoro::Task<QByteArray> EncryptedWorkspaceStore::_sealInBackground(Json map, QBy
   co_return std::move(outcome.text);
 }
 
-QCoro::Task<std::optional<QByteArray>> EncryptedWorkspaceStore::_plaintext(WorkspaceScope scope, QString record) {
+QCoro::Task<std::optional<QByteArray>> EncryptedWorkspaceStore::_plaintext(WorkspaceScope scope,
+                                                                           QString record) {
   const Location location = _location(scope, record);
   if (!QFileInfo(location.file).isFile()) co_return std::nullopt;
   const auto key = co_await _key(location.digest, false);

@@ -306,7 +306,8 @@ Workspace decode(const V& map) {
   workspace.sprints = readList<Sprint>(map, snapshot::sprints);
   workspace.statuses = readList<CustomStatus>(map, snapshot::statuses);
   if (const auto tags = map.find(snapshot::tags); tags && tags->isArray()) {
-    workspace.tags = readRows<FocusTag>(*tags, snapshot::tags, [](const V& row) { return FocusTag::read(row); });
+    workspace.tags =
+        readRows<FocusTag>(*tags, snapshot::tags, [](const V& row) { return FocusTag::read(row); });
   }
   workspace.tagsError = stringOrNull(map, snapshot::tagsError);
   workspace.columns = readList<CanvasColumn>(map, snapshot::columns);

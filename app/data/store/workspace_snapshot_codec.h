@@ -9,7 +9,6 @@
 
 namespace dravel {
 
-
 inline constexpr int kSnapshotVersion = 1;
 inline constexpr char kInvalidSnapshotVersion[] = "Versión de caché inválida";
 

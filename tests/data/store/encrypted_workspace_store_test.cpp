@@ -357,7 +357,8 @@ TEST_F(EncryptedStoreTest, TheWorkspaceReadsAsTheDecodedSnapshot) {
   const std::string good = json::compact(encodeWorkspace(workspace));
   const std::string head = good.substr(0, good.size() - 1);
   auto nested = [](int depth) {
-    return std::string(static_cast<std::size_t>(depth), '[') + std::string(static_cast<std::size_t>(depth), ']');
+    return std::string(static_cast<std::size_t>(depth), '[') +
+           std::string(static_cast<std::size_t>(depth), ']');
   };
   const QByteArray key = QByteArray::fromBase64(storedKey(scope)->toLatin1());
   const QString aad = digest(scope) + QStringLiteral(":snapshot");
@@ -376,7 +377,8 @@ TEST_F(EncryptedStoreTest, TheWorkspaceReadsAsTheDecodedSnapshot) {
   };
   for (const std::string& text : texts) {
     SCOPED_TRACE(text.substr(0, 60));
-    writeBytes(fileOf(scope, QStringLiteral("snapshot")), sealedText(QByteArray::fromStdString(text), key, aad));
+    writeBytes(fileOf(scope, QStringLiteral("snapshot")),
+               sealedText(QByteArray::fromStdString(text), key, aad));
     const std::string direct = outcomeOf([&] { return test::await(store.readWorkspace(scope)); });
     const std::string decoded = outcomeOf([&]() -> std::optional<Workspace> {
       return decodeWorkspace(*test::await(store.read(scope, QStringLiteral("snapshot"))));
@@ -385,10 +387,11 @@ TEST_F(EncryptedStoreTest, TheWorkspaceReadsAsTheDecodedSnapshot) {
   }
 
   // Deeper than 256 levels is malformed, also where only the library's parser reads the text.
-  for (const std::string& text : {head + R"(,"settingsConfig":{"deep":)" + nested(255) + "}}",
-                                  head + R"(,"settingsConfig":{"big":18446744073709551616,"deep":)" +
-                                      nested(300) + "}}"}) {
-    writeBytes(fileOf(scope, QStringLiteral("snapshot")), sealedText(QByteArray::fromStdString(text), key, aad));
+  for (const std::string& text :
+       {head + R"(,"settingsConfig":{"deep":)" + nested(255) + "}}",
+        head + R"(,"settingsConfig":{"big":18446744073709551616,"deep":)" + nested(300) + "}}"}) {
+    writeBytes(fileOf(scope, QStringLiteral("snapshot")),
+               sealedText(QByteArray::fromStdString(text), key, aad));
     EXPECT_EQ(outcomeOf([&] { return test::await(store.readWorkspace(scope)); }),
               "FormatError: record content: nested too deeply");
   }

@@ -403,20 +403,83 @@ void expectBothParsersAlike(const std::string& source, Read read) {
 }
 
 // Every key a record reads, so each rule meets values of every type.
-const char* const kRowKeys[] = {
-    "id", "userId", "title", "status", "customStatusId", "groupId", "sprintId", "description", "content",
-    "urgency", "dueDate", "dueDateKnown", "dueTime", "dueTimeZone", "updatedAt", "createdAt",
-    "calendarDurationMinutes", "recurrence", "recurrenceKnown", "recurrenceNextAt", "recurrenceHistory",
-    "timerElapsed", "subtasks", "isBlocked", "blockingReason", "assigneeUserIds", "assigneeUserId",
-    "assignees", "assignee", "tagIds", "tagIdsKnown", "stateCapabilities", "sharedWithMe", "sharedVia",
-    "lifecycleCapabilities", "color", "completedAt", "archiveStatus", "completed", "archived",
-    "focusSubcategoriesEnabled", "columnIndex", "positionInColumn", "owner", "taskIds", "name", "icon",
-    "order", "category", "isDefault", "index", "contentRevision", "linkedGroupIds", "linkedTaskIds",
-    "isFavorite", "skipWorkflowCheck", "customStatus", "canEdit", "deckId", "front", "back", "hint", "dueAt",
-    "due", "revision", "position", "collaborative", "workflowType", "groupTitle", "sprintTitle", "noteText",
-    "noteAuthor", "noteCreatedAt", "section", "noteCreationOrigin"};
-const char* const kStringKeys[] = {"id",    "userId",   "groupId", "deckId",      "title",       "front",
-                                   "back",  "name",     "category", "workflowType", "status",      "color"};
+const char* const kRowKeys[] = {"id",
+                                "userId",
+                                "title",
+                                "status",
+                                "customStatusId",
+                                "groupId",
+                                "sprintId",
+                                "description",
+                                "content",
+                                "urgency",
+                                "dueDate",
+                                "dueDateKnown",
+                                "dueTime",
+                                "dueTimeZone",
+                                "updatedAt",
+                                "createdAt",
+                                "calendarDurationMinutes",
+                                "recurrence",
+                                "recurrenceKnown",
+                                "recurrenceNextAt",
+                                "recurrenceHistory",
+                                "timerElapsed",
+                                "subtasks",
+                                "isBlocked",
+                                "blockingReason",
+                                "assigneeUserIds",
+                                "assigneeUserId",
+                                "assignees",
+                                "assignee",
+                                "tagIds",
+                                "tagIdsKnown",
+                                "stateCapabilities",
+                                "sharedWithMe",
+                                "sharedVia",
+                                "lifecycleCapabilities",
+                                "color",
+                                "completedAt",
+                                "archiveStatus",
+                                "completed",
+                                "archived",
+                                "focusSubcategoriesEnabled",
+                                "columnIndex",
+                                "positionInColumn",
+                                "owner",
+                                "taskIds",
+                                "name",
+                                "icon",
+                                "order",
+                                "category",
+                                "isDefault",
+                                "index",
+                                "contentRevision",
+                                "linkedGroupIds",
+                                "linkedTaskIds",
+                                "isFavorite",
+                                "skipWorkflowCheck",
+                                "customStatus",
+                                "canEdit",
+                                "deckId",
+                                "front",
+                                "back",
+                                "hint",
+                                "dueAt",
+                                "due",
+                                "revision",
+                                "position",
+                                "collaborative",
+                                "workflowType",
+                                "groupTitle",
+                                "sprintTitle",
+                                "noteText",
+                                "noteAuthor",
+                                "noteCreatedAt",
+                                "section",
+                                "noteCreationOrigin"};
+const char* const kStringKeys[] = {"id",   "userId", "groupId",  "deckId",       "title",  "front",
+                                   "back", "name",   "category", "workflowType", "status", "color"};
 
 TEST(SnapshotCodec, EveryRecordReadsAlikeFromBothParsers) {
   struct Reader {
@@ -434,15 +497,19 @@ TEST(SnapshotCodec, EveryRecordReadsAlikeFromBothParsers) {
   };
   const Reader readers[] = {
       reader("task", [](Workspace& w, const auto& row) { w.tasks.push_back(TaskItem::read(row)); }),
-      reader("loaded task", [](Workspace& w, const auto& row) { w.tasks.push_back(TaskItem::readLoadedRow(row)); }),
+      reader("loaded task",
+             [](Workspace& w, const auto& row) { w.tasks.push_back(TaskItem::readLoadedRow(row)); }),
       reader("group", [](Workspace& w, const auto& row) { w.groups.push_back(TaskGroup::read(row)); }),
       reader("sprint", [](Workspace& w, const auto& row) { w.sprints.push_back(Sprint::read(row)); }),
       reader("status", [](Workspace& w, const auto& row) { w.statuses.push_back(CustomStatus::read(row)); }),
       reader("tag", [](Workspace& w, const auto& row) { w.tags.push_back(FocusTag::read(row)); }),
       reader("column", [](Workspace& w, const auto& row) { w.columns.push_back(CanvasColumn::read(row)); }),
-      reader("document", [](Workspace& w, const auto& row) { w.documents.push_back(TaskDocument::read(row)); }),
-      reader("calendar", [](Workspace& w, const auto& row) { w.calendarItems.push_back(CalendarItem::read(row)); }),
-      reader("workflow", [](Workspace& w, const auto& row) { w.workflowItems.push_back(WorkflowItem::read(row)); }),
+      reader("document",
+             [](Workspace& w, const auto& row) { w.documents.push_back(TaskDocument::read(row)); }),
+      reader("calendar",
+             [](Workspace& w, const auto& row) { w.calendarItems.push_back(CalendarItem::read(row)); }),
+      reader("workflow",
+             [](Workspace& w, const auto& row) { w.workflowItems.push_back(WorkflowItem::read(row)); }),
       reader("deck", [](Workspace& w, const auto& row) { w.decks.push_back(FlashcardDeck::read(row)); }),
       reader("card", [](Workspace& w, const auto& row) { w.cards.push_back(FlashcardItem::read(row)); }),
   };
@@ -483,7 +550,9 @@ TEST(SnapshotCodec, SnapshotsReadAlikeFromBothParsers) {
   changed([](Json& m) { m["tasks"][0]["title"] = 5; });
   changed([](Json& m) { m["tasks"][1].erase("id"); });
   changed([](Json& m) { m["tasks"][0].erase("tagIdsKnown"); });
-  changed([](Json& m) { m["settingsConfig"] = Json::parse(R"({"n":7,"f":7.0,"neg":-0,"u":18446744073709551615})"); });
+  changed([](Json& m) {
+    m["settingsConfig"] = Json::parse(R"({"n":7,"f":7.0,"neg":-0,"u":18446744073709551615})");
+  });
   // Repeated keys: the last value counts, in the first key's place.
   const auto at = good.find("\"version\":1");
   texts.push_back(good.substr(0, at) + "\"version\":2," + good.substr(at));
