@@ -1,54 +1,63 @@
 // Row texts for checking that both parsers read a record alike: each key of
-// a record with values of every JSON type, numbers in each written form (7
-// and 7.0, -0, exponents, the 64-bit extremes), escapes and repeated keys.
+// a record with a value of the kind its rule reads, in every written form
+// (7 and 7.0, -0, exponents, the 64-bit extremes, escapes, repeated keys),
+// and now and then one value of another kind, so the error paths run too.
 // Written as text, so the forms survive exactly as a server would send them.
 #pragma once
 
 #include <random>
 #include <span>
 #include <string>
+#include <vector>
 
 namespace dravel::test {
 
-inline const char* const kValueTexts[] = {
-    R"("texto")",
-    R"("")",
-    R"("\u00e9\ud83d\ude00 \"x\" \\ \n\t\u0000")",
-    "null",
-    "true",
-    "false",
-    "7",
-    "7.0",
-    "-0",
-    "-0.0",
-    "1.5e3",
-    "-12",
-    "0.1",
-    "9223372036854775807",
-    "-9223372036854775808",
-    "18446744073709551615",
-    "[]",
-    R"(["a","b"])",
-    R"(["a","a"])",
-    R"(["x",3,null,""])",
-    "{}",
-    R"({"id":"u2","name":"Ana","email":"a@x.es","avatar":null})",
-    R"({"id":"u2","id":"u3","name":7.0})",
-    R"({"interval":2,"unit":"week","resetSubtasks":true})",
-    R"({"interval":2.0,"unit":"week","resetSubtasks":true})",
-    R"({"interval":2,"unit":"week","resetSubtasks":true,"unit":"day"})",
-    R"({"enabled":true,"allowed":["completed"],"n":7,"f":7.0})",
-    R"({"kind":"agent","channel":"mcp"})",
-    R"([{"id":"s1","order":7.0},{"id":"s2","order":7,"order":-0}])",
-    R"([{"id":"u2","name":"Ana"},{"id":"u2","name":"Eva"},3,{"name":"sin id"}])",
-    R"([{"at":"2024-01-01","n":1.0},"x"])",
-    R"("watch")",
+enum class ValueKind { id, text, flag, number, strings, object, rows };
+
+struct RowKey {
+  const char* key;
+  ValueKind kind;
 };
 
-// An object with each of `keys` (most of them present, a few twice) and
-// values drawn from kValueTexts; the keys of `strings` mostly hold strings.
-inline std::string generatedRow(std::mt19937& random, std::span<const char* const> keys,
-                                std::span<const char* const> strings = {}) {
+inline const std::vector<const char*>& valueTexts(ValueKind kind) {
+  static const std::vector<std::vector<const char*>> kTexts = {
+      // id: filled in by generatedRow
+      {},
+      // text
+      {R"("texto")", R"("")", R"("\u00e9\ud83d\ude00 \"x\" \\ \n\t\u0000")", "null", R"("watch")",
+       R"("week")", R"("task")"},
+      // flag
+      {"true", "false", "null"},
+      // number
+      {"7", "7.0", "-0", "-0.0", "1.5e3", "-12", "0.1", "9223372036854775807", "-9223372036854775808",
+       "18446744073709551615", "1e-400", "null"},
+      // strings
+      {"[]", R"(["a","b"])", R"(["a","a"])", R"(["x",3,null,""])", R"(["\u00e9"])", "null"},
+      // object
+      {"{}", R"({"id":"u2","name":"Ana","email":"a@x.es","avatar":null})",
+       R"({"id":"u2","id":"u3","name":"Eva"})", R"({"interval":2,"unit":"week","resetSubtasks":true})",
+       R"({"interval":2.0,"unit":"week","resetSubtasks":true})",
+       R"({"interval":2,"unit":"week","resetSubtasks":true,"unit":"day"})",
+       R"({"enabled":true,"allowed":["completed"],"n":7,"f":7.0})", R"({"enabled":true,"enabled":false})",
+       R"({"kind":"agent","channel":"mcp"})",
+       R"({"id":"cs","name":"N","category":"pending","isDefault":true})", "null"},
+      // rows
+      {"[]", R"([{"id":"s1","order":7.0},{"id":"s2","order":7,"order":-0}])",
+       R"([{"id":"u2","name":"Ana"},{"id":"u2","name":"Eva"},3,{"name":"sin id"}])",
+       R"([{"at":"2024-01-01","n":1.0},"x"])", "null"},
+  };
+  return kTexts[static_cast<std::size_t>(kind)];
+}
+
+// An object with most of `keys`, a few of them twice; in about one row of
+// three, one value is of another kind than its key's.
+inline std::string generatedRow(std::mt19937& random, std::span<const RowKey> keys) {
+  auto pick = [&](ValueKind kind) {
+    if (kind == ValueKind::id) return "\"id-" + std::to_string(random() % 100) + "\"";
+    const auto& texts = valueTexts(kind);
+    return std::string(texts[random() % texts.size()]);
+  };
+  const std::size_t misfit = random() % 3 == 0 ? random() % keys.size() : keys.size();
   std::string row = "{";
   auto add = [&](const char* key, const std::string& value) {
     if (row.size() > 1) row += ',';
@@ -57,15 +66,15 @@ inline std::string generatedRow(std::mt19937& random, std::span<const char* cons
     row += "\":";
     row += value;
   };
-  auto anyValue = [&] { return std::string(kValueTexts[random() % std::size(kValueTexts)]); };
-  for (const char* key : keys) {
-    if (random() % 5 == 0) continue;
-    bool mostlyString = false;
-    for (const char* s : strings) mostlyString = mostlyString || std::string(s) == key;
-    add(key, mostlyString && random() % 10 != 0
-                 ? "\"" + std::string(key) + "-" + std::to_string(random() % 100) + "\""
-                 : anyValue());
-    if (random() % 12 == 0) add(key, anyValue());
+  for (std::size_t i = 0; i < keys.size(); ++i) {
+    const RowKey& key = keys[i];
+    if (i == misfit) {
+      add(key.key, pick(static_cast<ValueKind>(1 + random() % 6)));
+      continue;
+    }
+    if (key.kind != ValueKind::id && random() % 5 == 0) continue;
+    add(key.key, pick(key.kind));
+    if (random() % 15 == 0) add(key.key, pick(key.kind));
   }
   row += '}';
   return row;
