@@ -386,6 +386,13 @@ TEST_F(EncryptedStoreTest, TheWorkspaceReadsAsTheDecodedSnapshot) {
     EXPECT_EQ(direct, decoded);
   }
 
+  // Base64 in another form than the store writes (no padding) still reads.
+  writeBytes(fileOf(scope, QStringLiteral("snapshot")), sealedText(QByteArray::fromStdString(good), key, aad));
+  QByteArray unpadded = readBytes(fileOf(scope, QStringLiteral("snapshot")));
+  unpadded.replace("=", "");
+  writeBytes(fileOf(scope, QStringLiteral("snapshot")), unpadded);
+  EXPECT_EQ(test::await(store.readWorkspace(scope)), workspace);
+
   // Deeper than 256 levels is malformed, also where only the library's parser reads the text.
   for (const std::string& text :
        {head + R"(,"settingsConfig":{"deep":)" + nested(255) + "}}",
