@@ -377,42 +377,6 @@ TEST_F(WorkspaceLoadTest, SignOutDuringTheLoadEndsItWithSessionChanged) {
   }
 }
 
-// The keys a task row is read by, beside its id and owner.
-const test::RowKey kTaskRowKeys[] = {
-    {"title", test::ValueKind::text},
-    {"status", test::ValueKind::text},
-    {"customStatusId", test::ValueKind::text},
-    {"groupId", test::ValueKind::text},
-    {"sprintId", test::ValueKind::text},
-    {"description", test::ValueKind::text},
-    {"content", test::ValueKind::text},
-    {"urgency", test::ValueKind::text},
-    {"dueDate", test::ValueKind::text},
-    {"dueDateKnown", test::ValueKind::flag},
-    {"dueTime", test::ValueKind::text},
-    {"dueTimeZone", test::ValueKind::text},
-    {"updatedAt", test::ValueKind::text},
-    {"calendarDurationMinutes", test::ValueKind::number},
-    {"recurrence", test::ValueKind::object},
-    {"recurrenceKnown", test::ValueKind::flag},
-    {"recurrenceNextAt", test::ValueKind::text},
-    {"recurrenceHistory", test::ValueKind::rows},
-    {"timerElapsed", test::ValueKind::number},
-    {"subtasks", test::ValueKind::rows},
-    {"isBlocked", test::ValueKind::flag},
-    {"blockingReason", test::ValueKind::text},
-    {"assigneeUserIds", test::ValueKind::strings},
-    {"assigneeUserId", test::ValueKind::text},
-    {"assignees", test::ValueKind::rows},
-    {"assignee", test::ValueKind::object},
-    {"tagIds", test::ValueKind::strings},
-    {"tagIdsKnown", test::ValueKind::flag},
-    {"stateCapabilities", test::ValueKind::object},
-    {"sharedWithMe", test::ValueKind::flag},
-    {"sharedVia", test::ValueKind::text},
-    {"lifecycleCapabilities", test::ValueKind::object},
-};
-
 // What the load made of the task list: the tasks as the snapshot writes them
 // (7 apart from 7.0), or the error and its text.
 std::string tasksOutcome(const std::function<std::vector<TaskItem>()>& read) {
@@ -435,7 +399,7 @@ TEST_F(WorkspaceLoadTest, TaskRowsLoadAsTheLibraryParsesThem) {
     for (int i = 0; i < 3; ++i) {
       std::string row = R"({"id":"t)" + std::to_string(list * 3 + i) + R"(","userId":")" +
                         userId.toStdString() + R"(","title":"Tarea \u00e9")";
-      const std::string rest = test::generatedRow(random, kTaskRowKeys);
+      const std::string rest = test::generatedRow(random, test::kRecordRowKeys);
       if (rest.size() > 2) row += "," + rest.substr(1, rest.size() - 2);
       if (list % 5 == 0 && i == 0) row += R"(,"lifecycleCapabilities":{"big":18446744073709551616})";
       rows.push_back(row + "}");

@@ -402,85 +402,6 @@ void expectBothParsersAlike(const std::string& source, Read read) {
   EXPECT_EQ(fromDocument, fromTree) << source;
 }
 
-// Every key a record reads, each with values of the kind its rule reads.
-const test::RowKey kRowKeys[] = {
-    {"id", test::ValueKind::id},
-    {"userId", test::ValueKind::id},
-    {"groupId", test::ValueKind::id},
-    {"deckId", test::ValueKind::id},
-    {"front", test::ValueKind::id},
-    {"back", test::ValueKind::id},
-    {"name", test::ValueKind::id},
-    {"category", test::ValueKind::id},
-    {"workflowType", test::ValueKind::id},
-    {"color", test::ValueKind::id},
-    {"title", test::ValueKind::text},
-    {"status", test::ValueKind::text},
-    {"customStatusId", test::ValueKind::text},
-    {"sprintId", test::ValueKind::text},
-    {"description", test::ValueKind::text},
-    {"content", test::ValueKind::text},
-    {"urgency", test::ValueKind::text},
-    {"dueDate", test::ValueKind::text},
-    {"dueDateKnown", test::ValueKind::flag},
-    {"dueTime", test::ValueKind::text},
-    {"dueTimeZone", test::ValueKind::text},
-    {"updatedAt", test::ValueKind::text},
-    {"createdAt", test::ValueKind::text},
-    {"calendarDurationMinutes", test::ValueKind::number},
-    {"recurrence", test::ValueKind::object},
-    {"recurrenceKnown", test::ValueKind::flag},
-    {"recurrenceNextAt", test::ValueKind::text},
-    {"recurrenceHistory", test::ValueKind::rows},
-    {"timerElapsed", test::ValueKind::number},
-    {"subtasks", test::ValueKind::rows},
-    {"isBlocked", test::ValueKind::flag},
-    {"blockingReason", test::ValueKind::text},
-    {"assigneeUserIds", test::ValueKind::strings},
-    {"assigneeUserId", test::ValueKind::text},
-    {"assignees", test::ValueKind::rows},
-    {"assignee", test::ValueKind::object},
-    {"tagIds", test::ValueKind::strings},
-    {"tagIdsKnown", test::ValueKind::flag},
-    {"stateCapabilities", test::ValueKind::object},
-    {"sharedWithMe", test::ValueKind::flag},
-    {"sharedVia", test::ValueKind::text},
-    {"lifecycleCapabilities", test::ValueKind::object},
-    {"completedAt", test::ValueKind::text},
-    {"archiveStatus", test::ValueKind::text},
-    {"completed", test::ValueKind::flag},
-    {"archived", test::ValueKind::flag},
-    {"focusSubcategoriesEnabled", test::ValueKind::flag},
-    {"columnIndex", test::ValueKind::number},
-    {"positionInColumn", test::ValueKind::number},
-    {"owner", test::ValueKind::object},
-    {"taskIds", test::ValueKind::strings},
-    {"icon", test::ValueKind::text},
-    {"order", test::ValueKind::number},
-    {"isDefault", test::ValueKind::flag},
-    {"index", test::ValueKind::number},
-    {"contentRevision", test::ValueKind::number},
-    {"linkedGroupIds", test::ValueKind::strings},
-    {"linkedTaskIds", test::ValueKind::strings},
-    {"isFavorite", test::ValueKind::flag},
-    {"skipWorkflowCheck", test::ValueKind::flag},
-    {"customStatus", test::ValueKind::object},
-    {"canEdit", test::ValueKind::flag},
-    {"hint", test::ValueKind::text},
-    {"dueAt", test::ValueKind::text},
-    {"due", test::ValueKind::flag},
-    {"revision", test::ValueKind::number},
-    {"position", test::ValueKind::number},
-    {"collaborative", test::ValueKind::flag},
-    {"groupTitle", test::ValueKind::text},
-    {"sprintTitle", test::ValueKind::text},
-    {"noteText", test::ValueKind::text},
-    {"noteAuthor", test::ValueKind::text},
-    {"noteCreatedAt", test::ValueKind::text},
-    {"section", test::ValueKind::text},
-    {"noteCreationOrigin", test::ValueKind::object},
-};
-
 TEST(SnapshotCodec, EveryRecordReadsAlikeFromBothParsers) {
   struct Reader {
     const char* name;
@@ -519,7 +440,7 @@ TEST(SnapshotCodec, EveryRecordReadsAlikeFromBothParsers) {
     // Most rows must read, or the comparison would only meet errors.
     int read = 0;
     for (int i = 0; i < 400; ++i) {
-      const std::string row = test::generatedRow(random, kRowKeys);
+      const std::string row = test::generatedRow(random, test::kRecordRowKeys);
       const Json tree = Json::parse(row);
       json::SimdDocument document;
       ASSERT_EQ(document.parse(row), json::SimdDocument::Outcome::parsed) << row;
