@@ -73,9 +73,7 @@ CalendarItem CalendarItem::read(const V& row) {
 CalendarItem CalendarItem::fromJson(const Json& row) { return read(JsonRef(row)); }
 
 // The readers over both parsers' values.
-template CalendarItem CalendarItem::read(const JsonRef&);
-template CalendarItem CalendarItem::read(const SimdRef&);
-template std::optional<CustomStatus> calendarCustomStatus(const JsonRef&);
-template std::optional<CustomStatus> calendarCustomStatus(const SimdRef&);
+DRAVEL_READ_FROM_BOTH(CalendarItem, CalendarItem::read);
+DRAVEL_READ_FROM_BOTH(std::optional<CustomStatus>, calendarCustomStatus);
 
 }  // namespace dravel

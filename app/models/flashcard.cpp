@@ -41,9 +41,7 @@ FlashcardItem FlashcardItem::read(const V& row) {
 FlashcardItem FlashcardItem::fromJson(const Json& row) { return read(JsonRef(row)); }
 
 // The readers over both parsers' values.
-template FlashcardDeck FlashcardDeck::read(const JsonRef&);
-template FlashcardDeck FlashcardDeck::read(const SimdRef&);
-template FlashcardItem FlashcardItem::read(const JsonRef&);
-template FlashcardItem FlashcardItem::read(const SimdRef&);
+DRAVEL_READ_FROM_BOTH(FlashcardDeck, FlashcardDeck::read);
+DRAVEL_READ_FROM_BOTH(FlashcardItem, FlashcardItem::read);
 
 }  // namespace dravel

@@ -53,8 +53,7 @@ std::optional<ShareOwner> ShareOwner::tryRead(const V& value) {
 
 std::optional<ShareOwner> ShareOwner::tryParse(const Json& value) { return tryRead(json::JsonRef(value)); }
 
-template std::optional<ShareOwner> ShareOwner::tryRead(const json::JsonRef&);
-template std::optional<ShareOwner> ShareOwner::tryRead(const json::SimdRef&);
+DRAVEL_READ_FROM_BOTH(std::optional<ShareOwner>, ShareOwner::tryRead);
 
 Json ShareOwner::toJson() const {
   Json object = Json::object();

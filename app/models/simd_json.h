@@ -97,3 +97,9 @@ class SimdDocument {
 [[nodiscard]] bool deeperThanAllowed(const Json& value);
 
 }  // namespace dravel::json
+
+// Instantiates a reader template, defined in its source file, for the
+// values of both parsers: RET NAME(const V&) for JsonRef and SimdRef.
+#define DRAVEL_READ_FROM_BOTH(RET, NAME)             \
+  template RET NAME(const ::dravel::json::JsonRef&); \
+  template RET NAME(const ::dravel::json::SimdRef&)

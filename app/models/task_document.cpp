@@ -44,7 +44,6 @@ std::int64_t quickOpenEditedAt(const std::optional<QString>& editedAt,
 }
 
 // The readers over both parsers' values.
-template TaskDocument TaskDocument::read(const JsonRef&);
-template TaskDocument TaskDocument::read(const SimdRef&);
+DRAVEL_READ_FROM_BOTH(TaskDocument, TaskDocument::read);
 
 }  // namespace dravel

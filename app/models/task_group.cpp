@@ -161,13 +161,9 @@ CanvasColumn CanvasColumn::read(const V& row) {
 CanvasColumn CanvasColumn::fromJson(const Json& row) { return read(JsonRef(row)); }
 
 // The readers over both parsers' values.
-template TaskGroup TaskGroup::read(const JsonRef&);
-template TaskGroup TaskGroup::read(const SimdRef&);
-template Sprint Sprint::read(const JsonRef&);
-template Sprint Sprint::read(const SimdRef&);
-template CustomStatus CustomStatus::read(const JsonRef&);
-template CustomStatus CustomStatus::read(const SimdRef&);
-template CanvasColumn CanvasColumn::read(const JsonRef&);
-template CanvasColumn CanvasColumn::read(const SimdRef&);
+DRAVEL_READ_FROM_BOTH(TaskGroup, TaskGroup::read);
+DRAVEL_READ_FROM_BOTH(Sprint, Sprint::read);
+DRAVEL_READ_FROM_BOTH(CustomStatus, CustomStatus::read);
+DRAVEL_READ_FROM_BOTH(CanvasColumn, CanvasColumn::read);
 
 }  // namespace dravel

@@ -302,23 +302,14 @@ std::vector<FocusAssignee> readAssignees(const V& row) {
 std::vector<FocusAssignee> readAssignees(const Json& row) { return readAssignees(JsonRef(row)); }
 
 // The readers over both parsers' values.
-template std::optional<RecurrenceRule> RecurrenceRule::read(const JsonRef&);
-template std::optional<RecurrenceRule> RecurrenceRule::read(const SimdRef&);
-template Subtask Subtask::read(const JsonRef&);
-template Subtask Subtask::read(const SimdRef&);
-template FocusTag FocusTag::read(const JsonRef&);
-template FocusTag FocusTag::read(const SimdRef&);
-template FocusAssignee FocusAssignee::read(const JsonRef&);
-template FocusAssignee FocusAssignee::read(const SimdRef&);
-template TaskItem TaskItem::read(const JsonRef&);
-template TaskItem TaskItem::read(const SimdRef&);
-template TaskItem TaskItem::readLoadedRow(const JsonRef&);
-template TaskItem TaskItem::readLoadedRow(const SimdRef&);
-template bool validTagIds(const JsonRef&);
-template bool validTagIds(const SimdRef&);
-template QStringList readAssigneeUserIds(const JsonRef&);
-template QStringList readAssigneeUserIds(const SimdRef&);
-template std::vector<FocusAssignee> readAssignees(const JsonRef&);
-template std::vector<FocusAssignee> readAssignees(const SimdRef&);
+DRAVEL_READ_FROM_BOTH(std::optional<RecurrenceRule>, RecurrenceRule::read);
+DRAVEL_READ_FROM_BOTH(Subtask, Subtask::read);
+DRAVEL_READ_FROM_BOTH(FocusTag, FocusTag::read);
+DRAVEL_READ_FROM_BOTH(FocusAssignee, FocusAssignee::read);
+DRAVEL_READ_FROM_BOTH(TaskItem, TaskItem::read);
+DRAVEL_READ_FROM_BOTH(TaskItem, TaskItem::readLoadedRow);
+DRAVEL_READ_FROM_BOTH(bool, validTagIds);
+DRAVEL_READ_FROM_BOTH(QStringList, readAssigneeUserIds);
+DRAVEL_READ_FROM_BOTH(std::vector<FocusAssignee>, readAssignees);
 
 }  // namespace dravel

@@ -151,11 +151,8 @@ WorkflowNote WorkflowNote::fromJson(const Json& row) {
 }
 
 // The readers over both parsers' values.
-template WorkflowItem WorkflowItem::read(const json::JsonRef&);
-template WorkflowItem WorkflowItem::read(const json::SimdRef&);
-template WorkflowSection parseWorkflowSection(const json::JsonRef&);
-template WorkflowSection parseWorkflowSection(const json::SimdRef&);
-template bool WorkflowItem::hasSection(const json::JsonRef&);
-template bool WorkflowItem::hasSection(const json::SimdRef&);
+DRAVEL_READ_FROM_BOTH(WorkflowItem, WorkflowItem::read);
+DRAVEL_READ_FROM_BOTH(WorkflowSection, parseWorkflowSection);
+DRAVEL_READ_FROM_BOTH(bool, WorkflowItem::hasSection);
 
 }  // namespace dravel
