@@ -153,42 +153,14 @@ void BM_BareDecryptAndParse(benchmark::State& state) {
 }
 
 void BM_OpenSnapshot(benchmark::State& state) {
-  for (auto _ : state) {
-    std::optional<Workspace> workspace = openOnce(state);
-    state.PauseTiming();
-    const bool opened = workspace.has_value();
-    workspace.reset();
-    state.ResumeTiming();
-    if (!opened) break;
-  }
+  bench::timeWorkspaces(state, [&] { return openOnce(state); });
 }
 
-// A bare decryption and parse and an open in turn, so that a slow or fast
-// spell of the machine falls on both alike.
-struct Turns {
-  double bareMs = 0;
-  double openMs = 0;
-};
-Turns theTurns;
+bench::Turns theTurns;
 
 void BM_BareThenOpen(benchmark::State& state) {
-  using Clock = std::chrono::steady_clock;
-  Turns turns;
-  for (auto _ : state) {
-    const auto start = Clock::now();
-    if (!bareDecryptAndParse(state)) break;
-    const auto bare = Clock::now();
-    std::optional<Workspace> workspace = openOnce(state);
-    const auto opened = Clock::now();
-    if (!workspace) break;
-    workspace.reset();
-    turns.bareMs += std::chrono::duration<double, std::milli>(bare - start).count();
-    turns.openMs += std::chrono::duration<double, std::milli>(opened - bare).count();
-  }
-  if (state.iterations() == 0) return;
-  state.counters["bare_ms"] = turns.bareMs / static_cast<double>(state.iterations());
-  state.counters["open_ms"] = turns.openMs / static_cast<double>(state.iterations());
-  theTurns = turns;
+  theTurns = bench::timeInTurn(
+      state, [&] { return bareDecryptAndParse(state); }, [&] { return openOnce(state); });
 }
 
 BENCHMARK(BM_BareParse)->Unit(benchmark::kMillisecond);
@@ -222,9 +194,9 @@ int main(int argc, char** argv) {
         "apart: open %.2f ms, bare decrypt + simdjson parse %.2f ms, open / bare decrypt+parse = %.2f\n",
         open, bare, open / bare);
   }
-  if (const dravel::Turns& turns = dravel::theTurns; turns.bareMs > 0) {
-    std::printf("in turn: open / bare decrypt+parse = %.2f (target <= %.1f)\n", turns.openMs / turns.bareMs,
-                dravel::kOpenTargetRatio);
+  if (const dravel::bench::Turns& turns = dravel::theTurns; turns.bareMs > 0) {
+    std::printf("in turn: open / bare decrypt+parse = %.2f (target <= %.1f)\n",
+                turns.measuredMs / turns.bareMs, dravel::kOpenTargetRatio);
   }
   benchmark::Shutdown();
   dravel::theSnapshot.reset();

@@ -148,45 +148,16 @@ std::optional<Workspace> loadOnce(benchmark::State& state) {
 }
 
 void BM_LoadWorkspace(benchmark::State& state) {
-  for (auto _ : state) {
-    std::optional<Workspace> workspace = loadOnce(state);
-    state.PauseTiming();
-    const bool loaded = workspace.has_value();
-    workspace.reset();
-    state.ResumeTiming();
-    if (!loaded) break;
-  }
+  bench::timeWorkspaces(state, [&] { return loadOnce(state); });
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * fixture().bytes));
 }
 
-// The ratio: a parse and a load in turn, so that a slow or fast spell of the
-// machine (this one's speed drifts by half within a run) falls on both alike.
-struct Turns {
-  double parseMs = 0;
-  double loadMs = 0;
-};
-Turns theTurns;
+bench::Turns theTurns;
 
 void BM_BareThenLoad(benchmark::State& state) {
-  using Clock = std::chrono::steady_clock;
   QNetworkAccessManager client;
-  Turns turns;
-  for (auto _ : state) {
-    const auto start = Clock::now();
-    if (!bareGetAndParse(state, client)) break;
-    const auto parsed = Clock::now();
-    std::optional<Workspace> workspace = loadOnce(state);
-    const auto loaded = Clock::now();
-    if (!workspace) break;
-    workspace.reset();
-    turns.parseMs += std::chrono::duration<double, std::milli>(parsed - start).count();
-    turns.loadMs += std::chrono::duration<double, std::milli>(loaded - parsed).count();
-  }
-  if (state.iterations() == 0) return;
-  const auto perTurn = [&](double total) { return total / static_cast<double>(state.iterations()); };
-  state.counters["parse_ms"] = perTurn(turns.parseMs);
-  state.counters["load_ms"] = perTurn(turns.loadMs);
-  theTurns = turns;
+  theTurns = bench::timeInTurn(
+      state, [&] { return bareGetAndParse(state, client); }, [&] { return loadOnce(state); });
 }
 
 // Loads the workspace in this process and prints the peak resident memory
@@ -238,8 +209,8 @@ int main(int argc, char** argv) {
     std::printf("apart: load %.2f ms, bare GET + simdjson parse %.2f ms, load / bare GET+parse = %.2f\n",
                 load, bare, load / bare);
   }
-  if (const dravel::Turns& turns = dravel::theTurns; turns.parseMs > 0) {
-    std::printf("in turn: load / bare GET+parse = %.2f (target <= %.1f)\n", turns.loadMs / turns.parseMs,
+  if (const dravel::bench::Turns& turns = dravel::theTurns; turns.bareMs > 0) {
+    std::printf("in turn: load / bare GET+parse = %.2f (target <= %.1f)\n", turns.measuredMs / turns.bareMs,
                 dravel::kTargetRatio);
   }
   std::printf("peak resident memory of a process holding the loaded workspace: %s\n",
