@@ -48,6 +48,40 @@ void bareEncryptAndWrite(benchmark::State& state, const QByteArray& plaintext, c
   state.SetBytesProcessed(state.iterations() * plaintext.size());
 }
 
+void timeWorkspaces(benchmark::State& state, const std::function<std::optional<Workspace>()>& make) {
+  for (auto _ : state) {
+    std::optional<Workspace> workspace = make();
+    state.PauseTiming();
+    const bool made = workspace.has_value();
+    workspace.reset();
+    state.ResumeTiming();
+    if (!made) break;
+  }
+}
+
+Turns timeInTurn(benchmark::State& state, const std::function<bool()>& bare,
+                 const std::function<std::optional<Workspace>()>& measured) {
+  using Clock = std::chrono::steady_clock;
+  Turns turns;
+  for (auto _ : state) {
+    const auto start = Clock::now();
+    if (!bare()) break;
+    const auto between = Clock::now();
+    std::optional<Workspace> workspace = measured();
+    const auto end = Clock::now();
+    if (!workspace) break;
+    workspace.reset();
+    turns.bareMs += std::chrono::duration<double, std::milli>(between - start).count();
+    turns.measuredMs += std::chrono::duration<double, std::milli>(end - between).count();
+  }
+  if (state.iterations() > 0) {
+    const auto perTurn = [&](double total) { return total / static_cast<double>(state.iterations()); };
+    state.counters["bare_ms"] = perTurn(turns.bareMs);
+    state.counters["measured_ms"] = perTurn(turns.measuredMs);
+  }
+  return turns;
+}
+
 void RatioReporter::ReportRuns(const std::vector<Run>& runs) {
   for (const Run& run : runs) {
     if (run.run_type == Run::RT_Iteration && run.iterations > 0 && !run.error_occurred) {

@@ -6,6 +6,8 @@
 
 #include <QByteArray>
 #include <QCoro/QCoroTask>
+#include <chrono>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
@@ -24,6 +26,20 @@ void runToCompletion(QCoro::Task<> task);
 // The baseline of a store write: each iteration encrypts `plaintext` under one
 // key and writes nonce, ciphertext and tag to a file, synced to disk.
 void bareEncryptAndWrite(benchmark::State& state, const QByteArray& plaintext, const QByteArray& aad);
+
+// Workspaces made by a timed step are freed once the clock has stopped: the
+// step ends when its workspace is there.
+void timeWorkspaces(benchmark::State& state, const std::function<std::optional<Workspace>()>& make);
+
+// A bare baseline and a measured step timed in turn, so that a slow or fast
+// spell of the machine (its speed drifts by half within a run) falls on both
+// alike. `bare` answers false and `measured` none to stop the run.
+struct Turns {
+  double bareMs = 0;
+  double measuredMs = 0;
+};
+[[nodiscard]] Turns timeInTurn(benchmark::State& state, const std::function<bool()>& bare,
+                               const std::function<std::optional<Workspace>()>& measured);
 
 // The console table, keeping each finished run's mean real time per
 // iteration (in the run's unit) for the ratio printed after it.

@@ -1,11 +1,24 @@
 // Decoding a stored snapshot of 10,000 tasks against a bare JSON parse of
-// the same text; the decode should cost at most twice the parse.
+// the same text (the decode should cost at most twice the parse), and
+// opening it through the encrypted store (file, decryption, parse and decode
+// into the records) against a bare AES-256-GCM decryption of the same record
+// plus a simdjson parse of its text: at most ten times that.
 #include <benchmark/benchmark.h>
 
+#include <QCoreApplication>
+#include <QFile>
+#include <QTemporaryDir>
+#include <chrono>
 #include <cstdio>
+#include <memory>
+#include <optional>
 #include <string>
 
+#include "app/data/aes_gcm.h"
+#include "app/data/store/encrypted_workspace_store.h"
 #include "app/data/store/workspace_snapshot_codec.h"
+#include "app/models/simd_json.h"
+#include "app/platform/memory_secret_store.h"
 #include "bench/bench_support.h"
 
 namespace dravel {
@@ -14,6 +27,7 @@ namespace {
 constexpr int kTaskCount = 10'000;
 constexpr int kSubtasksPerTask = 3;
 constexpr double kTargetRatio = 2.0;
+constexpr double kOpenTargetRatio = 10.0;
 
 const std::string& snapshotText() {
   static const std::string text = [] {
@@ -74,15 +88,95 @@ void BM_ParseAndDecode(benchmark::State& state) {
   for (auto _ : state) benchmark::DoNotOptimize(decodeWorkspace(Json::parse(text)));
 }
 
+// The snapshot written once through a store in a folder of its own, and the
+// pieces of its record file for the bare decryption.
+struct StoredSnapshot {
+  QTemporaryDir folder;
+  std::shared_ptr<MemorySecretStore> secrets = std::make_shared<MemorySecretStore>();
+  EncryptedWorkspaceStore store{folder.path(), secrets};
+  QByteArray key;
+  QByteArray aad;
+  aes_gcm::Sealed sealed;
+
+  StoredSnapshot() {
+    bench::runToCompletion(store.writeAtomic(bench::sampleScope(),
+                                             QString::fromLatin1(EncryptedWorkspaceStore::kSnapshotRecord),
+                                             Json::parse(snapshotText())));
+    const QString keyEntry = secrets->entries().keys().constFirst();
+    key = QByteArray::fromBase64(secrets->entries().value(keyEntry).toLatin1());
+    const QString digest = keyEntry.mid(QString::fromLatin1(EncryptedWorkspaceStore::kKeyEntryPrefix).size());
+    aad = (digest + QStringLiteral(":snapshot")).toUtf8();
+    QFile file(folder.filePath(digest + QStringLiteral("-snapshot.json")));
+    (void)file.open(QIODevice::ReadOnly);
+    const Json record = Json::parse(file.readAll().toStdString());
+    auto field = [&](const char* name) {
+      return QByteArray::fromBase64(QByteArray::fromStdString(record[name].get<std::string>()));
+    };
+    sealed = {field("nonce"), field("ciphertext"), field("mac")};
+  }
+};
+
+// Made and destroyed by main() while the application object lives.
+std::unique_ptr<StoredSnapshot> theSnapshot;
+
+bool bareDecryptAndParse(benchmark::State& state) {
+  const StoredSnapshot& s = *theSnapshot;
+  const QByteArray text = aes_gcm::decrypt(s.key, s.sealed.nonce, s.sealed.ciphertext, s.sealed.tag, s.aad);
+  json::SimdDocument document;
+  if (document.parse(std::string_view(text.constData(), static_cast<std::size_t>(text.size()))) !=
+      json::SimdDocument::Outcome::parsed) {
+    state.SkipWithError("the text did not parse");
+    return false;
+  }
+  benchmark::DoNotOptimize(document.root());
+  return true;
+}
+
+QCoro::Task<> openSnapshot(std::optional<Workspace>* out) {
+  *out = co_await theSnapshot->store.readWorkspace(bench::sampleScope());
+}
+
+// The opened workspace, for the caller to free once the clock has stopped:
+// the open ends when the workspace is there.
+std::optional<Workspace> openOnce(benchmark::State& state) {
+  std::optional<Workspace> workspace;
+  bench::runToCompletion(openSnapshot(&workspace));
+  if (workspace && workspace->tasks.size() == static_cast<std::size_t>(kTaskCount)) return workspace;
+  state.SkipWithError("the snapshot did not open");
+  return std::nullopt;
+}
+
+void BM_BareDecryptAndParse(benchmark::State& state) {
+  for (auto _ : state) {
+    if (!bareDecryptAndParse(state)) break;
+  }
+}
+
+void BM_OpenSnapshot(benchmark::State& state) {
+  bench::timeWorkspaces(state, [&] { return openOnce(state); });
+}
+
+bench::Turns theTurns;
+
+void BM_BareThenOpen(benchmark::State& state) {
+  theTurns = bench::timeInTurn(
+      state, [&] { return bareDecryptAndParse(state); }, [&] { return openOnce(state); });
+}
+
 BENCHMARK(BM_BareParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Decode)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_ParseAndDecode)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareDecryptAndParse)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_OpenSnapshot)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareThenOpen)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace dravel
 
 int main(int argc, char** argv) {
+  QCoreApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
+  dravel::theSnapshot = std::make_unique<dravel::StoredSnapshot>();
   dravel::bench::RatioReporter reporter;
   std::printf("snapshot: %d tasks, %zu bytes\n", dravel::kTaskCount, dravel::snapshotText().size());
   benchmark::RunSpecifiedBenchmarks(&reporter);
@@ -93,6 +187,18 @@ int main(int argc, char** argv) {
     std::printf("decode / bare parse = %.2f (target <= %.1f); parse+decode / bare parse = %.2f\n",
                 decode / parse, dravel::kTargetRatio, both / parse);
   }
+  const double bare = reporter.timeOf("BM_BareDecryptAndParse").value_or(0.0);
+  if (bare > 0) {
+    const double open = reporter.timeOf("BM_OpenSnapshot").value_or(0.0);
+    std::printf(
+        "apart: open %.2f ms, bare decrypt + simdjson parse %.2f ms, open / bare decrypt+parse = %.2f\n",
+        open, bare, open / bare);
+  }
+  if (const dravel::bench::Turns& turns = dravel::theTurns; turns.bareMs > 0) {
+    std::printf("in turn: open / bare decrypt+parse = %.2f (target <= %.1f)\n",
+                turns.measuredMs / turns.bareMs, dravel::kOpenTargetRatio);
+  }
   benchmark::Shutdown();
+  dravel::theSnapshot.reset();
   return 0;
 }

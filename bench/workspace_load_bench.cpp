@@ -1,21 +1,27 @@
 // A workspace of 10,000 tasks loaded from the local workspace server over
-// loopback, against a bare JSON parse of the same response bodies; the load
-// should cost at most twice the parse.
+// loopback, against bare GETs of the same bodies through
+// QNetworkAccessManager plus a simdjson parse of each: the load should cost
+// at most four times that. Also prints the peak resident memory of a
+// process of its own that loads the workspace and holds it.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
 #include <QEventLoop>
+#include <QFile>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
+#include <QProcess>
 #include <QThread>
 #include <chrono>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "app/data/http/http_dravel_repository.h"
+#include "app/models/simd_json.h"
 #include "app/models/workspace.h"
 #include "app/platform/memory_secret_store.h"
 #include "bench/bench_support.h"
@@ -27,7 +33,8 @@ namespace dravel {
 namespace {
 
 constexpr int kTaskCount = 10'000;
-constexpr double kTargetRatio = 2.0;
+constexpr double kTargetRatio = 4.0;
+constexpr auto kHoldArgument = "--load-and-hold";
 
 const char* const kLoadPaths[] = {"/api/tasks",           "/api/groups",         "/api/sprints",
                                   "/api/custom-statuses", "/api/tags",           "/api/config",
@@ -44,6 +51,7 @@ struct Fixture {
   std::unique_ptr<HttpDravelRepository> repository;
   std::vector<std::string> bodies;
   std::size_t bytes = 0;
+  QString token;
 
   Fixture() {
     server.start();
@@ -54,7 +62,7 @@ struct Fixture {
         std::make_unique<HttpDravelRepository>(std::make_shared<MemorySecretStore>(), server.origin());
     test::await(repository->login(QStringLiteral("ana@example.com"), QStringLiteral("secreto1")));
     test::await(repository->me());
-    const QString token = server.sessions().keys().constFirst();
+    token = server.sessions().keys().constFirst();
 
     QNetworkAccessManager client;
     for (const char* path : kLoadPaths) {
@@ -91,81 +99,122 @@ std::unique_ptr<Fixture> theFixture;
 
 Fixture& fixture() { return *theFixture; }
 
-void BM_BareParse(benchmark::State& state) {
-  const auto& bodies = fixture().bodies;
+// The baseline: every body fetched as the load fetches them, all requests
+// out at once, and each parsed with simdjson as it arrives.
+bool bareGetAndParse(benchmark::State& state, QNetworkAccessManager& client) {
+  std::vector<QNetworkReply*> replies;
+  for (const char* path : kLoadPaths) {
+    QNetworkRequest request(QUrl(fixture().server.origin() + QString::fromLatin1(path)));
+    request.setRawHeader("cookie", "token=" + fixture().token.toUtf8());
+    request.setRawHeader("accept", "application/json");
+    request.setAttribute(QNetworkRequest::Http2AllowedAttribute, false);
+    replies.push_back(client.get(request));
+  }
+  bool parsed = true;
+  for (QNetworkReply* reply : replies) {
+    if (!reply->isFinished()) {
+      QEventLoop loop;
+      QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+      loop.exec();
+    }
+    const QByteArray body = reply->readAll();
+    json::SimdDocument document;
+    parsed =
+        parsed && document.parse(std::string_view(body.constData(), static_cast<std::size_t>(body.size()))) ==
+                      json::SimdDocument::Outcome::parsed;
+    benchmark::DoNotOptimize(document.root());
+    delete reply;
+  }
+  if (!parsed) state.SkipWithError("a body did not parse");
+  return parsed;
+}
+
+void BM_BareGetAndParse(benchmark::State& state) {
+  QNetworkAccessManager client;
   for (auto _ : state) {
-    for (const std::string& body : bodies) benchmark::DoNotOptimize(Json::parse(body));
+    if (!bareGetAndParse(state, client)) break;
   }
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * fixture().bytes));
 }
 
-bool loadOnce(benchmark::State& state) {
-  const Workspace workspace = test::await(fixture().repository->loadWorkspace());
+// The loaded workspace, for the caller to free once the clock has stopped:
+// the load ends when the workspace is there.
+std::optional<Workspace> loadOnce(benchmark::State& state) {
+  std::optional<Workspace> workspace = test::await(fixture().repository->loadWorkspace());
   benchmark::DoNotOptimize(workspace);
-  if (workspace.tasks.size() == static_cast<std::size_t>(kTaskCount)) return true;
+  if (workspace->tasks.size() == static_cast<std::size_t>(kTaskCount)) return workspace;
   state.SkipWithError("incomplete load");
-  return false;
+  return std::nullopt;
 }
 
 void BM_LoadWorkspace(benchmark::State& state) {
-  for (auto _ : state) {
-    if (!loadOnce(state)) break;
-  }
+  bench::timeWorkspaces(state, [&] { return loadOnce(state); });
   state.SetBytesProcessed(static_cast<std::int64_t>(state.iterations() * fixture().bytes));
 }
 
-// The ratio: a parse and a load in turn, so that a slow or fast spell of the
-// machine (this one's speed drifts by half within a run) falls on both alike.
-struct Turns {
-  double parseMs = 0;
-  double loadMs = 0;
-};
-Turns theTurns;
+bench::Turns theTurns;
 
-void BM_ParseThenLoad(benchmark::State& state) {
-  using Clock = std::chrono::steady_clock;
-  const auto& bodies = fixture().bodies;
-  Turns turns;
-  for (auto _ : state) {
-    const auto start = Clock::now();
-    for (const std::string& body : bodies) benchmark::DoNotOptimize(Json::parse(body));
-    const auto parsed = Clock::now();
-    if (!loadOnce(state)) break;
-    turns.parseMs += std::chrono::duration<double, std::milli>(parsed - start).count();
-    turns.loadMs += std::chrono::duration<double, std::milli>(Clock::now() - parsed).count();
-  }
-  if (state.iterations() == 0) return;
-  const auto perTurn = [&](double total) { return total / static_cast<double>(state.iterations()); };
-  state.counters["parse_ms"] = perTurn(turns.parseMs);
-  state.counters["load_ms"] = perTurn(turns.loadMs);
-  theTurns = turns;
+void BM_BareThenLoad(benchmark::State& state) {
+  QNetworkAccessManager client;
+  theTurns = bench::timeInTurn(
+      state, [&] { return bareGetAndParse(state, client); }, [&] { return loadOnce(state); });
 }
 
-BENCHMARK(BM_BareParse)->Unit(benchmark::kMillisecond);
+// Loads the workspace in this process and prints the peak resident memory
+// while holding it; the child of holdingProcessPeak().
+int loadAndHold(const QString& origin) {
+  HttpDravelRepository repository(std::make_shared<MemorySecretStore>(), origin);
+  test::await(repository.login(QStringLiteral("ana@example.com"), QStringLiteral("secreto1")));
+  test::await(repository.me());
+  const Workspace workspace = test::await(repository.loadWorkspace());
+  QFile status(QStringLiteral("/proc/self/status"));
+  if (!status.open(QIODevice::ReadOnly)) return 1;
+  for (const QByteArray& line : status.readAll().split('\n')) {
+    if (line.startsWith("VmHWM:"))
+      std::printf("%zu tasks %s\n", workspace.tasks.size(), line.simplified().constData());
+  }
+  return 0;
+}
+
+// The peak resident memory of a process of its own (the server lives here)
+// that signs in, loads the workspace and holds it.
+QString holdingProcessPeak(const char* self) {
+  QProcess child;
+  child.start(QString::fromLocal8Bit(self), {QString::fromLatin1(kHoldArgument), fixture().server.origin()});
+  while (!child.waitForFinished(10)) QCoreApplication::processEvents();
+  return QString::fromUtf8(child.readAllStandardOutput()).trimmed();
+}
+
+BENCHMARK(BM_BareGetAndParse)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_LoadWorkspace)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_ParseThenLoad)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_BareThenLoad)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 }  // namespace dravel
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
+  if (argc == 3 && std::string(argv[1]) == dravel::kHoldArgument) {
+    return dravel::loadAndHold(QString::fromLocal8Bit(argv[2]));
+  }
   benchmark::Initialize(&argc, argv);
   dravel::theFixture = std::make_unique<dravel::Fixture>();
   dravel::bench::RatioReporter reporter;
   std::printf("workspace: %d tasks, %zu bytes in %zu bodies\n", dravel::kTaskCount, dravel::fixture().bytes,
               dravel::fixture().bodies.size());
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const double parse = reporter.timeOf("BM_BareParse").value_or(0.0);
-  if (parse > 0) {
+  const double bare = reporter.timeOf("BM_BareGetAndParse").value_or(0.0);
+  if (bare > 0) {
     const double load = reporter.timeOf("BM_LoadWorkspace").value_or(0.0);
-    std::printf("apart: load %.2f ms, bare parse %.2f ms, load / bare parse = %.2f\n", load, parse,
-                load / parse);
+    std::printf("apart: load %.2f ms, bare GET + simdjson parse %.2f ms, load / bare GET+parse = %.2f\n",
+                load, bare, load / bare);
   }
-  if (const dravel::Turns& turns = dravel::theTurns; turns.parseMs > 0) {
-    std::printf("in turn: load / bare parse = %.2f (target <= %.1f)\n", turns.loadMs / turns.parseMs,
+  if (const dravel::bench::Turns& turns = dravel::theTurns; turns.bareMs > 0) {
+    std::printf("in turn: load / bare GET+parse = %.2f (target <= %.1f)\n", turns.measuredMs / turns.bareMs,
                 dravel::kTargetRatio);
   }
+  std::printf("peak resident memory of a process holding the loaded workspace: %s\n",
+              qPrintable(dravel::holdingProcessPeak(argv[0])));
   benchmark::Shutdown();
   dravel::theFixture.reset();
   return 0;

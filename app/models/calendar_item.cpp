@@ -2,6 +2,7 @@
 
 #include "app/models/record_keys.h"
 #include "app/models/row_fields.h"
+#include "app/models/simd_json.h"
 
 namespace dravel {
 
@@ -9,18 +10,20 @@ using namespace json;
 
 namespace {
 
-std::optional<QString> readCustomStatusId(const Json& row) {
+template <JsonValue V>
+std::optional<QString> readCustomStatusId(const V& row) {
   if (auto id = stringOrNull(row, keys::customStatusId)) return id;
-  const Json* embedded = find(row, keys::customStatus);
-  if (embedded == nullptr || !embedded->is_object()) return std::nullopt;
+  const auto embedded = row.find(keys::customStatus);
+  if (!embedded || !embedded->isObject()) return std::nullopt;
   return stringOrNull(*embedded, keys::id);
 }
 
 }  // namespace
 
-std::optional<CustomStatus> calendarCustomStatus(const Json& row) {
-  const Json* embedded = find(row, keys::customStatus);
-  if (embedded == nullptr || !embedded->is_object()) return std::nullopt;
+template <JsonValue V>
+std::optional<CustomStatus> calendarCustomStatus(const V& row) {
+  const auto embedded = row.find(keys::customStatus);
+  if (!embedded || !embedded->isObject()) return std::nullopt;
   auto id = stringIfString(*embedded, keys::id);
   auto name = stringIfString(*embedded, keys::name);
   auto category = stringIfString(*embedded, keys::category);
@@ -40,7 +43,12 @@ std::optional<CustomStatus> calendarCustomStatus(const Json& row) {
   return status;
 }
 
-CalendarItem CalendarItem::fromJson(const Json& row) {
+std::optional<CustomStatus> calendarCustomStatus(const Json& row) {
+  return calendarCustomStatus(JsonRef(row));
+}
+
+template <JsonValue V>
+CalendarItem CalendarItem::read(const V& row) {
   CalendarItem item;
   item.id = requiredString(row, keys::id);
   item.userId = requiredString(row, keys::userId);
@@ -61,5 +69,11 @@ CalendarItem CalendarItem::fromJson(const Json& row) {
   item.canEdit = onlyTrue(row, keys::canEdit);
   return item;
 }
+
+CalendarItem CalendarItem::fromJson(const Json& row) { return read(JsonRef(row)); }
+
+// The readers over both parsers' values.
+DRAVEL_READ_FROM_BOTH(CalendarItem, CalendarItem::read);
+DRAVEL_READ_FROM_BOTH(std::optional<CustomStatus>, calendarCustomStatus);
 
 }  // namespace dravel

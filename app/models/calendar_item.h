@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/models/json.h"
+#include "app/models/json_value.h"
 #include "app/models/task_group.h"
 #include "app/models/task_item.h"
 
@@ -35,6 +36,8 @@ struct CalendarItem {
 
   // Throws FormatError on a malformed row.
   [[nodiscard]] static CalendarItem fromJson(const Json& row);
+  template <json::JsonValue V>
+  [[nodiscard]] static CalendarItem read(const V& row);
 
   friend bool operator==(const CalendarItem&, const CalendarItem&) = default;
 };
@@ -45,5 +48,7 @@ struct CalendarItem {
 // FormatError when such an object's "userId", "color" or "icon" is neither a
 // string nor null.
 [[nodiscard]] std::optional<CustomStatus> calendarCustomStatus(const Json& row);
+template <json::JsonValue V>
+[[nodiscard]] std::optional<CustomStatus> calendarCustomStatus(const V& row);
 
 }  // namespace dravel

@@ -2,12 +2,14 @@
 
 #include "app/models/record_keys.h"
 #include "app/models/row_fields.h"
+#include "app/models/simd_json.h"
 
 namespace dravel {
 
 using namespace json;
 
-FlashcardDeck FlashcardDeck::fromJson(const Json& row) {
+template <JsonValue V>
+FlashcardDeck FlashcardDeck::read(const V& row) {
   FlashcardDeck deck;
   deck.id = requiredString(row, keys::id);
   deck.groupId = requiredString(row, keys::groupId);
@@ -18,7 +20,10 @@ FlashcardDeck FlashcardDeck::fromJson(const Json& row) {
   return deck;
 }
 
-FlashcardItem FlashcardItem::fromJson(const Json& row) {
+FlashcardDeck FlashcardDeck::fromJson(const Json& row) { return read(JsonRef(row)); }
+
+template <JsonValue V>
+FlashcardItem FlashcardItem::read(const V& row) {
   FlashcardItem card;
   card.id = requiredString(row, keys::id);
   card.groupId = requiredString(row, keys::groupId);
@@ -32,5 +37,11 @@ FlashcardItem FlashcardItem::fromJson(const Json& row) {
   card.position = truncatedOrNull(row, keys::position);
   return card;
 }
+
+FlashcardItem FlashcardItem::fromJson(const Json& row) { return read(JsonRef(row)); }
+
+// The readers over both parsers' values.
+DRAVEL_READ_FROM_BOTH(FlashcardDeck, FlashcardDeck::read);
+DRAVEL_READ_FROM_BOTH(FlashcardItem, FlashcardItem::read);
 
 }  // namespace dravel

@@ -6,6 +6,7 @@
 #include <optional>
 
 #include "app/models/json.h"
+#include "app/models/json_value.h"
 
 namespace dravel {
 
@@ -19,6 +20,8 @@ struct FlashcardDeck {
 
   // Throws FormatError on a malformed row.
   [[nodiscard]] static FlashcardDeck fromJson(const Json& row);
+  template <json::JsonValue V>
+  [[nodiscard]] static FlashcardDeck read(const V& row);
 
   friend bool operator==(const FlashcardDeck&, const FlashcardDeck&) = default;
 };
@@ -38,6 +41,8 @@ struct FlashcardItem {
 
   // Throws FormatError on a malformed row.
   [[nodiscard]] static FlashcardItem fromJson(const Json& row);
+  template <json::JsonValue V>
+  [[nodiscard]] static FlashcardItem read(const V& row);
 
   friend bool operator==(const FlashcardItem&, const FlashcardItem&) = default;
 };

@@ -1,22 +1,16 @@
 #include "app/models/json.h"
 
-#include <cmath>
-#include <limits>
-
 #include "app/models/errors.h"
+#include "app/models/json_value.h"
 
 namespace dravel::json {
 
-namespace {
-
-std::string describe(std::string_view key, const char* problem) {
+void failField(std::string_view key, const char* problem) {
   std::string text(key);
   text += ": ";
   text += problem;
-  return text;
+  throw FormatError(text);
 }
-
-}  // namespace
 
 const Json* find(const Json& row, std::string_view key) {
   if (!row.is_object()) return nullptr;
@@ -26,79 +20,33 @@ const Json* find(const Json& row, std::string_view key) {
 
 bool has(const Json& row, std::string_view key) { return find(row, key) != nullptr; }
 
-QString requiredString(const Json& row, std::string_view key) {
-  const Json* value = find(row, key);
-  if (value == nullptr || !value->is_string()) {
-    throw FormatError(describe(key, "required string"));
-  }
-  return toQString(value->get_ref<const std::string&>());
-}
+QString requiredString(const Json& row, std::string_view key) { return requiredString(JsonRef(row), key); }
 
 std::optional<QString> stringOrNull(const Json& row, std::string_view key) {
-  const Json* value = find(row, key);
-  if (value == nullptr || value->is_null()) return std::nullopt;
-  if (!value->is_string()) throw FormatError(describe(key, "string or null"));
-  return toQString(value->get_ref<const std::string&>());
+  return stringOrNull(JsonRef(row), key);
 }
 
 QString stringOr(const Json& row, std::string_view key, const QString& fallback) {
-  return stringOrNull(row, key).value_or(fallback);
+  return stringOr(JsonRef(row), key, fallback);
 }
 
-bool onlyTrue(const Json& row, std::string_view key) {
-  const Json* value = find(row, key);
-  return value != nullptr && value->is_boolean() && value->get<bool>();
-}
+bool onlyTrue(const Json& row, std::string_view key) { return onlyTrue(JsonRef(row), key); }
 
 std::optional<QString> stringIfString(const Json& row, std::string_view key) {
-  const Json* value = find(row, key);
-  if (value == nullptr || !value->is_string()) return std::nullopt;
-  return toQString(value->get_ref<const std::string&>());
+  return stringIfString(JsonRef(row), key);
 }
 
-QStringList stringItems(const Json& value) {
-  QStringList items;
-  if (!value.is_array()) return items;
-  for (const Json& element : value) {
-    if (element.is_string()) items.append(toQString(element.get_ref<const std::string&>()));
-  }
-  return items;
-}
+QStringList stringItems(const Json& value) { return stringItems(JsonRef(value)); }
 
-QStringList stringItems(const Json& row, std::string_view key) {
-  const Json* value = find(row, key);
-  return value == nullptr ? QStringList{} : stringItems(*value);
-}
+QStringList stringItems(const Json& row, std::string_view key) { return stringItems(JsonRef(row), key); }
 
-bool isInteger(const Json& value) { return value.is_number_integer(); }
+bool isInteger(const Json& value) { return JsonRef(value).isInteger(); }
 
-std::optional<std::int64_t> integerOnly(const Json& value) {
-  if (value.is_number_unsigned()) {
-    auto u = value.get<std::uint64_t>();
-    if (u > static_cast<std::uint64_t>(std::numeric_limits<std::int64_t>::max())) return std::nullopt;
-    return static_cast<std::int64_t>(u);
-  }
-  if (value.is_number_integer()) return value.get<std::int64_t>();
-  return std::nullopt;
-}
+std::optional<std::int64_t> integerOnly(const Json& value) { return integerOnly(JsonRef(value)); }
 
-std::optional<double> finiteNumber(const Json& value) {
-  if (!value.is_number()) return std::nullopt;
-  double d = value.get<double>();
-  if (!std::isfinite(d)) return std::nullopt;
-  return d;
-}
+std::optional<double> finiteNumber(const Json& value) { return finiteNumber(JsonRef(value)); }
 
-std::optional<std::int64_t> truncatedInteger(const Json& value) {
-  if (auto exact = integerOnly(value)) return exact;
-  auto d = finiteNumber(value);
-  if (!d) return std::nullopt;
-  double t = std::trunc(*d);
-  // Out-of-range values saturate rather than overflow.
-  if (t >= 9.2233720368547758e18) return std::numeric_limits<std::int64_t>::max();
-  if (t <= -9.2233720368547758e18) return std::numeric_limits<std::int64_t>::min();
-  return static_cast<std::int64_t>(t);
-}
+std::optional<std::int64_t> truncatedInteger(const Json& value) { return truncatedInteger(JsonRef(value)); }
 
 std::string compact(const Json& value) { return value.dump(-1, ' ', false, Json::error_handler_t::replace); }
 

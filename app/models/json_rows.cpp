@@ -138,9 +138,82 @@ class TreeBuilder {
   const std::string* _key = nullptr;
 };
 
+// The tree of a parsed document, with the rows of the streamed lists handed
+// to their sinks instead, as TreeBuilder does while parsing.
+class DocumentWalk {
+ public:
+  explicit DocumentWalk(std::span<const RowStream> streams) {
+    for (const RowStream& stream : streams) {
+      if (!stream.path.empty()) _streams.push_back(&stream);
+    }
+  }
+
+  [[nodiscard]] Json tree(const json::SimdRef& root) const { return value(root, _streams, 0); }
+
+ private:
+  using Streams = std::vector<const RowStream*>;
+
+  // `value` sits under the keys of `candidates`' paths up to `level`.
+  static Json value(const json::SimdRef& value, const Streams& candidates, std::size_t level) {
+    if (candidates.empty() || !value.isObject()) return value.toJson();
+    Json out = Json::object();
+    const simdjson::dom::object fields = value.element().get_object().value_unsafe();
+    for (const simdjson::dom::key_value_pair field : fields) {
+      Streams here;
+      for (const RowStream* stream : candidates) {
+        if (stream->path[level] == field.key) here.push_back(stream);
+      }
+      const json::SimdRef member(field.value);
+      // A repeated key keeps its first place and takes the last value.
+      Json& slot = out[std::string(field.key)];
+      if (here.empty()) {
+        slot = member.toJson();
+        continue;
+      }
+      const auto ends = std::find_if(here.begin(), here.end(), [&](const RowStream* stream) {
+        return stream->path.size() == level + 1;
+      });
+      if (ends != here.end() && member.isArray()) {
+        slot = rows(member, **ends);
+        continue;
+      }
+      std::erase_if(here, [&](const RowStream* stream) { return stream->path.size() == level + 1; });
+      slot = DocumentWalk::value(member, here, level + 1);
+    }
+    return out;
+  }
+
+  // The streamed list without its object rows, which went to the sink.
+  static Json rows(const json::SimdRef& list, const RowStream& stream) {
+    stream.sink->start();
+    Json rest = Json::array();
+    for (const json::SimdRef element : list.elements()) {
+      if (element.isObject()) {
+        stream.sink->take(element);
+      } else {
+        rest.push_back(element.toJson());
+      }
+    }
+    return rest;
+  }
+
+  Streams _streams;
+};
+
 }  // namespace
 
+void RowSink::take(const json::SimdRef& row) { take(row.toJson()); }
+
 Json parseWithRows(const char* first, const char* last, std::span<const RowStream> streams) {
+  json::SimdDocument document;
+  switch (document.parse(std::string_view(first, static_cast<std::size_t>(last - first)))) {
+    case json::SimdDocument::Outcome::parsed:
+      return DocumentWalk(streams).tree(document.root());
+    case json::SimdDocument::Outcome::tooDeep:
+      return Json(Json::value_t::discarded);
+    case json::SimdDocument::Outcome::unread:
+      break;
+  }
   TreeBuilder builder(streams);
   // Only a parse error stops the parser: every other event is taken.
   if (!Json::sax_parse(first, last, &builder)) return Json(Json::value_t::discarded);

@@ -1,65 +1,31 @@
 #include "app/models/row_fields.h"
 
-#include "app/models/errors.h"
+#include "app/models/json_value.h"
 
 namespace dravel::json {
 
-namespace {
-
-[[noreturn]] void fail(std::string_view key, const char* problem) {
-  std::string text(key);
-  text += ": ";
-  text += problem;
-  throw FormatError(text);
-}
-
-// The value under `key`, or nullptr for absent or null.
-const Json* present(const Json& row, std::string_view key) {
-  const Json* value = find(row, key);
-  return value == nullptr || value->is_null() ? nullptr : value;
-}
-
-}  // namespace
-
 std::optional<bool> boolOrNull(const Json& row, std::string_view key) {
-  const Json* value = present(row, key);
-  if (value == nullptr) return std::nullopt;
-  if (!value->is_boolean()) fail(key, "boolean or null");
-  return value->get<bool>();
+  return boolOrNull(JsonRef(row), key);
 }
 
 std::optional<std::int64_t> truncatedOrNull(const Json& row, std::string_view key) {
-  const Json* value = present(row, key);
-  if (value == nullptr) return std::nullopt;
-  auto number = truncatedInteger(*value);
-  if (!number) fail(key, "number or null");
-  return number;
+  return truncatedOrNull(JsonRef(row), key);
 }
 
 std::int64_t requiredTruncated(const Json& row, std::string_view key) {
-  const Json* value = find(row, key);
-  auto number = value == nullptr ? std::nullopt : truncatedInteger(*value);
-  if (!number) fail(key, "required number");
-  return *number;
+  return requiredTruncated(JsonRef(row), key);
 }
 
 std::optional<std::int64_t> integerIfInteger(const Json& row, std::string_view key) {
-  const Json* value = find(row, key);
-  return value == nullptr ? std::nullopt : integerOnly(*value);
+  return integerIfInteger(JsonRef(row), key);
 }
 
 std::optional<Json> numberOrNull(const Json& row, std::string_view key) {
-  const Json* value = present(row, key);
-  if (value == nullptr) return std::nullopt;
-  if (!value->is_number()) fail(key, "number or null");
-  return *value;
+  return numberOrNull(JsonRef(row), key);
 }
 
 std::optional<QStringList> stringItemsOrNull(const Json& row, std::string_view key) {
-  const Json* value = present(row, key);
-  if (value == nullptr) return std::nullopt;
-  if (!value->is_array()) fail(key, "list or null");
-  return stringItems(*value);
+  return stringItemsOrNull(JsonRef(row), key);
 }
 
 Json orNull(const std::optional<QString>& value) { return value ? Json(toStd(*value)) : Json(); }

@@ -3,6 +3,7 @@
 #include <QRegularExpression>
 
 #include "app/models/errors.h"
+#include "app/models/simd_json.h"
 
 namespace dravel {
 
@@ -41,13 +42,18 @@ const QRegularExpression& initialsSeparator() {
 
 }  // namespace
 
-std::optional<ShareOwner> ShareOwner::tryParse(const Json& value) {
-  if (!value.is_object()) return std::nullopt;
+template <json::JsonValue V>
+std::optional<ShareOwner> ShareOwner::tryRead(const V& value) {
+  if (!value.isObject()) return std::nullopt;
   auto id = json::stringIfString(value, "id");
   if (!id) return std::nullopt;
-  return ShareOwner{*id, stringOrNull(value, "name"), stringOrNull(value, "email"),
-                    stringOrNull(value, "avatar")};
+  return ShareOwner{*id, json::stringOrNull(value, "name"), json::stringOrNull(value, "email"),
+                    json::stringOrNull(value, "avatar")};
 }
+
+std::optional<ShareOwner> ShareOwner::tryParse(const Json& value) { return tryRead(json::JsonRef(value)); }
+
+DRAVEL_READ_FROM_BOTH(std::optional<ShareOwner>, ShareOwner::tryRead);
 
 Json ShareOwner::toJson() const {
   Json object = Json::object();

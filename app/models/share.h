@@ -12,6 +12,7 @@
 
 #include "app/models/json.h"
 #include "app/models/sprint_scope.h"
+#include "app/models/json_value.h"
 
 namespace dravel {
 
@@ -29,6 +30,8 @@ struct ShareOwner {
   // FormatError when such an object's name, e-mail or avatar is neither a
   // string nor null, so the enclosing row fails.
   [[nodiscard]] static std::optional<ShareOwner> tryParse(const Json& value);
+  template <json::JsonValue V>
+  [[nodiscard]] static std::optional<ShareOwner> tryRead(const V& value);
   // Every key written, null for a field without a value.
   [[nodiscard]] Json toJson() const;
 

@@ -3,12 +3,14 @@
 #include "app/models/iso8601.h"
 #include "app/models/record_keys.h"
 #include "app/models/row_fields.h"
+#include "app/models/simd_json.h"
 
 namespace dravel {
 
 using namespace json;
 
-TaskDocument TaskDocument::fromJson(const Json& row) {
+template <JsonValue V>
+TaskDocument TaskDocument::read(const V& row) {
   TaskDocument document;
   document.id = requiredString(row, keys::id);
   document.userId = requiredString(row, keys::userId);
@@ -20,8 +22,8 @@ TaskDocument TaskDocument::fromJson(const Json& row) {
   document.customStatusId = stringOrNull(row, keys::customStatusId);
   document.updatedAt = stringOrNull(row, keys::updatedAt);
   document.createdAt = stringOrNull(row, keys::createdAt);
-  const Json* groups = find(row, keys::linkedGroupIds);
-  document.linkedGroupIdsKnown = groups != nullptr && groups->is_array();
+  const auto groups = row.find(keys::linkedGroupIds);
+  document.linkedGroupIdsKnown = groups && groups->isArray();
   document.linkedGroupIds = stringItemsOrNull(row, keys::linkedGroupIds).value_or(QStringList{});
   document.tagIds = stringItemsOrNull(row, keys::tagIds);
   document.linkedTaskIds = stringItemsOrNull(row, keys::linkedTaskIds);
@@ -32,11 +34,16 @@ TaskDocument TaskDocument::fromJson(const Json& row) {
   return document;
 }
 
+TaskDocument TaskDocument::fromJson(const Json& row) { return read(JsonRef(row)); }
+
 std::int64_t quickOpenEditedAt(const std::optional<QString>& editedAt,
                                const std::optional<QString>& fallback) {
   const std::optional<QString>& chosen = editedAt ? editedAt : fallback;
   if (!chosen) return 0;
   return parseIso8601Ms(*chosen).value_or(0);
 }
+
+// The readers over both parsers' values.
+DRAVEL_READ_FROM_BOTH(TaskDocument, TaskDocument::read);
 
 }  // namespace dravel

@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "app/models/json.h"
+#include "app/models/json_value.h"
 
 namespace dravel {
 
@@ -36,6 +37,8 @@ struct TaskDocument {
 
   // Throws FormatError on a malformed row.
   [[nodiscard]] static TaskDocument fromJson(const Json& row);
+  template <json::JsonValue V>
+  [[nodiscard]] static TaskDocument read(const V& row);
 
   friend bool operator==(const TaskDocument&, const TaskDocument&) = default;
 };

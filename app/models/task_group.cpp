@@ -2,6 +2,7 @@
 
 #include "app/models/record_keys.h"
 #include "app/models/row_fields.h"
+#include "app/models/simd_json.h"
 
 namespace dravel {
 
@@ -9,23 +10,26 @@ using namespace json;
 
 namespace {
 
-std::optional<QString> readGroupSharedVia(const Json& row) {
-  const Json* value = find(row, keys::sharedVia);
-  if (value == nullptr || !value->is_string()) return std::nullopt;
-  const std::string& via = value->get_ref<const std::string&>();
+template <JsonValue V>
+std::optional<QString> readGroupSharedVia(const V& row) {
+  const auto value = row.find(keys::sharedVia);
+  if (!value || !value->isString()) return std::nullopt;
+  const std::string_view via = value->string();
   if (via != kSharedViaGroup && via != kSharedViaSprint && via != kSharedViaTask) return std::nullopt;
-  return toQString(via);
+  return text(via);
 }
 
-std::optional<QStringList> readTaskIds(const Json& row) {
-  const Json* value = find(row, keys::taskIds);
-  if (value == nullptr || !value->is_array()) return std::nullopt;
+template <JsonValue V>
+std::optional<QStringList> readTaskIds(const V& row) {
+  const auto value = row.find(keys::taskIds);
+  if (!value || !value->isArray()) return std::nullopt;
   return stringItems(*value);
 }
 
 }  // namespace
 
-TaskGroup TaskGroup::fromJson(const Json& row) {
+template <JsonValue V>
+TaskGroup TaskGroup::read(const V& row) {
   TaskGroup group;
   group.id = requiredString(row, keys::id);
   group.userId = requiredString(row, keys::userId);
@@ -46,10 +50,12 @@ TaskGroup TaskGroup::fromJson(const Json& row) {
   group.columnIndex = truncatedOrNull(row, keys::columnIndex);
   group.positionInColumn = truncatedOrNull(row, keys::positionInColumn);
   group.sharedWithMe = onlyTrue(row, keys::sharedWithMe);
-  if (const Json* owner = find(row, keys::owner)) group.owner = ShareOwner::tryParse(*owner);
+  if (const auto owner = row.find(keys::owner)) group.owner = ShareOwner::tryRead(*owner);
   group.taskIds = readTaskIds(row);
   return group;
 }
+
+TaskGroup TaskGroup::fromJson(const Json& row) { return read(JsonRef(row)); }
 
 Json TaskGroup::toJson() const {
   Json out = Json::object();
@@ -87,7 +93,8 @@ TaskGroup TaskGroup::copyWith(std::optional<std::int64_t> newColumnIndex,
   return copy;
 }
 
-Sprint Sprint::fromJson(const Json& row) {
+template <JsonValue V>
+Sprint Sprint::read(const V& row) {
   Sprint sprint;
   sprint.id = requiredString(row, keys::id);
   sprint.groupId = requiredString(row, keys::groupId);
@@ -104,6 +111,8 @@ Sprint Sprint::fromJson(const Json& row) {
   sprint.sharedWithMe = onlyTrue(row, keys::sharedWithMe);
   return sprint;
 }
+
+Sprint Sprint::fromJson(const Json& row) { return read(JsonRef(row)); }
 
 Json Sprint::toJson() const {
   Json out = Json::object();
@@ -123,7 +132,8 @@ Json Sprint::toJson() const {
   return out;
 }
 
-CustomStatus CustomStatus::fromJson(const Json& row) {
+template <JsonValue V>
+CustomStatus CustomStatus::read(const V& row) {
   CustomStatus status;
   status.id = requiredString(row, keys::id);
   status.userId = requiredString(row, keys::userId);
@@ -136,7 +146,10 @@ CustomStatus CustomStatus::fromJson(const Json& row) {
   return status;
 }
 
-CanvasColumn CanvasColumn::fromJson(const Json& row) {
+CustomStatus CustomStatus::fromJson(const Json& row) { return read(JsonRef(row)); }
+
+template <JsonValue V>
+CanvasColumn CanvasColumn::read(const V& row) {
   CanvasColumn column;
   column.id = requiredString(row, keys::id);
   column.title = stringOr(row, keys::title, QString());
@@ -144,5 +157,13 @@ CanvasColumn CanvasColumn::fromJson(const Json& row) {
   column.description = stringOrNull(row, keys::description);
   return column;
 }
+
+CanvasColumn CanvasColumn::fromJson(const Json& row) { return read(JsonRef(row)); }
+
+// The readers over both parsers' values.
+DRAVEL_READ_FROM_BOTH(TaskGroup, TaskGroup::read);
+DRAVEL_READ_FROM_BOTH(Sprint, Sprint::read);
+DRAVEL_READ_FROM_BOTH(CustomStatus, CustomStatus::read);
+DRAVEL_READ_FROM_BOTH(CanvasColumn, CanvasColumn::read);
 
 }  // namespace dravel

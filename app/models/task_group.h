@@ -8,6 +8,7 @@
 #include <optional>
 
 #include "app/models/json.h"
+#include "app/models/json_value.h"
 #include "app/models/share.h"
 
 namespace dravel {
@@ -42,6 +43,8 @@ struct TaskGroup {
 
   // Throws FormatError on a malformed row.
   [[nodiscard]] static TaskGroup fromJson(const Json& row);
+  template <json::JsonValue V>
+  [[nodiscard]] static TaskGroup read(const V& row);
   // Reads back into an equal group; fields without a value are written as
   // null except "taskIds" and "focusSubcategoriesEnabled", which are left out.
   [[nodiscard]] Json toJson() const;
@@ -72,6 +75,8 @@ struct Sprint {
 
   // Throws FormatError on a malformed row.
   [[nodiscard]] static Sprint fromJson(const Json& row);
+  template <json::JsonValue V>
+  [[nodiscard]] static Sprint read(const V& row);
   // Every key written, null for a field without a value.
   [[nodiscard]] Json toJson() const;
 
@@ -91,6 +96,8 @@ struct CustomStatus {
 
   // Throws FormatError on a malformed row.
   [[nodiscard]] static CustomStatus fromJson(const Json& row);
+  template <json::JsonValue V>
+  [[nodiscard]] static CustomStatus read(const V& row);
 
   friend bool operator==(const CustomStatus&, const CustomStatus&) = default;
 };
@@ -104,6 +111,8 @@ struct CanvasColumn {
 
   // Throws FormatError on a malformed row, also when "index" is not a number.
   [[nodiscard]] static CanvasColumn fromJson(const Json& row);
+  template <json::JsonValue V>
+  [[nodiscard]] static CanvasColumn read(const V& row);
 
   friend bool operator==(const CanvasColumn&, const CanvasColumn&) = default;
 };

@@ -5,6 +5,7 @@
 #include "app/models/errors.h"
 #include "app/models/record_keys.h"
 #include "app/models/row_fields.h"
+#include "app/models/simd_json.h"
 
 namespace dravel {
 
@@ -14,71 +15,79 @@ namespace {
 
 constexpr std::size_t kRecurrenceKeyCount = 3;
 
-bool isRecurrenceUnit(const std::string& unit) {
+bool isRecurrenceUnit(std::string_view unit) {
   return unit == kRecurrenceUnitDay || unit == kRecurrenceUnitWeek || unit == kRecurrenceUnitMonth;
 }
 
-bool readDueDateKnown(const Json& row) {
-  if (const Json* flag = find(row, keys::dueDateKnown)) return flag->is_boolean() && flag->get<bool>();
+template <JsonValue V>
+bool readDueDateKnown(const V& row) {
+  if (const auto flag = row.find(keys::dueDateKnown)) return flag->isBool() && flag->boolean();
   return has(row, keys::dueDate);
 }
 
 // Known unless the row carries a rule that did not parse.
-bool ruleKnown(const Json* recurrence, bool parsed) {
-  return recurrence == nullptr || recurrence->is_null() || parsed;
+template <JsonValue V>
+bool ruleKnown(const std::optional<V>& recurrence, bool parsed) {
+  return !recurrence || recurrence->isNull() || parsed;
 }
 
-bool readRecurrenceKnown(const Json& row, const Json* recurrence, bool parsed) {
-  const Json* flag = find(row, keys::recurrenceKnown);
-  const bool candidate = flag != nullptr ? (flag->is_boolean() && flag->get<bool>()) : recurrence != nullptr;
+template <JsonValue V>
+bool readRecurrenceKnown(const V& row, const std::optional<V>& recurrence, bool parsed) {
+  const auto flag = row.find(keys::recurrenceKnown);
+  const bool candidate = flag ? (flag->isBool() && flag->boolean()) : recurrence.has_value();
   return candidate && ruleKnown(recurrence, parsed);
 }
 
-bool readTagIdsKnown(const Json& row, const Json* tagIds) {
-  if (tagIds == nullptr || !validTagIds(*tagIds)) return false;
-  if (const Json* flag = find(row, keys::tagIdsKnown)) return flag->is_boolean() && flag->get<bool>();
+template <JsonValue V>
+bool readTagIdsKnown(const V& row, const std::optional<V>& tagIds) {
+  if (!tagIds || !validTagIds(*tagIds)) return false;
+  if (const auto flag = row.find(keys::tagIdsKnown)) return flag->isBool() && flag->boolean();
   return true;
 }
 
-std::optional<std::vector<Json>> readRecurrenceHistory(const Json& row) {
-  const Json* value = find(row, keys::recurrenceHistory);
-  if (value == nullptr || !value->is_array()) return std::nullopt;
+template <JsonValue V>
+std::optional<std::vector<Json>> readRecurrenceHistory(const V& row) {
+  const auto value = row.find(keys::recurrenceHistory);
+  if (!value || !value->isArray()) return std::nullopt;
   std::vector<Json> history;
   history.reserve(value->size());
-  for (const Json& element : *value) {
-    if (element.is_object()) history.push_back(element);
+  for (const V element : value->elements()) {
+    if (element.isObject()) history.push_back(element.toJson());
   }
   return history;
 }
 
-std::optional<std::vector<Subtask>> readSubtasks(const Json& row) {
-  const Json* value = find(row, keys::subtasks);
-  if (value == nullptr || value->is_null()) return std::nullopt;
-  if (!value->is_array()) throw FormatError("subtasks: list or null");
+template <JsonValue V>
+std::optional<std::vector<Subtask>> readSubtasks(const V& row) {
+  const auto value = row.find(keys::subtasks);
+  if (!value || value->isNull()) return std::nullopt;
+  if (!value->isArray()) throw FormatError("subtasks: list or null");
   std::vector<Subtask> subtasks;
   subtasks.reserve(value->size());
-  for (const Json& element : *value) {
-    if (!element.is_object()) throw FormatError("subtasks: object");
-    subtasks.push_back(Subtask::fromJson(element));
+  for (const V element : value->elements()) {
+    if (!element.isObject()) throw FormatError("subtasks: object");
+    subtasks.push_back(Subtask::read(element));
   }
   return subtasks;
 }
 
 }  // namespace
 
-std::optional<RecurrenceRule> RecurrenceRule::parse(const Json& value) {
-  if (!value.is_object() || value.size() != kRecurrenceKeyCount) return std::nullopt;
-  const Json* interval = find(value, keys::interval);
-  const Json* unit = find(value, keys::unit);
-  const Json* reset = find(value, keys::resetSubtasks);
-  if (interval == nullptr || unit == nullptr || reset == nullptr) return std::nullopt;
-  const auto days = integerOnly(*interval);
+template <JsonValue V>
+std::optional<RecurrenceRule> RecurrenceRule::read(const V& value) {
+  if (!value.isObject() || value.size() != kRecurrenceKeyCount) return std::nullopt;
+  const auto interval = value.find(keys::interval);
+  const auto unit = value.find(keys::unit);
+  const auto reset = value.find(keys::resetSubtasks);
+  if (!interval || !unit || !reset) return std::nullopt;
+  const auto days = interval->integer();
   if (!days || *days < kRecurrenceMinInterval || *days > kRecurrenceMaxInterval) return std::nullopt;
-  if (!unit->is_string() || !isRecurrenceUnit(unit->get_ref<const std::string&>())) return std::nullopt;
-  if (!reset->is_boolean()) return std::nullopt;
-  return RecurrenceRule{static_cast<int>(*days), toQString(unit->get_ref<const std::string&>()),
-                        reset->get<bool>()};
+  if (!unit->isString() || !isRecurrenceUnit(unit->string())) return std::nullopt;
+  if (!reset->isBool()) return std::nullopt;
+  return RecurrenceRule{static_cast<int>(*days), text(unit->string()), reset->boolean()};
 }
+
+std::optional<RecurrenceRule> RecurrenceRule::parse(const Json& value) { return read(JsonRef(value)); }
 
 Json RecurrenceRule::toJson() const {
   Json out = Json::object();
@@ -88,7 +97,8 @@ Json RecurrenceRule::toJson() const {
   return out;
 }
 
-Subtask Subtask::fromJson(const Json& row) {
+template <JsonValue V>
+Subtask Subtask::read(const V& row) {
   Subtask subtask;
   subtask.id = requiredString(row, keys::id);
   subtask.title = stringOr(row, keys::title, QString());
@@ -100,6 +110,8 @@ Subtask Subtask::fromJson(const Json& row) {
   subtask.order = numberOrNull(row, keys::order);
   return subtask;
 }
+
+Subtask Subtask::fromJson(const Json& row) { return read(JsonRef(row)); }
 
 Json Subtask::toJson() const {
   Json out = Json::object();
@@ -114,7 +126,8 @@ Json Subtask::toJson() const {
   return out;
 }
 
-FocusTag FocusTag::fromJson(const Json& row) {
+template <JsonValue V>
+FocusTag FocusTag::read(const V& row) {
   FocusTag tag;
   tag.id = requiredString(row, keys::id);
   tag.name = requiredString(row, keys::name);
@@ -122,6 +135,8 @@ FocusTag FocusTag::fromJson(const Json& row) {
   tag.userId = stringOrNull(row, keys::userId);
   return tag;
 }
+
+FocusTag FocusTag::fromJson(const Json& row) { return read(JsonRef(row)); }
 
 Json FocusTag::toJson() const {
   Json out = Json::object();
@@ -132,7 +147,8 @@ Json FocusTag::toJson() const {
   return out;
 }
 
-FocusAssignee FocusAssignee::fromJson(const Json& row) {
+template <JsonValue V>
+FocusAssignee FocusAssignee::read(const V& row) {
   FocusAssignee assignee;
   assignee.id = requiredString(row, keys::id);
   assignee.name = stringOr(row, keys::name, QString());
@@ -140,6 +156,8 @@ FocusAssignee FocusAssignee::fromJson(const Json& row) {
   assignee.avatar = stringOrNull(row, keys::avatar);
   return assignee;
 }
+
+FocusAssignee FocusAssignee::fromJson(const Json& row) { return read(JsonRef(row)); }
 
 Json FocusAssignee::toJson() const {
   Json out = Json::object();
@@ -150,7 +168,8 @@ Json FocusAssignee::toJson() const {
   return out;
 }
 
-TaskItem TaskItem::fromJson(const Json& row) {
+template <JsonValue V>
+TaskItem TaskItem::read(const V& row) {
   TaskItem task;
   task.id = requiredString(row, keys::id);
   task.userId = requiredString(row, keys::userId);
@@ -169,8 +188,8 @@ TaskItem TaskItem::fromJson(const Json& row) {
   task.recurrenceNextAt = stringOrNull(row, keys::recurrenceNextAt);
   task.calendarDurationMinutes = integerIfInteger(row, keys::calendarDurationMinutes);
 
-  const Json* recurrence = find(row, keys::recurrence);
-  if (recurrence != nullptr) task.recurrence = RecurrenceRule::parse(*recurrence);
+  const auto recurrence = row.find(keys::recurrence);
+  if (recurrence) task.recurrence = RecurrenceRule::read(*recurrence);
   task.recurrenceKnown = readRecurrenceKnown(row, recurrence, task.recurrence.has_value());
   task.dueDateKnown = readDueDateKnown(row);
 
@@ -182,31 +201,33 @@ TaskItem TaskItem::fromJson(const Json& row) {
   task.assigneeUserIds = readAssigneeUserIds(row);
   task.assignees = readAssignees(row);
 
-  const Json* tagIds = find(row, keys::tagIds);
-  if (tagIds != nullptr) task.tagIds = stringItems(*tagIds);
+  const auto tagIds = row.find(keys::tagIds);
+  if (tagIds) task.tagIds = stringItems(*tagIds);
   task.tagIdsKnown = readTagIdsKnown(row, tagIds);
 
-  if (const Json* capabilities = find(row, keys::stateCapabilities);
-      capabilities && !capabilities->is_null()) {
-    if (!capabilities->is_object()) throw FormatError("stateCapabilities: object or null");
+  if (const auto capabilities = row.find(keys::stateCapabilities); capabilities && !capabilities->isNull()) {
+    if (!capabilities->isObject()) throw FormatError("stateCapabilities: object or null");
     task.stateCapabilitiesEnabled = onlyTrue(*capabilities, keys::enabled);
     task.stateCapabilitiesAllowed = stringItemsOrNull(*capabilities, keys::allowed);
   }
 
   task.sharedWithMe = onlyTrue(row, keys::sharedWithMe);
   task.sharedVia = stringOrNull(row, keys::sharedVia);
-  if (const Json* lifecycle = find(row, keys::lifecycleCapabilities); lifecycle && lifecycle->is_object()) {
-    task.lifecycleCapabilities = *lifecycle;
-  }
+  task.lifecycleCapabilities = objectIfObject(row, keys::lifecycleCapabilities);
   return task;
 }
 
-TaskItem TaskItem::fromLoadedRow(const Json& row) {
-  TaskItem task = fromJson(row);
+template <JsonValue V>
+TaskItem TaskItem::readLoadedRow(const V& row) {
+  TaskItem task = read(row);
   task.dueDateKnown = true;
-  task.recurrenceKnown = ruleKnown(find(row, keys::recurrence), task.recurrence.has_value());
+  task.recurrenceKnown = ruleKnown(row.find(keys::recurrence), task.recurrence.has_value());
   return task;
 }
+
+TaskItem TaskItem::fromJson(const Json& row) { return read(JsonRef(row)); }
+
+TaskItem TaskItem::fromLoadedRow(const Json& row) { return readLoadedRow(JsonRef(row)); }
 
 bool TaskItem::allows(const QString& status, const std::optional<QString>& customStatusId) const {
   if (!stateCapabilitiesEnabled) return true;
@@ -214,35 +235,40 @@ bool TaskItem::allows(const QString& status, const std::optional<QString>& custo
   return stateCapabilitiesAllowed->contains(customStatusId ? *customStatusId : status);
 }
 
-bool validTagIds(const Json& value) {
-  if (!value.is_array()) return false;
-  std::vector<const std::string*> seen;
+template <JsonValue V>
+bool validTagIds(const V& value) {
+  if (!value.isArray()) return false;
+  std::vector<std::string_view> seen;
   seen.reserve(value.size());
-  for (const Json& element : value) {
-    if (!element.is_string()) return false;
-    const std::string& id = element.get_ref<const std::string&>();
+  for (const V element : value.elements()) {
+    if (!element.isString()) return false;
+    const std::string_view id = element.string();
     if (id.empty()) return false;
-    const bool repeated =
-        std::any_of(seen.begin(), seen.end(), [&](const std::string* s) { return *s == id; });
-    if (repeated) return false;
-    seen.push_back(&id);
+    if (std::find(seen.begin(), seen.end(), id) != seen.end()) return false;
+    seen.push_back(id);
   }
   return true;
 }
 
-QStringList readAssigneeUserIds(const Json& row) {
-  const Json* ids = find(row, keys::assigneeUserIds);
-  if (ids != nullptr && ids->is_array()) return stringItems(*ids);
+bool validTagIds(const Json& value) { return validTagIds(JsonRef(value)); }
+
+template <JsonValue V>
+QStringList readAssigneeUserIds(const V& row) {
+  const auto ids = row.find(keys::assigneeUserIds);
+  if (ids && ids->isArray()) return stringItems(*ids);
   if (auto single = stringIfString(row, keys::assigneeUserId)) return QStringList{*single};
   return {};
 }
 
-std::vector<FocusAssignee> readAssignees(const Json& row) {
+QStringList readAssigneeUserIds(const Json& row) { return readAssigneeUserIds(JsonRef(row)); }
+
+template <JsonValue V>
+std::vector<FocusAssignee> readAssignees(const V& row) {
   std::vector<FocusAssignee> assignees;
-  auto take = [&](const Json& candidate) {
-    const Json* id = find(candidate, keys::id);
-    if (id == nullptr || !id->is_string()) return;
-    FocusAssignee assignee = FocusAssignee::fromJson(candidate);
+  auto take = [&](const V& candidate) {
+    const auto id = candidate.find(keys::id);
+    if (!id || !id->isString()) return;
+    FocusAssignee assignee = FocusAssignee::read(candidate);
     auto same = std::find_if(assignees.begin(), assignees.end(),
                              [&](const FocusAssignee& stored) { return stored.id == assignee.id; });
     if (same != assignees.end()) {
@@ -251,25 +277,39 @@ std::vector<FocusAssignee> readAssignees(const Json& row) {
       assignees.push_back(std::move(assignee));
     }
   };
-  if (const Json* list = find(row, keys::assignees); list && list->is_array()) {
+  if (const auto list = row.find(keys::assignees); list && list->isArray()) {
     assignees.reserve(list->size());
-    for (const Json& candidate : *list) {
-      if (candidate.is_object()) take(candidate);
+    for (const V candidate : list->elements()) {
+      if (candidate.isObject()) take(candidate);
     }
   }
-  if (const Json* single = find(row, keys::assignee); single && single->is_object()) take(*single);
+  if (const auto single = row.find(keys::assignee); single && single->isObject()) take(*single);
 
-  const Json* ids = find(row, keys::assigneeUserIds);
-  if (ids != nullptr && ids->is_array()) {
+  const auto ids = row.find(keys::assigneeUserIds);
+  if (ids && ids->isArray()) {
     auto listed = [&](const FocusAssignee& assignee) {
       const std::string id = toStd(assignee.id);
-      return std::any_of(ids->begin(), ids->end(), [&](const Json& element) {
-        return element.is_string() && element.get_ref<const std::string&>() == id;
-      });
+      for (const V element : ids->elements()) {
+        if (element.isString() && element.string() == id) return true;
+      }
+      return false;
     };
     std::erase_if(assignees, [&](const FocusAssignee& assignee) { return !listed(assignee); });
   }
   return assignees;
 }
+
+std::vector<FocusAssignee> readAssignees(const Json& row) { return readAssignees(JsonRef(row)); }
+
+// The readers over both parsers' values.
+DRAVEL_READ_FROM_BOTH(std::optional<RecurrenceRule>, RecurrenceRule::read);
+DRAVEL_READ_FROM_BOTH(Subtask, Subtask::read);
+DRAVEL_READ_FROM_BOTH(FocusTag, FocusTag::read);
+DRAVEL_READ_FROM_BOTH(FocusAssignee, FocusAssignee::read);
+DRAVEL_READ_FROM_BOTH(TaskItem, TaskItem::read);
+DRAVEL_READ_FROM_BOTH(TaskItem, TaskItem::readLoadedRow);
+DRAVEL_READ_FROM_BOTH(bool, validTagIds);
+DRAVEL_READ_FROM_BOTH(QStringList, readAssigneeUserIds);
+DRAVEL_READ_FROM_BOTH(std::vector<FocusAssignee>, readAssignees);
 
 }  // namespace dravel

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "app/models/json.h"
+#include "app/models/json_value.h"
 
 namespace dravel {
 
@@ -31,6 +32,8 @@ struct RecurrenceRule {
   // A rule only for an object of exactly the three keys with a JSON integer
   // interval in range (7.0 is refused), a known unit and a boolean flag.
   [[nodiscard]] static std::optional<RecurrenceRule> parse(const Json& value);
+  template <json::JsonValue V>
+  [[nodiscard]] static std::optional<RecurrenceRule> read(const V& value);
   [[nodiscard]] Json toJson() const;
 
   friend bool operator==(const RecurrenceRule&, const RecurrenceRule&) = default;
@@ -49,6 +52,8 @@ struct Subtask {
 
   // Throws FormatError on a malformed row.
   [[nodiscard]] static Subtask fromJson(const Json& row);
+  template <json::JsonValue V>
+  [[nodiscard]] static Subtask read(const V& row);
   [[nodiscard]] Json toJson() const;
 
   friend bool operator==(const Subtask&, const Subtask&) = default;
@@ -62,6 +67,8 @@ struct FocusTag {
   std::optional<QString> userId;
 
   [[nodiscard]] static FocusTag fromJson(const Json& row);
+  template <json::JsonValue V>
+  [[nodiscard]] static FocusTag read(const V& row);
   [[nodiscard]] Json toJson() const;
 
   friend bool operator==(const FocusTag&, const FocusTag&) = default;
@@ -75,6 +82,8 @@ struct FocusAssignee {
   std::optional<QString> avatar;
 
   [[nodiscard]] static FocusAssignee fromJson(const Json& row);
+  template <json::JsonValue V>
+  [[nodiscard]] static FocusAssignee read(const V& row);
   [[nodiscard]] Json toJson() const;
 
   friend bool operator==(const FocusAssignee&, const FocusAssignee&) = default;
@@ -127,6 +136,11 @@ struct TaskItem {
   // A row of the server's task list: it always knows its due date and, unless
   // its rule is invalid, its recurrence, whatever flags the row carries.
   [[nodiscard]] static TaskItem fromLoadedRow(const Json& row);
+  // fromJson and fromLoadedRow over either parser's value.
+  template <json::JsonValue V>
+  [[nodiscard]] static TaskItem read(const V& row);
+  template <json::JsonValue V>
+  [[nodiscard]] static TaskItem readLoadedRow(const V& row);
 
   // Whether the task may take `status` (or the custom status, when given).
   [[nodiscard]] bool allows(const QString& status,
@@ -137,13 +151,19 @@ struct TaskItem {
 
 // True for a list of distinct non-empty strings (an empty list included).
 [[nodiscard]] bool validTagIds(const Json& value);
+template <json::JsonValue V>
+[[nodiscard]] bool validTagIds(const V& value);
 
 // The assignees of a task or calendar row: the objects of "assignees" and
 // then "assignee", one per id (a later one replaces the values, keeping the
 // first position), narrowed to "assigneeUserIds" when that is a list.
 [[nodiscard]] std::vector<FocusAssignee> readAssignees(const Json& row);
+template <json::JsonValue V>
+[[nodiscard]] std::vector<FocusAssignee> readAssignees(const V& row);
 
 // "assigneeUserIds" as string items, else the singular "assigneeUserId", else empty.
 [[nodiscard]] QStringList readAssigneeUserIds(const Json& row);
+template <json::JsonValue V>
+[[nodiscard]] QStringList readAssigneeUserIds(const V& row);
 
 }  // namespace dravel

@@ -1,6 +1,7 @@
 #include "app/models/workflow_item.h"
 
 #include "app/models/errors.h"
+#include "app/models/simd_json.h"
 
 namespace dravel {
 
@@ -25,11 +26,13 @@ const Json* objectOrNull(const Json& row, std::string_view key) {
 
 }  // namespace
 
-WorkflowSection parseWorkflowSection(const Json& value) {
-  return value.is_string() && value.get_ref<const std::string&>() == kWorkflowSectionWatch
-             ? WorkflowSection::watch
-             : WorkflowSection::focus;
+template <json::JsonValue V>
+WorkflowSection parseWorkflowSection(const V& value) {
+  return value.isString() && value.string() == kWorkflowSectionWatch ? WorkflowSection::watch
+                                                                     : WorkflowSection::focus;
 }
+
+WorkflowSection parseWorkflowSection(const Json& value) { return parseWorkflowSection(json::JsonRef(value)); }
 
 WorkflowSection parseWorkflowSection(const Json* value) {
   return value == nullptr ? WorkflowSection::focus : parseWorkflowSection(*value);
@@ -40,7 +43,8 @@ QString workflowSectionName(WorkflowSection section) {
                                                                : kWorkflowSectionFocus);
 }
 
-WorkflowItem WorkflowItem::fromJson(const Json& row) {
+template <json::JsonValue V>
+WorkflowItem WorkflowItem::read(const V& row) {
   WorkflowItem item;
   item.workflowType = requiredString(row, "workflowType");
   item.id = requiredString(row, "id");
@@ -52,16 +56,24 @@ WorkflowItem WorkflowItem::fromJson(const Json& row) {
   item.noteText = stringOrNull(row, "noteText");
   item.noteAuthor = stringOrNull(row, "noteAuthor");
   item.noteCreatedAt = stringOrNull(row, "noteCreatedAt");
-  if (const Json* origin = json::find(row, kNoteCreationOriginKey); origin != nullptr && !origin->is_null()) {
-    if (!origin->is_object()) throw FormatError("noteCreationOrigin: object or null");
+  if (const auto origin = row.find(kNoteCreationOriginKey); origin && !origin->isNull()) {
+    if (!origin->isObject()) throw FormatError("noteCreationOrigin: object or null");
     item.noteOriginKind = stringOrNull(*origin, "kind");
     item.noteOriginChannel = stringOrNull(*origin, "channel");
   }
-  item.section = parseWorkflowSection(json::find(row, kSectionKey));
+  const auto section = row.find(kSectionKey);
+  item.section = section ? parseWorkflowSection(*section) : WorkflowSection::focus;
   return item;
 }
 
-bool WorkflowItem::hasSection(const Json& row) { return json::has(row, kSectionKey); }
+WorkflowItem WorkflowItem::fromJson(const Json& row) { return read(json::JsonRef(row)); }
+
+template <json::JsonValue V>
+bool WorkflowItem::hasSection(const V& row) {
+  return json::has(row, kSectionKey);
+}
+
+bool WorkflowItem::hasSection(const Json& row) { return hasSection(json::JsonRef(row)); }
 
 WorkflowItem WorkflowItem::withNotePreview(std::optional<QString> text, std::optional<QString> author,
                                            std::optional<QString> createdAt,
@@ -137,5 +149,10 @@ WorkflowNote WorkflowNote::fromJson(const Json& row) {
   }
   return note;
 }
+
+// The readers over both parsers' values.
+DRAVEL_READ_FROM_BOTH(WorkflowItem, WorkflowItem::read);
+DRAVEL_READ_FROM_BOTH(WorkflowSection, parseWorkflowSection);
+DRAVEL_READ_FROM_BOTH(bool, WorkflowItem::hasSection);
 
 }  // namespace dravel

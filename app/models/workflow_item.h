@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "app/models/json.h"
+#include "app/models/json_value.h"
 
 namespace dravel {
 
@@ -26,6 +27,8 @@ inline constexpr char kWorkflowSectionWatch[] = "watch";
 
 // "watch" for exactly the string "watch"; "focus" for anything else. Never throws.
 [[nodiscard]] WorkflowSection parseWorkflowSection(const Json& value);
+template <json::JsonValue V>
+[[nodiscard]] WorkflowSection parseWorkflowSection(const V& value);
 // The same for a value that may be absent (nullptr).
 [[nodiscard]] WorkflowSection parseWorkflowSection(const Json* value);
 // The wire text of a section: "focus" or "watch".
@@ -48,8 +51,12 @@ struct WorkflowItem {
 
   // Throws FormatError on a malformed row.
   [[nodiscard]] static WorkflowItem fromJson(const Json& row);
+  template <json::JsonValue V>
+  [[nodiscard]] static WorkflowItem read(const V& row);
   // Whether the row has the key "section" at all, whatever its value.
   [[nodiscard]] static bool hasSection(const Json& row);
+  template <json::JsonValue V>
+  [[nodiscard]] static bool hasSection(const V& row);
 
   [[nodiscard]] WorkflowItem withNotePreview(std::optional<QString> text, std::optional<QString> author,
                                              std::optional<QString> createdAt,

@@ -84,7 +84,8 @@ const std::vector<std::string_view> kDataList{"data"};
 template <typename Record>
 struct DataList {
   DataList() = default;
-  explicit DataList(typename RecordRows<Record>::Decode decode) : rows(std::move(decode)) {}
+  template <typename Read>
+  explicit DataList(Read read) : rows(std::move(read)) {}
   DataList(const DataList&) = delete;
   DataList& operator=(const DataList&) = delete;
 
@@ -131,7 +132,7 @@ class WorkspaceLoad {
     FirstFailure failure;
     Workspace out;
     // Every loaded task knows its due date and, unless its rule is invalid, its recurrence.
-    DataList<TaskItem> tasks(&TaskItem::fromLoadedRow);
+    DataList<TaskItem> tasks([](const auto& row) { return TaskItem::readLoadedRow(row); });
     DataList<TaskGroup> groups;
     DataList<Sprint> sprints;
     DataList<CustomStatus> statuses;
@@ -284,9 +285,9 @@ class WorkspaceLoad {
       }
       case Part::workflow: {
         bool anySection = false;
-        RecordRows<WorkflowItem> rows([&anySection](const Json& row) {
+        RecordRows<WorkflowItem> rows([&anySection](const auto& row) {
           anySection = anySection || WorkflowItem::hasSection(row);
-          return WorkflowItem::fromJson(row);
+          return WorkflowItem::read(row);
         });
         const std::vector<RowStream> streams{{{"data", "items"}, &rows}};
         const Json data = co_await fetch(repo, alive, part, streams);

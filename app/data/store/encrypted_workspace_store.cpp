@@ -6,14 +6,18 @@
 #include <QFileInfo>
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
+#include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <exception>
 #include <filesystem>
 #include <system_error>
 
 #include "app/data/aes_gcm.h"
+#include "app/data/store/workspace_snapshot_codec.h"
 #include "app/models/sha256.h"
+#include "app/models/simd_json.h"
 
 #ifdef _WIN32
 #include <io.h>
@@ -82,12 +86,57 @@ void replaceFile(const QString& from, const QString& to) {
   if (error) throw fileError(QStringLiteral("Cannot rename"), from, QString::fromStdString(error.message()));
 }
 
-QByteArray decodeBase64Field(const Json& file, const char* key) {
-  const Json* value = json::find(file, key);
-  if (!value || !value->is_string())
+// Base64 in the form the store writes (padded, no line breaks), decoded in
+// one pass; none for any other text. Qt's decoder reads a byte at a time
+// through a state machine, a tenth of a second for a large snapshot.
+std::optional<QByteArray> decodeCanonicalBase64(std::string_view text) {
+  static const auto kValues = [] {
+    std::array<std::int8_t, 256> values{};
+    values.fill(-1);
+    const std::string_view alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
+    for (std::size_t i = 0; i < alphabet.size(); ++i) {
+      values[static_cast<unsigned char>(alphabet[i])] = static_cast<std::int8_t>(i);
+    }
+    return values;
+  }();
+  if (text.size() % 4 != 0) return std::nullopt;
+  std::size_t padding = 0;
+  while (padding < 2 && padding < text.size() && text[text.size() - 1 - padding] == '=') ++padding;
+  const std::size_t groups = text.size() / 4;
+  QByteArray out(static_cast<qsizetype>(groups * 3 - padding), Qt::Uninitialized);
+  auto* target = reinterpret_cast<unsigned char*>(out.data());
+  const auto* source = reinterpret_cast<const unsigned char*>(text.data());
+  std::int32_t invalid = 0;
+  for (std::size_t g = 0; g < groups; ++g, source += 4) {
+    const bool last = g + 1 == groups;
+    const std::int32_t a = kValues[source[0]];
+    const std::int32_t b = kValues[source[1]];
+    const std::int32_t c = last && padding == 2 ? 0 : kValues[source[2]];
+    const std::int32_t d = last && padding >= 1 ? 0 : kValues[source[3]];
+    invalid |= a | b | c | d;
+    const std::uint32_t bits = (static_cast<std::uint32_t>(a) << 18) | (static_cast<std::uint32_t>(b) << 12) |
+                               (static_cast<std::uint32_t>(c) << 6) | static_cast<std::uint32_t>(d);
+    *target++ = static_cast<unsigned char>(bits >> 16);
+    if (last && padding == 2) break;
+    *target++ = static_cast<unsigned char>(bits >> 8);
+    if (last && padding == 1) break;
+    *target++ = static_cast<unsigned char>(bits);
+  }
+  if (invalid < 0) return std::nullopt;
+  return out;
+}
+
+template <json::JsonValue V>
+QByteArray decodeBase64Field(const V& file, const char* key) {
+  const auto value = file.find(key);
+  if (!value || !value->isString())
     throw FormatError(std::string("record file field ") + key + " is not a string");
-  const auto decoded = QByteArray::fromBase64Encoding(QByteArray::fromStdString(value->get<std::string>()),
-                                                      QByteArray::AbortOnBase64DecodingErrors);
+  const std::string_view text = value->string();
+  if (auto decoded = decodeCanonicalBase64(text)) return std::move(*decoded);
+  // Any other form is Qt's to accept or refuse.
+  const auto decoded = QByteArray::fromBase64Encoding(
+      QByteArray::fromRawData(text.data(), static_cast<qsizetype>(text.size())),
+      QByteArray::AbortOnBase64DecodingErrors);
   if (!decoded) throw FormatError(std::string("record file field ") + key + " is not base64");
   return *decoded;
 }
@@ -102,6 +151,26 @@ Json parseJson(const QByteArray& text, const char* what) {
   } catch (const Json::exception& error) {
     throw FormatError((std::string(what) + ": " + error.what()).substr(0, kMaxParseMessage));
   }
+}
+
+// Reads `text` with the fast parser, or with the library's when the fast one
+// cannot (the library then gives the error texts); `read` takes the document
+// either way.
+template <typename Read>
+auto readDocument(const QByteArray& text, const char* what, Read read) {
+  json::SimdDocument document;
+  switch (document.parse(std::string_view(text.constData(), static_cast<std::size_t>(text.size())))) {
+    case json::SimdDocument::Outcome::parsed:
+      return read(document.root());
+    case json::SimdDocument::Outcome::tooDeep:
+      break;
+    case json::SimdDocument::Outcome::unread: {
+      const Json tree = parseJson(text, what);
+      if (!json::deeperThanAllowed(tree)) return read(json::JsonRef(tree));
+      break;
+    }
+  }
+  throw FormatError(std::string(what) + ": nested too deeply");
 }
 
 }  // namespace
@@ -141,6 +210,10 @@ EncryptedWorkspaceStore::EncryptedWorkspaceStore(QString directory,
 QCoro::Task<std::optional<Json>> EncryptedWorkspaceStore::read(WorkspaceScope scope, QString record) {
   return _serial(
       [this, scope = std::move(scope), record = std::move(record)] { return _read(scope, record); });
+}
+
+QCoro::Task<std::optional<Workspace>> EncryptedWorkspaceStore::readWorkspace(WorkspaceScope scope) {
+  return _serial([this, scope = std::move(scope)] { return _readWorkspace(scope); });
 }
 
 QCoro::Task<> EncryptedWorkspaceStore::writeAtomic(WorkspaceScope scope, QString record, Json map) {
@@ -213,7 +286,8 @@ QCoro::Task<QByteArray> EncryptedWorkspaceStore::_sealInBackground(Json map, QBy
   co_return std::move(outcome.text);
 }
 
-QCoro::Task<std::optional<Json>> EncryptedWorkspaceStore::_read(WorkspaceScope scope, QString record) {
+QCoro::Task<std::optional<QByteArray>> EncryptedWorkspaceStore::_plaintext(WorkspaceScope scope,
+                                                                           QString record) {
   const Location location = _location(scope, record);
   if (!QFileInfo(location.file).isFile()) co_return std::nullopt;
   const auto key = co_await _key(location.digest, false);
@@ -223,21 +297,40 @@ QCoro::Task<std::optional<Json>> EncryptedWorkspaceStore::_read(WorkspaceScope s
   if (!file.open(QIODevice::ReadOnly)) {
     throw fileError(QStringLiteral("Cannot read"), location.file, file.errorString());
   }
-  const Json sealed = parseJson(file.readAll(), "record file");
+  const QByteArray text = file.readAll();
   file.close();
-  if (!sealed.is_object()) throw FormatError("record file is not a JSON object");
-  const Json* version = json::find(sealed, "version");
-  if (!version || !version->is_number() || *version != kRecordFileVersion) {
-    throw StoreFormatError(QString::fromUtf8(kStoreVersionUnknownMessage));
-  }
-  const QByteArray ciphertext = decodeBase64Field(sealed, "ciphertext");
-  const QByteArray nonce = decodeBase64Field(sealed, "nonce");
-  const QByteArray mac = decodeBase64Field(sealed, "mac");
   const QString aad = location.digest + QLatin1Char(':') + record;
-  const QByteArray plaintext = aes_gcm::decrypt(*key, nonce, ciphertext, mac, aad.toUtf8());
-  Json map = parseJson(plaintext, "record content");
+  std::optional<QByteArray> plaintext = readDocument(text, "record file", [&](const auto& sealed) {
+    if (!sealed.isObject()) throw FormatError("record file is not a JSON object");
+    const auto version = sealed.find("version");
+    if (!version || !version->isNumber() || version->number() != kRecordFileVersion) {
+      throw StoreFormatError(QString::fromUtf8(kStoreVersionUnknownMessage));
+    }
+    const QByteArray ciphertext = decodeBase64Field(sealed, "ciphertext");
+    const QByteArray nonce = decodeBase64Field(sealed, "nonce");
+    const QByteArray mac = decodeBase64Field(sealed, "mac");
+    return aes_gcm::decrypt(*key, nonce, ciphertext, mac, aad.toUtf8());
+  });
+  co_return plaintext;
+}
+
+QCoro::Task<std::optional<Json>> EncryptedWorkspaceStore::_read(WorkspaceScope scope, QString record) {
+  const std::optional<QByteArray> plaintext = co_await _plaintext(std::move(scope), std::move(record));
+  if (!plaintext) co_return std::nullopt;
+  Json map = parseJson(*plaintext, "record content");
   if (!map.is_object()) throw FormatError("record content is not a JSON object");
   co_return map;
+}
+
+QCoro::Task<std::optional<Workspace>> EncryptedWorkspaceStore::_readWorkspace(WorkspaceScope scope) {
+  const std::optional<QByteArray> plaintext =
+      co_await _plaintext(std::move(scope), QString::fromLatin1(kSnapshotRecord));
+  if (!plaintext) co_return std::nullopt;
+  std::optional<Workspace> workspace = readDocument(*plaintext, "record content", [](const auto& map) {
+    if (!map.isObject()) throw FormatError("record content is not a JSON object");
+    return decodeWorkspace(map);
+  });
+  co_return workspace;
 }
 
 QCoro::Task<QByteArray> EncryptedWorkspaceStore::_writeKey(Location location) {

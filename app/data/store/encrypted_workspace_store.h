@@ -51,6 +51,10 @@ class EncryptedWorkspaceStore final : public WorkspaceStore {
   EncryptedWorkspaceStore& operator=(const EncryptedWorkspaceStore&) = delete;
 
   [[nodiscard]] QCoro::Task<std::optional<Json>> read(WorkspaceScope scope, QString record) override;
+  // The workspace of the snapshot record, read from its text straight into
+  // the records; none when it was never written. Fails like read() and
+  // decodeWorkspace().
+  [[nodiscard]] QCoro::Task<std::optional<Workspace>> readWorkspace(WorkspaceScope scope);
   // Replaces the record's file all-or-nothing; the old file stays until the
   // new one is complete on disk.
   QCoro::Task<> writeAtomic(WorkspaceScope scope, QString record, Json map) override;
@@ -80,7 +84,10 @@ class EncryptedWorkspaceStore final : public WorkspaceStore {
   }
   [[nodiscard]] static QCoro::Task<QByteArray> _sealInBackground(Json map, QByteArray key, QString aad);
 
+  // The record's decrypted text, or none when it was never written.
+  QCoro::Task<std::optional<QByteArray>> _plaintext(WorkspaceScope scope, QString record);
   QCoro::Task<std::optional<Json>> _read(WorkspaceScope scope, QString record);
+  QCoro::Task<std::optional<Workspace>> _readWorkspace(WorkspaceScope scope);
   // Makes the folder and answers the scope's key, creating it only for a
   // scope without record files.
   QCoro::Task<QByteArray> _writeKey(Location location);

@@ -5,6 +5,7 @@
 #include "app/models/errors.h"
 #include "app/models/record_keys.h"
 #include "app/models/row_fields.h"
+#include "app/models/simd_json.h"
 
 namespace dravel {
 
@@ -53,9 +54,6 @@ constexpr char noteCreationOrigin[] = "noteCreationOrigin";
 constexpr char kind[] = "kind";
 constexpr char channel[] = "channel";
 }  // namespace workflow
-
-// The flags a stored row written before they existed lacks; they then read false.
-constexpr const char* kTaskKnownFlags[] = {keys::tagIdsKnown, keys::dueDateKnown, keys::recurrenceKnown};
 
 Json str(const QString& text) { return Json(toStd(text)); }
 
@@ -257,52 +255,81 @@ Json cardRow(const FlashcardItem& card) {
   return row;
 }
 
-[[noreturn]] void fail(std::string_view key, const char* problem) {
-  std::string text(key);
-  text += ": ";
-  text += problem;
-  throw FormatError(text);
-}
-
-const Json& requiredList(const Json& map, std::string_view key) {
-  const Json* value = find(map, key);
-  if (value == nullptr || !value->is_array()) fail(key, "list");
+template <JsonValue V>
+V requiredList(const V& map, std::string_view key) {
+  const auto value = map.find(key);
+  if (!value || !value->isArray()) failField(key, "list");
   return *value;
 }
 
-template <typename T, typename Read>
-std::vector<T> readRows(const Json& list, std::string_view key, Read read) {
+template <typename T, JsonValue V, typename Read>
+std::vector<T> readRows(const V& list, std::string_view key, Read read) {
   std::vector<T> records;
   records.reserve(list.size());
-  for (const Json& element : list) {
-    if (!element.is_object()) fail(key, "list of objects");
+  for (const V element : list.elements()) {
+    if (!element.isObject()) failField(key, "list of objects");
     records.push_back(read(element));
   }
   return records;
 }
 
-template <typename T>
-std::vector<T> readList(const Json& map, std::string_view key) {
-  return readRows<T>(requiredList(map, key), key, [](const Json& row) { return T::fromJson(row); });
+template <typename T, JsonValue V>
+std::vector<T> readList(const V& map, std::string_view key) {
+  return readRows<T>(requiredList(map, key), key, [](const V& row) { return T::read(row); });
 }
 
-TaskItem readTaskRow(const Json& row) {
-  bool complete = true;
-  for (const char* flag : kTaskKnownFlags) complete = complete && has(row, flag);
-  // Rows this codec wrote carry all three flags and read as they are.
-  if (complete) return TaskItem::fromJson(row);
-  Json copy = row;
-  for (const char* flag : kTaskKnownFlags) {
-    if (!has(copy, flag)) copy[flag] = false;
-  }
-  return TaskItem::fromJson(copy);
+// Rows written before the known flags existed lack them; they then read false.
+template <JsonValue V>
+TaskItem readTaskRow(const V& row) {
+  TaskItem task = TaskItem::read(row);
+  if (!has(row, keys::tagIdsKnown)) task.tagIdsKnown = false;
+  if (!has(row, keys::dueDateKnown)) task.dueDateKnown = false;
+  if (!has(row, keys::recurrenceKnown)) task.recurrenceKnown = false;
+  return task;
 }
 
-void checkVersion(const Json& map) {
-  const Json* version = find(map, snapshot::version);
-  if (version == nullptr || !version->is_number() || *version != kSnapshotVersion) {
+template <JsonValue V>
+void checkVersion(const V& map) {
+  const auto version = map.find(snapshot::version);
+  if (!version || !version->isNumber() || version->number() != kSnapshotVersion) {
     throw StoreError(QString::fromUtf8(kInvalidSnapshotVersion));
   }
+}
+
+template <JsonValue V>
+Workspace decode(const V& map) {
+  checkVersion(map);
+  Workspace workspace;
+  workspace.tasks = readRows<TaskItem>(requiredList(map, snapshot::tasks), snapshot::tasks,
+                                       [](const V& row) { return readTaskRow(row); });
+  workspace.groups = readList<TaskGroup>(map, snapshot::groups);
+  workspace.sprints = readList<Sprint>(map, snapshot::sprints);
+  workspace.statuses = readList<CustomStatus>(map, snapshot::statuses);
+  if (const auto tags = map.find(snapshot::tags); tags && tags->isArray()) {
+    workspace.tags =
+        readRows<FocusTag>(*tags, snapshot::tags, [](const V& row) { return FocusTag::read(row); });
+  }
+  workspace.tagsError = stringOrNull(map, snapshot::tagsError);
+  workspace.columns = readList<CanvasColumn>(map, snapshot::columns);
+  workspace.documents = readList<TaskDocument>(map, snapshot::documents);
+  workspace.calendarItems = readList<CalendarItem>(map, snapshot::calendarItems);
+  workspace.workflowItems = readList<WorkflowItem>(map, snapshot::workflowItems);
+  workspace.decks = readList<FlashcardDeck>(map, snapshot::decks);
+  workspace.cards = readList<FlashcardItem>(map, snapshot::cards);
+  for (const QString& id : stringItems(requiredList(map, snapshot::hiddenDeckIds))) {
+    workspace.hiddenDeckIds.insert(id);
+  }
+  workspace.flashcardsHasMore = onlyTrue(map, snapshot::flashcardsHasMore);
+  workspace.calendarTruncated = onlyTrue(map, snapshot::calendarTruncated);
+  workspace.settingsTheme = stringOrNull(map, snapshot::settingsTheme);
+  workspace.settingsConfig = objectIfObject(map, snapshot::settingsConfig);
+  workspace.workflowError = stringOrNull(map, snapshot::workflowError);
+  workspace.columnsError = stringOrNull(map, snapshot::columnsError);
+  workspace.documentsError = stringOrNull(map, snapshot::documentsError);
+  workspace.calendarError = stringOrNull(map, snapshot::calendarError);
+  workspace.flashcardsError = stringOrNull(map, snapshot::flashcardsError);
+  workspace.settingsError = stringOrNull(map, snapshot::settingsError);
+  return workspace;
 }
 
 }  // namespace
@@ -338,40 +365,10 @@ Json encodeWorkspace(const Workspace& workspace) {
   return map;
 }
 
-Workspace decodeWorkspace(const Json& map) {
-  checkVersion(map);
-  Workspace workspace;
-  workspace.tasks = readRows<TaskItem>(requiredList(map, snapshot::tasks), snapshot::tasks, readTaskRow);
-  workspace.groups = readList<TaskGroup>(map, snapshot::groups);
-  workspace.sprints = readList<Sprint>(map, snapshot::sprints);
-  workspace.statuses = readList<CustomStatus>(map, snapshot::statuses);
-  if (const Json* tags = find(map, snapshot::tags); tags && tags->is_array()) {
-    workspace.tags =
-        readRows<FocusTag>(*tags, snapshot::tags, [](const Json& row) { return FocusTag::fromJson(row); });
-  }
-  workspace.tagsError = stringOrNull(map, snapshot::tagsError);
-  workspace.columns = readList<CanvasColumn>(map, snapshot::columns);
-  workspace.documents = readList<TaskDocument>(map, snapshot::documents);
-  workspace.calendarItems = readList<CalendarItem>(map, snapshot::calendarItems);
-  workspace.workflowItems = readList<WorkflowItem>(map, snapshot::workflowItems);
-  workspace.decks = readList<FlashcardDeck>(map, snapshot::decks);
-  workspace.cards = readList<FlashcardItem>(map, snapshot::cards);
-  for (const QString& id : stringItems(requiredList(map, snapshot::hiddenDeckIds))) {
-    workspace.hiddenDeckIds.insert(id);
-  }
-  workspace.flashcardsHasMore = onlyTrue(map, snapshot::flashcardsHasMore);
-  workspace.calendarTruncated = onlyTrue(map, snapshot::calendarTruncated);
-  workspace.settingsTheme = stringOrNull(map, snapshot::settingsTheme);
-  if (const Json* config = find(map, snapshot::settingsConfig); config && config->is_object()) {
-    workspace.settingsConfig = *config;
-  }
-  workspace.workflowError = stringOrNull(map, snapshot::workflowError);
-  workspace.columnsError = stringOrNull(map, snapshot::columnsError);
-  workspace.documentsError = stringOrNull(map, snapshot::documentsError);
-  workspace.calendarError = stringOrNull(map, snapshot::calendarError);
-  workspace.flashcardsError = stringOrNull(map, snapshot::flashcardsError);
-  workspace.settingsError = stringOrNull(map, snapshot::settingsError);
-  return workspace;
-}
+Workspace decodeWorkspace(const Json& map) { return decode(JsonRef(map)); }
+
+Workspace decodeWorkspace(const json::JsonRef& map) { return decode(map); }
+
+Workspace decodeWorkspace(const json::SimdRef& map) { return decode(map); }
 
 }  // namespace dravel

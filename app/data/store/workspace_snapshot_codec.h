@@ -4,6 +4,7 @@
 #pragma once
 
 #include "app/models/json.h"
+#include "app/models/simd_json.h"
 #include "app/models/workspace.h"
 
 namespace dravel {
@@ -18,5 +19,8 @@ inline constexpr char kInvalidSnapshotVersion[] = "Versión de caché inválida"
 // "Versión de caché inválida" when "version" is not 1, and FormatError when
 // a list or text has the wrong type or a row does not read.
 [[nodiscard]] Workspace decodeWorkspace(const Json& map);
+// The same from a value of either parser, read by the same rules.
+[[nodiscard]] Workspace decodeWorkspace(const json::JsonRef& map);
+[[nodiscard]] Workspace decodeWorkspace(const json::SimdRef& map);
 
 }  // namespace dravel

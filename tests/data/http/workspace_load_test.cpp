@@ -9,10 +9,13 @@
 #include <QTimer>
 #include <functional>
 #include <memory>
+#include <random>
 
 #include "app/data/http/http_dravel_repository.h"
+#include "app/data/store/workspace_snapshot_codec.h"
 #include "app/models/workspace.h"
 #include "app/platform/memory_secret_store.h"
+#include "tests/support/generated_rows.h"
 #include "tests/support/local_workspace_server.h"
 #include "tests/support/test_support.h"
 #include "tests/support/workspace_load_routes.h"
@@ -296,9 +299,10 @@ TEST_F(WorkspaceLoadTest, AnUnreadableRowFailsItsListWhereverItStands) {
   EXPECT_FALSE(workspace.documentsError);
   EXPECT_FALSE(workspace.calendarError);
 
-  server.fail("GET", QStringLiteral("/api/tasks"),
-              answering(HttpAnswer::raw(500, R"({"success":false,"data":[{"id":"x"}],"error":"Fallo interno"})",
-                                        "application/json")));
+  server.fail(
+      "GET", QStringLiteral("/api/tasks"),
+      answering(HttpAnswer::raw(500, R"({"success":false,"data":[{"id":"x"}],"error":"Fallo interno"})",
+                                "application/json")));
   const LoadFailure failure = loadFailure();
   EXPECT_EQ(failure.message, QStringLiteral("Fallo interno"));
   EXPECT_EQ(failure.status, 500);
@@ -370,6 +374,83 @@ TEST_F(WorkspaceLoadTest, SignOutDuringTheLoadEndsItWithSessionChanged) {
   } catch (const DravelException& error) {
     EXPECT_EQ(error.message(), QStringLiteral("La sesión cambió."));
     EXPECT_EQ(error.statusCode(), 409);
+  }
+}
+
+// What the load made of the task list: the tasks as the snapshot writes them
+// (7 apart from 7.0), or the error and its text.
+std::string tasksOutcome(const std::function<std::vector<TaskItem>()>& read) {
+  try {
+    return json::compact(encodeWorkspace(Workspace::fromTasks(read())));
+  } catch (const FormatError& e) {
+    return std::string("FormatError: ") + e.what();
+  } catch (const DravelException& e) {
+    return "DravelException: " + e.message().toStdString();
+  }
+}
+
+// Task lists of generated rows load as the library's parser reads them,
+// row by row: the same tasks, or the first failing row's error. Some lists
+// hold an integer beyond 64 bits, which only the library's parser reads.
+TEST_F(WorkspaceLoadTest, TaskRowsLoadAsTheLibraryParsesThem) {
+  std::mt19937 random(20261226);
+  for (int list = 0; list < 60; ++list) {
+    std::vector<std::string> rows;
+    for (int i = 0; i < 3; ++i) {
+      std::string row = R"({"id":"t)" + std::to_string(list * 3 + i) + R"(","userId":")" +
+                        userId.toStdString() + R"(","title":"Tarea \u00e9")";
+      const std::string rest = test::generatedRow(random, test::kRecordRowKeys);
+      if (rest.size() > 2) row += "," + rest.substr(1, rest.size() - 2);
+      if (list % 5 == 0 && i == 0) row += R"(,"lifecycleCapabilities":{"big":18446744073709551616})";
+      rows.push_back(row + "}");
+    }
+    std::string body = R"({"success":true,"data":[)";
+    for (std::size_t i = 0; i < rows.size(); ++i) body += (i > 0 ? "," : "") + rows[i];
+    body += "]}";
+    SCOPED_TRACE(body);
+
+    const std::string expected = tasksOutcome([&] {
+      std::vector<TaskItem> tasks;
+      for (const std::string& row : rows) tasks.push_back(TaskItem::fromLoadedRow(Json::parse(row)));
+      return tasks;
+    });
+    server.clearFaults();
+    server.fail("GET", QStringLiteral("/api/tasks"),
+                answering(HttpAnswer::raw(200, QByteArray::fromStdString(body), "application/json")));
+    EXPECT_EQ(tasksOutcome([&] { return load().tasks; }), expected);
+  }
+}
+
+// A list that is not all objects fails with its type error before any row's
+// error; an answer nested deeper than 256 levels is unreadable like one that
+// is not UTF-8, and one at the limit reads.
+TEST_F(WorkspaceLoadTest, ListTypeErrorsComeFirstAndDeepAnswersAreRefused) {
+  auto answeringTasks = [&](const std::string& data) {
+    server.clearFaults();
+    server.fail(
+        "GET", QStringLiteral("/api/tasks"),
+        answering(HttpAnswer::raw(200, QByteArray::fromStdString(R"({"success":true,"data":)" + data + "}"),
+                                  "application/json")));
+  };
+  answeringTasks(R"([{"id":"sin-usuario"},5])");
+  EXPECT_EQ(tasksOutcome([&] { return load().tasks; }), "FormatError: tasks: list of objects");
+
+  auto nested = [](int depth) {
+    return std::string(static_cast<std::size_t>(depth), '[') +
+           std::string(static_cast<std::size_t>(depth), ']');
+  };
+  const std::string row =
+      R"({"id":"t","userId":")" + userId.toStdString() + R"(","lifecycleCapabilities":{"x":)";
+  // The answer, its list, the row and the capabilities: four levels above the nested lists.
+  answeringTasks("[" + row + nested(252) + "}}]");
+  EXPECT_EQ(tasksOutcome([&] { return load().tasks; }).substr(0, 10), "{\"version\"");
+  // Too deep, also where only the library's parser reads the text; and text that is not UTF-8.
+  for (const std::string& data :
+       {"[" + row + nested(253) + "}}]", "[" + row + R"([18446744073709551616,)" + nested(300) + "]}}]",
+        "[" + row + "\"\xff\xfe\"}}]"}) {
+    answeringTasks(data);
+    EXPECT_EQ(tasksOutcome([&] { return load().tasks; }),
+              "DravelException: Respuesta inesperada del servidor.");
   }
 }
 

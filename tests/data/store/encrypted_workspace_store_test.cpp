@@ -17,6 +17,7 @@
 #include <thread>
 
 #include "app/data/aes_gcm.h"
+#include "app/data/store/workspace_snapshot_codec.h"
 #include "app/platform/memory_secret_store.h"
 #include "app/platform/platform_secure_secret_store.h"
 #include "tests/data/store/store_test_content.h"
@@ -346,6 +347,96 @@ TEST_F(EncryptedStoreTest, MalformedRecordFilesFailWithTheirOwnErrors) {
   EXPECT_THROW(test::await(store.read(scope, QStringLiteral("journal"))), FormatError);
   writeBytes(path, sealSnapshot(sampleMap(), key, digest(scope) + QStringLiteral(":journal")));
   EXPECT_EQ(*test::await(store.read(scope, QStringLiteral("journal"))), sampleMap());
+}
+
+// The record file of `plaintext` sealed as the store seals, for content the
+// JSON writer would never produce.
+QByteArray sealedText(const QByteArray& plaintext, const QByteArray& key, const QString& aad) {
+  const auto sealed = aes_gcm::encrypt(key, plaintext, aad.toUtf8());
+  return "{\"version\":1,\"nonce\":\"" + sealed.nonce.toBase64() + "\",\"mac\":\"" + sealed.tag.toBase64() +
+         "\",\"ciphertext\":\"" + sealed.ciphertext.toBase64() + "\"}";
+}
+
+// What a read of the snapshot gave: the workspace as the codec writes it, or
+// the error with its text.
+std::string outcomeOf(const std::function<std::optional<Workspace>()>& read) {
+  try {
+    const auto workspace = read();
+    return workspace ? json::compact(encodeWorkspace(*workspace)) : "none";
+  } catch (const StoreError& e) {
+    return "StoreError: " + e.message().toStdString();
+  } catch (const FormatError& e) {
+    return std::string("FormatError: ") + e.what();
+  }
+}
+
+// The workspace read straight from the snapshot's text is the one decoded
+// from the record's tree, for text only the library's parser reads too, and
+// a snapshot that does not read fails with the same error and text.
+TEST_F(EncryptedStoreTest, TheWorkspaceReadsAsTheDecodedSnapshot) {
+  const auto scope = newScope();
+  EXPECT_EQ(test::await(store.readWorkspace(scope)), std::nullopt);
+
+  std::vector<TaskItem> tasks;
+  for (int i = 0; i < 20; ++i) {
+    tasks.push_back(TaskItem::fromJson(Json::parse(
+        R"({"id":"t)" + std::to_string(i) +
+        R"(","userId":"u","title":"Tarea \u00e9","timerElapsed":7.0,"tagIds":["a","b"],"subtasks":[{"id":"s","order":7}],)"
+        R"("lifecycleCapabilities":{"canDelete":true,"n":-0.0}})")));
+  }
+  Workspace workspace = Workspace::fromTasks(tasks);
+  workspace.settingsConfig = Json::parse(R"({"z":1,"a":[1.0,"x"]})");
+  test::await(store.writeAtomic(scope, QStringLiteral("snapshot"), encodeWorkspace(workspace)));
+  EXPECT_EQ(test::await(store.readWorkspace(scope)), workspace);
+
+  const std::string good = json::compact(encodeWorkspace(workspace));
+  const std::string head = good.substr(0, good.size() - 1);
+  auto nested = [](int depth) {
+    return std::string(static_cast<std::size_t>(depth), '[') +
+           std::string(static_cast<std::size_t>(depth), ']');
+  };
+  const QByteArray key = QByteArray::fromBase64(storedKey(scope)->toLatin1());
+  const QString aad = digest(scope) + QStringLiteral(":snapshot");
+  const std::vector<std::string> texts = {
+      good,
+      // Beyond 64 bits and after a byte order mark: only the library's parser reads them.
+      head + R"(,"settingsConfig":{"big":18446744073709551616,"neg":-9223372036854775809}})",
+      "\xEF\xBB\xBF" + good,
+      // The root, the config and its lists: 256 levels in all.
+      head + R"(,"settingsConfig":{"deep":)" + nested(254) + "}}",
+      head + ",\"tagsError\":\"\xff\"}",
+      "{",
+      "[1]",
+      head + R"(,"version":2})",
+      head + R"(,"tasks":[{"id":7}]})",
+  };
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text.substr(0, 60));
+    writeBytes(fileOf(scope, QStringLiteral("snapshot")),
+               sealedText(QByteArray::fromStdString(text), key, aad));
+    const std::string direct = outcomeOf([&] { return test::await(store.readWorkspace(scope)); });
+    const std::string decoded = outcomeOf([&]() -> std::optional<Workspace> {
+      return decodeWorkspace(*test::await(store.read(scope, QStringLiteral("snapshot"))));
+    });
+    EXPECT_EQ(direct, decoded);
+  }
+
+  // Base64 in another form than the store writes (no padding) still reads.
+  writeBytes(fileOf(scope, QStringLiteral("snapshot")), sealedText(QByteArray::fromStdString(good), key, aad));
+  QByteArray unpadded = readBytes(fileOf(scope, QStringLiteral("snapshot")));
+  unpadded.replace("=", "");
+  writeBytes(fileOf(scope, QStringLiteral("snapshot")), unpadded);
+  EXPECT_EQ(test::await(store.readWorkspace(scope)), workspace);
+
+  // Deeper than 256 levels is malformed, also where only the library's parser reads the text.
+  for (const std::string& text :
+       {head + R"(,"settingsConfig":{"deep":)" + nested(255) + "}}",
+        head + R"(,"settingsConfig":{"big":18446744073709551616,"deep":)" + nested(300) + "}}"}) {
+    writeBytes(fileOf(scope, QStringLiteral("snapshot")),
+               sealedText(QByteArray::fromStdString(text), key, aad));
+    EXPECT_EQ(outcomeOf([&] { return test::await(store.readWorkspace(scope)); }),
+              "FormatError: record content: nested too deeply");
+  }
 }
 
 TEST_F(EncryptedStoreTest, AKeyThatIsNot32BytesIsRefused) {

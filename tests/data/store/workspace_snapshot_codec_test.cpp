@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 
 #include "app/models/errors.h"
+#include "app/models/simd_json.h"
+#include "tests/support/generated_rows.h"
 #include "tests/support/test_support.h"
 
 namespace dravel {
@@ -371,6 +374,117 @@ TEST(SnapshotCodec, SnapshotsBreakingARuleAreRefusedWhole) {
     Json map = Json::parse(good);
     c.change(map);
     EXPECT_THROW((void)decodeWorkspace(map), FormatError) << c.name;
+  }
+}
+
+// What reading gave: the workspace as the codec writes it (so 7 and 7.0 stay
+// apart), or the error with its text.
+template <typename Read>
+std::string outcomeOf(Read read) {
+  try {
+    return text(encodeWorkspace(read()));
+  } catch (const StoreError& e) {
+    return "StoreError: " + e.message().toStdString();
+  } catch (const FormatError& e) {
+    return std::string("FormatError: ") + e.what();
+  }
+}
+
+// Reads `text` with both parsers into one workspace each through `read`,
+// which takes either parser's value; the two outcomes must be the same.
+template <typename Read>
+void expectBothParsersAlike(const std::string& source, Read read) {
+  const Json tree = Json::parse(source);
+  json::SimdDocument document;
+  ASSERT_EQ(document.parse(source), json::SimdDocument::Outcome::parsed) << source;
+  const std::string fromTree = outcomeOf([&] { return read(json::JsonRef(tree)); });
+  const std::string fromDocument = outcomeOf([&] { return read(document.root()); });
+  EXPECT_EQ(fromDocument, fromTree) << source;
+}
+
+TEST(SnapshotCodec, EveryRecordReadsAlikeFromBothParsers) {
+  struct Reader {
+    const char* name;
+    std::function<Workspace(const json::JsonRef&)> tree;
+    std::function<Workspace(const json::SimdRef&)> document;
+  };
+  auto reader = [](const char* name, auto put) {
+    auto read = [put](const auto& row) {
+      Workspace w;
+      put(w, row);
+      return w;
+    };
+    return Reader{name, read, read};
+  };
+  const Reader readers[] = {
+      reader("task", [](Workspace& w, const auto& row) { w.tasks.push_back(TaskItem::read(row)); }),
+      reader("loaded task",
+             [](Workspace& w, const auto& row) { w.tasks.push_back(TaskItem::readLoadedRow(row)); }),
+      reader("group", [](Workspace& w, const auto& row) { w.groups.push_back(TaskGroup::read(row)); }),
+      reader("sprint", [](Workspace& w, const auto& row) { w.sprints.push_back(Sprint::read(row)); }),
+      reader("status", [](Workspace& w, const auto& row) { w.statuses.push_back(CustomStatus::read(row)); }),
+      reader("tag", [](Workspace& w, const auto& row) { w.tags.push_back(FocusTag::read(row)); }),
+      reader("column", [](Workspace& w, const auto& row) { w.columns.push_back(CanvasColumn::read(row)); }),
+      reader("document",
+             [](Workspace& w, const auto& row) { w.documents.push_back(TaskDocument::read(row)); }),
+      reader("calendar",
+             [](Workspace& w, const auto& row) { w.calendarItems.push_back(CalendarItem::read(row)); }),
+      reader("workflow",
+             [](Workspace& w, const auto& row) { w.workflowItems.push_back(WorkflowItem::read(row)); }),
+      reader("deck", [](Workspace& w, const auto& row) { w.decks.push_back(FlashcardDeck::read(row)); }),
+      reader("card", [](Workspace& w, const auto& row) { w.cards.push_back(FlashcardItem::read(row)); }),
+  };
+  std::mt19937 random(20261226);
+  for (const Reader& r : readers) {
+    SCOPED_TRACE(r.name);
+    // Most rows must read, or the comparison would only meet errors.
+    int read = 0;
+    for (int i = 0; i < 400; ++i) {
+      const std::string row = test::generatedRow(random, test::kRecordRowKeys);
+      const Json tree = Json::parse(row);
+      json::SimdDocument document;
+      ASSERT_EQ(document.parse(row), json::SimdDocument::Outcome::parsed) << row;
+      const std::string fromDocument = outcomeOf([&] { return r.document(document.root()); });
+      EXPECT_EQ(fromDocument, outcomeOf([&] { return r.tree(json::JsonRef(tree)); })) << row;
+      if (fromDocument.rfind("FormatError", 0) != 0) ++read;
+    }
+    EXPECT_GT(read, 200);
+  }
+}
+
+// Whole snapshots, the refused ones included, read alike: same workspace,
+// or same error type and text.
+TEST(SnapshotCodec, SnapshotsReadAlikeFromBothParsers) {
+  const std::string good = text(encodeWorkspace(richWorkspace()));
+  std::vector<std::string> texts = {good};
+  auto changed = [&](const std::function<void(Json&)>& change) {
+    Json map = Json::parse(good);
+    change(map);
+    texts.push_back(text(map));
+  };
+  for (const char* version : {"2", "1.0", "\"1\"", "null"}) {
+    changed([version](Json& m) { m["version"] = Json::parse(version); });
+  }
+  changed([](Json& m) { m.erase("version"); });
+  for (const char* list : {"tasks", "groups", "tags", "hiddenDeckIds", "cards"}) {
+    changed([list](Json& m) { m.erase(list); });
+    changed([list](Json& m) { m[list] = Json::object(); });
+    changed([list](Json& m) { m[list].push_back("row"); });
+  }
+  changed([](Json& m) { m["tasks"][0]["title"] = 5; });
+  changed([](Json& m) { m["tasks"][1].erase("id"); });
+  changed([](Json& m) { m["tasks"][0].erase("tagIdsKnown"); });
+  changed([](Json& m) {
+    m["settingsConfig"] = Json::parse(R"({"n":7,"f":7.0,"neg":-0,"u":18446744073709551615})");
+  });
+  // Repeated keys: the last value counts, in the first key's place.
+  const auto at = good.find("\"version\":1");
+  texts.push_back(good.substr(0, at) + "\"version\":2," + good.substr(at));
+  texts.push_back("{\"settingsConfig\":{\"a\":1,\"b\":2,\"a\":7.0}," + good.substr(1));
+  texts.push_back("{\"tasks\":5," + good.substr(1));
+  texts.push_back(good.substr(0, good.size() - 1) + ",\"tasks\":[{\"id\":\"t\",\"userId\":\"u\"}]}");
+  for (const std::string& source : texts) {
+    expectBothParsersAlike(source, [](const auto& map) { return decodeWorkspace(map); });
   }
 }
 
