@@ -5,6 +5,7 @@
 #include <exception>
 #include <optional>
 
+#include "app/data/store/encrypted_workspace_store.h"
 #include "app/models/errors.h"
 #include "app/state/dravel_controller.h"
 
@@ -16,7 +17,7 @@ inline const QString kStoreUnavailable = QStringLiteral("El almacenamiento local
 inline const QString kSnapshotWriteFailed = QStringLiteral("No se pudo guardar la copia local segura.");
 inline const QString kNoLocalCopy =
     QStringLiteral("No hay una copia local disponible. Conéctate para cargar la cuenta.");
-inline constexpr auto kSnapshotRecord = "snapshot";
+inline constexpr auto kSnapshotRecord = EncryptedWorkspaceStore::kSnapshotRecord;
 
 // The DravelException inside `error`, or none for any other error.
 [[nodiscard]] std::optional<DravelException> dravelError(const std::exception_ptr& error);

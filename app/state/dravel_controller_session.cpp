@@ -4,6 +4,7 @@
 #include "app/data/http/server_oauth.h"
 #include "app/data/http/sign_in_repositories.h"
 #include "app/data/queue/durable_queue.h"
+#include "app/data/store/encrypted_workspace_store.h"
 #include "app/data/store/workspace_snapshot_codec.h"
 #include "app/state/ai_effect_registry.h"
 #include "app/state/dravel_controller.h"
@@ -31,6 +32,21 @@ const QString kDeletedAfterSessionEnded = QStringLiteral(
 const QString kDeleted = QStringLiteral("Tu cuenta fue eliminada y borramos sus datos de este dispositivo.");
 
 // The server could not be reached at all: no answer, no status.
+// The stored snapshot; the encrypted store reads it straight into the
+// records, any other store through its JSON.
+QCoro::Task<std::optional<Workspace>> readSnapshot(WorkspaceStore& store, WorkspaceScope scope) {
+  if (auto* encrypted = dynamic_cast<EncryptedWorkspaceStore*>(&store)) {
+    auto reading = encrypted->readWorkspace(std::move(scope));
+    std::optional<Workspace> workspace = co_await std::move(reading);
+    co_return workspace;
+  }
+  auto reading = store.read(std::move(scope), QString::fromLatin1(kSnapshotRecord));
+  const std::optional<Json> record = co_await std::move(reading);
+  std::optional<Workspace> workspace;
+  if (record) workspace = decodeWorkspace(*record);
+  co_return workspace;
+}
+
 bool unreachable(const std::exception_ptr& error) {
   const auto failure = dravelError(error);
   return failure && !failure->statusCode() && !failure->answerStatus();
@@ -122,10 +138,10 @@ QCoro::Task<> DravelController::restoreSession() {
     if (offline) {
       const auto scope = _scope();
       if (workspaceStore && scope) {
-        auto reading = workspaceStore->read(*scope, QString::fromLatin1(kSnapshotRecord));
-        const auto record = co_await std::move(reading);
+        auto reading = readSnapshot(*workspaceStore, *scope);
+        std::optional<Workspace> stored = co_await std::move(reading);
         if (!current()) co_return;
-        if (record) workspace = std::make_shared<const Workspace>(decodeWorkspace(*record));
+        if (stored) workspace = std::make_shared<const Workspace>(std::move(*stored));
       }
     }
     if (workspace) {

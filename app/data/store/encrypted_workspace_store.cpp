@@ -163,6 +163,8 @@ auto readDocument(const QByteArray& text, const char* what, Read read) {
     case json::SimdDocument::Outcome::parsed:
       return read(document.root());
     case json::SimdDocument::Outcome::tooDeep:
+      // The library's bounded parse refuses it too, with the text read() gives.
+      parseJson(text, what);
       break;
     case json::SimdDocument::Outcome::unread: {
       const Json tree = parseJson(text, what);

@@ -1,5 +1,6 @@
 #include "app/data/store/encrypted_workspace_store.h"
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 #include <sys/resource.h>
 
@@ -422,7 +423,8 @@ TEST_F(EncryptedStoreTest, TheWorkspaceReadsAsTheDecodedSnapshot) {
   }
 
   // Base64 in another form than the store writes (no padding) still reads.
-  writeBytes(fileOf(scope, QStringLiteral("snapshot")), sealedText(QByteArray::fromStdString(good), key, aad));
+  writeBytes(fileOf(scope, QStringLiteral("snapshot")),
+             sealedText(QByteArray::fromStdString(good), key, aad));
   QByteArray unpadded = readBytes(fileOf(scope, QStringLiteral("snapshot")));
   unpadded.replace("=", "");
   writeBytes(fileOf(scope, QStringLiteral("snapshot")), unpadded);
@@ -434,8 +436,12 @@ TEST_F(EncryptedStoreTest, TheWorkspaceReadsAsTheDecodedSnapshot) {
         head + R"(,"settingsConfig":{"big":18446744073709551616,"deep":)" + nested(300) + "}}"}) {
     writeBytes(fileOf(scope, QStringLiteral("snapshot")),
                sealedText(QByteArray::fromStdString(text), key, aad));
-    EXPECT_EQ(outcomeOf([&] { return test::await(store.readWorkspace(scope)); }),
-              "FormatError: record content: nested too deeply");
+    const std::string direct = outcomeOf([&] { return test::await(store.readWorkspace(scope)); });
+    EXPECT_THAT(direct, ::testing::StartsWith("FormatError: record content: "));
+    EXPECT_THAT(direct, ::testing::HasSubstr("nesting too deep"));
+    EXPECT_EQ(direct, outcomeOf([&]() -> std::optional<Workspace> {
+                return decodeWorkspace(*test::await(store.read(scope, QStringLiteral("snapshot"))));
+              }));
   }
 }
 
