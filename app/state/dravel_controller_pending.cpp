@@ -33,12 +33,6 @@ void DravelController::_noteAccessMove(const QStringList& patchKeys) {
 void DravelController::_notifyAiSignal(const TaskSignal&) {}
 
 // ---- Operations a task window's controller replaces ----
-bool DravelController::canMutateWorkflow() const { return false; }
-bool DravelController::canEditTask(const TaskItem&) const { return false; }
-bool DravelController::canAssignTask(const TaskItem&) const { return false; }
-bool DravelController::canEditTaskTags(const TaskItem&) const { return false; }
-bool DravelController::canTrashTask(const TaskItem&) const { return false; }
-bool DravelController::canEditGroup(const QString&) const { return false; }
 bool DravelController::scheduleTaskBlocked(const QString& taskId) const {
   return _scheduleSavesInFlight.contains(taskId);
 }
