@@ -12,12 +12,6 @@ QCoro::Task<> DravelController::_drainColumnOps(std::uint64_t) { co_return; }
 QCoro::Task<> DravelController::_drainCreateOps(std::uint64_t) { co_return; }
 QCoro::Task<> DravelController::_drainLifecycleOps(std::uint64_t) { co_return; }
 
-// ---- Entity form drafts ----
-QCoro::Task<> DravelController::_clearAcknowledgedEntityDraft(QString, QString, std::optional<Json>,
-                                                              std::uint64_t) {
-  co_return;
-}
-
 // ---- Task edits ----
 void DravelController::_noteAccessMove(const QStringList& patchKeys) {
   static const QStringList kAccessKeys = {"groupId", "sprintId", "assigneeUserId", "assigneeUserIds",
@@ -36,16 +30,6 @@ void DravelController::_notifyAiSignal(const TaskSignal&) {}
 bool DravelController::scheduleTaskBlocked(const QString& taskId) const {
   return _scheduleSavesInFlight.contains(taskId);
 }
-QCoro::Task<std::optional<Json>> DravelController::getEntityFormDraftOrThrow(QString, QString) {
-  co_return std::nullopt;
-}
-QCoro::Task<bool> DravelController::saveEntityFormDraft(QString, QString, Json, std::optional<Json>) {
-  co_return false;
-}
-QCoro::Task<bool> DravelController::compareAndSaveEntityFormDraft(QString, Json, std::optional<Json>, Json) {
-  co_return false;
-}
-QCoro::Task<bool> DravelController::discardEntityFormDraft(QString, QString) { co_return false; }
 QCoro::Task<> DravelController::clearScheduleDraftReceipt(QString, std::optional<Json>) { co_return; }
 QCoro::Task<> DravelController::clearRecurrenceDraftReceipt(QString, std::optional<Json>) { co_return; }
 QCoro::Task<bool> DravelController::updateTask(TaskItem, TaskPatch) { co_return false; }
