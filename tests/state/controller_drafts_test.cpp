@@ -3,61 +3,20 @@
 #include <gtest/gtest.h>
 
 #include "app/data/demo/fixture_dravel_repository.h"
-#include "tests/state/controller_fixture.h"
+#include "tests/state/scripted_store_fixture.h"
 
 namespace dravel {
 namespace {
 
 const QString kSaveFailed = QStringLiteral("No se pudo guardar el borrador local.");
 
-// The encrypted store, made to fail its writes on demand.
-class FlakyStore final : public WorkspaceStore {
- public:
-  explicit FlakyStore(std::shared_ptr<WorkspaceStore> inner) : _inner(std::move(inner)) {}
-  QCoro::Task<std::optional<Json>> read(WorkspaceScope scope, QString record) override {
-    auto inner = _inner;
-    auto reading = inner->read(std::move(scope), std::move(record));
-    auto value = co_await std::move(reading);
-    co_return value;
-  }
-  QCoro::Task<> writeAtomic(WorkspaceScope scope, QString record, Json map) override {
-    auto inner = _inner;
-    if (failWrites) throw StoreError(QStringLiteral("disco lleno"));
-    auto writing = inner->writeAtomic(std::move(scope), std::move(record), std::move(map));
-    co_await std::move(writing);
-  }
-  bool failWrites = false;
-
- private:
-  std::shared_ptr<WorkspaceStore> _inner;
-};
-
-class DraftsTest : public test::ControllerFixture {
+class DraftsTest : public test::ScriptedStoreTest {
  protected:
-  void SetUp() override {
-    ControllerFixture::SetUp();
-    flaky = std::make_shared<FlakyStore>(store);
-  }
-
-  // Signed in over `flaky`, as the application would be after a start.
-  std::unique_ptr<DravelController> start() {
-    DravelControllerOptions options;
-    options.workspaceOrigin = origin;
-    options.workspaceStore = flaky;
-    options.clock = &clock;
-    auto made = std::make_unique<DravelController>(makeRepository(), std::move(options));
-    test::await(made->login(test::kAnaEmail, test::kAnaPassword));
-    EXPECT_EQ(made->phase, DravelPhase::ready);
-    return made;
-  }
-
   [[nodiscard]] QString groupId() const { return userId + QStringLiteral("-group-0"); }
   [[nodiscard]] std::optional<Json> record() {
     return test::await(store->read(scope(), QStringLiteral("entity-form-drafts")));
   }
   static Json draft(const Json& fields, const Json& base) { return Json{{"fields", fields}, {"base", base}}; }
-
-  std::shared_ptr<FlakyStore> flaky;
 };
 
 TEST_F(DraftsTest, ASavedDraftIsReadAtOnceAndAfterARestart) {
@@ -84,7 +43,7 @@ TEST_F(DraftsTest, ASavedDraftIsReadAtOnceAndAfterARestart) {
 TEST_F(DraftsTest, AFailedWriteKeepsTheDraftInMemoryForTheRun) {
   auto controller = start();
   const QString task = taskId(1);
-  flaky->failWrites = true;
+  scripted->failWrites = true;
   const Json fields = {{"dueDate", "2026-05-01"}};
   EXPECT_FALSE(
       test::await(controller->saveEntityFormDraft(QStringLiteral("task-date"), task, fields, std::nullopt)));
@@ -94,7 +53,7 @@ TEST_F(DraftsTest, AFailedWriteKeepsTheDraftInMemoryForTheRun) {
             draft(fields, nullptr));
   EXPECT_FALSE(controller->entityDraftError) << "a read clears the last draft error";
 
-  flaky->failWrites = false;
+  scripted->failWrites = false;
   const Json later = {{"dueDate", "2026-05-02"}};
   EXPECT_TRUE(
       test::await(controller->saveEntityFormDraft(QStringLiteral("task-date"), task, later, std::nullopt)));
@@ -121,7 +80,7 @@ TEST_F(DraftsTest, CompareAndSaveWritesOnlyOverTheExpectedDraft) {
             draft(second, base));
   EXPECT_FALSE(controller->entityDraftError);
 
-  flaky->failWrites = true;
+  scripted->failWrites = true;
   const auto errorBefore = controller->error;
   EXPECT_FALSE(
       test::await(controller->compareAndSaveEntityFormDraft(task, base, draft(second, base), first)));
@@ -205,7 +164,7 @@ TEST_F(DraftsTest, DiscardAndTheAcknowledgedClear) {
   EXPECT_EQ(test::await(controller->getEntityFormDraft(QStringLiteral("group"), groupId())), std::nullopt);
   EXPECT_EQ(record()->at("drafts"), Json::object());
 
-  flaky->failWrites = true;
+  scripted->failWrites = true;
   EXPECT_FALSE(test::await(controller->discardEntityFormDraft(QStringLiteral("group"), groupId())));
   EXPECT_EQ(controller->entityDraftError, QStringLiteral("No se pudo descartar el borrador local."));
 }

@@ -4,7 +4,7 @@
 
 #include "app/data/demo/fixture_dravel_repository.h"
 #include "app/data/store/editor_quarantine_store.h"
-#include "tests/state/controller_fixture.h"
+#include "tests/state/scripted_store_fixture.h"
 
 namespace dravel {
 namespace {
@@ -12,29 +12,6 @@ namespace {
 const QString kTask = QStringLiteral("task");
 const QString kDocument = QStringLiteral("document");
 const QString kPrivateSaveFailed = QStringLiteral("No se pudo guardar el borrador privado.");
-
-// The encrypted store with a hook that runs while a write is under way.
-class HookedStore final : public WorkspaceStore {
- public:
-  explicit HookedStore(std::shared_ptr<WorkspaceStore> inner) : _inner(std::move(inner)) {}
-  QCoro::Task<std::optional<Json>> read(WorkspaceScope scope, QString record) override {
-    auto inner = _inner;
-    auto reading = inner->read(std::move(scope), std::move(record));
-    auto value = co_await std::move(reading);
-    co_return value;
-  }
-  QCoro::Task<> writeAtomic(WorkspaceScope scope, QString record, Json map) override {
-    auto inner = _inner;
-    auto hook = std::exchange(duringWrite, {});
-    auto writing = inner->writeAtomic(std::move(scope), std::move(record), std::move(map));
-    if (hook) hook();
-    co_await std::move(writing);
-  }
-  std::function<void()> duringWrite;
-
- private:
-  std::shared_ptr<WorkspaceStore> _inner;
-};
 
 template <typename T>
 QString failureOf(QCoro::Task<T>&& task) {
@@ -46,24 +23,8 @@ QString failureOf(QCoro::Task<T>&& task) {
   return {};
 }
 
-class QuarantineTest : public test::ControllerFixture {
+class QuarantineTest : public test::ScriptedStoreTest {
  protected:
-  void SetUp() override {
-    ControllerFixture::SetUp();
-    hooked = std::make_shared<HookedStore>(store);
-  }
-
-  std::unique_ptr<DravelController> start() {
-    DravelControllerOptions options;
-    options.workspaceOrigin = origin;
-    options.workspaceStore = hooked;
-    options.clock = &clock;
-    auto made = std::make_unique<DravelController>(makeRepository(), std::move(options));
-    test::await(made->login(test::kAnaEmail, test::kAnaPassword));
-    EXPECT_EQ(made->phase, DravelPhase::ready);
-    return made;
-  }
-
   // A store view over the encrypted store that the tests steer by hand.
   EditorQuarantineStore view(std::function<bool()> current = [] { return true; }) {
     return EditorQuarantineStore(store, scope(), std::move(current),
@@ -76,7 +37,6 @@ class QuarantineTest : public test::ControllerFixture {
     return test::await(store->read(scope(), QStringLiteral("editor-quarantine")));
   }
 
-  std::shared_ptr<HookedStore> hooked;
   bool access = true;
 };
 
@@ -169,7 +129,7 @@ TEST_F(QuarantineTest, TheControllerReachesOnlyTheSignedInAccountsDrafts) {
 
   // Another account signs in while the write is under way: the write
   // stays in Ana's record, and its answer does not reach Beto's session.
-  hooked->duringWrite = [&] {
+  scripted->duringWrite = [&] {
     controller->user = DravelUser{otherUserId, QStringLiteral("Beto"), QStringLiteral("beto@example.com")};
     ++controller->epoch;
   };
