@@ -445,6 +445,18 @@ TEST_F(RulesTest, AccessChangedTurnsOffAllButFourChecks) {
       {"create task", [](auto& c) { return c.canCreateTaskIn(QStringLiteral("g-own")); }, true},
       {"place task", [&](auto& c) { return c.canPlaceTask(listed("t-own"), QStringLiteral("g-own")); }, true},
       {"read notes", [](auto& c) { return c.canReadNotes("group", "g-own"); }, true},
+      {"comment notes", [](auto& c) { return c.canCommentNotes("group", "g-own"); }, true},
+      {"sprint access", [](auto& c) { return c._canEditSprintAccess("s-own"); }, true},
+      {"place in sprint",
+       [&](auto& c) { return c.canPlaceTaskInSprint(listed("t-own"), QStringLiteral("s-own")); }, true},
+      {"delete sprint", [](auto& c) { return c.canDeleteSprint("s-own"); }, true},
+      {"delete document", [](auto& c) { return c.canDeleteDocument("d-own"); }, true},
+      {"document title", [](auto& c) { return c.canEditDocumentTitle("d-own"); }, true},
+      {"group menu", [&](auto& c) { return c.canEditGroupMenu(group("g-own", me)); }, true},
+      {"task tags", [&](auto& c) { return c.canEditTaskTags(listed("t-own")); }, true},
+      {"write task tags", [&](auto& c) { return c.canWriteTaskTags(listed("t-own")); }, true},
+      {"assign on create", [](auto& c) { return c.canAssignOnCreate(QStringLiteral("g-own"), std::nullopt); },
+       true},
   };
   const std::vector<Case> unaffected = {
       {"tags", [](auto& c) { return c.canManageTags(); }, true},
@@ -452,6 +464,7 @@ TEST_F(RulesTest, AccessChangedTurnsOffAllButFourChecks) {
       {"delete trashed", [&](auto& c) { return c.canDeleteTrashed(trashed); }, true},
       {"document access", [](auto& c) { return c.canManageDocumentAccess("d-own"); }, true},
   };
+  controller->_confirmedTagCatalogs.insert(QStringLiteral("t-own"));
   expectAll(*controller, cases);
   expectAll(*controller, unaffected);
   controller->_accessChanged = true;
