@@ -2,7 +2,7 @@
 // the local workspace server.
 #include <gtest/gtest.h>
 
-#include "app/data/demo/fixture_dravel_repository.h"
+#include "tests/state/demo_controller.h"
 #include "tests/state/scripted_store_fixture.h"
 
 namespace dravel {
@@ -188,17 +188,15 @@ TEST_F(DraftsTest, AnotherSessionSeesNothingAndGetsNoMessage) {
 
 TEST(DemoDraftsTest, DraftsLiveInMemoryPerUser) {
   ManualClock clock;
-  DravelController controller(std::make_shared<FixtureDravelRepository>(clock),
-                              DravelControllerOptions{.clock = &clock});
-  controller.user = DravelUser{QStringLiteral("u1"), QStringLiteral("Uno"), QStringLiteral("u1@example.com")};
-  controller.epoch = 1;
-  EXPECT_TRUE(test::await(controller.saveEntityFormDraft(QStringLiteral("group"), QStringLiteral("create"),
-                                                         Json{{"title", "Nuevo"}}, std::nullopt)));
-  EXPECT_EQ(test::await(controller.getEntityFormDraft(QStringLiteral("group"), QStringLiteral("create"))),
+  auto controller = test::demoController(clock, QStringLiteral("u1"));
+  EXPECT_TRUE(test::await(controller->saveEntityFormDraft(QStringLiteral("group"), QStringLiteral("create"),
+                                                          Json{{"title", "Nuevo"}}, std::nullopt)));
+  EXPECT_EQ(test::await(controller->getEntityFormDraft(QStringLiteral("group"), QStringLiteral("create"))),
             (Json{{"fields", {{"title", "Nuevo"}}}, {"base", nullptr}}));
-  controller.user = DravelUser{QStringLiteral("u2"), QStringLiteral("Dos"), QStringLiteral("u2@example.com")};
-  controller.epoch = 2;
-  EXPECT_EQ(test::await(controller.getEntityFormDraft(QStringLiteral("group"), QStringLiteral("create"))),
+  controller->user =
+      DravelUser{QStringLiteral("u2"), QStringLiteral("Dos"), QStringLiteral("u2@example.com")};
+  controller->epoch = 2;
+  EXPECT_EQ(test::await(controller->getEntityFormDraft(QStringLiteral("group"), QStringLiteral("create"))),
             std::nullopt);
 }
 

@@ -2,8 +2,8 @@
 // keyring, and the controller's view of it for the signed-in account.
 #include <gtest/gtest.h>
 
-#include "app/data/demo/fixture_dravel_repository.h"
 #include "app/data/store/editor_quarantine_store.h"
+#include "tests/state/demo_controller.h"
 #include "tests/state/scripted_store_fixture.h"
 
 namespace dravel {
@@ -164,17 +164,14 @@ TEST_F(QuarantineTest, LostAccessMapsToNoneAndFalse) {
 
 TEST(DemoQuarantineTest, WithoutAStoreThereIsNoQuarantine) {
   ManualClock clock;
-  DravelController controller(std::make_shared<FixtureDravelRepository>(clock),
-                              DravelControllerOptions{.clock = &clock});
-  controller.user = DravelUser{QStringLiteral("u1"), QStringLiteral("Uno"), QStringLiteral("u1@example.com")};
-  controller.epoch = 1;
-  EXPECT_EQ(controller._editorQuarantineStore(), nullptr);
-  EXPECT_EQ(failureOf(controller.readEditorQuarantineOrThrow(kTask, QStringLiteral("t1"))),
+  auto controller = test::demoController(clock, QStringLiteral("u1"));
+  EXPECT_EQ(controller->_editorQuarantineStore(), nullptr);
+  EXPECT_EQ(failureOf(controller->readEditorQuarantineOrThrow(kTask, QStringLiteral("t1"))),
             QStringLiteral("Almacenamiento privado no disponible"));
-  EXPECT_EQ(test::await(controller.saveEditorQuarantine(kTask, QStringLiteral("t1"), QStringLiteral("x"))),
+  EXPECT_EQ(test::await(controller->saveEditorQuarantine(kTask, QStringLiteral("t1"), QStringLiteral("x"))),
             std::nullopt);
-  EXPECT_EQ(controller.syncError, kPrivateSaveFailed);
-  EXPECT_FALSE(test::await(controller.discardEditorQuarantine(kTask, QStringLiteral("t1"), 1)));
+  EXPECT_EQ(controller->syncError, kPrivateSaveFailed);
+  EXPECT_FALSE(test::await(controller->discardEditorQuarantine(kTask, QStringLiteral("t1"), 1)));
 }
 
 }  // namespace

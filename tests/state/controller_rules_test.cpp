@@ -4,9 +4,9 @@
 
 #include <functional>
 
-#include "app/data/demo/fixture_dravel_repository.h"
 #include "app/data/queue/durable_queue.h"
 #include "app/data/store/memory_workspace_store.h"
+#include "tests/state/demo_controller.h"
 #include "tests/state/signed_in_controller.h"
 
 namespace dravel {
@@ -583,11 +583,7 @@ TEST_F(RulesTest, SprintChoicesBoundPlacementInSprints) {
 class DemoRulesTest : public ::testing::Test {
  protected:
   void SetUp() override {
-    controller = std::make_unique<DravelController>(std::make_shared<FixtureDravelRepository>(clock),
-                                                    DravelControllerOptions{.clock = &clock});
-    controller->user =
-        DravelUser{QStringLiteral("demo"), QStringLiteral("Demo"), QStringLiteral("demo@example.com")};
-    controller->epoch = 1;
+    controller = test::demoController(clock, QStringLiteral("demo"));
     const QString me = QStringLiteral("demo");
     controller->groups = RowList<TaskGroup>::of({group("g-own", me), group("g-other", kBob)});
     controller->sprints =
