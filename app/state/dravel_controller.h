@@ -592,6 +592,9 @@ class DravelController : public QObject {
   [[nodiscard]] std::map<QString, Json>& _demoEntityDrafts();
   [[nodiscard]] static QString _entityDraftMemoryKey(const QString& userId, const QString& kind,
                                                      const QString& context);
+  // The same key under a workspace origin; the three-argument form is the demo's.
+  [[nodiscard]] static QString _entityDraftMemoryKey(const std::optional<QUrl>& origin, const QString& userId,
+                                                     const QString& kind, const QString& context);
 
   // ==== Device preferences and settings ====
   QCoro::Task<bool> updateTheme(QString theme);
