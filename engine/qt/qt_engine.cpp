@@ -15,6 +15,7 @@
 
 #include "dravel_engine.h"
 #include "engine_view.h"
+#include "project_copy.h"
 
 struct DravelPluginRegistrar {
   DravelEngine* engine = nullptr;
@@ -28,12 +29,9 @@ struct DravelView {
 };
 
 struct DravelEngine {
+  explicit DravelEngine(const DravelEngineProject& source) : project(source) {}
   DravelViewController* controller = nullptr;
-  std::u16string assetsPath, icuDataPath, appLibraryPath;
-  std::string entryPoint;
-  std::vector<std::string> arguments;
-  std::vector<const char*> argvView;
-  DravelEngineProject project{};
+  dravel::engine::ProjectCopy project;
   std::map<std::string, std::unique_ptr<DravelPluginRegistrar>> registrars;
   std::string registered;
   DravelVoidCallback nextFrame = nullptr;
@@ -42,6 +40,7 @@ struct DravelEngine {
 };
 
 struct DravelViewController {
+  explicit DravelViewController(const DravelEngineProject& project) : engine(project) {}
   DravelEngine engine;
   DravelView view;
   // Guards the queued steps against a controller released before they run.
@@ -71,25 +70,18 @@ QString ResolvePath(const std::u16string& path) {
 }
 
 void StartApplication(DravelEngine& engine) {
-  const QString path = ResolvePath(engine.appLibraryPath);
+  const QString path = ResolvePath(engine.project.appLibraryPath());
   engine.app = std::make_unique<QLibrary>(path);
-  const std::string entry = engine.entryPoint.empty() ? DRAVEL_DEFAULT_ENTRY_POINT : engine.entryPoint;
-  auto main = reinterpret_cast<DravelAppEntryPoint>(engine.app->resolve(entry.c_str()));
+  auto main =
+      reinterpret_cast<DravelAppEntryPoint>(engine.app->resolve(engine.project.entryPointName().c_str()));
   if (main == nullptr) {
     std::fprintf(stderr, "dravel: cannot start %s: %s\n", qPrintable(path),
                  qPrintable(engine.app->errorString()));
     return;
   }
-  std::vector<char*> argv;
-  for (std::string& argument : engine.arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
   currentEngine = &engine;
-  main(static_cast<int>(engine.arguments.size()), argv.data());
+  engine.project.runEntryPoint(main);
   currentEngine = nullptr;
-}
-
-std::u16string Copy(const DravelPathChar* path) {
-  return path == nullptr ? std::u16string() : std::u16string(path);
 }
 
 }  // namespace
@@ -100,23 +92,8 @@ DravelViewControllerRef DravelViewControllerCreate(int width, int height,
                                                    const DravelEngineProject* project) {
   if (project == nullptr || width <= 0 || height <= 0) return nullptr;
   EnsureApplication();
-  auto* controller = new DravelViewController();
-  DravelEngine& engine = controller->engine;
-  engine.controller = controller;
-  engine.assetsPath = Copy(project->assets_path);
-  engine.icuDataPath = Copy(project->icu_data_path);
-  engine.appLibraryPath = Copy(project->app_library_path);
-  engine.entryPoint = project->entry_point != nullptr ? project->entry_point : "";
-  for (int i = 0; i < project->entry_point_argc; ++i)
-    engine.arguments.emplace_back(project->entry_point_argv[i]);
-  for (const std::string& argument : engine.arguments) engine.argvView.push_back(argument.c_str());
-  engine.argvView.push_back(nullptr);
-  engine.project = DravelEngineProject{engine.assetsPath.c_str(),
-                                       engine.icuDataPath.c_str(),
-                                       engine.appLibraryPath.c_str(),
-                                       engine.entryPoint.c_str(),
-                                       static_cast<int>(engine.arguments.size()),
-                                       engine.argvView.data()};
+  auto* controller = new DravelViewController(*project);
+  controller->engine.controller = controller;
   controller->view.widget = new dravel::engine::EngineView();
   controller->view.widget->resize(width, height);
   controller->view.widget->setClosedHandler(
@@ -170,7 +147,7 @@ DravelNativeWindow DravelViewGetNativeWindow(DravelViewRef view) { return view->
 
 DravelViewRef DravelEngineGetView(DravelEngineRef engine) { return &engine->controller->view; }
 
-const DravelEngineProject* DravelEngineGetProject(DravelEngineRef engine) { return &engine->project; }
+const DravelEngineProject* DravelEngineGetProject(DravelEngineRef engine) { return engine->project.get(); }
 
 DravelPluginRegistrarRef DravelEngineGetRegistrarForPlugin(DravelEngineRef engine, const char* plugin_name) {
   auto& registrar = engine->registrars[plugin_name];

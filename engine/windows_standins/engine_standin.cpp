@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "project_copy.h"
 #include "standin_engine.h"
 #include "standin_log.h"
 
@@ -29,13 +30,10 @@ struct DravelView {
 };
 
 struct DravelEngine {
+  explicit DravelEngine(const DravelEngineProject& source) : project(source) {}
   int id = 0;
   DravelViewController* controller = nullptr;
-  std::wstring assetsPath, icuDataPath, appLibraryPath;
-  std::string entryPoint;
-  std::vector<std::string> arguments;
-  std::vector<const char*> argvView;
-  DravelEngineProject project{};
+  dravel::engine::ProjectCopy project;
   std::map<std::string, std::unique_ptr<DravelPluginRegistrar>> registrars;
   std::string registered;
   DravelVoidCallback nextFrame = nullptr;
@@ -44,6 +42,7 @@ struct DravelEngine {
 };
 
 struct DravelViewController {
+  explicit DravelViewController(const DravelEngineProject& project) : engine(project) {}
   DravelEngine engine;
   DravelView view;
 };
@@ -91,24 +90,21 @@ void LogGeometry(DravelViewController* controller) {
 }
 
 void StartApplication(DravelEngine& engine) {
-  const std::wstring path = ProgramFolder() + L"\\" + engine.appLibraryPath;
-  engine.app = LoadLibraryW(path.c_str());
+  const std::wstring& library = engine.project.appLibraryPath();
+  engine.app = LoadLibraryW((ProgramFolder() + L"\\" + library).c_str());
   if (engine.app == nullptr) {
-    Log("engine %d app library missing %s", engine.id, Narrow(engine.appLibraryPath).c_str());
+    Log("engine %d app library missing %s", engine.id, Narrow(library).c_str());
     return;
   }
-  const std::string entry = engine.entryPoint.empty() ? DRAVEL_DEFAULT_ENTRY_POINT : engine.entryPoint;
-  auto main = reinterpret_cast<DravelAppEntryPoint>(GetProcAddress(engine.app, entry.c_str()));
+  auto main = reinterpret_cast<DravelAppEntryPoint>(
+      GetProcAddress(engine.app, engine.project.entryPointName().c_str()));
   if (main == nullptr) {
     Log("engine %d entry point missing", engine.id);
     return;
   }
-  std::vector<char*> argv;
-  for (std::string& argument : engine.arguments) argv.push_back(argument.data());
-  argv.push_back(nullptr);
-  Log("engine %d start %s", engine.id, Narrow(engine.appLibraryPath).c_str());
+  Log("engine %d start %s", engine.id, Narrow(library).c_str());
   currentEngine = &engine;
-  main(static_cast<int>(engine.arguments.size()), argv.data());
+  engine.project.runEntryPoint(main);
   currentEngine = nullptr;
 }
 
@@ -275,10 +271,6 @@ void RegisterViewClass() {
   }
 }
 
-std::wstring Copy(const DravelPathChar* path) {
-  return path == nullptr ? std::wstring() : std::wstring(path);
-}
-
 }  // namespace
 
 extern "C" {
@@ -291,26 +283,12 @@ DravelViewControllerRef DravelViewControllerCreate(int width, int height,
     return nullptr;
   }
   RegisterViewClass();
-  auto* controller = new DravelViewController();
+  auto* controller = new DravelViewController(*project);
   DravelEngine& engine = controller->engine;
   engine.id = nextEngineId++;
   engine.controller = controller;
-  engine.assetsPath = Copy(project->assets_path);
-  engine.icuDataPath = Copy(project->icu_data_path);
-  engine.appLibraryPath = Copy(project->app_library_path);
-  engine.entryPoint = project->entry_point != nullptr ? project->entry_point : "";
-  for (int i = 0; i < project->entry_point_argc; ++i)
-    engine.arguments.emplace_back(project->entry_point_argv[i]);
-  for (const std::string& argument : engine.arguments) engine.argvView.push_back(argument.c_str());
-  engine.argvView.push_back(nullptr);
-  engine.project = DravelEngineProject{engine.assetsPath.c_str(),
-                                       engine.icuDataPath.c_str(),
-                                       engine.appLibraryPath.c_str(),
-                                       engine.entryPoint.c_str(),
-                                       static_cast<int>(engine.arguments.size()),
-                                       engine.argvView.data()};
-  Log("engine %d project assets %s icu %s app %s", engine.id, Narrow(engine.assetsPath).c_str(),
-      Narrow(engine.icuDataPath).c_str(), Narrow(engine.appLibraryPath).c_str());
+  Log("engine %d project assets %s icu %s app %s", engine.id, Narrow(engine.project.assetsPath()).c_str(),
+      Narrow(engine.project.icuDataPath()).c_str(), Narrow(engine.project.appLibraryPath()).c_str());
   HINSTANCE module = GetModuleHandleW(nullptr);
   controller->view.parking =
       CreateWindowExW(0, kViewClass, L"", WS_POPUP, 0, 0, width, height, nullptr, nullptr, module, nullptr);
@@ -350,7 +328,7 @@ DravelNativeWindow DravelViewGetNativeWindow(DravelViewRef view) { return view->
 
 DravelViewRef DravelEngineGetView(DravelEngineRef engine) { return &engine->controller->view; }
 
-const DravelEngineProject* DravelEngineGetProject(DravelEngineRef engine) { return &engine->project; }
+const DravelEngineProject* DravelEngineGetProject(DravelEngineRef engine) { return engine->project.get(); }
 
 DravelPluginRegistrarRef DravelEngineGetRegistrarForPlugin(DravelEngineRef engine, const char* plugin_name) {
   auto& registrar = engine->registrars[plugin_name];

@@ -25,6 +25,9 @@ with_screen() {
   fi
   DISPLAY=":$display" "$@"
   rc=$?
+  # Every wine process of this screen (the desktop's too) ends before the
+  # screen does, so the next test starts on a clean wine server.
+  DISPLAY=":$display" timeout 60 wineserver -w
   kill "$pid" 2>/dev/null
   wait "$pid" 2>/dev/null
   return $rc
