@@ -15,12 +15,8 @@
 
 #include "dravel_engine.h"
 #include "engine_view.h"
+#include "plugin_registry.h"
 #include "project_copy.h"
-
-struct DravelPluginRegistrar {
-  DravelEngine* engine = nullptr;
-  std::string name;
-};
 
 struct DravelView {
   QPointer<dravel::engine::EngineView> widget;
@@ -32,8 +28,7 @@ struct DravelEngine {
   explicit DravelEngine(const DravelEngineProject& source) : project(source) {}
   DravelViewController* controller = nullptr;
   dravel::engine::ProjectCopy project;
-  std::map<std::string, std::unique_ptr<DravelPluginRegistrar>> registrars;
-  std::string registered;
+  dravel::engine::PluginRegistry plugins;
   DravelVoidCallback nextFrame = nullptr;
   void* nextFrameData = nullptr;
   std::unique_ptr<QLibrary> app;
@@ -150,10 +145,7 @@ DravelViewRef DravelEngineGetView(DravelEngineRef engine) { return &engine->cont
 const DravelEngineProject* DravelEngineGetProject(DravelEngineRef engine) { return engine->project.get(); }
 
 DravelPluginRegistrarRef DravelEngineGetRegistrarForPlugin(DravelEngineRef engine, const char* plugin_name) {
-  auto& registrar = engine->registrars[plugin_name];
-  if (!registrar)
-    registrar = std::make_unique<DravelPluginRegistrar>(DravelPluginRegistrar{engine, plugin_name});
-  return registrar.get();
+  return engine->plugins.registrarFor(engine, plugin_name);
 }
 
 DravelEngineRef DravelPluginRegistrarGetEngine(DravelPluginRegistrarRef registrar) {
@@ -161,12 +153,10 @@ DravelEngineRef DravelPluginRegistrarGetEngine(DravelPluginRegistrarRef registra
 }
 
 void DravelPluginRegistrarMarkRegistered(DravelPluginRegistrarRef registrar) {
-  std::string& registered = registrar->engine->registered;
-  if (!registered.empty()) registered += '\n';
-  registered += registrar->name;
+  registrar->engine->plugins.markRegistered(*registrar);
 }
 
-const char* DravelEngineGetRegisteredPlugins(DravelEngineRef engine) { return engine->registered.c_str(); }
+const char* DravelEngineGetRegisteredPlugins(DravelEngineRef engine) { return engine->plugins.registered(); }
 
 void DravelEngineSetNextFrameCallback(DravelEngineRef engine, DravelVoidCallback callback, void* user_data) {
   engine->nextFrame = callback;

@@ -11,18 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "plugin_registry.h"
 #include "project_copy.h"
 #include "standin_engine.h"
 #include "standin_log.h"
 
 using dravel::standin::EnvInt;
 using dravel::standin::Log;
-
-struct DravelPluginRegistrar {
-  DravelEngine* engine = nullptr;
-  std::string name;
-  std::string description;
-};
 
 struct DravelView {
   HWND parking = nullptr;  // the view's parent until the host embeds it
@@ -34,8 +29,7 @@ struct DravelEngine {
   int id = 0;
   DravelViewController* controller = nullptr;
   dravel::engine::ProjectCopy project;
-  std::map<std::string, std::unique_ptr<DravelPluginRegistrar>> registrars;
-  std::string registered;
+  dravel::engine::PluginRegistry plugins;
   DravelVoidCallback nextFrame = nullptr;
   void* nextFrameData = nullptr;
   HMODULE app = nullptr;
@@ -331,14 +325,7 @@ DravelViewRef DravelEngineGetView(DravelEngineRef engine) { return &engine->cont
 const DravelEngineProject* DravelEngineGetProject(DravelEngineRef engine) { return engine->project.get(); }
 
 DravelPluginRegistrarRef DravelEngineGetRegistrarForPlugin(DravelEngineRef engine, const char* plugin_name) {
-  auto& registrar = engine->registrars[plugin_name];
-  if (!registrar) {
-    registrar = std::make_unique<DravelPluginRegistrar>();
-    registrar->engine = engine;
-    registrar->name = plugin_name;
-    registrar->description = "engine " + std::to_string(engine->id) + " registrar " + plugin_name;
-  }
-  return registrar.get();
+  return engine->plugins.registrarFor(engine, plugin_name);
 }
 
 DravelEngineRef DravelPluginRegistrarGetEngine(DravelPluginRegistrarRef registrar) {
@@ -346,12 +333,10 @@ DravelEngineRef DravelPluginRegistrarGetEngine(DravelPluginRegistrarRef registra
 }
 
 void DravelPluginRegistrarMarkRegistered(DravelPluginRegistrarRef registrar) {
-  DravelEngine& engine = *registrar->engine;
-  if (!engine.registered.empty()) engine.registered += "\n";
-  engine.registered += registrar->name;
+  registrar->engine->plugins.markRegistered(*registrar);
 }
 
-const char* DravelEngineGetRegisteredPlugins(DravelEngineRef engine) { return engine->registered.c_str(); }
+const char* DravelEngineGetRegisteredPlugins(DravelEngineRef engine) { return engine->plugins.registered(); }
 
 void DravelEngineSetNextFrameCallback(DravelEngineRef engine, DravelVoidCallback callback, void* user_data) {
   engine->nextFrame = callback;
@@ -386,7 +371,10 @@ UINT DravelGetDpiForMonitor(HMONITOR monitor) {
 }
 
 const char* DravelStandinDescribeRegistrar(DravelPluginRegistrarRef registrar) {
-  return registrar->description.c_str();
+  // Valid until the next call, which is all a plug-in's log line needs.
+  static std::string description;
+  description = "engine " + std::to_string(registrar->engine->id) + " registrar " + registrar->name;
+  return description.c_str();
 }
 
 int DravelStandinEngineId(DravelEngineRef engine) { return engine->id; }
