@@ -503,6 +503,8 @@ class DravelController : public QObject {
   void _seedPendingStructureCapabilities();
   QCoro::Task<bool> _loadEntityCapabilities(QString kind, QString id, std::uint64_t epoch);
   static void _moveCapability(QHash<QString, Json>& map, const QString& fromId, const QString& toId);
+  // Forgets what the last capability load said: the flags and both maps.
+  void _resetCapabilities();
   void invalidateGroupCapability(const QString& groupId);
   void invalidateTaskAssignment(const QString& taskId, bool revoked);
   void invalidateFocusTaskAccess(const QString& taskId, bool remove);

@@ -139,15 +139,8 @@ void DravelController::_clear() {
   _settingsSavesInFlight = 0;
   _settingsChain = std::make_shared<SerialChain>();
   _settingsRevision = 0;
-  _capabilitiesLoaded = false;
-  _entityMutationSupported = false;
-  _entityStateMutationSupported = false;
-  _focusTimeRegistrationSupported = false;
-  _workflowMutationSupported = false;
-  _notesMutationSupported = false;
+  _resetCapabilities();
   _permissionGrants.clear();
-  _groupCapabilities.clear();
-  _taskCapabilities.clear();
   _sprintCapabilities.clear();
   _documentCapabilities.clear();
   _scheduleSavesInFlight.clear();

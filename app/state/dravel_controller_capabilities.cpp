@@ -62,12 +62,7 @@ Json DravelController::_tmpCapability() {
   return entry;
 }
 
-QCoro::Task<> DravelController::_loadCapabilities(std::uint64_t expectedEpoch) {
-  const auto temporaryEntry = [](const QString& id) {
-    Json entry = _tmpCapability();
-    entry["id"] = json::toStd(id);
-    return entry;
-  };
+void DravelController::_resetCapabilities() {
   _capabilitiesLoaded = false;
   _entityMutationSupported = false;
   _entityStateMutationSupported = false;
@@ -76,6 +71,15 @@ QCoro::Task<> DravelController::_loadCapabilities(std::uint64_t expectedEpoch) {
   _notesMutationSupported = false;
   _groupCapabilities.clear();
   _taskCapabilities.clear();
+}
+
+QCoro::Task<> DravelController::_loadCapabilities(std::uint64_t expectedEpoch) {
+  const auto temporaryEntry = [](const QString& id) {
+    Json entry = _tmpCapability();
+    entry["id"] = json::toStd(id);
+    return entry;
+  };
+  _resetCapabilities();
   if (!inTaskWindow()) {
     for (const TaskItem& task : tasks) {
       if (isTmp(task.id) && !reboundIds.contains(task.id))
