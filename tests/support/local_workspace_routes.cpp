@@ -12,6 +12,7 @@ void installWorkspaceRoutes(LocalWorkspaceServer& server) {
   installStructureActionRoutes(server);
   installCollaborationActionRoutes(server);
   installFocusTimeRoutes(server);
+  installCapabilityRoutes(server);
 }
 
 }  // namespace dravel::test

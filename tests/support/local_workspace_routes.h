@@ -21,5 +21,7 @@ void installStructureActionRoutes(LocalWorkspaceServer& server);
 void installCollaborationActionRoutes(LocalWorkspaceServer& server);
 // Focus-time bookings, their receipts and their cancellation.
 void installFocusTimeRoutes(LocalWorkspaceServer& server);
+// The client capabilities and the list of shares.
+void installCapabilityRoutes(LocalWorkspaceServer& server);
 
 }  // namespace dravel::test

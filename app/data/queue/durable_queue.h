@@ -178,6 +178,9 @@ class DurableQueue : public std::enable_shared_from_this<DurableQueue> {
 
   // Sends the due patches; returns at once while another flush runs.
   QCoro::Task<> flush();
+  // The 401 answer that stopped the last flush, so its owner can end the
+  // session; none when that flush ended otherwise.
+  [[nodiscard]] const std::optional<DravelException>& flushUnauthorized() const { return _flushUnauthorized; }
   // The local time of the earliest next attempt of a queued or uncertain operation.
   [[nodiscard]] std::optional<QDateTime> nextRetryAt() const;
   // A live event's row acknowledges the first uncertain patch it confirms.
@@ -291,6 +294,7 @@ class DurableQueue : public std::enable_shared_from_this<DurableQueue> {
   SerialChain _serialTail;
   bool _restored = false;
   bool _flushing = false;
+  std::optional<DravelException> _flushUnauthorized;
 };
 
 }  // namespace dravel

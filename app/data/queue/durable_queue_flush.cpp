@@ -152,6 +152,7 @@ QCoro::Task<> DurableQueue::flush() {
   _requireRestored();
   if (_flushing) co_return;
   _flushing = true;
+  _flushUnauthorized.reset();
   // The steps below keep the queue alive until the loop has ended.
   const auto keepAlive = weak_from_this().lock();
   struct ClearFlushing {
@@ -251,6 +252,7 @@ QCoro::Task<bool> DurableQueue::_dispatch(PendingOperation op, std::exception_pt
   }
   if (status == kUnauthorized) {
     co_await _setPhase(op.id, PendingPhase::uncertain);
+    _flushUnauthorized.emplace(e);
     co_return false;
   }
   if (!status && !e.answerStatus()) {

@@ -1,0 +1,157 @@
+// The workflow list's local copies: live titles and statuses, tombstones,
+// entries built from the local lists and latest-note previews.
+#include "app/models/iso8601.h"
+#include "app/state/ai_effect_registry.h"
+#include "app/state/dravel_controller.h"
+#include "app/state/dravel_controller_private.h"
+
+namespace dravel {
+
+namespace {
+
+QString orEmpty(const std::optional<QString>& text) { return text.value_or(QString()); }
+
+const TaskGroup* groupById(const RowList<TaskGroup>& groups, const std::optional<QString>& id) {
+  if (!id) return nullptr;
+  return groups.find([&](const TaskGroup& group) { return group.id == *id; });
+}
+
+const Sprint* sprintById(const RowList<Sprint>& sprints, const std::optional<QString>& id) {
+  if (!id) return nullptr;
+  return sprints.find([&](const Sprint& sprint) { return sprint.id == *id; });
+}
+
+}  // namespace
+
+void DravelController::_syncWorkflowCopies() {
+  if (workflowItems.empty()) return;
+  if (_workflowSyncedTasks && _workflowSyncedTasks->sameAs(tasks) && _workflowSyncedDocuments &&
+      _workflowSyncedDocuments->sameAs(documents))
+    return;
+  _workflowSyncedTasks = tasks;
+  _workflowSyncedDocuments = documents;
+  QHash<QString, const TaskItem*> taskById;
+  for (const auto& task : tasks) taskById.insert(task.id, &task);
+  QHash<QString, const TaskDocument*> documentById;
+  for (const auto& document : documents) documentById.insert(document.id, &document);
+
+  auto rows = workflowItems.rows();
+  bool changedAny = false;
+  for (auto& row : rows) {
+    const TaskItem* task = taskById.value(row->id);
+    const TaskDocument* document = task ? nullptr : documentById.value(row->id);
+    if (!task && !document) continue;
+    WorkflowItem item = *row;
+    bool changed = false;
+    const QString title = task ? task->title : document->title;
+    const auto status = task ? std::optional<QString>(task->status) : item.status;
+    if (title != item.title || status != item.status) {
+      item = item.withLive(status, title);
+      changed = true;
+    }
+    if (task && item.workflowType == QLatin1String("task")) {
+      const auto groupId = task->groupId;
+      std::optional<QString> groupTitle;
+      if (groupId) {
+        const auto* group = groupById(groups, groupId);
+        groupTitle = group ? std::optional<QString>(group->title) : item.groupTitle;
+      }
+      std::optional<QString> sprintTitle;
+      if (task->sprintId) {
+        const auto* sprint = sprintById(sprints, task->sprintId);
+        sprintTitle = sprint ? std::optional<QString>(sprint->name) : item.sprintTitle;
+      }
+      if (groupId != item.groupId || orEmpty(groupTitle) != orEmpty(item.groupTitle) ||
+          orEmpty(sprintTitle) != orEmpty(item.sprintTitle)) {
+        item = item.withPlacement(groupId, groupTitle, sprintTitle);
+        changed = true;
+      }
+    }
+    if (changed) {
+      row = std::make_shared<const WorkflowItem>(std::move(item));
+      changedAny = true;
+    }
+  }
+  if (changedAny) workflowItems = RowList<WorkflowItem>(std::move(rows));
+}
+
+bool DravelController::_workflowTombstoned(const WorkflowRef& ref) {
+  const auto it = _workflowTombstones.find(ref);
+  if (it == _workflowTombstones.end()) return false;
+  if (it->second > _clock.nowMs()) return true;
+  _workflowTombstones.erase(it);
+  return false;
+}
+
+std::optional<WorkflowItem> DravelController::_workflowItemFromLocal(const WorkflowRef& ref) const {
+  WorkflowItem item;
+  item.workflowType = ref.type;
+  item.id = ref.itemId;
+  item.section = WorkflowSection::focus;
+  if (ref.type == QLatin1String("task")) {
+    const auto* task = tasks.find([&](const TaskItem& t) { return t.id == ref.itemId; });
+    if (!task) return std::nullopt;
+    item.title = task->title;
+    item.groupId = task->groupId;
+    if (const auto* group = groupById(groups, task->groupId)) item.groupTitle = group->title;
+    if (const auto* sprint = sprintById(sprints, task->sprintId)) item.sprintTitle = sprint->name;
+    item.status = task->status;
+    return item;
+  }
+  if (ref.type == QLatin1String("document")) {
+    const auto* document = documents.find([&](const TaskDocument& d) { return d.id == ref.itemId; });
+    if (!document) return std::nullopt;
+    item.title = document->title;
+    item.status = document->status;
+    return item;
+  }
+  if (ref.type == QLatin1String("group")) {
+    const auto* group = groupById(groups, ref.itemId);
+    if (!group) return std::nullopt;
+    item.title = group->title;
+    return item;
+  }
+  if (ref.type == QLatin1String("sprint")) {
+    const auto* sprint = sprintById(sprints, ref.itemId);
+    if (!sprint) return std::nullopt;
+    item.title = sprint->name;
+    item.groupId = sprint->groupId;
+    if (const auto* group = groupById(groups, sprint->groupId)) item.groupTitle = group->title;
+    return item;
+  }
+  return std::nullopt;
+}
+
+WorkflowItem DravelController::_withLatestNotePreview(const WorkflowItem& item, bool fill) const {
+  static const QStringList kTypes = {"task", "document", "group", "sprint"};
+  if (!kTypes.contains(item.workflowType)) return item;
+  WorkflowItem result = item;
+  const auto it = _latestNotes.find(item.workflowType + QLatin1Char(':') + item.id);
+  if (it != _latestNotes.end()) {
+    const WorkflowNote& note = it->second;
+    const bool noText = !item.noteText || item.noteText->isEmpty();
+    if (noText && fill) {
+      std::optional<QString> author;
+      if (note.originKind != QLatin1String("agent")) {
+        if (note.authorName && !note.authorName->isEmpty())
+          author = note.authorName;
+        else
+          author = note.authorEmail;
+      }
+      result =
+          item.withNotePreview(note.content, author, note.createdAt, note.originKind, note.originChannel);
+    } else if (!noText && !item.noteOriginKind && item.noteCreatedAt && note.createdAt) {
+      const auto shown = parseIso8601Ms(*item.noteCreatedAt);
+      const auto latest = parseIso8601Ms(*note.createdAt);
+      if (shown && latest && *shown == *latest)
+        result = item.withNotePreview(item.noteText, item.noteAuthor, item.noteCreatedAt, note.originKind,
+                                      note.originChannel);
+    }
+  }
+  if (result.noteText && !result.noteText->isEmpty() && _aiEffects)
+    _aiEffects->markIfDeferred(QStringLiteral("wfnote:%1:%2").arg(result.workflowType, result.id),
+                               result.noteCreatedAt);
+  return result;
+}
+
+}  // namespace dravel
