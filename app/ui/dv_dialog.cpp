@@ -1,0 +1,130 @@
+#include "app/ui/dv_dialog.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QVBoxLayout>
+#include <cmath>
+
+#include "app/ui/dv_environment.h"
+#include "app/ui/dv_overlay.h"
+#include "app/ui/dv_text.h"
+#include "app/ui/dv_text_layout.h"
+#include "app/ui/dv_tokens.h"
+
+namespace dravel {
+
+namespace {
+constexpr double kPad = 20;
+constexpr double kIconDisc = 30;
+constexpr double kIconSize = 16;
+constexpr double kHeaderGap = 12;
+constexpr double kActionsGap = 18;
+}  // namespace
+
+// Icon disc in the tone and the wrapped title.
+class DvDialog::Header final : public QWidget {
+ public:
+  explicit Header(DvDialog* dialog) : QWidget(dialog), _dialog(dialog) {
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
+  }
+  [[nodiscard]] bool hasHeightForWidth() const override { return true; }
+  [[nodiscard]] int heightForWidth(int width) const override {
+    const double text = dvWrappedHeight(this, _dialog->_title, style(), textWidth(width));
+    const double disc = _dialog->_icon.isNull() ? 0 : DvTokens::px(this, kIconDisc);
+    return static_cast<int>(std::ceil(std::max(text, disc)));
+  }
+  [[nodiscard]] QSize sizeHint() const override { return QSize(200, heightForWidth(200)); }
+
+  void paintEvent(QPaintEvent*) override {
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    const DravelPalette& pal = DravelPalette::of(this);
+    double x = 0;
+    const double textH = dvWrappedHeight(this, _dialog->_title, style(), textWidth(width()));
+    if (!_dialog->_icon.isNull()) {
+      const double disc = DvTokens::px(this, kIconDisc);
+      p.setPen(Qt::NoPen);
+      p.setBrush(dvToneSoft(_dialog->_tone, pal));
+      p.drawEllipse(QRectF(0, 0, disc, disc));
+      const double icon = DvTokens::px(this, kIconSize);
+      dvPaintIcon(p, QRectF(0, 0, disc, disc), _dialog->_icon, icon, dvToneAccent(_dialog->_tone, pal));
+      x = disc + DvTokens::px(this, DvTokens::gapLg);
+    }
+    const double top =
+        _dialog->_icon.isNull() ? 0 : std::max(0.0, (DvTokens::px(this, kIconDisc) - textH) / 2);
+    dvPaintWrapped(p, this, QRectF(x, top, textWidth(width()), textH), _dialog->_title, style());
+  }
+
+ private:
+  [[nodiscard]] DvTextStyle style() const { return DvText::title(DravelPalette::of(this).text); }
+  [[nodiscard]] double textWidth(int width) const {
+    if (_dialog->_icon.isNull()) return width;
+    return width - DvTokens::px(this, kIconDisc + DvTokens::gapLg);
+  }
+  DvDialog* _dialog;
+};
+
+DvDialog::DvDialog(QString title, QWidget* body, std::vector<QWidget*> actions, QWidget* parent)
+    : QWidget(parent), _title(std::move(title)), _body(body) {
+  setAccessibleName(_title);
+  auto* column = new QVBoxLayout(this);
+  _header = new Header(this);
+  column->addWidget(_header);
+  if (body) column->addWidget(body, 1);
+  if (!actions.empty()) {
+    auto* row = new QHBoxLayout;
+    row->addStretch(1);
+    for (QWidget* action : actions) row->addWidget(action);
+    column->addLayout(row);
+  }
+  dvFollowEnvironment(this, [this] { setDialogWidth(_width); });
+  setDialogWidth(_width);
+}
+
+void DvDialog::setIcon(DvIconRef icon) {
+  _icon = std::move(icon);
+  _header->updateGeometry();
+  update();
+}
+
+void DvDialog::setTone(DvTone tone) {
+  _tone = tone;
+  update();
+}
+
+void DvDialog::setDialogWidth(int width) {
+  _width = width;
+  auto* column = static_cast<QVBoxLayout*>(layout());
+  const int pad = DvTokens::ipx(this, kPad);
+  column->setContentsMargins(pad, pad, pad, pad);
+  column->setSpacing(DvTokens::ipx(this, kHeaderGap));
+  if (column->count() > 2 || (!_body && column->count() > 1)) {
+    // Set the actions further apart from the body than the body from the title.
+    if (auto* row = column->itemAt(column->count() - 1)->layout()) {
+      row->setContentsMargins(0, DvTokens::ipx(this, kActionsGap - kHeaderGap), 0, 0);
+      row->setSpacing(DvTokens::ipx(this, DvTokens::gapMd));
+    }
+  }
+  updateGeometry();
+}
+
+QSize DvDialog::sizeHint() const {
+  const int w = DvTokens::ipx(this, _width);
+  return QSize(w, heightForWidth(w));
+}
+
+int DvDialog::heightForWidth(int width) const { return layout()->totalHeightForWidth(width); }
+
+void DvDialog::paintEvent(QPaintEvent*) {
+  QPainter p(this);
+  p.setRenderHint(QPainter::Antialiasing);
+  const DravelPalette& pal = DravelPalette::of(this);
+  const double r = DvTokens::px(this, DvTokens::rLg);
+  p.setPen(QPen(pal.border, 1));
+  p.setBrush(pal.surface);
+  p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), r, r);
+}
+
+}  // namespace dravel
