@@ -323,6 +323,13 @@ DvReorderScope::DvReorderScope(QWidget* child, QWidget* parent) : QWidget(parent
   if (child) layout->addWidget(child);
 }
 
+DvReorderScope::~DvReorderScope() {
+  // The items outlive this part of the destruction: they must not reach back.
+  for (const auto& item : _items) {
+    if (item) item->_scope = nullptr;
+  }
+}
+
 QSize DvReorderScope::sizeHint() const { return layout()->sizeHint(); }
 bool DvReorderScope::hasHeightForWidth() const { return layout()->hasHeightForWidth(); }
 int DvReorderScope::heightForWidth(int width) const { return layout()->totalHeightForWidth(width); }

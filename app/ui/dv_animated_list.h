@@ -152,6 +152,7 @@ class DvReorderScope final : public QWidget {
 
  public:
   explicit DvReorderScope(QWidget* child, QWidget* parent = nullptr);
+  ~DvReorderScope() override;
   void setIsUserDragging(DvDraggingTest test) { _dragging = std::move(test); }
   // The ids in display order. Call before the items are moved: the scope
   // notes where they were and glides them once the layout has settled.

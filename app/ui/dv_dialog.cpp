@@ -6,9 +6,9 @@
 #include <cmath>
 
 #include "app/ui/dv_environment.h"
+#include "app/ui/dv_label.h"
 #include "app/ui/dv_overlay.h"
 #include "app/ui/dv_text.h"
-#include "app/ui/dv_text_layout.h"
 #include "app/ui/dv_tokens.h"
 
 namespace dravel {
@@ -21,47 +21,49 @@ constexpr double kHeaderGap = 12;
 constexpr double kActionsGap = 18;
 }  // namespace
 
-// Icon disc in the tone and the wrapped title.
+// Icon disc in the tone and the wrapped title beside it.
 class DvDialog::Header final : public QWidget {
  public:
   explicit Header(DvDialog* dialog) : QWidget(dialog), _dialog(dialog) {
     QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
     policy.setHeightForWidth(true);
     setSizePolicy(policy);
+    title = new DvLabel(dialog->_title, DvTextRole::title, DvColorRole::text, this);
+    title->setMaxLines(0);
   }
   [[nodiscard]] bool hasHeightForWidth() const override { return true; }
   [[nodiscard]] int heightForWidth(int width) const override {
-    const double text = dvWrappedHeight(this, _dialog->_title, style(), textWidth(width));
-    const double disc = _dialog->_icon.isNull() ? 0 : DvTokens::px(this, kIconDisc);
-    return static_cast<int>(std::ceil(std::max(text, disc)));
+    return std::max(title->heightForWidth(textWidth(width)), disc());
   }
   [[nodiscard]] QSize sizeHint() const override { return QSize(200, heightForWidth(200)); }
 
+  void resizeEvent(QResizeEvent*) override { place(); }
+  // The title beside the disc, centred on it while it is one line.
+  void place() {
+    const int h = title->heightForWidth(textWidth(width()));
+    title->setGeometry(width() - textWidth(width()), std::max(0, (disc() - h) / 2), textWidth(width()), h);
+    update();
+  }
+
   void paintEvent(QPaintEvent*) override {
+    if (_dialog->_icon.isNull()) return;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
     const DravelPalette& pal = DravelPalette::of(this);
-    double x = 0;
-    const double textH = dvWrappedHeight(this, _dialog->_title, style(), textWidth(width()));
-    if (!_dialog->_icon.isNull()) {
-      const double disc = DvTokens::px(this, kIconDisc);
-      p.setPen(Qt::NoPen);
-      p.setBrush(dvToneSoft(_dialog->_tone, pal));
-      p.drawEllipse(QRectF(0, 0, disc, disc));
-      const double icon = DvTokens::px(this, kIconSize);
-      dvPaintIcon(p, QRectF(0, 0, disc, disc), _dialog->_icon, icon, dvToneAccent(_dialog->_tone, pal));
-      x = disc + DvTokens::px(this, DvTokens::gapLg);
-    }
-    const double top =
-        _dialog->_icon.isNull() ? 0 : std::max(0.0, (DvTokens::px(this, kIconDisc) - textH) / 2);
-    dvPaintWrapped(p, this, QRectF(x, top, textWidth(width()), textH), _dialog->_title, style());
+    const QRectF box(0, 0, disc(), disc());
+    p.setPen(Qt::NoPen);
+    p.setBrush(dvToneSoft(_dialog->_tone, pal));
+    p.drawEllipse(box);
+    dvPaintIcon(p, box, _dialog->_icon, DvTokens::px(this, kIconSize), dvToneAccent(_dialog->_tone, pal));
   }
 
+  DvLabel* title = nullptr;
+
  private:
-  [[nodiscard]] DvTextStyle style() const { return DvText::title(DravelPalette::of(this).text); }
-  [[nodiscard]] double textWidth(int width) const {
-    if (_dialog->_icon.isNull()) return width;
-    return width - DvTokens::px(this, kIconDisc + DvTokens::gapLg);
+  [[nodiscard]] int disc() const { return _dialog->_icon.isNull() ? 0 : DvTokens::ipx(this, kIconDisc); }
+  [[nodiscard]] int textWidth(int width) const {
+    return _dialog->_icon.isNull() ? width
+                                   : std::max(1, width - DvTokens::ipx(this, kIconDisc + DvTokens::gapLg));
   }
   DvDialog* _dialog;
 };
@@ -86,6 +88,7 @@ DvDialog::DvDialog(QString title, QWidget* body, std::vector<QWidget*> actions, 
 void DvDialog::setIcon(DvIconRef icon) {
   _icon = std::move(icon);
   _header->updateGeometry();
+  _header->place();
   update();
 }
 
@@ -115,7 +118,7 @@ QSize DvDialog::sizeHint() const {
   return QSize(w, heightForWidth(w));
 }
 
-int DvDialog::heightForWidth(int width) const { return layout()->totalHeightForWidth(width); }
+int DvDialog::heightForWidth(int width) const { return dvLayoutHeightForWidth(layout(), width); }
 
 void DvDialog::paintEvent(QPaintEvent*) {
   QPainter p(this);

@@ -8,7 +8,6 @@
 #include <algorithm>
 #include <exception>
 
-#include "app/platform/diagnostics.h"
 #include "app/ui/dv_environment.h"
 #include "app/ui/dv_overlay.h"
 #include "app/ui/dv_tokens.h"
@@ -226,13 +225,8 @@ void DvMenuPanel::wheelEvent(QWheelEvent* event) {
 
 DvRoute* dvOpenMenu(QWidget* context, const QRect& anchorInWindow, const std::vector<DvMenuItem>& items,
                     DvMenuOptions options) {
-  DvRouteOptions route;
-  route.placement = DvRoutePlacement::anchored;
-  route.dimmed = false;
-  route.animateIn = false;
-  route.anchor = anchorInWindow;
+  DvRouteOptions route = dvAnchoredRoute(anchorInWindow, DvTokens::ipx(context, DvTokens::gapMd));
   route.matchAnchorWidth = options.matchAnchorWidth && !options.width;
-  route.margin = DvTokens::ipx(context, DvTokens::gapMd);
   // A submenu opens beside the row it belongs to.
   route.beside = qobject_cast<DvMenuPanel*>(context) != nullptr;
   return DvRoute::push(
@@ -265,27 +259,14 @@ DvMenuButton::DvMenuButton(FaceBuilder face, QWidget* parent) : QWidget(parent) 
 
 void DvMenuButton::open() {
   if (_route && !_route->closed()) return;
-  // Started from an event handler: run() keeps every exception inside.
-  auto task = run();
-  Q_UNUSED(task);
-}
-
-QCoro::Task<> DvMenuButton::run() {
-  QPointer<DvMenuButton> self(this);
-  try {
-    DvMenuOptions options;
-    options.width = _width;
-    options.selected = _selected;
-    QWidget* anchor = _face ? _face : this;
-    _route = dvOpenMenu(anchor, dvBoxInWindow(anchor), _items, options);
-    auto waiting = dvAwaitRoute<QString>(_route);
-    std::optional<QString> chosen = co_await std::move(waiting);
-    if (!self) co_return;
-    _route = nullptr;
+  DvMenuOptions options;
+  options.width = _width;
+  options.selected = _selected;
+  QWidget* anchor = _face ? _face : this;
+  _route = dvOpenMenu(anchor, dvBoxInWindow(anchor), _items, options);
+  dvWhenClosed(this, _route, [this](const std::optional<QString>& chosen) {
     if (chosen && _onSelected) _onSelected(*chosen);
-  } catch (const std::exception& e) {
-    syncDiag(QStringLiteral("menu button: %1").arg(QString::fromUtf8(e.what())));
-  }
+  });
 }
 
 }  // namespace dravel

@@ -107,8 +107,6 @@ class DvMenuButton final : public QWidget {
   void open();
 
  private:
-  QCoro::Task<> run();
-
   QWidget* _face = nullptr;
   std::vector<DvMenuItem> _items;
   std::function<void(const QString&)> _onSelected;

@@ -9,7 +9,9 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
+#include <exception>
 
+#include "app/platform/diagnostics.h"
 #include "app/ui/dv_palette.h"
 
 namespace dravel {
@@ -36,13 +38,28 @@ bool takesTabFocus(const QWidget* w) {
 
 // The card's preferred height at `width`.
 int preferredHeight(const QWidget* card, int width) {
-  if (card->hasHeightForWidth()) return card->heightForWidth(width);
-  if (card->layout() && card->layout()->hasHeightForWidth())
-    return card->layout()->totalHeightForWidth(width);
-  return card->sizeHint().height();
+  const int h = card->hasHeightForWidth() ? card->heightForWidth(width) : -1;
+  if (h >= 0) return h;
+  return card->layout() ? dvLayoutHeightForWidth(card->layout(), width) : card->sizeHint().height();
 }
 
 }  // namespace
+
+int dvLayoutHeightForWidth(const QLayout* layout, int width) {
+  if (!layout) return 0;
+  const int h = layout->hasHeightForWidth() ? layout->totalHeightForWidth(width) : -1;
+  return h >= 0 ? h : layout->totalSizeHint().height();
+}
+
+DvRouteOptions dvAnchoredRoute(const QRect& anchor, int margin) {
+  DvRouteOptions options;
+  options.placement = DvRoutePlacement::anchored;
+  options.dimmed = false;
+  options.animateIn = false;
+  options.anchor = anchor;
+  options.margin = margin;
+  return options;
+}
 
 // ---- stack ----
 
@@ -114,6 +131,24 @@ bool DvOverlayStack::eventFilter(QObject* watched, QEvent* event) {
     }
   }
   return false;
+}
+
+namespace {
+QCoro::Task<> whenClosed(QPointer<QObject> owner, DvRoute* route,
+                         std::function<void(std::optional<QString>)> then) {
+  try {
+    auto waiting = dvAwaitRoute<QString>(route);
+    std::optional<QString> value = co_await std::move(waiting);
+    if (owner) then(std::move(value));
+  } catch (const std::exception& e) {
+    syncDiag(QStringLiteral("overlay: %1").arg(QString::fromUtf8(e.what())));
+  }
+}
+}  // namespace
+
+void dvWhenClosed(QObject* owner, DvRoute* route, std::function<void(std::optional<QString>)> then) {
+  auto task = whenClosed(owner, route, std::move(then));
+  Q_UNUSED(task);
 }
 
 bool dvRouteLiesAbove(const QWidget* widget) {

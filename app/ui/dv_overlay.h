@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QCoro/QCoroTask>
+#include <QLayout>
 #include <QPointer>
 #include <QWidget>
 #include <any>
@@ -108,6 +109,11 @@ struct DvRouteOptions {
   int margin = 16;
 };
 
+// The options of a list or menu that opens under (or beside) `anchor`, a box
+// in window coordinates: no dimming, no entry animation, kept `gap` from the
+// window's edges.
+[[nodiscard]] DvRouteOptions dvAnchoredRoute(const QRect& anchor, int margin);
+
 // One entry of the overlay stack: covers the window, paints the barrier and
 // places its card. Made by the show functions; closed with a value or dismissed.
 class DvRoute final : public QWidget {
@@ -199,6 +205,11 @@ QCoro::Task<std::optional<T>> dvAwaitRoute(DvRoute* route) {
   co_return out;
 }
 
+// Once `route` closes, calls `then` with its result if `owner` still exists.
+// For controls that open a route from an event handler: nothing thrown
+// reaches the event loop (it is written to the diagnostics log).
+void dvWhenClosed(QObject* owner, DvRoute* route, std::function<void(std::optional<QString>)> then);
+
 struct DvDialogOptions {
   bool dismissible = true;
   bool blurBackdrop = false;
@@ -225,6 +236,9 @@ QCoro::Task<std::optional<T>> showDvDialog(QWidget* context, std::function<QWidg
   routeOptions.blurBackdrop = options.blurBackdrop;
   return showDvRoute<T>(context, std::move(builder), routeOptions);
 }
+
+// The height `layout` asks for at `width`, whether or not its items wrap.
+[[nodiscard]] int dvLayoutHeightForWidth(const QLayout* layout, int width);
 
 // Whether a route lies above the one holding `widget`.
 [[nodiscard]] bool dvRouteLiesAbove(const QWidget* widget);

@@ -18,7 +18,6 @@
 #include "app/ui/dv_paint.h"
 #include "app/ui/dv_text.h"
 #include "app/ui/dv_text_field.h"
-#include "app/ui/dv_text_layout.h"
 #include "app/ui/dv_tokens.h"
 
 namespace dravel {

@@ -3,9 +3,7 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QVBoxLayout>
-#include <exception>
 
-#include "app/platform/diagnostics.h"
 #include "app/ui/dv_combo_row.h"
 #include "app/ui/dv_environment.h"
 #include "app/ui/dv_label.h"
@@ -15,7 +13,6 @@
 #include "app/ui/dv_sheet.h"
 #include "app/ui/dv_text.h"
 #include "app/ui/dv_text_field.h"
-#include "app/ui/dv_text_layout.h"
 #include "app/ui/dv_toggles.h"
 #include "app/ui/dv_tokens.h"
 
@@ -47,11 +44,9 @@ class DvPopupCard final : public QWidget {
     column->setContentsMargins(pad, pad, pad, pad);
     column->addWidget(content);
   }
-  [[nodiscard]] QSize sizeHint() const override {
-    return QSize(_width, layout()->totalHeightForWidth(_width));
-  }
+  [[nodiscard]] QSize sizeHint() const override { return QSize(_width, heightForWidth(_width)); }
   [[nodiscard]] bool hasHeightForWidth() const override { return true; }
-  [[nodiscard]] int heightForWidth(int w) const override { return layout()->totalHeightForWidth(w); }
+  [[nodiscard]] int heightForWidth(int w) const override { return dvLayoutHeightForWidth(layout(), w); }
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
@@ -111,6 +106,24 @@ int dvFieldFaceWidth(const QWidget* widget, const DvFieldFace& face) {
   return static_cast<int>(std::ceil(w));
 }
 
+namespace {
+
+// A pressable field face whose height follows the medium control height.
+DvPressable* makeFieldFace(QWidget* owner, std::function<DvFieldFace()> face, DvPressable::Action onTap) {
+  auto* pressable = new DvPressable(owner);
+  pressable->setOnTap(std::move(onTap));
+  pressable->setFacePainter(
+      [pressable, face = std::move(face)](QPainter& p, const QRect& r, const DvPressState& s) {
+        dvPaintFieldFace(p, pressable, QRectF(r), s, face());
+      });
+  dvFollowEnvironment(pressable, [pressable] {
+    pressable->setFixedHeight(DvTokens::ipx(pressable, DvTokens::hMd(pressable)));
+  });
+  return pressable;
+}
+
+}  // namespace
+
 // ---- select ----
 
 DvSelect::DvSelect(QWidget* parent) : QWidget(parent) {
@@ -118,11 +131,11 @@ DvSelect::DvSelect(QWidget* parent) : QWidget(parent) {
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
   _label = labelBlock(this);
-  _face = new DvPressable(this);
-  _face->setFacePainter([this](QPainter& p, const QRect& r, const DvPressState& s) {
-    DvFieldFace face{shownText(), current() == nullptr, _icon, _compact};
-    dvPaintFieldFace(p, _face, QRectF(r), s, face);
-  });
+  _face = makeFieldFace(this,
+                        [this] {
+                          return DvFieldFace{shownText(), current() == nullptr, _icon, _compact};
+                        },
+                        {});
   column->addWidget(_label);
   column->addWidget(_face);
   dvFollowEnvironment(this, [this] { refresh(); });
@@ -192,7 +205,6 @@ QString DvSelect::shownText() const {
 void DvSelect::refresh() {
   _face->setOnTap(takesChoices() ? DvPressable::Action([this] { open(); }) : DvPressable::Action());
   _face->setSemanticLabel(shownText());
-  _face->setFixedHeight(DvTokens::ipx(this, DvTokens::hMd(this)));
   _label->setContentsMargins(0, 0, 0, DvTokens::ipx(this, kLabelGap));
   updateGeometry();
   _face->update();
@@ -209,24 +221,17 @@ QSize DvSelect::sizeHint() const {
 
 void DvSelect::open() {
   if ((_route && !_route->closed()) || !takesChoices()) return;
-  auto task = run();
-  Q_UNUSED(task);
+  run();
 }
 
-QCoro::Task<> DvSelect::run() {
-  QPointer<DvSelect> self(this);
-  try {
-    DvMenuOptions options;
-    options.selected = _value;
-    options.matchAnchorWidth = true;
-    _route = dvOpenMenu(_face, dvBoxInWindow(_face), _items, options);
-    auto waiting = dvAwaitRoute<QString>(_route);
-    const std::optional<QString> chosen = co_await std::move(waiting);
-    if (!self) co_return;
+void DvSelect::run() {
+  DvMenuOptions options;
+  options.selected = _value;
+  options.matchAnchorWidth = true;
+  _route = dvOpenMenu(_face, dvBoxInWindow(_face), _items, options);
+  dvWhenClosed(this, _route, [this](const std::optional<QString>& chosen) {
     if (chosen && _onChanged) _onChanged(*chosen);
-  } catch (const std::exception& e) {
-    syncDiag(QStringLiteral("select: %1").arg(QString::fromUtf8(e.what())));
-  }
+  });
 }
 
 // ---- the searchable list ----
@@ -398,16 +403,14 @@ bool DvComboList::eventFilter(QObject* watched, QEvent* event) {
 DvCombobox::DvCombobox(QWidget* parent) : QWidget(parent) {
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
-  _face = new DvPressable(this);
-  _face->setOnTap([this] { open(); });
-  _face->setFacePainter([this](QPainter& p, const QRect& r, const DvPressState& s) {
-    const QString text = shownText();
-    dvPaintFieldFace(p, _face, QRectF(r), s,
-                     DvFieldFace{text, _value.isEmpty() && text == _noneLabel, _icon});
-  });
+  _face = makeFieldFace(
+      this,
+      [this] {
+        const QString text = shownText();
+        return DvFieldFace{text, _value.isEmpty() && text == _noneLabel, _icon};
+      },
+      [this] { open(); });
   column->addWidget(_face);
-  dvFollowEnvironment(this, [this] { _face->setFixedHeight(DvTokens::ipx(this, DvTokens::hMd(this))); });
-  _face->setFixedHeight(DvTokens::ipx(this, DvTokens::hMd(this)));
 }
 
 void DvCombobox::setItems(std::vector<DvMenuItem> items) {
@@ -452,51 +455,40 @@ QSize DvCombobox::sizeHint() const {
 
 void DvCombobox::open() {
   if (_route && !_route->closed()) return;
-  auto task = run();
-  Q_UNUSED(task);
+  run();
 }
 
-QCoro::Task<> DvCombobox::run() {
-  QPointer<DvCombobox> self(this);
-  try {
-    DvRouteOptions options;
-    options.placement = DvRoutePlacement::anchored;
-    options.dimmed = false;
-    options.animateIn = false;
-    options.anchor = dvBoxInWindow(_face);
-    options.margin = DvTokens::ipx(this, DvTokens::gapMd);
-    const int width = std::max(_face->width(), DvTokens::ipx(this, kListWidth));
-    _route = DvRoute::push(
-        _face,
-        [this, width](DvRoute* route) -> QWidget* {
-          auto* list = new DvComboList;
-          list->setSearchHint(_searchHint);
-          list->setEmptyText(_emptyText);
-          list->setItems(_items);
-          list->setSelectedIds({_value});
-          QPointer<DvRoute> r(route);
-          list->setOnPick([r](const QString& id) {
-            if (r) r->close(id);
+void DvCombobox::run() {
+  const DvRouteOptions options = dvAnchoredRoute(dvBoxInWindow(_face), DvTokens::ipx(this, DvTokens::gapMd));
+  const int width = std::max(_face->width(), DvTokens::ipx(this, kListWidth));
+  _route = DvRoute::push(
+      _face,
+      [this, width](DvRoute* route) -> QWidget* {
+        auto* list = new DvComboList;
+        list->setSearchHint(_searchHint);
+        list->setEmptyText(_emptyText);
+        list->setItems(_items);
+        list->setSelectedIds({_value});
+        QPointer<DvRoute> r(route);
+        list->setOnPick([r](const QString& id) {
+          if (r) r->close(id);
+        });
+        if (_onCreate) {
+          list->setOnCreate([r](const QString& text) {
+            if (r) r->close(DvComboList::kCreateId + text);
           });
-          if (_onCreate) {
-            list->setOnCreate([r](const QString& text) {
-              if (r) r->close(DvComboList::kCreateId + text);
-            });
-          }
-          return new DvPopupCard(list, width);
-        },
-        options);
-    auto waiting = dvAwaitRoute<QString>(_route);
-    const std::optional<QString> chosen = co_await std::move(waiting);
-    if (!self || !chosen) co_return;
+        }
+        return new DvPopupCard(list, width);
+      },
+      options);
+  dvWhenClosed(this, _route, [this](const std::optional<QString>& chosen) {
+    if (!chosen) return;
     if (chosen->startsWith(DvComboList::kCreateId)) {
       if (_onCreate) _onCreate(chosen->mid(DvComboList::kCreateId.size()));
     } else if (_onChanged) {
       _onChanged(*chosen);
     }
-  } catch (const std::exception& e) {
-    syncDiag(QStringLiteral("combobox: %1").arg(QString::fromUtf8(e.what())));
-  }
+  });
 }
 
 // ---- multi-choice ----
@@ -618,14 +610,13 @@ class DvMultiCombobox::Panel final : public QWidget {
 DvMultiCombobox::DvMultiCombobox(QWidget* parent) : QWidget(parent) {
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
-  _face = new DvPressable(this);
-  _face->setOnTap([this] { open(); });
-  _face->setFacePainter([this](QPainter& p, const QRect& r, const DvPressState& s) {
-    dvPaintFieldFace(p, _face, QRectF(r), s, DvFieldFace{_summary, false, _icon});
-  });
+  _face = makeFieldFace(
+      this,
+      [this] {
+        return DvFieldFace{_summary, false, _icon};
+      },
+      [this] { open(); });
   column->addWidget(_face);
-  dvFollowEnvironment(this, [this] { _face->setFixedHeight(DvTokens::ipx(this, DvTokens::hMd(this))); });
-  _face->setFixedHeight(DvTokens::ipx(this, DvTokens::hMd(this)));
 }
 
 void DvMultiCombobox::setSummary(const QString& summary) {
@@ -671,16 +662,11 @@ QSize DvMultiCombobox::sizeHint() const {
 void DvMultiCombobox::open() {
   if (_route && !_route->closed()) return;
   _asSheet = dvUsesBottomSheet(this, kAnchoredMinWidth);
-  DvRouteOptions options;
+  DvRouteOptions options = dvAnchoredRoute(dvBoxInWindow(_face), DvTokens::ipx(this, DvTokens::gapMd));
   if (_asSheet) {
+    options = DvRouteOptions();
     options.placement = DvRoutePlacement::bottom;
     options.margin = 0;
-  } else {
-    options.placement = DvRoutePlacement::anchored;
-    options.dimmed = false;
-    options.animateIn = false;
-    options.anchor = dvBoxInWindow(_face);
-    options.margin = DvTokens::ipx(this, DvTokens::gapMd);
   }
   const int width = std::max(_face->width(), DvTokens::ipx(this, kListWidth));
   _route = DvRoute::push(

@@ -63,7 +63,7 @@ class DvSelect final : public QWidget {
   [[nodiscard]] QSize sizeHint() const override;
 
  private:
-  QCoro::Task<> run();
+  void run();
   void refresh();
 
   DvLabel* _label = nullptr;
@@ -163,7 +163,7 @@ class DvCombobox final : public QWidget {
   [[nodiscard]] QSize sizeHint() const override;
 
  private:
-  QCoro::Task<> run();
+  void run();
 
   DvPressable* _face = nullptr;
   std::vector<DvMenuItem> _items;

@@ -29,7 +29,11 @@ DvSheet::DvSheet(DvSheetEdge edge, QWidget* child, QWidget* parent)
   const int pad = DvTokens::ipx(this, kPad);
   column->setContentsMargins(pad, edge == DvSheetEdge::bottom ? DvTokens::ipx(this, kBottomTop) : pad, pad,
                              pad);
-  if (child) column->addWidget(child, 1);
+  if (child) {
+    // A child that grows fills the sheet; any other sits at its top.
+    const bool grows = child->sizePolicy().verticalPolicy() & QSizePolicy::ExpandFlag;
+    column->addWidget(child, grows ? 1 : 0, grows ? Qt::Alignment() : Qt::AlignTop);
+  }
   dvFollowEnvironment(this);
 }
 
@@ -43,7 +47,7 @@ QSize DvSheet::sizeHint() const {
   return QSize(w, heightForWidth(w));
 }
 
-int DvSheet::heightForWidth(int width) const { return layout()->totalHeightForWidth(width); }
+int DvSheet::heightForWidth(int width) const { return dvLayoutHeightForWidth(layout(), width); }
 
 void DvSheet::paintEvent(QPaintEvent*) {
   QPainter p(this);

@@ -138,7 +138,6 @@ DvTextField::DvTextField(QWidget* parent) : QWidget(parent) {
   dvFollowEnvironment(this, [this] { applyLook(); });
   rebuildEditor();
   setFocusPolicy(Qt::StrongFocus);
-  qApp->installEventFilter(this);
 }
 
 DvTextField::~DvTextField() = default;
@@ -184,6 +183,7 @@ void DvTextField::rebuildEditor() {
     row->insertWidget(0, _line, 1);
   }
   setFocusProxy(editor());
+  editor()->setInputMethodHints(_keyboard);
   applyLook();
 }
 
@@ -317,6 +317,11 @@ void DvTextField::setLines(int minLines, std::optional<int> maxLines) {
 
 void DvTextField::setInputLimits(DvInputLimits limits) { _limits = limits; }
 
+void DvTextField::setKeyboardType(Qt::InputMethodHints hints) {
+  _keyboard = hints;
+  if (QWidget* input = editor()) input->setInputMethodHints(hints);
+}
+
 void DvTextField::setBare(bool bare) {
   _bare = bare;
   applyLook();
@@ -356,7 +361,15 @@ bool DvTextField::eventFilter(QObject* watched, QEvent* event) {
   switch (event->type()) {
     case QEvent::FocusIn:
     case QEvent::FocusOut:
-      if (watched == editor()) _frame->update();
+      if (watched == editor()) {
+        _frame->update();
+        // Presses elsewhere matter only while the field has focus.
+        if (event->type() == QEvent::FocusIn) {
+          qApp->installEventFilter(this);
+        } else {
+          qApp->removeEventFilter(this);
+        }
+      }
       break;
     case QEvent::KeyPress:
       if (watched == _multi) {

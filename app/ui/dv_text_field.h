@@ -63,6 +63,8 @@ class DvTextField final : public QWidget {
   [[nodiscard]] bool multiLine() const { return _multi != nullptr; }
   void setInputLimits(DvInputLimits limits);
   void setInputAction(DvInputAction action) { _action = action; }
+  // The kind of on-screen keyboard to ask for (digits, e-mail, URL…).
+  void setKeyboardType(Qt::InputMethodHints hints);
   // The frameless look: the input alone, for large titles and in-place editors.
   void setBare(bool bare);
   // The text style; by default the body style in the palette's text colour.
@@ -109,6 +111,7 @@ class DvTextField final : public QWidget {
   std::optional<int> _maxLines = 1;
   DvInputLimits _limits;
   DvInputAction _action = DvInputAction::done;
+  Qt::InputMethodHints _keyboard = Qt::ImhNone;
   bool _obscure = false;
   bool _bare = false;
   bool _autofocus = false;

@@ -6,12 +6,12 @@
 #include <cmath>
 
 #include "app/ui/dv_environment.h"
+#include "app/ui/dv_label.h"
 #include "app/ui/dv_motion.h"
 #include "app/ui/dv_overlay.h"
 #include "app/ui/dv_paint.h"
 #include "app/ui/dv_pressable.h"
 #include "app/ui/dv_text.h"
-#include "app/ui/dv_text_layout.h"
 #include "app/ui/dv_tokens.h"
 
 namespace dravel {
@@ -47,6 +47,9 @@ DvToastCard::DvToastCard(QWidget* window, QString message, DvToastOptions option
   const bool withAction = !_options.actionLabel.isEmpty() && _options.onAction;
   _durationMs = _options.durationMs.value_or(withAction ? DvToast::kWithActionMs : DvToast::kShortMs);
   setAccessibleName(_message);
+  _text = new DvLabel(_message, DvTextRole::body, DvColorRole::text, this);
+  _text->setMaxLines(0);
+  if (_options.palette) _text->setColor(_options.palette->text);
   if (withAction) {
     _action = new DvPressable(this);
     _action->setSemanticLabel(_options.actionLabel);
@@ -99,8 +102,7 @@ QRectF DvToastCard::textBox(int width) const {
                                  : 0;
   const double left = DvTokens::px(this, kPadH + kToneMark + DvTokens::gapMd);
   const double textW = std::max(1.0, width - left - DvTokens::px(this, kPadH) - actionW);
-  const double h = dvWrappedHeight(this, _message, DvText::body(QColor()), textW);
-  return QRectF(left, DvTokens::px(this, kPadV), textW, h);
+  return QRectF(left, DvTokens::px(this, kPadV), textW, _text->heightForWidth(static_cast<int>(textW)));
 }
 
 void DvToastCard::place() {
@@ -109,10 +111,11 @@ void DvToastCard::place() {
   const QSize size = sizeHint();
   const int y = window->height() - size.height() - DvTokens::ipx(this, kBottomGap);
   setGeometry((window->width() - size.width()) / 2, y, size.width(), size.height());
+  const QRectF text = textBox(size.width());
+  _text->setGeometry(text.toRect());
   if (_action) {
-    const QRectF text = textBox(size.width());
     const int x = static_cast<int>(text.right());
-    const int h = std::min(size.height() - 8, DvTokens::hSm(this));
+    const int h = std::min(size.height() - 8, DvTokens::ipx(this, DvTokens::hSm(this)));
     _action->setGeometry(x, (size.height() - h) / 2, size.width() - x - DvTokens::ipx(this, kPadH / 2), h);
   }
 }
@@ -130,8 +133,6 @@ void DvToastCard::paintEvent(QPaintEvent*) {
   p.setPen(Qt::NoPen);
   p.setBrush(dvToneAccent(_options.tone, pal));
   p.drawEllipse(QRectF(DvTokens::px(this, kPadH), (height() - mark) / 2, mark, mark));
-  const QRectF text = textBox(width());
-  dvPaintWrapped(p, this, text, _message, DvText::body(pal.text));
 }
 
 bool DvToastCard::eventFilter(QObject* watched, QEvent* event) {

@@ -13,6 +13,7 @@
 namespace dravel {
 
 class DvOverlayStack;
+class DvLabel;
 class DvPressable;
 
 struct DvToastOptions {
@@ -69,6 +70,7 @@ class DvToastCard final : public QWidget {
   QString _message;
   DvToastOptions _options;
   int _durationMs;
+  DvLabel* _text = nullptr;
   DvPressable* _action = nullptr;
   ClockTimer _timer;
 };

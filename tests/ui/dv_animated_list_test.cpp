@@ -4,6 +4,8 @@
 
 #include <QApplication>
 #include <QTest>
+#include <QVBoxLayout>
+#include <map>
 
 #include "tests/ui/ui_fixture.h"
 
@@ -75,6 +77,41 @@ TEST_F(DvAnimatedListTest, RemovedChildrenLeaveAFadingCopyUnlessMotionIsReduced)
   list->rebuild();
   EXPECT_EQ(list->fadingCopies(), 0);
   EXPECT_EQ(list->column()->keys(), QStringList{"a"});
+}
+
+TEST_F(DvAnimatedListTest, ReorderedItemsGlideFromTheirOldPlaceUnlessTheUserDrags) {
+  auto* content = new QWidget;
+  auto* layout = new QVBoxLayout(content);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  std::map<QString, DvReorderItem*> items;
+  for (const QString key : {"a", "b", "c"}) {
+    items[key] = new DvReorderItem(key, box(30));
+    layout->addWidget(items[key]);
+  }
+  auto* scope = new DvReorderScope(content, window.get());
+  scope->setGeometry(0, 0, 200, 90);
+  scope->show();
+  QApplication::processEvents();
+  const auto reorder = [&](const QStringList& keys) {
+    scope->setIds(keys);
+    for (const QString& k : keys) layout->removeWidget(items[k]);
+    for (const QString& k : keys) layout->addWidget(items[k]);
+    QApplication::processEvents();
+  };
+  reorder({"c", "a", "b"});
+  EXPECT_TRUE(scope->gliding());
+  EXPECT_EQ(items["c"]->y(), 0);
+  clock.advance(DvMotion::kBase + DvMotion::kFrameMs);
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(scope->gliding());
+  EXPECT_EQ(items["c"]->graphicsEffect(), nullptr);
+
+  bool dragging = true;
+  scope->setIsUserDragging([&] { return dragging; });
+  reorder({"a", "b", "c"});
+  EXPECT_FALSE(scope->gliding());
+  EXPECT_EQ(items["a"]->y(), 0);
 }
 
 }  // namespace

@@ -107,6 +107,9 @@ TEST_F(DvSelectTest, ComboboxFiltersPicksWithTheKeyboardAndCreatesFromTheSearchT
   DvComboList* list = combo->openList();
   ASSERT_NE(list, nullptr);
   EXPECT_EQ(list->rows().size(), 3u);
+  // The card is as tall as its list asks, under the field.
+  EXPECT_GE(top()->card()->height(), list->sizeHint().height());
+  EXPECT_GE(top()->card()->y(), combo->geometry().bottom());
   QLineEdit* search = list->search()->lineEdit();
   EXPECT_EQ(QApplication::focusWidget(), search);
   QTest::keyClicks(search, "sprint 9");
@@ -176,6 +179,8 @@ TEST_F(DvMultiComboboxTest, ChoosingAndRemovingChipsToggleAndTheListIsASheetOnNa
   combo->open();
   ASSERT_NE(combo->openList(), nullptr);
   EXPECT_FALSE(combo->openAsSheet());
+  EXPECT_GE(DvOverlayStack::of(window.get())->top()->card()->height(),
+            combo->openList()->sizeHint().height());
   ASSERT_EQ(combo->openChips().size(), 1u);
   const auto rows = combo->openList()->rows();
   ASSERT_EQ(rows.size(), 3u);
@@ -198,6 +203,9 @@ TEST_F(DvMultiComboboxTest, ChoosingAndRemovingChipsToggleAndTheListIsASheetOnNa
   combo->open();
   EXPECT_TRUE(combo->openAsSheet());
   ASSERT_NE(combo->openList(), nullptr);
+  const QRect sheet = DvOverlayStack::of(window.get())->top()->card()->geometry();
+  EXPECT_GT(sheet.height(), combo->openList()->sizeHint().height());
+  EXPECT_EQ(sheet.bottom(), window->height() - 1);
 }
 
 }  // namespace
