@@ -412,6 +412,9 @@ class DravelController : public QObject {
   [[nodiscard]] bool _googleOutcome(std::exception_ptr error);
   void _failure(std::exception_ptr error);
   QCoro::Task<> _writeFailure(std::exception_ptr error);
+  // After an online load was applied at sign-in or restore: capabilities,
+  // the document-tag projection and the quarantine; false once the session moved on.
+  QCoro::Task<bool> _settleOnlineLoad(std::uint64_t epoch);
 
   // ==== Workspace refresh and snapshot ====
   virtual QCoro::Task<> refresh();

@@ -68,6 +68,17 @@ QCoro::Task<> DravelController::_writeFailure(std::exception_ptr failure) {
 
 // ---- Session restore ----
 
+QCoro::Task<bool> DravelController::_settleOnlineLoad(std::uint64_t epoch_) {
+  const auto alive = aliveToken();
+  auto capabilities = _loadCapabilities(epoch_);
+  co_await std::move(capabilities);
+  if (alive.expired() || epoch != epoch_) co_return false;
+  if (_groupDocumentTags && _lastWorkspace) _groupDocumentTags->updateProjection(*_lastWorkspace);
+  auto quarantine = _quarantineUnavailable();
+  co_await std::move(quarantine);
+  co_return !alive.expired() && epoch == epoch_;
+}
+
 QCoro::Task<> DravelController::restoreSession() {
   auto* restorable = dynamic_cast<RestorableSessionRepository*>(repository.get());
   if (!restorable) co_return;
@@ -121,13 +132,8 @@ QCoro::Task<> DravelController::restoreSession() {
       const auto encoded = _apply(workspace, true, !offline);
       if (!offline) {
         _scheduleSnapshot(workspace, epoch_, encoded);
-        auto capabilities = _loadCapabilities(epoch_);
-        co_await std::move(capabilities);
-        if (!current()) co_return;
-        if (_groupDocumentTags && _lastWorkspace) _groupDocumentTags->updateProjection(*_lastWorkspace);
-        auto quarantine = _quarantineUnavailable();
-        co_await std::move(quarantine);
-        if (!current()) co_return;
+        auto settling = _settleOnlineLoad(epoch_);
+        if (!co_await std::move(settling)) co_return;
       }
     } else if (offline) {
       syncError = kNoLocalCopy;
@@ -177,13 +183,8 @@ QCoro::Task<> DravelController::_signIn(std::function<QCoro::Task<>()> action) {
     if (!current()) co_return;
     const auto encoded = _apply(workspace, true);
     _scheduleSnapshot(workspace, epoch_, encoded);
-    auto capabilities = _loadCapabilities(epoch_);
-    co_await std::move(capabilities);
-    if (!current()) co_return;
-    if (_groupDocumentTags && _lastWorkspace) _groupDocumentTags->updateProjection(*_lastWorkspace);
-    auto quarantine = _quarantineUnavailable();
-    co_await std::move(quarantine);
-    if (!current()) co_return;
+    auto settling = _settleOnlineLoad(epoch_);
+    if (!co_await std::move(settling)) co_return;
     auto preferences = _loadDevicePreferences(epoch_);
     co_await std::move(preferences);
     if (!current()) co_return;

@@ -15,6 +15,7 @@
 #include "app/platform/clock.h"
 #include "app/platform/platform_secure_secret_store.h"
 #include "app/state/dravel_controller.h"
+#include "tests/data/queue/queue_server_fixture.h"
 #include "tests/support/local_workspace_server.h"
 #include "tests/support/test_support.h"
 #include "tests/support/workspace_load_routes.h"
@@ -27,6 +28,7 @@ class CountingStore final : public WorkspaceStore {
   explicit CountingStore(std::shared_ptr<WorkspaceStore> inner) : _inner(std::move(inner)) {}
   QCoro::Task<std::optional<Json>> read(WorkspaceScope scope, QString record) override {
     auto inner = _inner;
+    reads << record;
     co_return co_await inner->read(std::move(scope), std::move(record));
   }
   QCoro::Task<> writeAtomic(WorkspaceScope scope, QString record, Json map) override {
@@ -36,6 +38,8 @@ class CountingStore final : public WorkspaceStore {
     if (snapshot) ++snapshotWrites;
   }
   int snapshotWrites = 0;
+  // The names of the records read, in order.
+  QStringList reads;
 
  private:
   std::shared_ptr<WorkspaceStore> _inner;
@@ -43,36 +47,6 @@ class CountingStore final : public WorkspaceStore {
 
 inline const QString kAnaEmail = QStringLiteral("ana@example.com");
 inline const QString kAnaPassword = QStringLiteral("secreto1");
-
-// How an asynchronous call ended.
-struct Outcome {
-  bool ok = false;
-  Json value;
-  QString message;
-  std::optional<int> status;
-  bool unconfirmed = false;
-  QString other;
-};
-
-template <typename T>
-Outcome outcome(QCoro::Task<T>&& task) {
-  Outcome result;
-  try {
-    if constexpr (std::is_void_v<T>) {
-      await(std::move(task));
-    } else {
-      result.value = Json(await(std::move(task)));
-    }
-    result.ok = true;
-  } catch (const DravelException& error) {
-    result.message = error.message();
-    result.status = error.statusCode();
-    result.unconfirmed = error.unconfirmed();
-  } catch (const std::exception& error) {
-    result.other = QString::fromUtf8(error.what());
-  }
-  return result;
-}
 
 class ControllerFixture : public ::testing::Test {
  protected:
@@ -95,11 +69,13 @@ class ControllerFixture : public ::testing::Test {
     return std::make_shared<HttpDravelRepository>(secrets, origin.toString());
   }
 
-  [[nodiscard]] std::unique_ptr<DravelController> makeController(
-      std::shared_ptr<DravelRepository> repository) {
+  // `counted` false hands the controller the encrypted store itself, as the
+  // application does (the account data cleaner purges only that one).
+  [[nodiscard]] std::unique_ptr<DravelController> makeController(std::shared_ptr<DravelRepository> repository,
+                                                                 bool counted = true) {
     DravelControllerOptions options;
     options.workspaceOrigin = origin;
-    options.workspaceStore = counting;
+    options.workspaceStore = counted ? std::shared_ptr<WorkspaceStore>(counting) : store;
     options.clock = &clock;
     auto made = std::make_unique<DravelController>(std::move(repository), std::move(options));
     made->connect(made.get(), &DravelController::changed, [this] { ++notifications; });
@@ -107,9 +83,9 @@ class ControllerFixture : public ::testing::Test {
   }
 
   // A controller signed in with e-mail and password, at phase ready.
-  [[nodiscard]] std::unique_ptr<DravelController> signedIn() {
+  [[nodiscard]] std::unique_ptr<DravelController> signedIn(bool counted = true) {
     auto repository = makeRepository();
-    auto made = makeController(repository);
+    auto made = makeController(repository, counted);
     await(made->login(kAnaEmail, kAnaPassword));
     EXPECT_EQ(made->phase, DravelPhase::ready) << made->error.value_or(QString()).toStdString();
     // The credential is stored in the background; a later restore reads it.

@@ -42,6 +42,16 @@ class ControllerQueueTest : public ControllerFixture {
   }
 
  protected:
+  // One patch whose write the server turns away for now: the queue then
+  // holds a retry instant, and the debounced snapshot is out of the way.
+  void failOnceForLater(DravelController& controller) {
+    settle(controller);
+    server.fail("PUT", QStringLiteral("/api/tasks/:id"),
+                Fault{.answer = HttpAnswer::error(503, QStringLiteral("No."))});
+    static_cast<void>(enqueuePatch(controller, 1, Json{{"title", "Otra"}}));
+    await(controller._flushDurable(controller.epoch));
+  }
+
   // Settles the debounced snapshot, so the only timers left are the queue's.
   void settle(DravelController& controller) { await(controller.flushSnapshot()); }
 
@@ -73,11 +83,7 @@ TEST_F(ControllerQueueTest, TwoFlushRequestsAtOnceGiveOnePassAndOneMore) {
 
 TEST_F(ControllerQueueTest, OfflineNothingIsFlushedAndNoRetryTimerIsArmed) {
   auto controller = signedIn();
-  settle(*controller);
-  server.fail("PUT", QStringLiteral("/api/tasks/:id"),
-              Fault{.answer = HttpAnswer::error(503, QStringLiteral("No."))});
-  static_cast<void>(enqueuePatch(*controller, 1, Json{{"title", "Otra"}}));
-  await(controller->_flushDurable(controller->epoch));
+  failOnceForLater(*controller);
   ASSERT_TRUE(controller->queue->nextRetryAt());
   ASSERT_TRUE(controller->_queueRetryTimer.active());
 
@@ -91,11 +97,7 @@ TEST_F(ControllerQueueTest, OfflineNothingIsFlushedAndNoRetryTimerIsArmed) {
 
 TEST_F(ControllerQueueTest, ARetryInstantInThePastGivesATimerOfOneSecond) {
   auto controller = signedIn();
-  settle(*controller);
-  server.fail("PUT", QStringLiteral("/api/tasks/:id"),
-              Fault{.answer = HttpAnswer::error(503, QStringLiteral("No."))});
-  static_cast<void>(enqueuePatch(*controller, 1, Json{{"title", "Otra"}}));
-  await(controller->_flushDurable(controller->epoch));
+  failOnceForLater(*controller);
   const auto retryAt = controller->queue->nextRetryAt()->toMSecsSinceEpoch();
   EXPECT_EQ(clock.nextDeadline(), retryAt);
 

@@ -17,6 +17,9 @@ TEST_F(ControllerSessionTest, EmailSignInLoadsTheWorkspaceAndRestoresTheQueue) {
   EXPECT_FALSE(controller->offline);
   EXPECT_FALSE(controller->error);
   EXPECT_GT(notifications, 0);
+  EXPECT_TRUE(controller->_capabilitiesLoaded);
+  EXPECT_FALSE(server.requestsTo("POST", QStringLiteral("/api/client-capabilities")).isEmpty());
+  EXPECT_TRUE(counting->reads.contains(QStringLiteral("preferences")));
 }
 
 TEST_F(ControllerSessionTest, ANewControllerRestoresTheStoredSessionOnline) {
@@ -53,6 +56,9 @@ TEST_F(ControllerSessionTest, WithTheServerStoppedRestoreOpensOfflineFromTheSnap
   EXPECT_EQ(restored->tasks.size(), static_cast<std::size_t>(kTaskCount));
   EXPECT_TRUE(restored->queue);
   EXPECT_FALSE(restored->error);
+  // Offline the device preferences are read, but no capabilities are asked for.
+  EXPECT_TRUE(counting->reads.contains(QStringLiteral("preferences")));
+  EXPECT_FALSE(restored->_capabilitiesLoaded);
   // Offline nothing is flushed and no retry timer waits for the queue.
   EXPECT_FALSE(restored->_queueRetryTimer.active());
 }
@@ -170,7 +176,7 @@ TEST_F(ControllerSessionTest, A401ToAQueuedTaskWriteSignsOut) {
 }
 
 TEST_F(ControllerSessionTest, AccountDeletionSignsOutAndWipesTheAccountsRecords) {
-  auto controller = signedIn();
+  auto controller = signedIn(false);
   await(controller->flushSnapshot());
   ASSERT_TRUE(storedSnapshot());
   server.fail("POST", QStringLiteral("/api/account/delete"),
@@ -188,6 +194,20 @@ TEST_F(ControllerSessionTest, AccountDeletionSignsOutAndWipesTheAccountsRecords)
   } catch (const std::exception&) {
   }
   EXPECT_TRUE(wiped);
+}
+
+TEST_F(ControllerSessionTest, WithoutServerSignInNeitherSocialSignInIsOffered) {
+  auto controller = makeController(makeRepository());
+  EXPECT_FALSE(controller->supportsGoogleLogin());
+  EXPECT_FALSE(controller->supportsAppleLogin());
+  EXPECT_FALSE(await(controller->startGoogleLogin()));
+  EXPECT_EQ(controller->error,
+            QStringLiteral("El acceso con Google no está disponible en este dispositivo."));
+  await(controller->loginWithApple());
+  EXPECT_EQ(controller->error,
+            QStringLiteral("Iniciar sesión con Apple no está disponible en este dispositivo."));
+  EXPECT_FALSE(controller->_serverOAuthActive);
+  EXPECT_EQ(controller->phase, DravelPhase::signedOut);
 }
 
 TEST_F(ControllerSessionTest, ContactSuggestionsOfBlankQueryAskNothing) {
