@@ -1,11 +1,10 @@
 #include "app/presentation/login_screen.h"
 
-#include <QHBoxLayout>
 #include <QScrollArea>
-#include <QStackedLayout>
 #include <QVBoxLayout>
 
 #include "app/presentation/brand_mark.h"
+#include "app/presentation/centred_box.h"
 #include "app/presentation/features/account/registration_form.h"
 #include "app/presentation/features/account/social_sign_in.h"
 #include "app/presentation/legal_notice.h"
@@ -39,35 +38,26 @@ LoginScreen::LoginScreen(DravelController& controller, QWidget* parent)
   scroll->viewport()->setAutoFillBackground(false);
   outer->addWidget(scroll);
 
-  // The card centred in a page that scrolls when the window is short.
-  auto* page = new QWidget;
-  page->setAutoFillBackground(false);
-  auto* rows = new QVBoxLayout(page);
-  rows->setContentsMargins(kOuterMargin, kOuterMargin, kOuterMargin, kOuterMargin);
-  rows->addStretch(1);
-  auto* brandRow = new QHBoxLayout;
-  brandRow->addStretch(1);
-  brandRow->addWidget(new BrandMark(page));
-  brandRow->addStretch(1);
-  rows->addLayout(brandRow);
-  rows->addSpacing(kGap * 2);
-
+  // The brand and the card, centred in a page that scrolls when the window is short.
+  auto* column = new QWidget;
+  auto* rows = new QVBoxLayout(column);
+  rows->setContentsMargins(0, 0, 0, 0);
+  rows->setSpacing(kGap * 2);
+  rows->addWidget(new BrandMark(column), 0, Qt::AlignHCenter);
   auto* formsHolder = new QWidget;
-  _forms = new QStackedLayout(formsHolder);
+  // One form shown at a time; a box layout (unlike a stacked one) sizes the
+  // card by the shown form's wrapped height.
+  _forms = new QVBoxLayout(formsHolder);
   _forms->setContentsMargins(0, 0, 0, 0);
   _signIn = buildSignIn();
   _forms->addWidget(_signIn);
-  auto* card = new DvSurface(formsHolder, kCardPadding, page);
+  auto* card = new DvSurface(formsHolder, kCardPadding, column);
   card->setObjectName(QStringLiteral("login-card"));
-  card->setMaximumWidth(kCardWidth);
-  card->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Maximum);
-  auto* cardRow = new QHBoxLayout;
-  cardRow->addStretch(0);
-  cardRow->addWidget(card, 1, Qt::AlignHCenter);
-  cardRow->addStretch(0);
-  rows->addLayout(cardRow);
-  rows->addStretch(1);
+  rows->addWidget(card);
+  auto* page = new CentredBox(column, kCardWidth, kOuterMargin);
   scroll->setWidget(page);
+  // The scroll area fills its page with the toolkit's colour; the root view paints the theme's.
+  page->setAutoFillBackground(false);
   sync();
 }
 
@@ -78,8 +68,8 @@ QWidget* LoginScreen::buildSignIn() {
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(kGap);
   layout->addWidget(new DvLabel(QStringLiteral("Iniciar sesión"), DvTextRole::heading));
-  auto* intro = new DvLabel(QStringLiteral("Entra con tu cuenta para seguir con tus tareas y proyectos."),
-                            DvTextRole::body, DvColorRole::textMuted);
+  auto* intro = new DvLabel(QStringLiteral("Entra para seguir con tus tareas y proyectos."), DvTextRole::body,
+                            DvColorRole::textMuted);
   intro->setMaxLines(0);
   layout->addWidget(intro);
   _social = new SocialSignIn(_controller, false, form);
@@ -167,14 +157,15 @@ void LoginScreen::showRegistration() {
   _registration = new RegistrationForm(_controller, _email->text().trimmed(),
                                        [this](const QString& email) { showSignIn(email); });
   _forms->addWidget(_registration);
-  _forms->setCurrentWidget(_registration);
+  _signIn->hide();
 }
 
 void LoginScreen::showSignIn(const QString& email) {
   if (!email.isEmpty()) _email->setText(email);
-  _forms->setCurrentWidget(_signIn);
+  _signIn->show();
   if (_registration) {
     // Not deleted at once: the button that asked for this is still in its handler.
+    _registration->hide();
     _forms->removeWidget(_registration);
     _registration->deleteLater();
     _registration = nullptr;

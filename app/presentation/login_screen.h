@@ -7,7 +7,7 @@
 #include <QWidget>
 
 class QScrollArea;
-class QStackedLayout;
+class QVBoxLayout;
 
 namespace dravel {
 
@@ -43,7 +43,7 @@ class LoginScreen final : public QWidget {
 
   DravelController& _controller;
   bool _passwordHidden = true;
-  QStackedLayout* _forms;
+  QVBoxLayout* _forms;
   QWidget* _signIn;
   QPointer<RegistrationForm> _registration;
   SocialSignIn* _social;

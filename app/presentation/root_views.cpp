@@ -4,6 +4,7 @@
 #include <QVBoxLayout>
 
 #include "app/presentation/brand_mark.h"
+#include "app/presentation/centred_box.h"
 #include "app/presentation/view_support.h"
 #include "app/state/dravel_controller.h"
 #include "app/ui/dv_button.h"
@@ -25,16 +26,9 @@ constexpr int kFramePadding = 24;
 // A column centred in the view, at most `maxWidth` wide.
 QVBoxLayout* centredColumn(QWidget* view, int maxWidth) {
   auto* outer = new QVBoxLayout(view);
-  outer->setContentsMargins(kGap * 2, kGap * 2, kGap * 2, kGap * 2);
-  outer->addStretch(1);
-  auto* holder = new QWidget(view);
-  holder->setMaximumWidth(maxWidth);
-  auto* row = new QHBoxLayout;
-  row->addStretch(0);
-  row->addWidget(holder, 1, Qt::AlignHCenter);
-  row->addStretch(0);
-  outer->addLayout(row);
-  outer->addStretch(1);
+  outer->setContentsMargins(0, 0, 0, 0);
+  auto* holder = new QWidget;
+  outer->addWidget(new CentredBox(holder, maxWidth, kGap * 2, view));
   auto* column = new QVBoxLayout(holder);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(kGap);

@@ -54,7 +54,11 @@ int main(int argc, char** argv) {
   int failures = 0;
   for (const QString theme : {QStringLiteral("light"), QStringLiteral("dark")}) {
     for (const int width : {1280, 600}) {
+      DravelController* current = nullptr;
       const auto shot = [&](QWidget* window, const QString& name) {
+        // Sign-in clears the settings' theme: the theme under test stands in for them.
+        current->theme = theme;
+        emit current->changed();
         settle();
         const QString path = QStringLiteral("%1/%2-%3-%4.png").arg(out, name, theme).arg(width);
         const bool ok = window->grab().save(path);
@@ -64,7 +68,7 @@ int main(int argc, char** argv) {
       auto repository =
           std::make_shared<HttpDravelRepository>(std::make_shared<MemorySecretStore>(), server.origin());
       DravelController controller(repository);
-      controller.theme = theme;
+      current = &controller;
       DravelApp app(controller, false);
       DvEnvironment::of(&app).setReducedMotion(true);
       app.resize(width, kHeight);

@@ -3,7 +3,6 @@
 #include <QLineEdit>
 #include <QPointer>
 #include <QRegularExpression>
-#include <QStackedLayout>
 #include <QVBoxLayout>
 
 #include "app/data/account_deletion_summary.h"
@@ -64,10 +63,12 @@ RegistrationForm::RegistrationForm(DravelController& controller, const QString& 
                                    std::function<void(const QString&)> onSignIn, QWidget* parent)
     : QWidget(parent), _controller(controller), _onSignIn(std::move(onSignIn)) {
   setObjectName(QStringLiteral("registration-form"));
-  _steps = new QStackedLayout(this);
-  _steps->setContentsMargins(0, 0, 0, 0);
-  _steps->addWidget(buildForm());
-  _steps->addWidget(buildSent());
+  auto* steps = new QVBoxLayout(this);
+  steps->setContentsMargins(0, 0, 0, 0);
+  _formStep = buildForm();
+  _sentStep = buildSent();
+  steps->addWidget(_formStep);
+  steps->addWidget(_sentStep);
   _email->setText(initialEmail);
   render();
 }
@@ -162,7 +163,8 @@ void RegistrationForm::sync() { render(); }
 
 void RegistrationForm::render() {
   _social->sync();
-  _steps->setCurrentIndex(_result ? 1 : 0);
+  _formStep->setVisible(!_result);
+  _sentStep->setVisible(_result.has_value());
   for (DvTextField* field : {_name, _email, _password}) field->setEnabled(!_submitting);
   _password->setObscure(_passwordHidden);
   _reveal->setIcon(_passwordHidden ? "eye" : "eye-off");

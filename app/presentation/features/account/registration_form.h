@@ -9,8 +9,6 @@
 
 #include "app/data/dravel_repository.h"
 
-class QStackedLayout;
-
 namespace dravel {
 
 class DravelController;
@@ -51,7 +49,8 @@ class RegistrationForm final : public QWidget {
   std::optional<QString> _resendNotice;
   std::optional<RegistrationResult> _result;
 
-  QStackedLayout* _steps;
+  QWidget* _formStep;
+  QWidget* _sentStep;
   SocialSignIn* _social;
   DvTextField* _name;
   DvTextField* _email;
