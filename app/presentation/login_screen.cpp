@@ -158,6 +158,7 @@ void LoginScreen::showRegistration() {
                                        [this](const QString& email) { showSignIn(email); });
   _forms->addWidget(_registration);
   _signIn->hide();
+  _registration->show();
 }
 
 void LoginScreen::showSignIn(const QString& email) {
