@@ -148,6 +148,12 @@ void DvAnimatedColumn::setSpacing(int spacing) {
   relayout(false);
 }
 
+void DvAnimatedColumn::setFillHeight(bool fill) {
+  QSizePolicy policy = sizePolicy();
+  policy.setVerticalPolicy(fill ? QSizePolicy::Expanding : QSizePolicy::Preferred);
+  setSizePolicy(policy);
+}
+
 QRect DvAnimatedColumn::targetGeometry(const QString& key) const {
   for (const auto& slot : _slots) {
     if (slot->key == key) return slot->target;

@@ -56,6 +56,8 @@ class DvAnimatedColumn final : public QWidget {
   // Left, right, centre, or justify to fill the width (the default).
   void setAlignment(Qt::Alignment alignment);
   void setSpacing(int spacing);
+  // Takes all the height it is given instead of only what its children need.
+  void setFillHeight(bool fill);
   void setIsUserDragging(DvDraggingTest test) { _dragging = std::move(test); }
   void setOnRemoved(std::function<void(const QString&, QWidget*)> fn) { _onRemoved = std::move(fn); }
   // Where the child of `key` is going (its place once the animations end).

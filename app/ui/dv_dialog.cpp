@@ -8,6 +8,7 @@
 #include "app/ui/dv_environment.h"
 #include "app/ui/dv_label.h"
 #include "app/ui/dv_overlay.h"
+#include "app/ui/dv_paint.h"
 #include "app/ui/dv_text.h"
 #include "app/ui/dv_tokens.h"
 
@@ -122,12 +123,8 @@ int DvDialog::heightForWidth(int width) const { return dvLayoutHeightForWidth(la
 
 void DvDialog::paintEvent(QPaintEvent*) {
   QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing);
   const DravelPalette& pal = DravelPalette::of(this);
-  const double r = DvTokens::px(this, DvTokens::rLg);
-  p.setPen(QPen(pal.border, 1));
-  p.setBrush(pal.surface);
-  p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), r, r);
+  dvFillRounded(p, QRectF(rect()), DvTokens::px(this, DvTokens::rLg), pal.surface, pal.border);
 }
 
 }  // namespace dravel

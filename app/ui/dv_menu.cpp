@@ -10,6 +10,7 @@
 
 #include "app/ui/dv_environment.h"
 #include "app/ui/dv_overlay.h"
+#include "app/ui/dv_paint.h"
 #include "app/ui/dv_tokens.h"
 
 namespace dravel {
@@ -137,10 +138,7 @@ void DvMenuPanel::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   const DravelPalette& pal = DravelPalette::of(this);
-  const double r = DvTokens::px(this, DvTokens::rMd);
-  p.setPen(QPen(pal.border, 1));
-  p.setBrush(pal.surface);
-  p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), r, r);
+  dvFillRounded(p, QRectF(rect()), DvTokens::px(this, DvTokens::rMd), pal.surface, pal.border);
   const int pad = DvTokens::ipx(this, kPad);
   p.setClipRect(rect().adjusted(1, pad, -1, -pad));
   for (int i = 0; i < static_cast<int>(_entries.size()); ++i) {

@@ -266,7 +266,7 @@ class MonthGrid final : public QWidget {
         p.setPen(Qt::NoPen);
         p.setBrush(pal.accent);
         p.drawRoundedRect(disc, r, r);
-        text = QColor(Qt::white);
+        text = dvOnColor(pal.accent);
       } else if (i == _hover) {
         p.setPen(Qt::NoPen);
         p.setBrush(pal.surfaceHover);

@@ -49,12 +49,8 @@ class DvPopupCard final : public QWidget {
   [[nodiscard]] int heightForWidth(int w) const override { return dvLayoutHeightForWidth(layout(), w); }
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
-    p.setRenderHint(QPainter::Antialiasing);
     const DravelPalette& pal = DravelPalette::of(this);
-    const double r = DvTokens::px(this, DvTokens::rMd);
-    p.setPen(QPen(pal.border, 1));
-    p.setBrush(pal.surface);
-    p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), r, r);
+    dvFillRounded(p, QRectF(rect()), DvTokens::px(this, DvTokens::rMd), pal.surface, pal.border);
   }
 
  private:

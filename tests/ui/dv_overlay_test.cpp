@@ -6,6 +6,7 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include "app/ui/dv_sheet.h"
 #include "app/ui/dv_toast.h"
 #include "tests/support/test_support.h"
 #include "tests/ui/ui_fixture.h"
@@ -124,6 +125,31 @@ TEST_F(DvOverlayTest, EntryAnimatesOnTheKitClockUnlessMotionIsReduced) {
   EXPECT_EQ(route->card()->graphicsEffect(), nullptr);
   route->dismiss();
   EXPECT_EQ(test::await(std::move(task)), std::nullopt);
+}
+
+TEST_F(DvOverlayTest, DrawersHugTheRightEdgeAndBottomSheetsTheBottomOverADimmedBarrier) {
+  const auto card = [](DvCloser<int>) -> QWidget* {
+    auto* body = new QWidget;
+    body->setMinimumHeight(120);
+    return body;
+  };
+  auto drawer = showDvDrawer<int>(window.get(), card, 300);
+  QRect box = stack().top()->card()->geometry();
+  EXPECT_EQ(box, QRect(window->width() - 300, 0, 300, window->height()));
+  EXPECT_TRUE(stack().top()->options().dimmed);
+  QTest::mouseClick(stack().top(), Qt::LeftButton, {}, QPoint(5, 5));
+  EXPECT_EQ(test::await(std::move(drawer)), std::nullopt);
+
+  auto sheet = showDvBottomSheet<int>(window.get(), card);
+  box = stack().top()->card()->geometry();
+  EXPECT_EQ(box.bottom(), window->height() - 1);
+  EXPECT_GE(box.height(), 120);
+  EXPECT_LE(box.width(), DvSheet::kMaxBottomWidth);
+  stack().top()->close(std::any(3));
+  EXPECT_EQ(test::await(std::move(sheet)), std::optional<int>(3));
+  EXPECT_EQ(DvKeyboardSheetFrame::frameHeight(1000, 0, 0), 780);
+  EXPECT_EQ(DvKeyboardSheetFrame::frameHeight(1000, 300, 24), 664);
+  EXPECT_EQ(DvKeyboardSheetFrame::frameHeight(10, 0, 0), 0);
 }
 
 class DvToastTest : public test::UiTest {
