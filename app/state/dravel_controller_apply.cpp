@@ -192,10 +192,10 @@ std::optional<Json> DravelController::_apply(std::shared_ptr<const Workspace> lo
   _lastWorkspace = loaded;
 
   std::optional<Json> encoded;
-  std::vector<TaskItem> loadedTasks;
-  std::vector<TaskDocument> loadedDocuments;
-  const std::vector<TaskItem>* shownTasks = &workspace.tasks;
-  const std::vector<TaskDocument>* shownDocuments = &workspace.documents;
+  // One copy of each list, with the queue's patches laid over its rows.
+  std::vector<TaskItem> taskList = workspace.tasks;
+  std::vector<TaskDocument> documentList;
+  if (!workspace.documentsError) documentList = workspace.documents;
   if (queue) {
     if (encode) encoded = encodeWorkspace(workspace);
     const auto operations = queue->operations();
@@ -205,21 +205,18 @@ std::optional<Json> DravelController::_apply(std::shared_ptr<const Workspace> lo
     // load: the server's row shows and the patch waits for the user's review.
     QSet<QString> unreadable;
     if (!taskIds.isEmpty()) {
-      loadedTasks = workspace.tasks;
-      for (auto& task : loadedTasks) {
+      for (auto& task : taskList) {
         if (!taskIds.contains(task.id)) continue;
         try {
           task = TaskItem::fromJson(queue->overlay(PendingKind::task, task.id, _taskJson(task)));
-        } catch (const std::exception& failure) {
+        } catch (const std::exception&) {
           syncDiag(QStringLiteral("overlay unreadable kind=task id=%1").arg(task.id));
           unreadable.insert(task.id);
         }
       }
-      shownTasks = &loadedTasks;
     }
-    if (!documentIds.isEmpty() && !workspace.documentsError) {
-      loadedDocuments = workspace.documents;
-      for (auto& document : loadedDocuments) {
+    if (!documentIds.isEmpty()) {
+      for (auto& document : documentList) {
         if (!documentIds.contains(document.id)) continue;
         try {
           document = TaskDocument::fromJson(
@@ -229,7 +226,6 @@ std::optional<Json> DravelController::_apply(std::shared_ptr<const Workspace> lo
           unreadable.insert(document.id);
         }
       }
-      shownDocuments = &loadedDocuments;
     }
     if (!unreadable.isEmpty()) _holdUnreadableOverlays(unreadable);
   }
@@ -237,7 +233,6 @@ std::optional<Json> DravelController::_apply(std::shared_ptr<const Workspace> lo
   // Tasks: the load, the creates it does not hold yet, less what queued
   // lifecycle actions hide.
   {
-    auto taskList = *shownTasks;
     auto pending = _pendingCreatedTasks(taskList);
     taskList.insert(taskList.end(), std::make_move_iterator(pending.begin()),
                     std::make_move_iterator(pending.end()));
@@ -287,9 +282,7 @@ std::optional<Json> DravelController::_apply(std::shared_ptr<const Workspace> lo
   columnsError = workspace.columnsError;
 
   if (!workspace.documentsError) {
-    std::vector<TaskDocument> documentList;
-    documentList.reserve(shownDocuments->size());
-    for (const auto& document : *shownDocuments) documentList.push_back(_withDocumentEdits(document));
+    for (auto& document : documentList) document = _withDocumentEdits(document);
     auto pending = _pendingStructure<TaskDocument>(QStringLiteral("document"), idsOf(documentList),
                                                    &TaskDocument::fromJson);
     documentList.insert(documentList.end(), pending.begin(), pending.end());
