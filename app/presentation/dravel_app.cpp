@@ -33,6 +33,25 @@ DravelApp::DravelApp(DravelController& controller, bool demo, QWidget* parent)
   sync();
 }
 
+template <typename Screen>
+void DravelApp::discard(QPointer<Screen>& screen) {
+  if (!screen) return;
+  _stack->removeWidget(screen);
+  // Deferred: the tap that led here may still be in one of its handlers.
+  screen->deleteLater();
+  screen = nullptr;
+}
+
+template <typename Screen, typename Make>
+void DravelApp::showScreen(QPointer<Screen>& screen, Make make) {
+  if (!screen) {
+    screen = make();
+    _stack->addWidget(screen);
+  }
+  screen->sync();
+  _stack->setCurrentWidget(screen);
+}
+
 LoginScreen* DravelApp::loginScreen() const { return _login.data(); }
 
 void DravelApp::sync() {
@@ -42,33 +61,15 @@ void DravelApp::sync() {
   // The login screen stays through the progress and error views, so what was
   // typed is still there when they end; a signed-in session discards it.
   if (_mode == RootMode::signedIn) {
-    if (_login) {
-      _stack->removeWidget(_login);
-      _login->deleteLater();
-      _login = nullptr;
-    }
-    if (!_signedIn) {
-      _signedIn = new SignedInFrame(_controller, this);
-      _stack->addWidget(_signedIn);
-    }
-    _signedIn->sync();
-    _stack->setCurrentWidget(_signedIn);
+    discard(_login);
+    showScreen(_signedIn, [this] { return new SignedInFrame(_controller, this); });
     return;
   }
-  if (_signedIn) {
-    // Sign-out discards the signed-in view and everything it held.
-    _stack->removeWidget(_signedIn);
-    _signedIn->deleteLater();
-    _signedIn = nullptr;
-  }
+  // Sign-out discards the signed-in view and everything it held.
+  discard(_signedIn);
   switch (_mode) {
     case RootMode::login:
-      if (!_login) {
-        _login = new LoginScreen(_controller, this);
-        _stack->addWidget(_login);
-      }
-      _login->sync();
-      _stack->setCurrentWidget(_login);
+      showScreen(_login, [this] { return new LoginScreen(_controller, this); });
       break;
     case RootMode::error:
       _error->setMessage(_controller.error);

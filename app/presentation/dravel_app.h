@@ -39,6 +39,11 @@ class DravelApp final : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  template <typename Screen>
+  void discard(QPointer<Screen>& screen);
+  template <typename Screen, typename Make>
+  void showScreen(QPointer<Screen>& screen, Make make);
+
   DravelController& _controller;
   bool _demo;
   RootMode _mode = RootMode::progress;

@@ -8,6 +8,7 @@
 #include "app/presentation/features/account/registration_form.h"
 #include "app/presentation/features/account/social_sign_in.h"
 #include "app/presentation/legal_notice.h"
+#include "app/presentation/password_reveal.h"
 #include "app/presentation/view_support.h"
 #include "app/state/dravel_controller.h"
 #include "app/ui/dv_button.h"
@@ -85,17 +86,9 @@ QWidget* LoginScreen::buildSignIn() {
   _password = new DvTextField(form);
   _password->setObjectName(QStringLiteral("login-password"));
   _password->setLabel(QStringLiteral("Contraseña"));
-  _password->setObscure(true);
   _password->setOnChanged([this](const QString&) { _password->setError(QString()); });
   _password->setOnSubmitted([this](const QString&) { submit(); });
-  _reveal = new DvIconButton(
-      "eye",
-      [this] {
-        _passwordHidden = !_passwordHidden;
-        sync();
-      },
-      QStringLiteral("Mostrar contraseña"));
-  _password->setSuffix(_reveal);
+  new PasswordReveal(_password);
   layout->addWidget(_email);
   layout->addWidget(_password);
 
@@ -132,10 +125,6 @@ bool LoginScreen::canRegister() const {
 void LoginScreen::sync() {
   _social->sync();
   if (_registration) _registration->sync();
-  _password->setObscure(_passwordHidden);
-  _reveal->setIcon(_passwordHidden ? "eye" : "eye-off");
-  _reveal->setTooltip(_passwordHidden ? QStringLiteral("Mostrar contraseña")
-                                      : QStringLiteral("Ocultar contraseña"));
   _notice->setVisible(_controller.signInNotice.has_value());
   _notice->setText(_controller.signInNotice.value_or(QString()));
   _error->setVisible(_controller.error.has_value());

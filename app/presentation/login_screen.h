@@ -13,7 +13,6 @@ namespace dravel {
 
 class DravelController;
 class DvButton;
-class DvIconButton;
 class DvLabel;
 class DvTextField;
 class RegistrationForm;
@@ -42,14 +41,12 @@ class LoginScreen final : public QWidget {
   QWidget* buildSignIn();
 
   DravelController& _controller;
-  bool _passwordHidden = true;
   QVBoxLayout* _forms;
   QWidget* _signIn;
   QPointer<RegistrationForm> _registration;
   SocialSignIn* _social;
   DvTextField* _email;
   DvTextField* _password;
-  DvIconButton* _reveal;
   DvLabel* _notice;
   DvLabel* _error;
   DvButton* _submit;

@@ -53,6 +53,15 @@ TEST_F(LoginScreenTest, ServerDownDuringSignInShowsTheErrorViewAndBackToStartKee
   EXPECT_EQ(field("login-password")->text(), kAnaPassword);
 }
 
+TEST_F(LoginScreenTest, TheEyeButtonShowsAndHidesThePassword) {
+  const auto echo = [&] { return field("login-password")->lineEdit()->echoMode(); };
+  EXPECT_EQ(echo(), QLineEdit::Password);
+  tap("login-password-reveal");
+  EXPECT_EQ(echo(), QLineEdit::Normal);
+  tap("login-password-reveal");
+  EXPECT_EQ(echo(), QLineEdit::Password);
+}
+
 TEST_F(LoginScreenTest, TheSignInNoticeShowsUnderTheForm) {
   const QString deleted = QStringLiteral("Tu cuenta fue eliminada y borramos sus datos de este dispositivo.");
   controller->signInNotice = deleted;

@@ -8,6 +8,7 @@
 #include "app/data/account_deletion_summary.h"
 #include "app/presentation/features/account/social_sign_in.h"
 #include "app/presentation/legal_notice.h"
+#include "app/presentation/password_reveal.h"
 #include "app/presentation/view_support.h"
 #include "app/state/dravel_controller.h"
 #include "app/ui/dv_button.h"
@@ -96,16 +97,8 @@ QWidget* RegistrationForm::buildForm() {
   _password->setObjectName(QStringLiteral("registration-password"));
   _password->setLabel(QStringLiteral("Contraseña"));
   _password->setNote(QStringLiteral("Mínimo 6 caracteres."));
-  _password->setObscure(true);
   _password->setOnSubmitted([this](const QString&) { submit(); });
-  _reveal = new DvIconButton(
-      "eye",
-      [this] {
-        _passwordHidden = !_passwordHidden;
-        render();
-      },
-      QStringLiteral("Mostrar contraseña"));
-  _password->setSuffix(_reveal);
+  new PasswordReveal(_password);
   for (DvTextField* field : {_name, _email, _password}) layout->addWidget(field);
 
   _formError = wrapped(DvTextRole::small, DvColorRole::danger);
@@ -166,10 +159,6 @@ void RegistrationForm::render() {
   _formStep->setVisible(!_result);
   _sentStep->setVisible(_result.has_value());
   for (DvTextField* field : {_name, _email, _password}) field->setEnabled(!_submitting);
-  _password->setObscure(_passwordHidden);
-  _reveal->setIcon(_passwordHidden ? "eye" : "eye-off");
-  _reveal->setTooltip(_passwordHidden ? QStringLiteral("Mostrar contraseña")
-                                      : QStringLiteral("Ocultar contraseña"));
   showText(_formError, _result ? std::nullopt : _error);
   _create->setLabel(_submitting ? QStringLiteral("Creando cuenta…") : QStringLiteral("Crear cuenta"));
   _create->setLoading(_submitting);

@@ -13,7 +13,6 @@ namespace dravel {
 
 class DravelController;
 class DvButton;
-class DvIconButton;
 class DvLabel;
 class DvTextField;
 class SocialSignIn;
@@ -42,7 +41,6 @@ class RegistrationForm final : public QWidget {
 
   DravelController& _controller;
   std::function<void(const QString&)> _onSignIn;
-  bool _passwordHidden = true;
   bool _submitting = false;
   bool _resending = false;
   std::optional<QString> _error;
@@ -55,7 +53,6 @@ class RegistrationForm final : public QWidget {
   DvTextField* _name;
   DvTextField* _email;
   DvTextField* _password;
-  DvIconButton* _reveal;
   DvLabel* _formError;
   DvButton* _create;
   DvButton* _toSignIn;
