@@ -9,8 +9,10 @@
 #include "app/platform/external_links.h"
 #include "app/platform/native_method_channel.h"
 #include "app/presentation/dravel_app.h"
+#include "app/presentation/ui_scale.h"
 #include "app/presentation/view_support.h"
 #include "app/state/create_dravel_controller.h"
+#include "app/ui/dv_environment.h"
 #include "app/windows/task_window_hub.h"
 #include "app_main/frame_timing_log.h"
 #include "app_main/start_arguments.h"
@@ -47,7 +49,10 @@ QCoro::Task<> startMainWindow(MainWindow* window, bool demo) {
   window->controller = co_await std::move(building);
   // The task windows' hub is installed here once task windows exist; until
   // then openTaskWindow() answers false.
+  auto loadingScale = UiScale::instance().load();
+  co_await std::move(loadingScale);
   window->root = std::make_unique<DravelApp>(*window->controller, demo);
+  UiScale::instance().follow(DvEnvironment::of(window->root.get()));
   window->root->setWindowTitle(QStringLiteral("dravel"));
   window->root->resize(kWindowWidth, kWindowHeight);
   new FrameTimingLog(window->root.get());
