@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "app/platform/diagnostics.h"
+#include "app/platform/external_actions.h"
 #include "app/platform/external_links.h"
 #include "app/platform/native_method_channel.h"
 #include "app/presentation/dravel_app.h"
@@ -21,7 +22,6 @@ namespace dravel {
 
 namespace {
 
-constexpr auto kExternalChannelName = "com.corvath.dravel/external";
 constexpr int kWindowWidth = 1280;
 constexpr int kWindowHeight = 720;
 
@@ -29,36 +29,27 @@ constexpr int kWindowHeight = 720;
 struct MainWindow {
   std::unique_ptr<DravelController> controller;
   std::unique_ptr<DravelApp> root;
-  std::shared_ptr<NativeMethodChannel> externalActions;
+  // This platform has no native side for the channel yet; the inbox is
+  // handed to the workspace screen once it exists.
+  std::shared_ptr<NativeMethodChannel> externalChannel;
+  std::unique_ptr<ExternalActions> externalActions = std::make_unique<ExternalActions>();
 };
-
-// Asks the external-actions channel for the actions waiting at start. This
-// platform has no native side for it yet, so the answer is dropped until the
-// workspace screen takes actions.
-QCoro::Task<> attachExternalActions(std::shared_ptr<NativeMethodChannel> channel) {
-  try {
-    auto asking = channel->invoke(QStringLiteral("takeInitial"), Json::object());
-    co_await std::move(asking);
-  } catch (const MissingNativeSideError&) {
-  } catch (const NativeChannelError&) {
-  }
-}
 
 QCoro::Task<> startMainWindow(MainWindow* window, bool demo) {
   auto building = createDravelController(demo);
   window->controller = co_await std::move(building);
-  // The task windows' hub is installed here once task windows exist; until
-  // then openTaskWindow() answers false.
   auto loadingScale = UiScale::instance().load();
   co_await std::move(loadingScale);
+  // The task windows' hub is installed here once task windows exist; until
+  // then openTaskWindow() answers false.
   window->root = std::make_unique<DravelApp>(*window->controller, demo);
   UiScale::instance().follow(DvEnvironment::of(window->root.get()));
   window->root->setWindowTitle(QStringLiteral("dravel"));
   window->root->resize(kWindowWidth, kWindowHeight);
   new FrameTimingLog(window->root.get());
   window->root->show();
-  window->externalActions = std::make_shared<AbsentNativeChannel>(QString::fromUtf8(kExternalChannelName));
-  auto attaching = attachExternalActions(window->externalActions);
+  window->externalChannel = std::make_shared<AbsentNativeChannel>(QString::fromUtf8(kExternalChannelName));
+  auto attaching = window->externalActions->takeInitial(*window->externalChannel);
   co_await std::move(attaching);
 }
 
