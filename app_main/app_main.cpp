@@ -7,7 +7,6 @@
 
 #include "app/platform/diagnostics.h"
 #include "app/platform/external_actions.h"
-#include "app/platform/external_links.h"
 #include "app/platform/native_method_channel.h"
 #include "app/presentation/dravel_app.h"
 #include "app/presentation/ui_scale.h"
@@ -17,6 +16,7 @@
 #include "app/windows/task_window_hub.h"
 #include "app_main/frame_timing_log.h"
 #include "app_main/start_arguments.h"
+#include "app_main/start_platform.h"
 
 namespace dravel {
 
@@ -68,7 +68,7 @@ int runApplication(const QStringList& arguments, bool demo) {
                  qPrintable(taskWindow->taskId));
     return 0;
   }
-  ExternalLinks::setChannel(std::make_shared<DesktopLinksChannel>());
+  startPlatformServices(application);
   MainWindow window;
   startCaught(startMainWindow(&window, demo), "start of the main window");
   const int code = QApplication::exec();
