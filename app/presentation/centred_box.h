@@ -1,0 +1,34 @@
+// Holds one child centred in its area, at most a given width wide and as
+// tall as the child needs at that width, so wrapped text is never cut.
+#pragma once
+
+#include <QWidget>
+
+namespace dravel {
+
+class CentredBox final : public QWidget {
+  Q_OBJECT
+
+ public:
+  CentredBox(QWidget* child, int maxWidth, int margin, QWidget* parent = nullptr);
+
+  [[nodiscard]] QSize sizeHint() const override;
+  [[nodiscard]] QSize minimumSizeHint() const override;
+  [[nodiscard]] bool hasHeightForWidth() const override { return true; }
+  [[nodiscard]] int heightForWidth(int width) const override;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  [[nodiscard]] int childWidth(int width) const;
+  [[nodiscard]] int childHeight(int width) const;
+  void place();
+
+  QWidget* _child;
+  int _maxWidth;
+  int _margin;
+};
+
+}  // namespace dravel

@@ -1,0 +1,89 @@
+#include "app/presentation/dravel_app.h"
+
+#include <QPainter>
+#include <QStackedLayout>
+
+#include "app/presentation/login_screen.h"
+#include "app/presentation/root_views.h"
+#include "app/presentation/view_support.h"
+#include "app/ui/dv_environment.h"
+
+namespace dravel {
+
+RootMode rootModeOf(DravelPhase phase, bool userKnown) {
+  if (phase == DravelPhase::signedOut) return RootMode::login;
+  if (userKnown) return RootMode::signedIn;
+  return phase == DravelPhase::error ? RootMode::error : RootMode::progress;
+}
+
+DravelApp::DravelApp(DravelController& controller, bool demo, QWidget* parent)
+    : QWidget(parent), _controller(controller), _demo(demo) {
+  setObjectName(QStringLiteral("dravel-app"));
+  if (!parent) DvEnvironment::attach(this);
+  _scheduler = new SyncScheduler(this, [this] { sync(); });
+  _stack = new QStackedLayout(this);
+  _stack->setContentsMargins(0, 0, 0, 0);
+  _progress = new ProgressView(this);
+  _error = new LoadErrorView([this] { startCaught(_controller.refresh(), "retry load"); },
+                             [this] { startCaught(_controller.logout(), "back to start"); }, this);
+  _stack->addWidget(_progress);
+  _stack->addWidget(_error);
+  connect(&_controller, &DravelController::changed, _scheduler, &SyncScheduler::schedule);
+  dvFollowEnvironment(this);
+  sync();
+}
+
+template <typename Screen>
+void DravelApp::discard(QPointer<Screen>& screen) {
+  if (!screen) return;
+  _stack->removeWidget(screen);
+  // Deferred: the tap that led here may still be in one of its handlers.
+  screen->deleteLater();
+  screen = nullptr;
+}
+
+template <typename Screen, typename Make>
+void DravelApp::showScreen(QPointer<Screen>& screen, Make make) {
+  if (!screen) {
+    screen = make();
+    _stack->addWidget(screen);
+  }
+  screen->sync();
+  _stack->setCurrentWidget(screen);
+}
+
+LoginScreen* DravelApp::loginScreen() const { return _login.data(); }
+
+void DravelApp::sync() {
+  DvEnvironment::of(this).setTheme(_controller.theme);
+  _mode = rootModeOf(_controller.phase, _controller.user.has_value());
+
+  // The login screen stays through the progress and error views, so what was
+  // typed is still there when they end; a signed-in session discards it.
+  if (_mode == RootMode::signedIn) {
+    discard(_login);
+    showScreen(_signedIn, [this] { return new SignedInFrame(_controller, this); });
+    return;
+  }
+  // Sign-out discards the signed-in view and everything it held.
+  discard(_signedIn);
+  switch (_mode) {
+    case RootMode::login:
+      showScreen(_login, [this] { return new LoginScreen(_controller, this); });
+      break;
+    case RootMode::error:
+      _error->setMessage(_controller.error);
+      _stack->setCurrentWidget(_error);
+      break;
+    default:
+      _stack->setCurrentWidget(_progress);
+      break;
+  }
+}
+
+void DravelApp::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.fillRect(rect(), DravelPalette::of(this).bg);
+}
+
+}  // namespace dravel

@@ -1,0 +1,86 @@
+#include "app/presentation/legal_notice.h"
+
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QPointer>
+#include <QVBoxLayout>
+
+#include "app/platform/external_links.h"
+#include "app/presentation/view_support.h"
+#include "app/ui/dv_environment.h"
+#include "app/ui/dv_overlay.h"
+#include "app/ui/dv_text.h"
+#include "app/ui/dv_toast.h"
+
+namespace dravel {
+
+namespace {
+
+const char* const kCopiedLink = "No pudimos abrir el navegador. Copiamos el enlace: ";
+
+QString siteUrl(const char* path) { return QString::fromUtf8(kLegalSiteOrigin) + QString::fromUtf8(path); }
+
+QString link(const QString& href, const QString& text, const QColor& color, bool underline) {
+  return QStringLiteral("<a href=\"%1\" style=\"color:%2; font-weight:600; text-decoration:%3\">%4</a>")
+      .arg(href, color.name(), underline ? QStringLiteral("underline") : QStringLiteral("none"),
+           text.toHtmlEscaped());
+}
+
+}  // namespace
+
+QCoro::Task<> openLegalLink(QWidget* context, QString url) {
+  // Taken before waiting: the screen may be gone when the answer comes.
+  QPointer<QWidget> guard(context);
+  QPointer<DvOverlayStack> overlay(DvOverlayStack::of(context));
+  const DravelPalette palette = DravelPalette::of(context);
+  auto opening = ExternalLinks::open(url);
+  const bool opened = co_await std::move(opening);
+  if (opened) co_return;
+  QGuiApplication::clipboard()->setText(url);
+  if (!guard && !overlay) co_return;
+  DvToastOptions options;
+  options.overlay = overlay.data();
+  options.palette = palette;
+  DvToast::show(guard ? guard.data() : overlay->window(), QString::fromUtf8(kCopiedLink) + url, options);
+}
+
+LegalNotice::LegalNotice(QWidget* parent) : QWidget(parent), _label(new QLabel(this)) {
+  setObjectName(QStringLiteral("legal-notice"));
+  auto* layout = new QVBoxLayout(this);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(_label);
+  _label->setTextFormat(Qt::RichText);  // our own sentence; no text from users
+  _label->setWordWrap(true);
+  _label->setAlignment(Qt::AlignHCenter | Qt::AlignTop);
+  _label->setTextInteractionFlags(Qt::LinksAccessibleByMouse | Qt::LinksAccessibleByKeyboard);
+  _label->setContextMenuPolicy(Qt::NoContextMenu);
+  connect(_label, &QLabel::linkActivated, this,
+          [this](const QString& href) { startCaught(openLegalLink(this, href), "legal link"); });
+  connect(_label, &QLabel::linkHovered, this, [this](const QString& href) {
+    _hovered = href;
+    render();
+  });
+  dvFollowEnvironment(this, [this] { render(); });
+  render();
+}
+
+void LegalNotice::render() {
+  const DravelPalette& palette = DravelPalette::of(this);
+  const DvTextStyle style = DvText::small(palette.textFaint);
+  _label->setFont(style.fontFor(this));
+  const QString terms = siteUrl(kTermsPath);
+  const QString privacy = siteUrl(kPrivacyPath);
+  _label->setText(
+      QStringLiteral("<span style=\"color:%1\">Al continuar aceptas las %2 y la %3.</span>")
+          .arg(palette.textFaint.name(),
+               link(terms, QStringLiteral("Condiciones del servicio"), palette.accent, _hovered == terms),
+               link(privacy, QStringLiteral("Política de privacidad"), palette.accent, _hovered == privacy)));
+  updateGeometry();
+}
+
+QSize LegalNotice::sizeHint() const { return _label->sizeHint(); }
+
+int LegalNotice::heightForWidth(int width) const { return _label->heightForWidth(width); }
+
+}  // namespace dravel

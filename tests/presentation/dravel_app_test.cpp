@@ -1,0 +1,90 @@
+#include <gtest/gtest.h>
+
+#include "app/presentation/view_support.h"
+#include "tests/presentation/shell_fixture.h"
+
+namespace dravel::test {
+namespace {
+
+using DravelAppTest = ShellFixture;
+
+TEST(RootModeOf, FollowsThePhaseAndWhetherAUserIsKnown) {
+  struct Case {
+    DravelPhase phase;
+    bool user;
+    RootMode expected;
+  };
+  const std::vector<Case> cases = {
+      {DravelPhase::signedOut, false, RootMode::login},  {DravelPhase::signedOut, true, RootMode::login},
+      {DravelPhase::loading, false, RootMode::progress}, {DravelPhase::loading, true, RootMode::signedIn},
+      {DravelPhase::error, false, RootMode::error},      {DravelPhase::error, true, RootMode::signedIn},
+      {DravelPhase::ready, true, RootMode::signedIn},    {DravelPhase::ready, false, RootMode::progress},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(rootModeOf(c.phase, c.user), c.expected) << static_cast<int>(c.phase) << " " << c.user;
+  }
+}
+
+TEST(SyncScheduler, RunsOncePerTurnOfTheEventLoop) {
+  QObject view;
+  int syncs = 0;
+  auto* scheduler = new SyncScheduler(&view, [&] { ++syncs; });
+  scheduler->schedule();
+  scheduler->schedule();
+  scheduler->schedule();
+  EXPECT_EQ(syncs, 0);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(syncs, 1);
+  scheduler->schedule();
+  QCoreApplication::processEvents();
+  EXPECT_EQ(syncs, 2);
+}
+
+TEST_F(DravelAppTest, SignInSignOutAndA401SwitchTheRootView) {
+  EXPECT_EQ(app->mode(), RootMode::login);
+  type("login-email", kAnaEmail);
+  type("login-password", kAnaPassword);
+  tap("login-submit");
+  ASSERT_TRUE(reaches(RootMode::signedIn));
+  EXPECT_EQ(labelText("signed-in-name"), QStringLiteral("Ana"));
+  EXPECT_FALSE(shown("signed-in-status"));
+
+  tap("signed-in-sign-out");
+  ASSERT_TRUE(reaches(RootMode::login));
+  // A new login screen: nothing of the last session's typing is left.
+  EXPECT_TRUE(field("login-password")->text().isEmpty());
+
+  type("login-email", kAnaEmail);
+  type("login-password", kAnaPassword);
+  tap("login-submit");
+  ASSERT_TRUE(reaches(RootMode::signedIn));
+  server.fail("GET", QStringLiteral("/api/auth/me"),
+              Fault{.answer = HttpAnswer::error(401, QStringLiteral("Sesión expirada"))});
+  await(controller->refresh());
+  ASSERT_TRUE(reaches(RootMode::login));
+}
+
+TEST_F(DravelAppTest, AFailedLoadBeforeAUserIsKnownShowsTheErrorViewAndRetryLoadsAgain) {
+  server.fail("GET", QStringLiteral("/api/auth/me"),
+              Fault{.answer = HttpAnswer::error(500, QStringLiteral("Fallo interno")), .times = 1});
+  type("login-email", kAnaEmail);
+  type("login-password", kAnaPassword);
+  tap("login-submit");
+  ASSERT_TRUE(reaches(RootMode::error));
+  EXPECT_EQ(labelText("root-error-message"), controller->error.value_or(QString()));
+  tap("root-error-retry");
+  ASSERT_TRUE(reaches(RootMode::signedIn));
+  EXPECT_EQ(labelText("signed-in-name"), QStringLiteral("Ana"));
+}
+
+TEST_F(DravelAppTest, TheThemeFollowsTheControllersSettings) {
+  EXPECT_TRUE(DvEnvironment::of(app.get()).palette().isDark);
+  controller->theme = QStringLiteral("light-warm");
+  emit controller->changed();
+  ASSERT_TRUE(
+      waitUntil([&] { return DvEnvironment::of(app.get()).palette().name == QLatin1String("light-warm"); }));
+  EXPECT_FALSE(DvEnvironment::of(app.get()).palette().isDark);
+}
+
+}  // namespace
+}  // namespace dravel::test

@@ -1,0 +1,74 @@
+// The root view on a controller against the local workspace server, with the
+// real keyring and encrypted store, and helpers to find, type into and tap its
+// widgets by their keys.
+#pragma once
+
+#include <QLineEdit>
+#include <QTest>
+
+#include "app/presentation/dravel_app.h"
+#include "app/presentation/login_screen.h"
+#include "app/ui/dv_environment.h"
+#include "app/ui/dv_label.h"
+#include "app/ui/dv_motion.h"
+#include "app/ui/dv_text_field.h"
+#include "tests/state/controller_fixture.h"
+
+namespace dravel::test {
+
+class ShellFixture : public ControllerFixture {
+ protected:
+  void SetUp() override {
+    ControllerFixture::SetUp();
+    DvMotion::setClock(&clock);
+    controller = makeController(makeRepository());
+    open();
+  }
+  void TearDown() override {
+    app.reset();
+    controller.reset();
+    DvMotion::setClock(nullptr);
+  }
+
+  void open() {
+    app = std::make_unique<DravelApp>(*controller, false);
+    DvEnvironment::of(app.get()).setReducedMotion(true);
+    app->resize(1000, 800);
+    app->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(app.get()));
+  }
+
+  template <typename T = QWidget>
+  [[nodiscard]] T* find(const char* key) const {
+    // The screen being replaced may linger until its deferred deletion: take the shown one.
+    for (T* widget : app->findChildren<T*>(QString::fromUtf8(key))) {
+      if (widget->isVisibleTo(app.get())) return widget;
+    }
+    return nullptr;
+  }
+  [[nodiscard]] bool shown(const char* key) const { return find(key) != nullptr; }
+  [[nodiscard]] DvTextField* field(const char* key) const { return find<DvTextField>(key); }
+  [[nodiscard]] QString labelText(const char* key) const {
+    auto* label = find<DvLabel>(key);
+    return label ? label->text() : QString();
+  }
+
+  void type(const char* key, const QString& text) {
+    DvTextField* target = field(key);
+    ASSERT_NE(target, nullptr) << key;
+    QTest::keyClicks(target->lineEdit(), text);
+  }
+  void tap(const char* key) {
+    QWidget* target = find(key);
+    ASSERT_NE(target, nullptr) << key;
+    QTest::mouseClick(target, Qt::LeftButton);
+  }
+  [[nodiscard]] bool reaches(RootMode mode) {
+    return waitUntil([&] { return app->mode() == mode; });
+  }
+
+  std::unique_ptr<DravelController> controller;
+  std::unique_ptr<DravelApp> app;
+};
+
+}  // namespace dravel::test
