@@ -7,7 +7,8 @@
 
 namespace dravel {
 
-enum class AppLifecycleState { resumed, inactive, hidden, paused };
+// `detached`: the view is gone while the engine runs; Qt never reports it.
+enum class AppLifecycleState { resumed, inactive, hidden, paused, detached };
 
 // The application leaves the foreground when it stops being resumed.
 [[nodiscard]] constexpr bool leavesForeground(AppLifecycleState from, AppLifecycleState to) {

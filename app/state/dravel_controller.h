@@ -40,6 +40,7 @@
 #include "app/models/task_signal.h"
 #include "app/models/workflow_item.h"
 #include "app/models/workspace.h"
+#include "app/platform/app_lifecycle.h"
 #include "app/platform/clock.h"
 #include "app/platform/serial_chain.h"
 #include "app/state/row_list.h"
@@ -64,9 +65,6 @@ enum class DravelPhase { signedOut, loading, ready, error };
 enum class SyncState { saved, syncing, pending, error, offline };
 // The order is used by index.
 enum class WsLinkState { disconnected, connecting, connected, reconnecting };
-
-// The application's foreground state as the lifecycle source reports it.
-enum class AppLifecycleState { resumed, inactive, hidden, paused, detached };
 
 // The restricted API client that feature controllers get: reads pass,
 // flashcard writes become guarded actions, every other write is refused.
