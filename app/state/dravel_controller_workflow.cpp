@@ -148,8 +148,9 @@ WorkflowItem DravelController::_withLatestNotePreview(const WorkflowItem& item, 
                                       note.originChannel);
     }
   }
+  // Whether a waiting preview became an effect does not change the row.
   if (result.noteText && !result.noteText->isEmpty() && _aiEffects)
-    _aiEffects->markIfDeferred(QStringLiteral("wfnote:%1:%2").arg(result.workflowType, result.id),
+    (void)_aiEffects->markIfDeferred(QStringLiteral("wfnote:%1:%2").arg(result.workflowType, result.id),
                                result.noteCreatedAt);
   return result;
 }

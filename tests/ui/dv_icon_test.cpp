@@ -36,7 +36,9 @@ TEST(DravelIcon, EveryKnownNameDrawsItsOwnValidAsset) {
     EXPECT_TRUE(svg.isValid());
     const QImage image = render(name);
     EXPECT_FALSE(blank(image));
-    if (name != "circle") EXPECT_NE(image, circle);
+    if (name != "circle") {
+      EXPECT_NE(image, circle);
+    }
   }
 }
 
