@@ -163,6 +163,7 @@ void DravelController::_clear() {
   pendingReviewCardIds.clear();
   guardedActionInFlight = false;
   _clearOptimisticCreates();
+  _clearLifecycle();
   reviewRefreshDone = false;
   pendingTaskWrites.clear();
   uncertainTaskWrites.clear();

@@ -6,11 +6,7 @@ namespace dravel {
 
 // ---- Live link ----
 void DravelController::_connectEvents(std::uint64_t) {}
-
-// ---- Queue drains ----
-QCoro::Task<> DravelController::_drainColumnOps(std::uint64_t) { co_return; }
-QCoro::Task<> DravelController::_drainCreateOps(std::uint64_t) { co_return; }
-QCoro::Task<> DravelController::_drainLifecycleOps(std::uint64_t) { co_return; }
+void DravelController::_scheduleReconnect(std::uint64_t) {}
 
 // ---- Entity form drafts ----
 QCoro::Task<> DravelController::_clearAcknowledgedEntityDraft(QString, QString, std::optional<Json>,
@@ -29,6 +25,9 @@ void DravelController::_noteAccessMove(const QStringList& patchKeys) {
     }
 }
 
+// ---- Documents ----
+QCoro::Task<bool> DravelController::updateDocumentFields(QString, DocumentPatch) { co_return false; }
+
 // ---- AI signals ----
 void DravelController::_notifyAiSignal(const TaskSignal&) {}
 
@@ -37,7 +36,19 @@ bool DravelController::canMutateWorkflow() const { return false; }
 bool DravelController::canEditTask(const TaskItem&) const { return false; }
 bool DravelController::canAssignTask(const TaskItem&) const { return false; }
 bool DravelController::canEditTaskTags(const TaskItem&) const { return false; }
-bool DravelController::canTrashTask(const TaskItem&) const { return false; }
+// Until the permission rules land: the owner may trash and create in their
+// own places; nothing is assigned on create.
+bool DravelController::canTrashTask(const TaskItem& task) const { return user && task.userId == user->id; }
+bool DravelController::canCreateTaskIn(const std::optional<QString>& groupId,
+                                       const std::optional<QString>&) const {
+  if (!user) return false;
+  if (!groupId) return true;
+  const auto* group = groups.find([&](const TaskGroup& g) { return g.id == *groupId; });
+  return group && group->userId == user->id;
+}
+bool DravelController::canAssignOnCreate(const std::optional<QString>&, const std::optional<QString>&) const {
+  return false;
+}
 bool DravelController::canEditGroup(const QString&) const { return false; }
 bool DravelController::scheduleTaskBlocked(const QString& taskId) const {
   return _scheduleSavesInFlight.contains(taskId);
@@ -58,7 +69,6 @@ QCoro::Task<bool> DravelController::updateTask(TaskItem, TaskPatch) { co_return 
 QCoro::Task<> DravelController::updateStatus(TaskItem, QString, std::optional<QString>) { co_return; }
 QCoro::Task<bool> DravelController::updateSubtaskStatus(TaskItem, Subtask, QString) { co_return false; }
 QCoro::Task<bool> DravelController::updateTaskText(QString, Json) { co_return false; }
-QCoro::Task<bool> DravelController::trashTask(TaskItem) { co_return false; }
 QCoro::Task<bool> DravelController::createSprint(SprintDraft, std::optional<QString>) { co_return false; }
 
 }  // namespace dravel
