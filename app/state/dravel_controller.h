@@ -466,6 +466,10 @@ class DravelController : public QObject {
                                                  const std::function<T(const Json&)>& parse) const;
   void _applyCreated(QString tmpId, Json row, std::uint64_t epoch);
   void _applyCreatedStructure(QString kind, QString tmpId, Json row, std::uint64_t epoch);
+  // What every receipt ends with: echo mark, timing line, notify, the new
+  // entity's capabilities and a flush for the edits made meanwhile.
+  void _settleCreateReceipt(const QString& tmpId, const QString& serverId, const QString& capabilityKind,
+                            const QString& perfLabel, std::uint64_t epoch);
   void _dropLocalCreate(const QString& id);
   void _clearOptimisticCreates();
 

@@ -40,6 +40,24 @@ Json laidOver(Json base, const Json& row) {
   return base;
 }
 
+// `rows` with the optimistic entity merged with the server's row and any
+// other copy under the server id dropped.
+template <typename T>
+RowList<T> confirmedRows(const RowList<T>& rows, const QString& tmpId, const QString& serverId,
+                         const Json& row) {
+  typename RowList<T>::Rows kept;
+  for (const auto& entry : rows.rows()) {
+    if (entry->id == tmpId) {
+      Json merged = laidOver(entry->toJson(), row);
+      merged["sharedWithMe"] = false;
+      kept.push_back(std::make_shared<const T>(T::fromJson(merged)));
+    } else if (entry->id != serverId) {
+      kept.push_back(entry);
+    }
+  }
+  return RowList<T>(std::move(kept));
+}
+
 WorkflowItem withId(WorkflowItem item, const QString& id) {
   item.id = id;
   return item;
@@ -252,24 +270,7 @@ void DravelController::_applyCreated(QString tmpId, Json row, std::uint64_t epoc
   _createDrafts.erase(tmpId);
   createErrors.erase(tmpId);
   RecentItems::instance().replaceId(QStringLiteral("task"), tmpId, serverId);
-  _markLocal(serverId);
-  ++localRevision;
-  if (const auto watch = _createStopwatches.find(tmpId); watch != _createStopwatches.end()) {
-    const auto paint = _createPaintMs.contains(tmpId) ? _createPaintMs[tmpId] : 0;
-    perf(QStringLiteral("PERF create ui=%1 server=%2").arg(paint).arg(watch->second.elapsed()));
-    _createStopwatches.erase(watch);
-  }
-  _createPaintMs.erase(tmpId);
-  _notify();
-  _start(
-      [](DravelController* self, std::weak_ptr<bool> alive, QString id,
-         std::uint64_t epoch_) -> QCoro::Task<> {
-        auto loading = self->_loadEntityCapabilities(QStringLiteral("tasks"), id, epoch_);
-        co_await std::move(loading);
-        if (!alive.expired() && self->epoch == epoch_) self->_notify();
-      }(this, aliveToken(), serverId, epoch_),
-      "created task capabilities");
-  if (queue) _start(_flushDurable(epoch_), "flush after create");
+  _settleCreateReceipt(tmpId, serverId, QStringLiteral("tasks"), QStringLiteral("PERF create"), epoch_);
 }
 
 void DravelController::_applyCreatedStructure(QString kind, QString tmpId, Json row, std::uint64_t epoch_) {
@@ -278,17 +279,7 @@ void DravelController::_applyCreatedStructure(QString kind, QString tmpId, Json 
   QString capabilityKind = QStringLiteral("sprints");
   if (kind == QLatin1String("group")) {
     capabilityKind = QStringLiteral("groups");
-    RowList<TaskGroup>::Rows rows;
-    for (const auto& group : _serverGroups.rows()) {
-      if (group->id == tmpId) {
-        Json merged = laidOver(group->toJson(), row);
-        merged["sharedWithMe"] = false;
-        rows.push_back(std::make_shared<const TaskGroup>(TaskGroup::fromJson(merged)));
-      } else if (group->id != serverId) {
-        rows.push_back(group);
-      }
-    }
-    _serverGroups = RowList<TaskGroup>(std::move(rows));
+    _serverGroups = confirmedRows(_serverGroups, tmpId, serverId, row);
     _replayColumns();
     // Tasks of the group and their calendar copies follow it.
     std::vector<TaskItem> moved;
@@ -384,25 +375,21 @@ void DravelController::_applyCreatedStructure(QString kind, QString tmpId, Json 
       }
     }
   } else {
-    RowList<Sprint>::Rows rows;
-    for (const auto& sprint : sprints.rows()) {
-      if (sprint->id == tmpId) {
-        Json merged = laidOver(sprint->toJson(), row);
-        merged["sharedWithMe"] = false;
-        rows.push_back(std::make_shared<const Sprint>(Sprint::fromJson(merged)));
-      } else if (sprint->id != serverId) {
-        rows.push_back(sprint);
-      }
-    }
-    sprints = RowList<Sprint>(std::move(rows));
+    sprints = confirmedRows(sprints, tmpId, serverId, row);
     _moveCapability(_sprintCapabilities, tmpId, serverId);
   }
   createErrors.erase(tmpId);
+  _settleCreateReceipt(tmpId, serverId, capabilityKind, QStringLiteral("PERF create ") + kind, epoch_);
+}
+
+void DravelController::_settleCreateReceipt(const QString& tmpId, const QString& serverId,
+                                            const QString& capabilityKind, const QString& perfLabel,
+                                            std::uint64_t epoch_) {
   _markLocal(serverId);
   ++localRevision;
   if (const auto watch = _createStopwatches.find(tmpId); watch != _createStopwatches.end()) {
     const auto paint = _createPaintMs.contains(tmpId) ? _createPaintMs[tmpId] : 0;
-    perf(QStringLiteral("PERF create %1 ui=%2 server=%3").arg(kind).arg(paint).arg(watch->second.elapsed()));
+    perf(QStringLiteral("%1 ui=%2 server=%3").arg(perfLabel).arg(paint).arg(watch->second.elapsed()));
     _createStopwatches.erase(watch);
   }
   _createPaintMs.erase(tmpId);

@@ -2,6 +2,7 @@
 
 #include <QRegularExpression>
 
+#include "app/data/demo/fixture_dravel_repository.h"
 #include "app/state/recent_items.h"
 #include "tests/state/drain_fixture.h"
 
@@ -243,6 +244,25 @@ TEST_F(ControllerCreatesTest, AnUnauthorizedCreateStaysQueuedAndIsSentAfterSigni
   EXPECT_TRUE(controller->queue->operations().empty());
   EXPECT_EQ(countOf(*controller, created->id), 0);
   EXPECT_EQ(countOf(*controller, controller->reboundIds[created->id]), 1);
+}
+
+TEST_F(ControllerCreatesTest, InDemoModeTheRepositoryCreatesAndTheTaskTakesItsId) {
+  auto demo = makeController(std::make_shared<FixtureDravelRepository>(clock));
+  await(demo->login(QStringLiteral("demo@example.com"), QStringLiteral("demo")));
+  ASSERT_EQ(demo->phase, DravelPhase::ready);
+  const auto created = await(demo->createTaskNow(draft("De prueba")));
+  ASSERT_TRUE(created);
+  EXPECT_TRUE(created->id.startsWith(QLatin1String("tmp_")));
+  ASSERT_TRUE(waitUntil([&] { return demo->reboundIds.contains(created->id); }));
+  EXPECT_EQ(countOf(*demo, created->id), 0);
+  EXPECT_EQ(countOf(*demo, demo->reboundIds[created->id]), 1);
+  EXPECT_TRUE(demo->_repositoryCreates.empty());
+
+  auto task = *demo->tasks.find([&](const TaskItem& t) { return t.id == demo->reboundIds[created->id]; });
+  EXPECT_TRUE(await(demo->trashTask(task)));
+  EXPECT_TRUE(demo->trash.find([&](const TaskItem& t) { return t.id == task.id; }));
+  EXPECT_FALSE(await(demo->deleteTaskForever(TaskItem{.id = QStringLiteral("no-existe")})));
+  EXPECT_TRUE(demo->error);
 }
 
 }  // namespace
