@@ -650,7 +650,7 @@ class DravelController : public QObject {
   void _recordAck(const PendingOperation& operation, const std::optional<Json>& result);
   [[nodiscard]] bool _blockedByTemp(const PendingOperation& operation) const;
   [[nodiscard]] static std::optional<QString> _createOpTmpId(const PendingOperation& operation);
-  void _drainWentOffline(std::uint64_t epoch);
+  QCoro::Task<bool> _drainStopped(std::exception_ptr failure, std::uint64_t epoch, bool& running);
   // Hands a lifecycle action's result to the calls that wait for it.
   void _completeLifecycle(const QString& opId, std::optional<Json> result);
 

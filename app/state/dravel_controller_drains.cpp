@@ -62,12 +62,23 @@ void DravelController::_recordAck(const PendingOperation& operation, const std::
   }
 }
 
-// A transport failure: the controller goes offline and the action waits queued.
-void DravelController::_drainWentOffline(std::uint64_t epoch_) {
+// The failures that end a drain's run: a sign-out, after which the action
+// stays queued for the next session, and a lost connection, after which the
+// controller is offline and the action waits queued. Answers whether the run ends.
+QCoro::Task<bool> DravelController::_drainStopped(std::exception_ptr failure, std::uint64_t epoch_,
+                                                  bool& running) {
+  const auto kind = classify(failure);
+  if (kind == SendFailure::signOut) {
+    running = false;
+    co_await _writeFailure(failure);
+    co_return true;
+  }
+  if (kind != SendFailure::transport) co_return false;
   offline = true;
   syncError = kOfflineNotice;
   _notify();
   _scheduleReconnect(epoch_);
+  co_return true;
 }
 
 QCoro::Task<> DravelController::_drainColumnOps(std::uint64_t epoch_) {
@@ -126,18 +137,11 @@ QCoro::Task<> DravelController::_drainColumnOps(std::uint64_t epoch_) {
     }
     if (alive.expired()) co_return;
     if (epoch != epoch_) break;
-    const auto kind = classify(failure);
-    if (kind == SendFailure::signOut) {
-      // The action stays queued for the next session.
-      _columnDrainRunning = false;
-      co_await _writeFailure(failure);
-      co_return;
-    }
-    if (kind == SendFailure::transport) {
-      _drainWentOffline(epoch_);
-      break;
-    }
-    if (kind == SendFailure::refusal) {
+    auto stopping = _drainStopped(failure, epoch_, _columnDrainRunning);
+    const bool stopped = co_await std::move(stopping);
+    if (alive.expired()) co_return;
+    if (stopped) break;
+    if (classify(failure) == SendFailure::refusal) {
       const auto refusal = dravelError(failure);
       if (refusal->unconfirmed()) {
         syncError = kColumnUnconfirmed;
@@ -222,17 +226,11 @@ QCoro::Task<> DravelController::_drainCreateOps(std::uint64_t epoch_) {
     }
     if (alive.expired()) co_return;
     if (epoch != epoch_) break;
-    const auto kindOfFailure = classify(failure);
-    if (kindOfFailure == SendFailure::signOut) {
-      _creatingDrain = false;
-      co_await _writeFailure(failure);
-      co_return;
-    }
-    if (kindOfFailure == SendFailure::transport) {
-      _drainWentOffline(epoch_);
-      break;
-    }
-    if (kindOfFailure == SendFailure::refusal) {
+    auto stopping = _drainStopped(failure, epoch_, _creatingDrain);
+    const bool stopped = co_await std::move(stopping);
+    if (alive.expired()) co_return;
+    if (stopped) break;
+    if (classify(failure) == SendFailure::refusal) {
       if (tmpId) createErrors[*tmpId] = dravelError(failure)->message();
       _notify();
       continue;
@@ -310,18 +308,11 @@ QCoro::Task<> DravelController::_drainLifecycleOps(std::uint64_t epoch_) {
       _notify();
       continue;
     }
-    const auto kind = classify(failure);
-    if (kind == SendFailure::signOut) {
-      // The action stays queued; the next session sends it.
-      _lifecycleDrainRunning = false;
-      co_await _writeFailure(failure);
-      co_return;
-    }
-    if (kind == SendFailure::transport) {
-      _drainWentOffline(epoch_);
-      break;
-    }
-    if (kind == SendFailure::unexpected) {
+    auto stopping = _drainStopped(failure, epoch_, _lifecycleDrainRunning);
+    const bool stopped = co_await std::move(stopping);
+    if (alive.expired()) co_return;
+    if (stopped) break;
+    if (classify(failure) == SendFailure::unexpected) {
       _completeLifecycle(op.id, std::nullopt);
       break;
     }
