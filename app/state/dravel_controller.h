@@ -335,6 +335,11 @@ class DravelController : public QObject {
   std::map<QString, std::function<void(std::optional<Json>)>> _lifecycleCompleters;
   std::map<QString, std::shared_ptr<QCoro::Task<>>> _lifecycleRequests;
   std::map<QString, TaskItem> _lifecycleTasks;
+  // A lifecycle action's result, awaited by the later actions of its task.
+  struct LifecycleOutcome;
+  std::map<QString, std::shared_ptr<LifecycleOutcome>> _lifecycleOutcomes;
+  // Queued trash actions that a restore took back before they were sent.
+  QSet<QString> _withdrawnLifecycleOps;
 
   // ---- Structure, documents, workflow, notes and tags ----
   QHash<QString, Json> _groupConfigurations;
@@ -459,6 +464,10 @@ class DravelController : public QObject {
                                                  const std::function<T(const Json&)>& parse) const;
   void _applyCreated(QString tmpId, Json row, std::uint64_t epoch);
   void _applyCreatedStructure(QString kind, QString tmpId, Json row, std::uint64_t epoch);
+  // What every receipt ends with: echo mark, timing line, notify, the new
+  // entity's capabilities and a flush for the edits made meanwhile.
+  void _settleCreateReceipt(const QString& tmpId, const QString& serverId, const QString& capabilityKind,
+                            const QString& perfLabel, std::uint64_t epoch);
   void _dropLocalCreate(const QString& id);
   void _clearOptimisticCreates();
 
@@ -644,6 +653,9 @@ class DravelController : public QObject {
   void _recordAck(const PendingOperation& operation, const std::optional<Json>& result);
   [[nodiscard]] bool _blockedByTemp(const PendingOperation& operation) const;
   [[nodiscard]] static std::optional<QString> _createOpTmpId(const PendingOperation& operation);
+  QCoro::Task<bool> _drainStopped(std::exception_ptr failure, std::uint64_t epoch, bool& running);
+  // Hands a lifecycle action's result to the calls that wait for it.
+  void _completeLifecycle(const QString& opId, std::optional<Json> result);
 
   // ==== Task edits through the queue ====
   virtual QCoro::Task<bool> updateTask(TaskItem task, TaskPatch patch);
@@ -688,6 +700,8 @@ class DravelController : public QObject {
   QCoro::Task<> loadTrash();
   void _patchCalendarFromTask(const TaskItem& task);
   Remote _dropTaskLocal(const QString& taskId);
+  // Completes every waiting lifecycle call with no result; the session ended.
+  void _clearLifecycle();
 
   // ==== Structure actions ====
   QCoro::Task<bool> _structureAction(QString key, QString method, QString path, Json body,

@@ -156,6 +156,7 @@ void DravelController::_clear() {
   pendingReviewCardIds.clear();
   guardedActionInFlight = false;
   _clearOptimisticCreates();
+  _clearLifecycle();
   reviewRefreshDone = false;
   pendingTaskWrites.clear();
   uncertainTaskWrites.clear();

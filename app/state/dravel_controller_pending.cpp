@@ -6,11 +6,7 @@ namespace dravel {
 
 // ---- Live link ----
 void DravelController::_connectEvents(std::uint64_t) {}
-
-// ---- Queue drains ----
-QCoro::Task<> DravelController::_drainColumnOps(std::uint64_t) { co_return; }
-QCoro::Task<> DravelController::_drainCreateOps(std::uint64_t) { co_return; }
-QCoro::Task<> DravelController::_drainLifecycleOps(std::uint64_t) { co_return; }
+void DravelController::_scheduleReconnect(std::uint64_t) {}
 
 // ---- Task edits ----
 void DravelController::_noteAccessMove(const QStringList& patchKeys) {
@@ -22,6 +18,9 @@ void DravelController::_noteAccessMove(const QStringList& patchKeys) {
       return;
     }
 }
+
+// ---- Documents ----
+QCoro::Task<bool> DravelController::updateDocumentFields(QString, DocumentPatch) { co_return false; }
 
 // ---- AI signals ----
 void DravelController::_notifyAiSignal(const TaskSignal&) {}
@@ -36,7 +35,6 @@ QCoro::Task<bool> DravelController::updateTask(TaskItem, TaskPatch) { co_return 
 QCoro::Task<> DravelController::updateStatus(TaskItem, QString, std::optional<QString>) { co_return; }
 QCoro::Task<bool> DravelController::updateSubtaskStatus(TaskItem, Subtask, QString) { co_return false; }
 QCoro::Task<bool> DravelController::updateTaskText(QString, Json) { co_return false; }
-QCoro::Task<bool> DravelController::trashTask(TaskItem) { co_return false; }
 QCoro::Task<bool> DravelController::createSprint(SprintDraft, std::optional<QString>) { co_return false; }
 
 }  // namespace dravel

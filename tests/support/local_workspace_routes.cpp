@@ -7,6 +7,7 @@ namespace dravel::test {
 void installWorkspaceRoutes(LocalWorkspaceServer& server) {
   installAccountRoutes(server);
   installDirectWriteRoutes(server);
+  installTrashRoutes(server);
   installResourceRoutes(server);
   installWorkspaceLoadRoutes(server);
   installStructureActionRoutes(server);

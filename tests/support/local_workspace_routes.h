@@ -13,6 +13,8 @@ void installWorkspaceRoutes(LocalWorkspaceServer& server);
 void installAccountRoutes(LocalWorkspaceServer& server);
 // Task creation and updates, flashcard reviews, tags, contacts and settings.
 void installDirectWriteRoutes(LocalWorkspaceServer& server);
+// The trash list; before the task read-back, which would take its path.
+void installTrashRoutes(LocalWorkspaceServer& server);
 // Task and document read-backs and the conditional document write.
 void installResourceRoutes(LocalWorkspaceServer& server);
 // Queued structural writes: groups, sprints, documents, states, columns, order, lifecycle, schedules.

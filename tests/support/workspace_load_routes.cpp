@@ -43,7 +43,13 @@ Json rowsOf(LocalWorkspaceServer& server, const QString& collection, const QStri
 
 using Reader = Json (*)(LocalWorkspaceServer&, const QString& userId);
 
-Json readTasks(LocalWorkspaceServer& server, const QString& userId) { return rowsOf(server, kTasks, userId); }
+// Trashed tasks are listed only by the trash route.
+Json readTasks(LocalWorkspaceServer& server, const QString& userId) {
+  Json list = Json::array();
+  for (const auto& row : rowsOf(server, kTasks, userId))
+    if (row.value("status", Json()) != "trash") list.push_back(row);
+  return list;
+}
 Json readGroups(LocalWorkspaceServer& server, const QString& userId) {
   return rowsOf(server, kGroups, userId);
 }
