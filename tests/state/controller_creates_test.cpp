@@ -33,6 +33,10 @@ class ControllerCreatesTest : public DrainFixture {
         QStringLiteral("create-group"), QStringLiteral("/api/groups"),
         Json{{"title", "Nuevo"}, {"columnIndex", 0}, {"positionInColumn", 9}}, std::move(options))));
     controller._serverGroups = controller._serverGroups.appended(TaskGroup::fromJson(entity));
+    // What the group's own create grants until its receipt.
+    Json capability = DravelController::_tmpCapability();
+    capability["id"] = tmpId.toStdString();
+    controller._groupCapabilities.insert(tmpId, capability);
     controller._replayColumns();
     return tmpId;
   }
