@@ -1,41 +1,24 @@
-// Recent items, the AI-signal preference and the local data cleaner, on
-// real files in a temporary folder.
+// Recent items, the AI-signal, workflow and timer-sound preferences and the
+// local data cleaner, on real files in a temporary folder.
 #include <gtest/gtest.h>
 
 #include <QDir>
 #include <QFile>
-#include <QTemporaryDir>
+#include <limits>
+#include <optional>
 
 #include "app/data/store/encrypted_workspace_store.h"
 #include "app/platform/memory_secret_store.h"
 #include "app/state/ai_signal_prefs.h"
 #include "app/state/local_account_data_cleaner.h"
 #include "app/state/recent_items.h"
+#include "app/state/timer_sound_prefs.h"
+#include "app/state/workflow_zen_prefs.h"
+#include "tests/state/device_files_fixture.h"
 #include "tests/support/test_support.h"
 
 namespace dravel {
 namespace {
-
-class DeviceFilesTest : public ::testing::Test {
- protected:
-  StorageFolderProvider folder() {
-    const QString path = dir.path();
-    return [path]() -> QCoro::Task<QString> { co_return path; };
-  }
-  QString path(const char* name) const { return dir.filePath(QString::fromLatin1(name)); }
-  void writeFile(const char* name, const QByteArray& bytes) {
-    QFile file(path(name));
-    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
-    file.write(bytes);
-  }
-  Json readJson(const char* name) {
-    QFile file(path(name));
-    if (!file.open(QIODevice::ReadOnly)) return Json();
-    return Json::parse(file.readAll().toStdString(), nullptr, false);
-  }
-
-  QTemporaryDir dir;
-};
 
 std::vector<RecentItem> recent(std::initializer_list<std::pair<const char*, const char*>> pairs) {
   std::vector<RecentItem> items;
@@ -120,6 +103,185 @@ TEST_F(DeviceFilesTest, AiSignalPrefsReadTheFileAndAnEarlyChangeWins) {
   AiSignalPrefs broken(folder());
   test::await(broken.load());
   EXPECT_TRUE(broken.notify());
+}
+
+struct ZenValues {
+  int limit;
+  bool showTimer, showSubtasks, listSubtasks, cardsSubtasks;
+  friend bool operator==(const ZenValues&, const ZenValues&) = default;
+};
+
+ZenValues zenValues(const WorkflowZenPrefs& prefs) {
+  return {prefs.limit(), prefs.showTimer(), prefs.showSubtasks(), prefs.listSubtasks(),
+          prefs.cardsSubtasks()};
+}
+
+void PrintTo(const ZenValues& v, std::ostream* os) {
+  *os << "{" << v.limit << "," << v.showTimer << v.showSubtasks << v.listSubtasks << v.cardsSubtasks << "}";
+}
+
+constexpr ZenValues kZenDefaults{3, true, false, false, false};
+
+TEST_F(DeviceFilesTest, WorkflowZenPrefsReadWhatTheFileHoldsAndKeepDefaultsForTheRest) {
+  const FileCase<ZenValues> cases[] = {
+      {"missing", std::nullopt, kZenDefaults},
+      {"not json", "{limit", kZenDefaults},
+      {"not an object", "[5]", kZenDefaults},
+      {"every field",
+       R"({"limit":5,"showTimer":false,"showSubtasks":true,"listSubtasks":true,"cardsSubtasks":true})",
+       {5, false, true, true, true}},
+      {"one field", R"({"listSubtasks":true})", {3, true, false, true, false}},
+      {"limit below one", R"({"limit":0})", {1, true, false, false, false}},
+      {"negative limit", R"({"limit":-4})", {1, true, false, false, false}},
+      {"huge limit", R"({"limit":99999999999})", {2147483647, true, false, false, false}},
+      {"fractional limit", R"({"limit":4.0})", kZenDefaults},
+      {"text limit", R"({"limit":"4"})", kZenDefaults},
+      {"wrong types", R"({"showTimer":"no","showSubtasks":1,"cardsSubtasks":null})", kZenDefaults},
+  };
+  expectReads<WorkflowZenPrefs>(kWorkflowZenPrefsFileName, cases, zenValues);
+}
+
+TEST_F(DeviceFilesTest, WorkflowZenPrefsSettersNotifyAndSaveOnlyRealChanges) {
+  WorkflowZenPrefs prefs(folder());
+  test::await(prefs.load());
+  int changes = 0;
+  QObject::connect(&prefs, &WorkflowZenPrefs::changed, [&] { ++changes; });
+
+  prefs.setLimit(3);
+  prefs.setShowTimer(true);
+  prefs.setCardsSubtasks(false);
+  EXPECT_EQ(changes, 0);
+  EXPECT_FALSE(QFile::exists(path(kWorkflowZenPrefsFileName))) << "nothing changed, nothing written";
+
+  prefs.setLimit(-2);
+  EXPECT_EQ(prefs.limit(), 1);
+  prefs.setLimit(0);
+  EXPECT_EQ(changes, 1) << "0 is raised to the 1 already held";
+  prefs.setShowTimer(false);
+  prefs.setShowSubtasks(true);
+  prefs.setListSubtasks(true);
+  prefs.setCardsSubtasks(true);
+  EXPECT_EQ(changes, 5);
+  EXPECT_EQ(json::compact(readJson(kWorkflowZenPrefsFileName)),
+            R"({"limit":1,"showTimer":false,"showSubtasks":true,"listSubtasks":true,"cardsSubtasks":true})");
+
+  WorkflowZenPrefs reread(folder());
+  test::await(reread.load());
+  EXPECT_EQ(zenValues(reread), zenValues(prefs));
+}
+
+TEST_F(DeviceFilesTest, WorkflowZenPrefsChangedBeforeTheReadKeepTheChangeAndTheFilesOtherFields) {
+  writeFile(kWorkflowZenPrefsFileName, R"({"limit":6,"showTimer":false,"showSubtasks":true})");
+  WorkflowZenPrefs prefs(folder());
+  int changes = 0;
+  QObject::connect(&prefs, &WorkflowZenPrefs::changed, [&] { ++changes; });
+  prefs.setShowSubtasks(false);  // unchanged from the default: ignored
+  prefs.setCardsSubtasks(true);
+  prefs.setLimit(2);
+  EXPECT_EQ(json::compact(readJson(kWorkflowZenPrefsFileName)),
+            R"({"limit":6,"showTimer":false,"showSubtasks":true})")
+      << "nothing is written before the read";
+
+  auto first = prefs.load();
+  auto second = prefs.load();
+  test::await(std::move(second));
+  test::await(std::move(first));
+  EXPECT_EQ(zenValues(prefs), (ZenValues{2, false, true, false, true}));
+  EXPECT_EQ(changes, 3) << "two early changes, then one for what the file brought";
+  EXPECT_EQ(json::compact(readJson(kWorkflowZenPrefsFileName)),
+            R"({"limit":2,"showTimer":false,"showSubtasks":true,"listSubtasks":false,"cardsSubtasks":true})");
+}
+
+TEST_F(DeviceFilesTest, WorkflowZenPrefsRewriteABrokenFileOnTheNextChange) {
+  writeFile(kWorkflowZenPrefsFileName, "\x01garbage");
+  WorkflowZenPrefs prefs(folder());
+  test::await(prefs.load());
+  EXPECT_EQ(zenValues(prefs), kZenDefaults);
+  prefs.setShowTimer(false);
+  EXPECT_EQ(readJson(kWorkflowZenPrefsFileName).value("showTimer", true), false);
+}
+
+struct SoundValues {
+  bool enabled;
+  double volume;
+  bool tick;
+  friend bool operator==(const SoundValues&, const SoundValues&) = default;
+};
+
+SoundValues soundValues(const TimerSoundPrefs& prefs) {
+  return {prefs.enabled(), prefs.volume(), prefs.tick()};
+}
+
+void PrintTo(const SoundValues& v, std::ostream* os) {
+  *os << "{" << v.enabled << "," << v.volume << "," << v.tick << "}";
+}
+
+constexpr SoundValues kSoundDefaults{true, 0.7, false};
+
+TEST_F(DeviceFilesTest, TimerSoundPrefsReadWhatTheFileHoldsAndKeepDefaultsForTheRest) {
+  const FileCase<SoundValues> cases[] = {
+      {"missing", std::nullopt, kSoundDefaults},
+      {"not json", "{\"enabled\":", kSoundDefaults},
+      {"not an object", "true", kSoundDefaults},
+      {"every field", R"({"enabled":false,"volume":0.25,"tick":true})", {false, 0.25, true}},
+      {"integer volume", R"({"volume":1})", {true, 1.0, false}},
+      {"volume above one", R"({"volume":3.5})", {true, 1.0, false}},
+      {"volume below zero", R"({"volume":-0.5})", {true, 0.0, false}},
+      {"wrong types", R"({"enabled":"false","volume":"0.2","tick":1})", kSoundDefaults},
+  };
+  expectReads<TimerSoundPrefs>(kTimerSoundPrefsFileName, cases, soundValues);
+}
+
+TEST_F(DeviceFilesTest, TimerSoundPrefsVolumeIsClampedAndNonFiniteValuesIgnored) {
+  TimerSoundPrefs prefs(folder());
+  test::await(prefs.load());
+  int changes = 0;
+  QObject::connect(&prefs, &TimerSoundPrefs::changed, [&] { ++changes; });
+  const struct {
+    double set;
+    double held;
+    int changes;
+  } steps[] = {
+      {0.7, 0.7, 0},
+      {std::numeric_limits<double>::quiet_NaN(), 0.7, 0},
+      {std::numeric_limits<double>::infinity(), 0.7, 0},
+      {-std::numeric_limits<double>::infinity(), 0.7, 0},
+      {1.5, 1.0, 1},
+      {2.0, 1.0, 1},
+      {-1.0, 0.0, 2},
+      {0.35, 0.35, 3},
+  };
+  for (const auto& step : steps) {
+    SCOPED_TRACE(step.set);
+    prefs.setVolume(step.set);
+    EXPECT_EQ(prefs.volume(), step.held);
+    EXPECT_EQ(changes, step.changes);
+  }
+  prefs.setEnabled(false);
+  prefs.setTick(true);
+  prefs.setTick(true);
+  EXPECT_EQ(changes, 5);
+  EXPECT_EQ(json::compact(readJson(kTimerSoundPrefsFileName)),
+            R"({"enabled":false,"volume":0.35,"tick":true})");
+}
+
+TEST_F(DeviceFilesTest, TimerSoundPrefsChangeBeforeTheReadWinsAndIsSavedAfterIt) {
+  writeFile(kTimerSoundPrefsFileName, R"({"enabled":false,"volume":0.2,"tick":false})");
+  TimerSoundPrefs prefs(folder());
+  prefs.setTick(true);
+  prefs.setVolume(0.9);
+  EXPECT_EQ(json::compact(readJson(kTimerSoundPrefsFileName)),
+            R"({"enabled":false,"volume":0.2,"tick":false})");
+  test::await(prefs.load());
+  EXPECT_EQ(soundValues(prefs), (SoundValues{false, 0.9, true}));
+  EXPECT_EQ(json::compact(readJson(kTimerSoundPrefsFileName)),
+            R"({"enabled":false,"volume":0.9,"tick":true})");
+
+  test::await(prefs.load());
+  prefs.setEnabled(true);
+  TimerSoundPrefs reread(folder());
+  test::await(reread.load());
+  EXPECT_EQ(soundValues(reread), (SoundValues{true, 0.9, true}));
 }
 
 // A platform store whose removal of entries fails.

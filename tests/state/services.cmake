@@ -19,3 +19,6 @@ dravel_test(state_controller_preferences_test
 dravel_test(state_create_controller_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/create_dravel_controller_test.cpp
   LIBS dravel_startup dravel_test_support)
+dravel_test(state_workspace_tabs_store_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/file_workspace_tabs_store_test.cpp
+  LIBS dravel_state_services dravel_test_support)
