@@ -1,7 +1,8 @@
 #include "app_main/app_main.h"
 
 #include <QApplication>
-#include <QPointer>
+#include <QLayout>
+#include <QVBoxLayout>
 #include <cstdio>
 #include <memory>
 
@@ -17,6 +18,7 @@
 #include "app_main/frame_timing_log.h"
 #include "app_main/start_arguments.h"
 #include "app_main/start_platform.h"
+#include "dravel_engine.h"
 
 namespace dravel {
 
@@ -26,6 +28,7 @@ constexpr int kWindowWidth = 1280;
 constexpr int kWindowHeight = 720;
 
 // What the main window holds for as long as it runs.
+// The members go in reverse order: the views before the controller they read.
 struct MainWindow {
   std::unique_ptr<DravelController> controller;
   std::unique_ptr<DravelApp> root;
@@ -35,7 +38,30 @@ struct MainWindow {
   std::unique_ptr<ExternalActions> externalActions = std::make_unique<ExternalActions>();
 };
 
-QCoro::Task<> startMainWindow(MainWindow* window, bool demo) {
+// The main window of a run under the native runner: released with the
+// engine's view, before the root view it placed there (a later child).
+class HostedMainWindow final : public QObject {
+ public:
+  using QObject::QObject;
+  MainWindow window;
+};
+
+// Shows the root view: in the engine's view when the runner hosts the
+// application, else as a window of its own.
+void showRoot(DravelApp& root, QWidget* host) {
+  if (host == nullptr) {
+    root.setWindowTitle(QStringLiteral("dravel"));
+    root.resize(kWindowWidth, kWindowHeight);
+    root.show();
+    return;
+  }
+  QLayout* layout = host->layout();
+  if (layout == nullptr) layout = new QVBoxLayout(host);
+  layout->addWidget(&root);
+  root.show();
+}
+
+QCoro::Task<> startMainWindow(MainWindow* window, bool demo, QWidget* host) {
   auto building = createDravelController(demo);
   window->controller = co_await std::move(building);
   auto loadingScale = UiScale::instance().load();
@@ -44,13 +70,27 @@ QCoro::Task<> startMainWindow(MainWindow* window, bool demo) {
   // then openTaskWindow() answers false.
   window->root = std::make_unique<DravelApp>(*window->controller, demo);
   UiScale::instance().follow(DvEnvironment::of(window->root.get()));
-  window->root->setWindowTitle(QStringLiteral("dravel"));
-  window->root->resize(kWindowWidth, kWindowHeight);
-  new FrameTimingLog(window->root.get());
-  window->root->show();
+  showRoot(*window->root, host);
+  // Frames are requested of the top-level window, which is the engine's view
+  // under the runner.
+  new FrameTimingLog(window->root->window());
   window->externalChannel = std::make_shared<AbsentNativeChannel>(QString::fromUtf8(kExternalChannelName));
   auto attaching = window->externalActions->takeInitial(*window->externalChannel);
   co_await std::move(attaching);
+}
+
+// The start shared by both hosts, once the toolkit runs; false when there is
+// no main window to run.
+bool startApplication(const QStringList& arguments, bool demo, MainWindow& window, QWidget* host) {
+  QApplication::setApplicationName(QStringLiteral("dravel"));
+  if (const auto taskWindow = parseTaskWindowStart(arguments)) {
+    std::fprintf(stderr, "Las ventanas de tarea todavía no están disponibles (tarea %s).\n",
+                 qPrintable(taskWindow->taskId));
+    return false;
+  }
+  startPlatformServices(*qApp);
+  startCaught(startMainWindow(&window, demo, host), "start of the main window");
+  return true;
 }
 
 }  // namespace
@@ -61,18 +101,9 @@ int runApplication(const QStringList& arguments, bool demo) {
   static char programName[] = "dravel";
   static char* toolkitArgv[] = {programName, nullptr};
   QApplication application(toolkitArgc, toolkitArgv);
-  QApplication::setApplicationName(QStringLiteral("dravel"));
-
-  if (const auto taskWindow = parseTaskWindowStart(arguments)) {
-    std::fprintf(stderr, "Las ventanas de tarea todavía no están disponibles (tarea %s).\n",
-                 qPrintable(taskWindow->taskId));
-    return 0;
-  }
-  startPlatformServices(application);
   MainWindow window;
-  startCaught(startMainWindow(&window, demo), "start of the main window");
+  if (!startApplication(arguments, demo, window, nullptr)) return 0;
   const int code = QApplication::exec();
-  // The views go before the controller they read.
   window.root.reset();
   window.controller.reset();
   return code;
@@ -83,5 +114,13 @@ int runApplication(const QStringList& arguments, bool demo) {
 int dravel_app_main(int argc, char** argv) {
   QStringList arguments;
   for (int i = 0; i < argc; ++i) arguments << QString::fromUtf8(argv[i]);
-  return dravel::runApplication(arguments, false);
+  // Under the native runner the embedding library owns the toolkit and its
+  // loop: the application fills the engine's view and returns.
+  DravelEngineRef engine = DravelEngineGetCurrent();
+  if (engine == nullptr) return dravel::runApplication(arguments, false);
+  auto* view = static_cast<QWidget*>(DravelViewGetNativeWindow(DravelEngineGetView(engine)));
+  if (view == nullptr || qApp == nullptr) return 1;
+  auto* hosted = new dravel::HostedMainWindow(view);
+  if (!dravel::startApplication(arguments, false, hosted->window, view)) delete hosted;
+  return 0;
 }

@@ -7,7 +7,9 @@
 #define DRAVEL_APP_VISIBLE __attribute__((visibility("default")))
 #define DRAVEL_APP_EXPORT extern "C" DRAVEL_APP_VISIBLE
 
-// Starts the application and runs its event loop; the exit code.
+// Starts the application. Run directly it creates the toolkit and runs its
+// event loop (the exit code); started by the native runner's engine it fills
+// the engine's view and returns at once, leaving the loop to the runner.
 DRAVEL_APP_EXPORT int dravel_app_main(int argc, char** argv);
 
 namespace dravel {

@@ -101,6 +101,8 @@ DRAVEL_ENGINE_API void DravelViewShow(DravelViewRef view);
 /* Runs callback when the user closes the view's window. */
 DRAVEL_ENGINE_API void DravelViewSetClosedCallback(DravelViewRef view, DravelVoidCallback callback,
                                                    void* user_data);
+/* A termination signal (SIGTERM, SIGINT) while the loop runs closes the shown
+   views as their user would. */
 DRAVEL_ENGINE_API int DravelRunMessageLoop(void);
 DRAVEL_ENGINE_API void DravelQuitMessageLoop(void);
 #endif

@@ -1,12 +1,17 @@
 // The embedding library on Linux, over Qt: every engine runs on Qt's one GUI
 // thread, its view is a widget, and its application is the library named by
 // the project, loaded with QLibrary and started from the event loop.
+#include <fcntl.h>
+#include <unistd.h>
+
 #include <QApplication>
 #include <QDir>
 #include <QEvent>
 #include <QLibrary>
 #include <QPointer>
+#include <QSocketNotifier>
 #include <QTimer>
+#include <csignal>
 #include <cstdio>
 #include <map>
 #include <memory>
@@ -77,6 +82,41 @@ void StartApplication(DravelEngine& engine) {
   currentEngine = &engine;
   engine.project.runEntryPoint(main);
   currentEngine = nullptr;
+}
+
+// The signal handler only writes a byte; the loop reads it and does the rest.
+int terminationPipe[2] = {-1, -1};
+
+void OnTerminationSignal(int) {
+  const char byte = 1;
+  (void)!write(terminationPipe[1], &byte, 1);
+}
+
+// A termination request (the session ending, Ctrl+C) closes the shown views
+// as their user would, so the host ends as after its main window's close;
+// with no view shown yet the loop just ends.
+void WatchTerminationSignals() {
+  if (terminationPipe[0] >= 0 || pipe2(terminationPipe, O_CLOEXEC | O_NONBLOCK) != 0) return;
+  auto* notifier =
+      new QSocketNotifier(terminationPipe[0], QSocketNotifier::Read, QCoreApplication::instance());
+  QObject::connect(notifier, &QSocketNotifier::activated, [] {
+    char byte = 0;
+    while (read(terminationPipe[0], &byte, 1) > 0) {
+    }
+    bool closing = false;
+    for (QWidget* widget : QApplication::topLevelWidgets()) {
+      if (qobject_cast<dravel::engine::EngineView*>(widget) == nullptr || !widget->isVisible()) continue;
+      closing = true;
+      widget->close();
+    }
+    if (!closing) QCoreApplication::quit();
+  });
+  struct sigaction action = {};
+  action.sa_handler = &OnTerminationSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  sigaction(SIGTERM, &action, nullptr);
+  sigaction(SIGINT, &action, nullptr);
 }
 
 }  // namespace
@@ -187,7 +227,11 @@ void DravelViewSetClosedCallback(DravelViewRef view, DravelVoidCallback callback
   view->closedData = user_data;
 }
 
-int DravelRunMessageLoop(void) { return EnsureApplication()->exec(); }
+int DravelRunMessageLoop(void) {
+  QApplication* app = EnsureApplication();
+  WatchTerminationSignals();
+  return app->exec();
+}
 
 void DravelQuitMessageLoop(void) {
   if (QCoreApplication::instance() != nullptr) QCoreApplication::quit();
