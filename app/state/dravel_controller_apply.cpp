@@ -1,6 +1,7 @@
 // The reset that ends a session and the replacement of the lists by a loaded
 // workspace, with everything the queue still holds laid over it.
 #include <QSet>
+#include <algorithm>
 
 #include "app/data/queue/durable_queue.h"
 #include "app/data/store/workspace_snapshot_codec.h"
@@ -306,7 +307,9 @@ std::optional<Json> DravelController::_apply(std::shared_ptr<const Workspace> lo
 
 void DravelController::_holdUnreadableOverlays(const QSet<QString>& resourceIds) {
   auto held = queue;
-  for (const auto& op : held->operations()) {
+  const auto list = held->operationList();
+  for (const auto& entry : *list) {
+    const PendingOperation& op = *entry;
     if (op.kind == PendingKind::action || !resourceIds.contains(op.resourceId)) continue;
     if (op.phase != PendingPhase::queued && op.phase != PendingPhase::uncertain) continue;
     _start(held->_setPhase(op.id, PendingPhase::conflict), "hold unreadable overlay");
@@ -345,7 +348,9 @@ std::vector<TaskItem> DravelController::_pendingCreatedTasks(const std::vector<T
     }
   }
   if (!queue) return result;
-  for (const auto& op : queue->operations()) {
+  const auto list = queue->operationList();
+  for (const auto& entry : *list) {
+    const PendingOperation& op = *entry;
     const auto tmpId = _createOpTmpId(op);
     if (!tmpId || seen.contains(*tmpId) || reboundIds.contains(*tmpId)) continue;
     const auto* meta = json::find(op.base, "meta");
@@ -390,7 +395,9 @@ std::vector<T> DravelController::_pendingStructure(const QString& kind, const QS
 QSet<QString> DravelController::_lifecycleHiddenIds() const {
   QSet<QString> hidden;
   if (!queue) return hidden;
-  for (const auto& op : queue->operations()) {
+  const auto list = queue->operationList();
+  for (const auto& entry : *list) {
+    const PendingOperation& op = *entry;
     if (op.kind != PendingKind::action || !op.resourceId.startsWith(QLatin1String("lifecycle:"))) continue;
     if (op.phase == PendingPhase::denied) continue;
     if (json::stringIfString(op.patch, "action") == QStringLiteral("restore")) continue;
@@ -503,7 +510,9 @@ void DravelController::_replayColumns() {
 void DravelController::_overlaySprintOrders() {
   if (!queue) return;
   std::map<QString, std::int64_t> orders;
-  for (const auto& op : queue->operations()) {
+  const auto list = queue->operationList();
+  for (const auto& entry : *list) {
+    const PendingOperation& op = *entry;
     if (op.kind != PendingKind::action || !op.resourceId.startsWith(QLatin1String("sprint-order:"))) continue;
     const auto sprintId = op.resourceId.mid(QStringLiteral("sprint-order:").size());
     const auto* order = json::find(op.patch, "order");
@@ -577,11 +586,11 @@ std::optional<QString> DravelController::createError(const QString& tmpId) const
 
 bool DravelController::uncertainCreate() const {
   if (!queue) return false;
-  for (const auto& op : queue->operations())
-    if (op.kind == PendingKind::action && DurableQueue::isCreateOperation(op) &&
-        op.phase == PendingPhase::uncertain)
-      return true;
-  return false;
+  const auto list = queue->operationList();
+  return std::any_of(list->begin(), list->end(), [](const auto& op) {
+    return op->kind == PendingKind::action && DurableQueue::isCreateOperation(*op) &&
+           op->phase == PendingPhase::uncertain;
+  });
 }
 
 }  // namespace dravel
