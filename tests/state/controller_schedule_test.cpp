@@ -123,6 +123,35 @@ TEST_F(ControllerScheduleTest, ASaveIsBracketedAndBlocksTheTasksOtherEdits) {
   EXPECT_FALSE(controller->scheduleTaskBlocked(id));
 }
 
+TEST_F(ControllerScheduleTest, AConfirmedSaveKeepsTheTaskBlockedUntilItsReceiptIsApplied) {
+  const auto task = live();
+  const auto epoch = controller->epoch;
+  ASSERT_TRUE(controller->beginTaskSchedule(task));
+  Json body = Json::object();
+  body["dueDate"] = kScheduled.toStdString();
+  body["dueTime"] = "08:00";
+  body["dueTimeZone"] = "America/Bogota";
+  body["calendarDurationMinutes"] = 60;
+  body["expectedUpdatedAt"] = task.updatedAt->toStdString();
+  Json formDraft = Json{{"base", Json{{"dueDate", task.dueDate->toStdString()}}}};
+  Json sent = Json{{"ownerId", userId.toStdString()}, {"taskId", id.toStdString()}, {"formDraft", formDraft}};
+  await(controller->performGuardedAction(QStringLiteral("schedule:") + id,
+                                         QStringLiteral("/api/tasks/%1/schedule").arg(id), body,
+                                         QStringLiteral("PUT"), sent));
+  controller->endTaskSchedule(id, epoch);
+  const auto receipts = controller->queue->scheduleReceipts(id);
+  ASSERT_EQ(receipts.size(), 1);
+  EXPECT_TRUE(controller->scheduleTaskBlocked(id));
+
+  EXPECT_FALSE(applyFailure(receipts[0]));
+  EXPECT_EQ(live().dueTime, QStringLiteral("08:00"));
+  EXPECT_EQ(storedTask(*storedSnapshot(), id).value("calendarDurationMinutes", Json()), 60);
+  await(controller->clearScheduleDraftReceipt(id, formDraft));
+  await(controller->queue->consumeScheduleReceipt(QString::fromStdString(receipts[0].value("opId", ""))));
+  EXPECT_FALSE(controller->scheduleTaskBlocked(id));
+  EXPECT_TRUE(await(controller->updateTask(live(), TaskPatch{Json{{"title", "Libre otra vez"}}})));
+}
+
 TEST_F(ControllerScheduleTest, AReceiptRewritesTheStoredSnapshotAndTheCalendar) {
   ASSERT_TRUE(liveCalendar());
   const auto revision = controller->localRevision;
