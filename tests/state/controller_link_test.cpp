@@ -63,6 +63,17 @@ class ControllerLinkTest : public ControllerFixture {
     ASSERT_TRUE(waitUntil([&] { return !controller.refreshing; }));
   }
 
+  // A refresh starts exactly `waitMs` from now, and none follows it.
+  void expectOneRefreshAfter(DravelController& controller, std::int64_t waitMs) {
+    clock.advance(waitMs - 1);
+    EXPECT_FALSE(controller.refreshing);
+    clock.advance(1);
+    EXPECT_TRUE(controller.refreshing);
+    awaitRefreshEnd(controller);
+    clock.advance(5000);
+    EXPECT_FALSE(controller.refreshing);
+  }
+
   QStringList seen;
 };
 
@@ -103,9 +114,7 @@ TEST_F(ControllerLinkTest, ReconnectWaitsDoubleUpToFiveSecondsAndConnectedStarts
   ASSERT_TRUE(waitUntil([&] { return controller->linkState == WsLinkState::connected; }));
   EXPECT_EQ(controller->_reconnectDelayMs, 250);
   const int loads = loadsOfTasks();
-  clock.advance(800);
-  EXPECT_TRUE(controller->refreshing);
-  awaitRefreshEnd(*controller);
+  expectOneRefreshAfter(*controller, 800);
   EXPECT_EQ(loadsOfTasks(), loads + 1);
 
   dropLink(*controller, true);
@@ -350,13 +359,7 @@ TEST_F(ControllerLinkTest, OneEventIsServedByOneRefreshEightHundredMillisecondsL
   EXPECT_EQ(controller->lastEventName, QStringLiteral("group-policy:updated"));
   EXPECT_EQ(controller->lastEventAt, clock.nowMs());
 
-  clock.advance(799);
-  EXPECT_FALSE(controller->refreshing);
-  clock.advance(1);
-  EXPECT_TRUE(controller->refreshing);
-  awaitRefreshEnd(*controller);
-  clock.advance(5000);
-  EXPECT_FALSE(controller->refreshing);
+  expectOneRefreshAfter(*controller, 800);
   EXPECT_EQ(loadsOfTasks(), loads + 1);
 }
 
@@ -400,13 +403,7 @@ TEST_F(ControllerLinkTest, AnEventDuringARefreshIsServedByOneRefreshAfterIt) {
   const int loads = loadsOfTasks();
   server.releaseHeldAnswers();
   awaitRefreshEnd(*controller);
-  clock.advance(799);
-  EXPECT_FALSE(controller->refreshing);
-  clock.advance(1);
-  EXPECT_TRUE(controller->refreshing);
-  awaitRefreshEnd(*controller);
-  clock.advance(5000);
-  EXPECT_FALSE(controller->refreshing);
+  expectOneRefreshAfter(*controller, 800);
   EXPECT_EQ(loadsOfTasks(), loads + 1);
 }
 
