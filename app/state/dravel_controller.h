@@ -266,6 +266,8 @@ class DravelController : public QObject {
   WsLinkState linkState = WsLinkState::disconnected;
   std::optional<std::int64_t> lastEventAt;
   std::optional<QString> lastEventName;
+  // When the open subscription was started, for its "connected" timing line.
+  std::int64_t _eventConnectAt = 0;
   bool _connectedOnce = false;
   bool _refreshOnConnect = false;
   bool _deferredRefresh = false;

@@ -4,9 +4,10 @@
 
 namespace dravel {
 
-// ---- Live link ----
-void DravelController::_connectEvents(std::uint64_t) {}
-void DravelController::_scheduleReconnect(std::uint64_t) {}
+// ---- Stand-in until remote event application lands ----
+DravelController::Remote DravelController::_applyRemoteEvent(const ApiEvent&) { return Remote::ignored; }
+QCoro::Task<bool> DravelController::_applyEntityEvent(ApiEvent, std::uint64_t) { co_return true; }
+void DravelController::_pruneWorkflowToVisible() {}
 
 // ---- Documents ----
 QCoro::Task<bool> DravelController::updateDocumentFields(QString, DocumentPatch) { co_return false; }

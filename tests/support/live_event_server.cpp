@@ -111,6 +111,19 @@ void LiveEventServer::dropAll() {
   for (const Connection& connection : _connections) connection.socket->abort();
 }
 
+void LiveEventServer::closeAll(QWebSocketProtocol::CloseCode code) {
+  for (const Connection& connection : _connections) {
+    if (connection.socket->state() == QAbstractSocket::ConnectedState) connection.socket->close(code);
+  }
+}
+
+void LiveEventServer::refuseConnections(int times) {
+  Fault refusal;
+  refusal.answer = HttpAnswer::error(503, QStringLiteral("Servicio no disponible"));
+  refusal.times = times;
+  _server.fail("GET", QString::fromLatin1(kLivePath), refusal);
+}
+
 int LiveEventServer::openCount() const {
   int open = 0;
   for (const Connection& connection : _connections) {

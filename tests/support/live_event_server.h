@@ -53,6 +53,11 @@ class LiveEventServer final : public QObject {
   void sendRaw(const QString& text);
   // Aborts every connection without a close handshake.
   void dropAll();
+  // Closes every connection with a close handshake and this code.
+  void closeAll(QWebSocketProtocol::CloseCode code = QWebSocketProtocol::CloseCodeNormal);
+  // Answers the next `times` upgrades (-1: every one until the server's
+  // faults are cleared) with 503 instead of opening a socket.
+  void refuseConnections(int times);
 
   // Sockets whose connection is still open on the server's side.
   [[nodiscard]] int openCount() const;
