@@ -52,6 +52,20 @@ QString localId(const QString& prefix, const std::function<bool(const QString&)>
   return id;
 }
 
+// The list with `edit` done on copies of the rows `pick` chooses; other rows stay shared.
+template <typename T>
+RowList<T> withEdited(const RowList<T>& list, const std::function<bool(const T&)>& pick,
+                      const std::function<void(T&)>& edit) {
+  auto rows = list.rows();
+  for (auto& row : rows) {
+    if (!pick(*row)) continue;
+    T changed = *row;
+    edit(changed);
+    row = std::make_shared<const T>(std::move(changed));
+  }
+  return RowList<T>(std::move(rows));
+}
+
 RowList<CustomStatus> replay(RowList<CustomStatus> list,
                              const std::vector<DravelController::StatusWrite>& writes) {
   for (const auto& write : writes) list = write.edit(list);
@@ -86,11 +100,14 @@ QCoro::Task<bool> DravelController::_mutateStatuses(
   rebase();
   const auto writeId = ++_statusWriteSeq;
   _statusWrites.push_back(StatusWrite{writeId, edit});
-  // Leaves the running writes; the result goes on the ground when the server took it.
-  const auto settle = [this, writeId,
-                       &rebase](const std::function<RowList<CustomStatus>(RowList<CustomStatus>)>& ground) {
-    rebase();
+  const auto leave = [this, writeId] {
     std::erase_if(_statusWrites, [writeId](const StatusWrite& write) { return write.id == writeId; });
+  };
+  // Leaves the running writes; the result goes on the ground when the server took it.
+  const auto settle = [this, &rebase,
+                       &leave](const std::function<RowList<CustomStatus>(RowList<CustomStatus>)>& ground) {
+    rebase();
+    leave();
     if (ground) _statusBase = ground(_statusBase);
     statuses = replay(_statusBase, _statusWrites);
     _statusShown = statuses;
@@ -107,7 +124,7 @@ QCoro::Task<bool> DravelController::_mutateStatuses(
     const Json answer = co_await std::move(sending);
     if (alive.expired()) co_return false;
     if (epoch != epoch_) {
-      std::erase_if(_statusWrites, [writeId](const StatusWrite& write) { return write.id == writeId; });
+      leave();
       co_return false;
     }
     const auto shownBefore = statuses.values();
@@ -122,11 +139,11 @@ QCoro::Task<bool> DravelController::_mutateStatuses(
   }
   if (alive.expired()) co_return false;
   if (epoch != epoch_) {
-    std::erase_if(_statusWrites, [writeId](const StatusWrite& write) { return write.id == writeId; });
+    leave();
     co_return false;
   }
   if (statusOf(error) == 401) {
-    std::erase_if(_statusWrites, [writeId](const StatusWrite& write) { return write.id == writeId; });
+    leave();
     co_await _writeFailure(error);
     co_return false;
   }
@@ -201,14 +218,9 @@ QCoro::Task<bool> DravelController::reorderCustomStatuses(QString category, QStr
   for (const auto& id : statusIds) body["ids"].push_back(id.toStdString());
   auto mutating = _mutateStatuses(
       [statusIds](const RowList<CustomStatus>& list) {
-        auto rows = list.rows();
-        for (auto& row : rows)
-          if (const auto index = statusIds.indexOf(row->id); index >= 0 && row->order != index) {
-            CustomStatus moved = *row;
-            moved.order = index;
-            row = std::make_shared<const CustomStatus>(std::move(moved));
-          }
-        return RowList<CustomStatus>(std::move(rows));
+        return withEdited<CustomStatus>(
+            list, [&](const CustomStatus& status) { return statusIds.contains(status.id); },
+            [&](CustomStatus& status) { status.order = statusIds.indexOf(status.id); });
       },
       [body](DravelApiClient& api) { return api.request(QStringLiteral("POST"), kStatusesPath, body); },
       kReorderStatusesFailed);
@@ -273,16 +285,13 @@ QCoro::Task<bool> DravelController::updateCustomStatus(QString statusId, std::op
   const QString path = kStatusesPath + u'/' + *segment;
   auto mutating = _mutateStatuses(
       [statusId, name, color, icon](const RowList<CustomStatus>& list) {
-        auto rows = list.rows();
-        for (auto& row : rows) {
-          if (row->id != statusId) continue;
-          CustomStatus changed = *row;
-          if (name) changed.name = *name;
-          if (color) changed.color = color;
-          if (icon) changed.icon = icon;
-          row = std::make_shared<const CustomStatus>(std::move(changed));
-        }
-        return RowList<CustomStatus>(std::move(rows));
+        return withEdited<CustomStatus>(
+            list, [&](const CustomStatus& status) { return status.id == statusId; },
+            [&](CustomStatus& status) {
+              if (name) status.name = *name;
+              if (color) status.color = color;
+              if (icon) status.icon = icon;
+            });
       },
       [path, changes](DravelApiClient& api) { return api.request(QStringLiteral("PUT"), path, changes); },
       kSaveStatusFailed);
@@ -363,15 +372,12 @@ QCoro::Task<bool> DravelController::updateWorkspaceTag(FocusTag tag, QString col
   auto writing =
       _tagWrite([path, body](DravelApiClient& api) { return api.request(QStringLiteral("PUT"), path, body); },
                 [this, id = tag.id, name, color](const Json&) {
-                  auto rows = tags.rows();
-                  for (auto& row : rows) {
-                    if (row->id != id) continue;
-                    FocusTag changed = *row;
-                    changed.name = name;
-                    changed.color = color;
-                    row = std::make_shared<const FocusTag>(std::move(changed));
-                  }
-                  tags = RowList<FocusTag>(std::move(rows));
+                  tags = withEdited<FocusTag>(
+                      tags, [&](const FocusTag& t) { return t.id == id; },
+                      [&](FocusTag& t) {
+                        t.name = name;
+                        t.color = color;
+                      });
                 });
   co_return co_await std::move(writing);
 }

@@ -2,6 +2,7 @@
 // local workspace server: what is shown before, during and after each write.
 #include <gtest/gtest.h>
 
+#include "tests/state/demo_controller.h"
 #include "tests/state/signed_in_controller.h"
 
 namespace dravel {
@@ -223,6 +224,48 @@ TEST_F(StatusesTest, UpdatesAndDeletesFollowTheirRules) {
   EXPECT_FALSE(test::await(controller->deleteCustomStatus(QStringLiteral("s-def"))));
   EXPECT_EQ(controller->settingsError, QStringLiteral("Los estados por defecto no se pueden borrar."));
   EXPECT_FALSE(test::await(controller->deleteCustomStatus(QStringLiteral("missing"))));
+}
+
+TEST_F(StatusesTest, DeletingAStatusTasksStillUseReloadsTheWorkspace) {
+  addStatus("s-1", "Uno", "pending", 1);
+  addStatus("s-2", "Dos", "pending", 2);
+  TaskItem task;
+  task.id = QStringLiteral("task-1");
+  task.userId = userId;
+  task.title = QStringLiteral("Tarea");
+  task.customStatusId = QStringLiteral("s-1");
+  controller->tasks = RowList<TaskItem>::of({task});
+
+  EXPECT_TRUE(test::await(controller->deleteCustomStatus(QStringLiteral("s-2"))));
+  EXPECT_FALSE(controller->refreshing) << "no task used it";
+  EXPECT_TRUE(test::await(controller->deleteCustomStatus(QStringLiteral("s-1"))));
+  EXPECT_TRUE(controller->refreshing);
+  EXPECT_TRUE(test::waitUntil([&] { return !controller->refreshing; }));
+  EXPECT_EQ(server.requestsTo("GET", QStringLiteral("/api/tasks")).size(), 1);
+}
+
+TEST(StatusesDemoTest, DemoWritesApplyAtOnceUnderLocalIds) {
+  ManualClock clock;
+  auto controller = test::demoController(clock, QStringLiteral("demo-user"));
+  auto* demo = dynamic_cast<FixtureDravelRepository*>(controller->repository.get());
+  (void)test::await(demo->login(QStringLiteral("demo@example.com"), QStringLiteral("demo")));
+  EXPECT_TRUE(test::await(controller->createCustomStatus(QStringLiteral("Nueva"), QStringLiteral("pending"),
+                                                         QStringLiteral("#123456"), QStringLiteral("star"))));
+  ASSERT_EQ(controller->statuses.size(), 1u);
+  EXPECT_TRUE(controller->statuses[0].id.startsWith(QStringLiteral("status-")));
+  EXPECT_EQ(controller->statuses[0].userId, QStringLiteral("demo-user"));
+
+  // Two tags made within one microsecond still get ids of their own.
+  EXPECT_TRUE(test::await(controller->createWorkspaceTag(QStringLiteral("A"), QStringLiteral("#fff"))));
+  EXPECT_TRUE(test::await(controller->createWorkspaceTag(QStringLiteral("B"), QStringLiteral("#fff"))));
+  ASSERT_EQ(controller->tags.size(), 2u);
+  EXPECT_TRUE(controller->tags[0].id.startsWith(QStringLiteral("tag-demo-")));
+  EXPECT_NE(controller->tags[0].id, controller->tags[1].id);
+  EXPECT_EQ(controller->tags[1].userId, QStringLiteral("demo-user"));
+  // The demo's own catalogue follows, so a reload shows the same tags.
+  const auto stored = test::await(demo->loadWorkspace()).tags;
+  ASSERT_EQ(stored.size(), 2u);
+  EXPECT_EQ(stored[1].id, controller->tags[1].id);
 }
 
 TEST_F(StatusesTest, AReorderNamesEveryStatusOfItsCategoryOnce) {
