@@ -845,10 +845,9 @@ class DravelController : public QObject {
   using StatusEdit = std::function<RowList<CustomStatus>(const RowList<CustomStatus>&)>;
   // Shows `edit` of the list at once; on a refusal only this write's change
   // goes, so writes still running keep theirs and failed ones stay out.
-  QCoro::Task<bool> _mutateStatuses(StatusEdit edit, ApiSend send,
-                                    QString failure = QStringLiteral("No se pudo guardar el estado."),
-                                    std::function<RowList<CustomStatus>(const Json&, const RowList<CustomStatus>&)>
-                                        confirm = {});
+  QCoro::Task<bool> _mutateStatuses(
+      StatusEdit edit, ApiSend send, QString failure = QStringLiteral("No se pudo guardar el estado."),
+      std::function<RowList<CustomStatus>(const Json&, const RowList<CustomStatus>&)> confirm = {});
   // Changes the local lists through `apply` (handed the server's answer) only after the server accepted.
   QCoro::Task<bool> _tagWrite(ApiSend send, std::function<void(const Json&)> apply);
   [[nodiscard]] bool _ownTag(const FocusTag& tag) const;
