@@ -354,6 +354,16 @@ class DravelController : public QObject {
   std::unordered_map<WorkflowRef, std::int64_t> _workflowTombstones;
   SerialChain _workflowWebChain;
   std::optional<std::int64_t> _workflowEchoUntil;
+  // Status writes still running, in start order, laid over the list as it
+  // stands without them; each is a change that can be laid again.
+  struct StatusWrite {
+    std::uint64_t id = 0;
+    std::function<RowList<CustomStatus>(const RowList<CustomStatus>&)> edit;
+  };
+  std::vector<StatusWrite> _statusWrites;
+  RowList<CustomStatus> _statusBase;
+  RowList<CustomStatus> _statusShown;
+  std::uint64_t _statusWriteSeq = 0;
   std::optional<RowList<TaskItem>> _workflowSyncedTasks;
   std::optional<RowList<TaskDocument>> _workflowSyncedDocuments;
   // Notes key ("<resource type>:<resource id>") -> note.
@@ -832,6 +842,16 @@ class DravelController : public QObject {
   QCoro::Task<bool> updateWorkspaceTag(FocusTag tag, QString color, QString name);
   QCoro::Task<bool> deleteWorkspaceTag(FocusTag tag);
   QCoro::Task<bool> reorderWorkspaceTags(QStringList tagIds);
+  // One request of a status or tag write, through the API client.
+  using ApiSend = std::function<QCoro::Task<Json>(DravelApiClient&)>;
+  using StatusEdit = std::function<RowList<CustomStatus>(const RowList<CustomStatus>&)>;
+  // Shows `edit` of the list at once; on a refusal only this write's change
+  // goes, so writes still running keep theirs and failed ones stay out.
+  QCoro::Task<bool> _mutateStatuses(
+      StatusEdit edit, ApiSend send, QString failure = QStringLiteral("No se pudo guardar el estado."),
+      std::function<RowList<CustomStatus>(const Json&, const RowList<CustomStatus>&)> confirm = {});
+  // Changes the local lists through `apply` (handed the server's answer) only after the server accepted.
+  QCoro::Task<bool> _tagWrite(ApiSend send, std::function<void(const Json&)> apply);
   [[nodiscard]] bool _ownTag(const FocusTag& tag) const;
   void confirmTaskTagCatalog(const TaskItem& task, const std::vector<FocusTag>& catalog);
 

@@ -1,6 +1,7 @@
 // The workflow list's local copies: live titles and statuses, tombstones,
 // entries built from the local lists and latest-note previews.
 #include "app/models/iso8601.h"
+#include "app/models/note_preview.h"
 #include "app/state/ai_effect_registry.h"
 #include "app/state/dravel_controller.h"
 #include "app/state/dravel_controller_private.h"
@@ -131,15 +132,7 @@ WorkflowItem DravelController::_withLatestNotePreview(const WorkflowItem& item, 
     const WorkflowNote& note = it->second;
     const bool noText = !item.noteText || item.noteText->isEmpty();
     if (noText && fill) {
-      std::optional<QString> author;
-      if (note.originKind != QLatin1String("agent")) {
-        if (note.authorName && !note.authorName->isEmpty())
-          author = note.authorName;
-        else
-          author = note.authorEmail;
-      }
-      result =
-          item.withNotePreview(note.content, author, note.createdAt, note.originKind, note.originChannel);
+      result = withNotePreviewOf(item, note);
     } else if (!noText && !item.noteOriginKind && item.noteCreatedAt && note.createdAt) {
       const auto shown = parseIso8601Ms(*item.noteCreatedAt);
       const auto latest = parseIso8601Ms(*note.createdAt);

@@ -22,3 +22,9 @@ dravel_test(state_create_controller_test
 dravel_test(state_workspace_tabs_store_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/file_workspace_tabs_store_test.cpp
   LIBS dravel_state_services dravel_test_support)
+dravel_test(state_controller_statuses_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/controller_statuses_test.cpp
+  LIBS dravel_state dravel_test_support)
+dravel_test(state_controller_notes_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/controller_notes_test.cpp
+  LIBS dravel_state dravel_test_support)

@@ -14,6 +14,7 @@ void installWorkspaceRoutes(LocalWorkspaceServer& server) {
   installCollaborationActionRoutes(server);
   installFocusTimeRoutes(server);
   installCapabilityRoutes(server);
+  installStatusNoteRoutes(server);
 }
 
 }  // namespace dravel::test

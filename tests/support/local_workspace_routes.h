@@ -25,5 +25,7 @@ void installCollaborationActionRoutes(LocalWorkspaceServer& server);
 void installFocusTimeRoutes(LocalWorkspaceServer& server);
 // The client capabilities and the list of shares.
 void installCapabilityRoutes(LocalWorkspaceServer& server);
+// Custom statuses, tag catalogue writes and the note lists.
+void installStatusNoteRoutes(LocalWorkspaceServer& server);
 
 }  // namespace dravel::test
