@@ -1,5 +1,6 @@
 // Stand-ins for operations that are built elsewhere, so the controller links
 // and runs until they land. Each entry goes once its real definition exists.
+#include "app/models/iso8601.h"
 #include "app/state/dravel_controller.h"
 
 namespace dravel {
@@ -22,6 +23,24 @@ void DravelController::_noteAccessMove(const QStringList& patchKeys) {
 // ---- Documents ----
 QCoro::Task<bool> DravelController::updateDocumentFields(QString, DocumentPatch) { co_return false; }
 
+// ---- Stand-in until documents lands ----
+QCoro::Task<bool> DravelController::_documentMetadataWrite(TaskDocument, DocumentPatch, bool) {
+  co_return false;
+}
+
+// ---- Stand-in until remote events lands ----
+DravelController::Remote DravelController::_remoteDocumentUpsert(const Json&) { return Remote::refresh; }
+bool DravelController::_olderThan(const std::optional<QString>& a, const std::optional<QString>& b) {
+  const auto left = a ? parseIso8601Ms(*a) : std::nullopt;
+  const auto right = b ? parseIso8601Ms(*b) : std::nullopt;
+  return left && right && *left < *right;
+}
+
+// ---- Stand-in until shares lands ----
+bool DravelController::_shareMutationReady() const {
+  return user && !offline && !refreshing && !guardedActionInFlight && uncertainActions().empty();
+}
+
 // ---- AI signals ----
 void DravelController::_notifyAiSignal(const TaskSignal&) {}
 
@@ -35,6 +54,5 @@ QCoro::Task<bool> DravelController::updateTask(TaskItem, TaskPatch) { co_return 
 QCoro::Task<> DravelController::updateStatus(TaskItem, QString, std::optional<QString>) { co_return; }
 QCoro::Task<bool> DravelController::updateSubtaskStatus(TaskItem, Subtask, QString) { co_return false; }
 QCoro::Task<bool> DravelController::updateTaskText(QString, Json) { co_return false; }
-QCoro::Task<bool> DravelController::createSprint(SprintDraft, std::optional<QString>) { co_return false; }
 
 }  // namespace dravel
