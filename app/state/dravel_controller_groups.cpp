@@ -38,6 +38,20 @@ QString newSprintId() {
 QString groupPath(const QString& id) { return QStringLiteral("/api/groups/") + pathSegment(id); }
 QString sprintPath(const QString& id) { return QStringLiteral("/api/sprints/") + pathSegment(id); }
 
+// The guarded update or delete of one group or sprint, or the common
+// refusal when `allowed` is false.
+QCoro::Task<bool> entityWrite(DravelController& c, bool allowed, QString kind, QString id, QString method,
+                              Json body, std::optional<QString> updatedAt) {
+  if (!allowed) {
+    auto denied = c._structureDenied();
+    co_return co_await std::move(denied);
+  }
+  const QString path = kind == QLatin1String("group") ? groupPath(id) : sprintPath(id);
+  auto acting = c._structureAction(kind + QLatin1Char(':') + id, method, path, std::move(body), std::nullopt,
+                                   false, {}, std::move(updatedAt));
+  co_return co_await std::move(acting);
+}
+
 }  // namespace
 
 // ---- Groups ----
@@ -94,14 +108,10 @@ QCoro::Task<bool> DravelController::duplicateGroup(TaskGroup group) {
 
 QCoro::Task<bool> DravelController::updateGroup(TaskGroup group, GroupPatch patch) {
   Json body = patch.toJson();
-  if (!canMutateEntityMetadata() || !canEditGroup(group.id) || body.empty()) {
-    auto denied = _structureDenied();
-    co_return co_await std::move(denied);
-  }
-  auto acting =
-      _structureAction(QStringLiteral("group:") + group.id, QStringLiteral("PUT"), groupPath(group.id),
-                       std::move(body), std::nullopt, false, {}, group.updatedAt);
-  co_return co_await std::move(acting);
+  const bool allowed = canMutateEntityMetadata() && canEditGroup(group.id) && !body.empty();
+  auto writing = entityWrite(*this, allowed, QStringLiteral("group"), group.id, QStringLiteral("PUT"),
+                             std::move(body), group.updatedAt);
+  co_return co_await std::move(writing);
 }
 
 QCoro::Task<bool> DravelController::archiveGroup(TaskGroup group, QString archiveStatus) {
@@ -139,25 +149,16 @@ QCoro::Task<bool> DravelController::clearGroupDueDate(TaskGroup group) {
 }
 
 QCoro::Task<bool> DravelController::_groupPut(TaskGroup group, Json body) {
-  if (!canEditGroupMenu(group) || !body.is_object() || body.empty()) {
-    auto denied = _structureDenied();
-    co_return co_await std::move(denied);
-  }
-  auto acting =
-      _structureAction(QStringLiteral("group:") + group.id, QStringLiteral("PUT"), groupPath(group.id),
-                       std::move(body), std::nullopt, false, {}, group.updatedAt);
-  co_return co_await std::move(acting);
+  const bool allowed = canEditGroupMenu(group) && body.is_object() && !body.empty();
+  auto writing = entityWrite(*this, allowed, QStringLiteral("group"), group.id, QStringLiteral("PUT"),
+                             std::move(body), group.updatedAt);
+  co_return co_await std::move(writing);
 }
 
 QCoro::Task<bool> DravelController::deleteGroup(TaskGroup group) {
-  if (!canDeleteGroup(group.id)) {
-    auto denied = _structureDenied();
-    co_return co_await std::move(denied);
-  }
-  auto acting =
-      _structureAction(QStringLiteral("group:") + group.id, QStringLiteral("DELETE"), groupPath(group.id),
-                       Json::object(), std::nullopt, false, {}, group.updatedAt);
-  co_return co_await std::move(acting);
+  auto writing = entityWrite(*this, canDeleteGroup(group.id), QStringLiteral("group"), group.id,
+                             QStringLiteral("DELETE"), Json::object(), group.updatedAt);
+  co_return co_await std::move(writing);
 }
 
 std::vector<TaskItem> DravelController::tasksOfGroup(const QString& groupId) const {
@@ -288,25 +289,16 @@ QCoro::Task<bool> DravelController::_createSprint(SprintDraft draft, std::option
 
 QCoro::Task<bool> DravelController::updateSprint(Sprint sprint, SprintPatch patch) {
   Json body = patch.toJson();
-  if (!canEditSprint(sprint.id) || body.empty()) {
-    auto denied = _structureDenied();
-    co_return co_await std::move(denied);
-  }
-  auto acting =
-      _structureAction(QStringLiteral("sprint:") + sprint.id, QStringLiteral("PUT"), sprintPath(sprint.id),
-                       std::move(body), std::nullopt, false, {}, sprint.updatedAt);
-  co_return co_await std::move(acting);
+  const bool allowed = canEditSprint(sprint.id) && !body.empty();
+  auto writing = entityWrite(*this, allowed, QStringLiteral("sprint"), sprint.id, QStringLiteral("PUT"),
+                             std::move(body), sprint.updatedAt);
+  co_return co_await std::move(writing);
 }
 
 QCoro::Task<bool> DravelController::deleteSprint(Sprint sprint) {
-  if (!canDeleteSprint(sprint.id)) {
-    auto denied = _structureDenied();
-    co_return co_await std::move(denied);
-  }
-  auto acting =
-      _structureAction(QStringLiteral("sprint:") + sprint.id, QStringLiteral("DELETE"), sprintPath(sprint.id),
-                       Json::object(), std::nullopt, false, {}, sprint.updatedAt);
-  co_return co_await std::move(acting);
+  auto writing = entityWrite(*this, canDeleteSprint(sprint.id), QStringLiteral("sprint"), sprint.id,
+                             QStringLiteral("DELETE"), Json::object(), sprint.updatedAt);
+  co_return co_await std::move(writing);
 }
 
 QCoro::Task<bool> DravelController::reorderSprints(QString groupId, int fromIndex, int toIndex) {
@@ -590,30 +582,14 @@ QCoro::Task<bool> DravelController::mutateEntityState(QString kind, QString id, 
       result = co_await std::move(sending);
     }
     if (alive.expired() || epoch != epoch_) co_return false;
-    auto applying = _applyStructureResult(kind, QStringLiteral("PUT"), id, result, epoch_);
-    const bool merged = co_await std::move(applying);
-    if (alive.expired() || epoch != epoch_) co_return false;
-    if (merged) {
-      error.reset();
-      _notify();
-    } else {
-      auto refreshing_ = refresh();
-      co_await std::move(refreshing_);
-    }
-    co_return !alive.expired() && epoch == epoch_;
+    auto settling = settleStructureAnswer(*this, kind, QStringLiteral("PUT"), id, result, epoch_);
+    co_return co_await std::move(settling);
   } catch (...) {
     failure = std::current_exception();
   }
   if (alive.expired() || epoch != epoch_) co_return false;
-  const auto code = statusOf(failure);
-  if (code == 403 || code == 404) {
-    auto revoking = _revokeStructureAccess(kind, id, epoch_, *code == 404);
-    co_await std::move(revoking);
-    if (alive.expired() || epoch != epoch_) co_return false;
-  }
-  auto reporting = _writeFailure(failure);
+  auto reporting = reportStructureFailure(*this, failure, kind, id, epoch_);
   co_await std::move(reporting);
-  if (!alive.expired()) _notify();
   co_return false;
 }
 

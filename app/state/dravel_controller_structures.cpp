@@ -252,16 +252,8 @@ QCoro::Task<bool> DravelController::_structureAction(QString key, QString method
       auto refreshing_ = refresh();
       co_await std::move(refreshing_);
     } else {
-      auto applying = _applyStructureResult(kind, method, entityId, result, epoch_);
-      const bool merged = co_await std::move(applying);
-      if (alive.expired() || epoch != epoch_) co_return false;
-      if (merged) {
-        error.reset();
-        _notify();
-      } else {
-        auto refreshing_ = refresh();
-        co_await std::move(refreshing_);
-      }
+      auto settling = settleStructureAnswer(*this, kind, method, entityId, result, epoch_);
+      if (!co_await std::move(settling)) co_return false;
     }
     co_return !alive.expired() && epoch == epoch_;
   } catch (...) {
@@ -269,29 +261,51 @@ QCoro::Task<bool> DravelController::_structureAction(QString key, QString method
   }
 
   if (alive.expired() || epoch != epoch_) co_return false;
-  const auto status = statusOf(failure);
-  if (status == 403 || status == 404) {
-    QString revokeKind = kind;
-    QString revokeId;
-    if (post && kind == QLatin1String("sprint")) {
-      revokeKind = QStringLiteral("group");
-      revokeId = json::stringIfString(body, "groupId").value_or(QString());
-    } else if (!post) {
-      revokeId = entityId;
-    }
-    if (!revokeId.isEmpty()) {
-      auto revoking = _revokeStructureAccess(revokeKind, revokeId, epoch_, *status == 404);
-      co_await std::move(revoking);
-      if (alive.expired()) co_return false;
-    }
+  // A sprint created in a group the user lost is the group's refusal.
+  QString revokeKind = kind;
+  QString revokeId = entityId;
+  if (post && kind == QLatin1String("sprint")) {
+    revokeKind = QStringLiteral("group");
+    revokeId = json::stringIfString(body, "groupId").value_or(QString());
   }
-  if (epoch == epoch_) {
-    auto reporting = _writeFailure(failure);
-    co_await std::move(reporting);
-    if (!alive.expired()) _notify();
-  }
+  auto reporting = reportStructureFailure(*this, failure, revokeKind, revokeId, epoch_);
+  co_await std::move(reporting);
   co_return false;
 }
+
+namespace structure_detail {
+
+QCoro::Task<bool> settleStructureAnswer(DravelController& c, QString kind, QString method, QString id,
+                                        Json result, std::uint64_t epoch_) {
+  const auto alive = c.aliveToken();
+  auto applying = c._applyStructureResult(kind, method, id, std::move(result), epoch_);
+  const bool merged = co_await std::move(applying);
+  if (alive.expired() || c.epoch != epoch_) co_return false;
+  if (merged) {
+    c.error.reset();
+    c._notify();
+  } else {
+    auto refreshing = c.refresh();
+    co_await std::move(refreshing);
+  }
+  co_return !alive.expired() && c.epoch == epoch_;
+}
+
+QCoro::Task<> reportStructureFailure(DravelController& c, std::exception_ptr failure, QString kind,
+                                     QString id, std::uint64_t epoch_) {
+  const auto alive = c.aliveToken();
+  const auto status = statusOf(failure);
+  if ((status == 403 || status == 404) && !id.isEmpty()) {
+    auto revoking = c._revokeStructureAccess(kind, id, epoch_, *status == 404);
+    co_await std::move(revoking);
+    if (alive.expired() || c.epoch != epoch_) co_return;
+  }
+  auto reporting = c._writeFailure(failure);
+  co_await std::move(reporting);
+  if (!alive.expired()) c._notify();
+}
+
+}  // namespace structure_detail
 
 QCoro::Task<bool> DravelController::_applyStructureResult(QString kind, QString method, QString id,
                                                           Json result, std::uint64_t epoch_) {

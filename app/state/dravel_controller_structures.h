@@ -2,10 +2,15 @@
 // outside the controller.
 #pragma once
 
+#include <QCoro/QCoroTask>
 #include <QString>
 #include <QUrl>
+#include <cstdint>
+#include <exception>
+#include <optional>
 
 #include "app/data/queue/durable_queue_support.h"
+#include "app/models/json.h"
 
 namespace dravel::structure_detail {
 
@@ -26,5 +31,23 @@ inline const QString kStructureDenied =
 [[nodiscard]] inline QString querySegment(const QString& text) {
   return QString::fromLatin1(QUrl::toPercentEncoding(text));
 }
+
+}  // namespace dravel::structure_detail
+
+namespace dravel {
+class DravelController;
+}
+
+namespace dravel::structure_detail {
+
+// Folds a group or sprint write's answer into the lists (clearing `error`),
+// or reloads when it cannot be folded; false once the session moved on.
+QCoro::Task<bool> settleStructureAnswer(DravelController& c, QString kind, QString method, QString id,
+                                        Json result, std::uint64_t epoch);
+
+// A refused structure write: a 403 revokes `id` of `kind`, a 404 also
+// removes it; then the failure is shown.
+QCoro::Task<> reportStructureFailure(DravelController& c, std::exception_ptr failure, QString kind,
+                                     QString id, std::uint64_t epoch);
 
 }  // namespace dravel::structure_detail

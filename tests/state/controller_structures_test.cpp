@@ -5,6 +5,7 @@
 
 #include <QTimeZone>
 
+#include "app/data/demo/fixture_dravel_repository.h"
 #include "tests/state/drain_fixture.h"
 
 namespace dravel::test {
@@ -70,6 +71,57 @@ TEST_F(ControllerStructuresTest, AnOptimisticGroupCreateShowsATemporaryIdThenThe
   EXPECT_EQ(shown(*controller, serverId).title, QStringLiteral("Nuevo"));
   EXPECT_TRUE(controller->_groupCapabilities.contains(serverId));
   EXPECT_TRUE(server.collection(QStringLiteral("groups")).contains(serverId.toStdString()));
+}
+
+TEST_F(ControllerStructuresTest, ARelativeCreateMustGoToTheEndOfTheColumnItNames) {
+  auto controller = ready();
+  serverDown();
+  // Group 2 is first in column 2, which holds two groups; column 3 is empty.
+  const QString right = QStringLiteral("create:relative:%1:right").arg(groupId(2));
+  const QString below = QStringLiteral("create:relative:%1:below").arg(groupId(2));
+  struct Case {
+    const char* name;
+    QString context;
+    std::int64_t column;
+    std::int64_t position;
+    bool accepted;
+  };
+  const Case cases[] = {
+      {"right but in the anchor's column", right, 2, 2, false},
+      {"below but not at the end", below, 2, 1, false},
+      {"an unknown direction", QStringLiteral("create:relative:%1:left").arg(groupId(2)), 1, 0, false},
+      {"right: the next column, its first place", right, 3, 0, true},
+      {"below: the anchor's column, after its last group", below, 2, 2, true},
+  };
+  for (const auto& c : cases) {
+    GroupDraft draft = groupDraft(c.name, c.column);
+    draft.positionInColumn = c.position;
+    EXPECT_EQ(await(controller->createGroup(draft, c.context)), c.accepted) << c.name;
+    const bool shownNow = controller->groups.find([&](const TaskGroup& g) { return g.title == c.name; });
+    EXPECT_EQ(shownNow, c.accepted) << c.name;
+    if (!c.accepted)
+      EXPECT_EQ(controller->error, QStringLiteral("No hay permiso o datos confirmados para esta acción."));
+  }
+  // A draft stored for the context: the create from the form goes through the draft instead.
+  ASSERT_TRUE(await(controller->saveEntityFormDraft(QStringLiteral("group"), below,
+                                                    Json{{"title", "Borrador"}}, std::nullopt)));
+  GroupDraft draft = groupDraft("Con borrador", 2);
+  draft.positionInColumn = 3;
+  EXPECT_FALSE(await(controller->createGroup(draft, below)));
+}
+
+TEST_F(ControllerStructuresTest, InDemoModeAnUpdateGoesToTheDemoAndIsReloaded) {
+  auto demo = makeController(std::make_shared<FixtureDravelRepository>(clock));
+  await(demo->login(QStringLiteral("demo@example.com"), QStringLiteral("demo")));
+  ASSERT_EQ(demo->phase, DravelPhase::ready);
+  const auto* own = demo->groups.find([&](const TaskGroup& g) { return g.userId == demo->user->id; });
+  ASSERT_TRUE(own);
+  TaskGroup group = *own;
+  group.updatedAt.reset();
+  GroupPatch patch;
+  patch.title = QStringLiteral("Demo renombrado");
+  ASSERT_TRUE(await(demo->updateGroup(group, patch)));
+  EXPECT_EQ(shown(*demo, group.id).title, QStringLiteral("Demo renombrado"));
 }
 
 TEST_F(ControllerStructuresTest, AnUpdateCarriesTheLastSeenEditTimeAndTakesTheServerRow) {
