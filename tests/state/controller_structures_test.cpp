@@ -268,6 +268,16 @@ TEST_F(ControllerStructuresTest, AGroupWhoseIdNeedsEncodingIsDeletedAndRevokedUn
   EXPECT_FALSE(groupIn(controller.groups, second));
   EXPECT_FALSE(groupIn(controller._serverGroups, second));
   EXPECT_EQ(controller.error, QStringLiteral("Elemento no encontrado."));
+
+  // Without a queue a sprint create is sent at once; a 404 is its group's.
+  controller.queue.reset();
+  SprintDraft draft;
+  draft.groupId = groupId(2);
+  draft.name = QStringLiteral("Directo");
+  EXPECT_FALSE(await(controller.createSprint(draft)));
+  EXPECT_TRUE(controller.sent.back().startsWith(QLatin1String("sprint:")));
+  EXPECT_TRUE(controller._revokedGroupIds.contains(groupId(2)));
+  EXPECT_FALSE(groupIn(controller.groups, groupId(2)));
 }
 
 TEST_F(ControllerStructuresTest, AnUpdateOfAGroupWhoseCreateIsQueuedWaits) {
