@@ -52,6 +52,33 @@ QCoro::Task<bool> entityWrite(DravelController& c, bool allowed, QString kind, Q
   co_return co_await std::move(acting);
 }
 
+// A read of one group's figures: the demo's own answer, or a GET through
+// the guarded client; a failure leaves its text in `error`. Nothing when the
+// session moved on or the answer is not an object.
+QCoro::Task<std::optional<Json>> groupRead(DravelController& c, std::optional<Json> demoAnswer, QString path,
+                                           QString fallback) {
+  const auto epoch_ = c.epoch;
+  const auto alive = c.aliveToken();
+  std::optional<Json> answer = std::move(demoAnswer);
+  try {
+    if (!c._demoMode()) {
+      if (auto client = c.guardedApiClient()) {
+        auto reading = client->request(QStringLiteral("GET"), path);
+        answer = co_await std::move(reading);
+      }
+    }
+  } catch (...) {
+    if (!alive.expired() && c.epoch == epoch_) {
+      const auto refusal = dravelError(std::current_exception());
+      c.error = refusal ? refusal->message() : fallback;
+      c._notify();
+    }
+    co_return std::nullopt;
+  }
+  if (alive.expired() || c.epoch != epoch_ || !answer || !answer->is_object()) co_return std::nullopt;
+  co_return answer;
+}
+
 }  // namespace
 
 // ---- Groups ----
@@ -376,35 +403,24 @@ QCoro::Task<bool> DravelController::reorderSprints(QString groupId, int fromInde
 QCoro::Task<std::optional<Json>> DravelController::getGroupConfiguration(QString groupId) {
   const auto* group = groups.find([&](const TaskGroup& g) { return g.id == groupId; });
   if (!group || !user) co_return std::nullopt;
-  const auto epoch_ = epoch;
-  const auto alive = aliveToken();
-  std::optional<Json> answer;
-  try {
-    if (_demoMode()) {
-      const bool own = group->userId == user->id;
-      Json config = Json::object();
-      config["groupId"] = json::toStd(group->id);
-      config["groupTitle"] = json::toStd(group->title);
-      config["canManage"] = own;
-      config["canDelegateLifecycle"] = own;
-      config["ownerId"] = json::toStd(group->userId);
-      config["revision"] = 0;
-      config["credits"] = {{"enabled", false}, {"defaultValue", 0}, {"timeZone", "America/Bogota"}};
-      answer = std::move(config);
-    } else if (auto client = guardedApiClient()) {
-      auto reading =
-          client->request(QStringLiteral("GET"), groupPath(groupId) + QStringLiteral("/configuration"));
-      answer = co_await std::move(reading);
-    }
-  } catch (...) {
-    if (!alive.expired() && epoch == epoch_) {
-      const auto refusal = dravelError(std::current_exception());
-      error = refusal ? refusal->message() : kConfigurationUnread;
-      _notify();
-    }
-    co_return std::nullopt;
+  std::optional<Json> demoAnswer;
+  if (_demoMode()) {
+    const bool own = group->userId == user->id;
+    Json config = Json::object();
+    config["groupId"] = json::toStd(group->id);
+    config["groupTitle"] = json::toStd(group->title);
+    config["canManage"] = own;
+    config["canDelegateLifecycle"] = own;
+    config["ownerId"] = json::toStd(group->userId);
+    config["revision"] = 0;
+    config["credits"] = {{"enabled", false}, {"defaultValue", 0}, {"timeZone", "America/Bogota"}};
+    demoAnswer = std::move(config);
   }
-  if (alive.expired() || epoch != epoch_ || !answer || !answer->is_object()) co_return std::nullopt;
+  const auto alive = aliveToken();
+  auto reading = groupRead(*this, std::move(demoAnswer),
+                           groupPath(groupId) + QStringLiteral("/configuration"), kConfigurationUnread);
+  std::optional<Json> answer = co_await std::move(reading);
+  if (alive.expired() || !answer) co_return std::nullopt;
   _groupConfigurations.insert(groupId, *answer);
   _notify();
   co_return answer;
@@ -453,27 +469,13 @@ QCoro::Task<std::optional<Json>> DravelController::getGroupPerformance(QString g
   if (people && !people->isEmpty())
     query << QStringLiteral("people=") + querySegment(people->join(QLatin1Char(',')));
   if (sprintId) query << QStringLiteral("sprintId=") + querySegment(*sprintId);
-  const auto epoch_ = epoch;
-  const auto alive = aliveToken();
-  std::optional<Json> answer;
-  try {
-    if (_demoMode()) {
-      answer = Json{{"groupId", json::toStd(groupId)}, {"people", Json::array()}};
-    } else if (auto client = guardedApiClient()) {
-      auto reading =
-          client->request(QStringLiteral("GET"), groupPath(groupId) + QStringLiteral("/performance?") +
-                                                     query.join(QLatin1Char('&')));
-      answer = co_await std::move(reading);
-    }
-  } catch (...) {
-    if (!alive.expired() && epoch == epoch_) {
-      const auto refusal = dravelError(std::current_exception());
-      error = refusal ? refusal->message() : kPerformanceUnread;
-      _notify();
-    }
-    co_return std::nullopt;
-  }
-  if (alive.expired() || epoch != epoch_ || !answer || !answer->is_object()) co_return std::nullopt;
+  std::optional<Json> demoAnswer;
+  if (_demoMode()) demoAnswer = Json{{"groupId", json::toStd(groupId)}, {"people", Json::array()}};
+  auto reading =
+      groupRead(*this, std::move(demoAnswer),
+                groupPath(groupId) + QStringLiteral("/performance?") + query.join(QLatin1Char('&')),
+                kPerformanceUnread);
+  std::optional<Json> answer = co_await std::move(reading);
   co_return answer;
 }
 
