@@ -1,5 +1,6 @@
 // Stand-ins for operations that are built elsewhere, so the controller links
 // and runs until they land. Each entry goes once its real definition exists.
+#include "app/models/iso8601.h"
 #include "app/state/dravel_controller.h"
 
 namespace dravel {
@@ -28,17 +29,25 @@ void DravelController::_replaceWorkflowEntry(const WorkflowItem& item) {
   _notify();
 }
 
-// ---- Stand-in until Structure actions lands ----
-QCoro::Task<bool> DravelController::_structureDenied() {
-  error = QStringLiteral("No hay permiso o datos confirmados para esta acción.");
-  _notify();
+// ---- Stand-in until documents lands ----
+QCoro::Task<bool> DravelController::_documentMetadataWrite(TaskDocument, DocumentPatch, bool) {
   co_return false;
+}
+
+// ---- Stand-in until remote events lands ----
+DravelController::Remote DravelController::_remoteDocumentUpsert(const Json&) { return Remote::refresh; }
+bool DravelController::_olderThan(const std::optional<QString>& a, const std::optional<QString>& b) {
+  const auto left = a ? parseIso8601Ms(*a) : std::nullopt;
+  const auto right = b ? parseIso8601Ms(*b) : std::nullopt;
+  return left && right && *left < *right;
+}
+
+// ---- Stand-in until shares lands ----
+bool DravelController::_shareMutationReady() const {
+  return user && !offline && !refreshing && !guardedActionInFlight && uncertainActions().empty();
 }
 
 // ---- AI signals ----
 void DravelController::_notifyAiSignal(const TaskSignal&) {}
-
-// ---- Operations a task window's controller replaces ----
-QCoro::Task<bool> DravelController::createSprint(SprintDraft, std::optional<QString>) { co_return false; }
 
 }  // namespace dravel

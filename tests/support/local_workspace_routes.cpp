@@ -11,6 +11,7 @@ void installWorkspaceRoutes(LocalWorkspaceServer& server) {
   installResourceRoutes(server);
   installWorkspaceLoadRoutes(server);
   installStructureActionRoutes(server);
+  installStructureReadRoutes(server);
   installCollaborationActionRoutes(server);
   installFocusTimeRoutes(server);
   installCapabilityRoutes(server);

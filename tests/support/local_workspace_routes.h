@@ -19,6 +19,8 @@ void installTrashRoutes(LocalWorkspaceServer& server);
 void installResourceRoutes(LocalWorkspaceServer& server);
 // Queued structural writes: groups, sprints, documents, states, columns, order, lifecycle, schedules.
 void installStructureActionRoutes(LocalWorkspaceServer& server);
+// A group's configuration and performance reads.
+void installStructureReadRoutes(LocalWorkspaceServer& server);
 // Queued shares, notes, tags and workflow changes.
 void installCollaborationActionRoutes(LocalWorkspaceServer& server);
 // Focus-time bookings, their receipts and their cancellation.

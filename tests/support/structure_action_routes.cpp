@@ -2,7 +2,7 @@
 // and deleting groups, sprints and documents, state changes, canvas columns,
 // column and task order, group configuration, task lifecycle and schedules.
 // Collections: "groups", "sprints", "documents", "tasks" (id -> row with
-// "userId" and "updatedAt"), "columns" (column number -> row) and
+// "userId" and "updatedAt"), "columns" (id -> row with "userId" and "index") and
 // "group-configs" (group id -> configuration with its integer "revision").
 // A write that carries an expected timestamp or revision other than the
 // stored one is answered 409; a row of another user is answered 403.
@@ -144,6 +144,16 @@ std::optional<qint64> columnNumber(const QString& segment) {
   return number;
 }
 
+// The user's row of column `number`, whatever key it is stored under; a new
+// null entry under the user's own key when there is none.
+Json& columnRow(LocalWorkspaceServer& server, const QString& userId, qint64 number) {
+  Json& columns = server.collection(QStringLiteral("columns"));
+  for (auto& [key, row] : columns.items()) {
+    if (json::stringIfString(row, "userId") == userId && row.value("index", Json()) == number) return row;
+  }
+  return columns[toStd(QStringLiteral("%1-column-%2").arg(userId).arg(number))];
+}
+
 HttpAnswer updateColumn(LocalWorkspaceServer& server, const RecordedRequest& request,
                         const RouteParams& params) {
   QString userId;
@@ -151,9 +161,10 @@ HttpAnswer updateColumn(LocalWorkspaceServer& server, const RecordedRequest& req
   const auto number = columnNumber(params.value(QStringLiteral("index")));
   const auto body = bodyObject(request);
   if (!number || !body) return HttpAnswer::error(400, kBadBody);
-  Json& row = server.collection(QStringLiteral("columns"))[std::to_string(*number)];
+  Json& row = columnRow(server, userId, *number);
   if (!row.is_object()) {
     row = Json::object();
+    row["id"] = toStd(QStringLiteral("%1-column-%2").arg(userId).arg(*number));
     row["index"] = *number;
     row["userId"] = toStd(userId);
     row["title"] = Json();
@@ -178,7 +189,13 @@ HttpAnswer deleteColumn(LocalWorkspaceServer& server, const RecordedRequest& req
       group["columnIndex"] = *moveTo;
     }
   }
-  server.collection(QStringLiteral("columns")).erase(std::to_string(*number));
+  Json& columns = server.collection(QStringLiteral("columns"));
+  for (auto it = columns.begin(); it != columns.end(); ++it) {
+    if (json::stringIfString(*it, "userId") == userId && it->value("index", Json()) == *number) {
+      columns.erase(it);
+      break;
+    }
+  }
   Json answer = Json::object();
   answer["index"] = *number;
   answer["moveTo"] = *moveTo;

@@ -148,9 +148,13 @@ bool entityRows(const ActionForm& a) {
   if (a.method == kPut && collection != u"documents" && a.noQuery()) {
     const QString prefix = collection == u"groups" ? QStringLiteral("group:") : QStringLiteral("sprint:");
     const Json* webState = a.receiptValue("webState");
-    if (a.key == prefix + id && within(body, {"status", "customStatusId", "completed", "completedAt"}) &&
-        isOneOf(field(body, "status"), kWorkStatuses) && isTextOrNone(field(body, "customStatusId")) &&
-        webState != nullptr && webState->is_boolean() && webState->get<bool>() && a.ownerGiven()) {
+    // The last seen edit time guards this write like every other update of the entity.
+    const Json* expected = field(body, kExpectedUpdatedAt);
+    if (a.key == prefix + id &&
+        within(body, {"status", "customStatusId", "completed", "completedAt", kExpectedUpdatedAt}) &&
+        (expected == nullptr || expected->is_string()) && isOneOf(field(body, "status"), kWorkStatuses) &&
+        isTextOrNone(field(body, "customStatusId")) && webState != nullptr && webState->is_boolean() &&
+        webState->get<bool>() && a.ownerGiven()) {
       return true;
     }
   }
