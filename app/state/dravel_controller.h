@@ -340,6 +340,9 @@ class DravelController : public QObject {
   std::map<QString, std::shared_ptr<LifecycleOutcome>> _lifecycleOutcomes;
   // Queued trash actions that a restore took back before they were sent.
   QSet<QString> _withdrawnLifecycleOps;
+  // Lifecycle actions that ended this session: the server's edit time of the
+  // task after a success (empty when it gave none), none after a failure.
+  std::map<QString, std::optional<QString>> _lifecycleEnded;
 
   // ---- Structure, documents, workflow, notes and tags ----
   QHash<QString, Json> _groupConfigurations;
@@ -650,6 +653,9 @@ class DravelController : public QObject {
   QCoro::Task<> _drainColumnOps(std::uint64_t epoch);
   QCoro::Task<> _drainCreateOps(std::uint64_t epoch);
   QCoro::Task<> _drainLifecycleOps(std::uint64_t epoch);
+  // Drops from the journal every lifecycle action queued behind `opId`, at
+  // any depth, and ends their waiting calls with no result.
+  QCoro::Task<> _dropLifecycleFollowers(std::shared_ptr<DurableQueue> held, QString opId);
   void _recordAck(const PendingOperation& operation, const std::optional<Json>& result);
   [[nodiscard]] bool _blockedByTemp(const PendingOperation& operation) const;
   [[nodiscard]] static std::optional<QString> _createOpTmpId(const PendingOperation& operation);

@@ -254,14 +254,48 @@ QCoro::Task<> DravelController::_drainLifecycleOps(std::uint64_t epoch_) {
   auto held = queue;
   while (epoch == epoch_ && !offline) {
     std::optional<PendingOperation> next;
-    for (auto& op : held->operations())
-      if (op.kind == PendingKind::action && DurableQueue::isLifecycleOperation(op) &&
-          op.phase == PendingPhase::queued) {
-        next = std::move(op);
-        break;
-      }
+    const auto ops = held->operations();
+    QSet<QString> journaled;
+    for (const auto& op : ops) journaled.insert(op.id);
+    for (const auto& op : ops) {
+      if (op.kind != PendingKind::action || !DurableQueue::isLifecycleOperation(op) ||
+          op.phase != PendingPhase::queued)
+        continue;
+      // A follow-up waits while the action it follows is still in the journal.
+      if (const auto follows = lifecycleFollows(op); follows && journaled.contains(*follows)) continue;
+      next = op;
+      break;
+    }
     if (!next) break;
     const PendingOperation op = std::move(*next);
+    if (const auto follows = lifecycleFollows(op)) {
+      // After a restart the earlier action's answer is unknown here: the
+      // follow-up goes with the edit time it has, and a stale one comes back
+      // as a 409 that puts it in review, so nothing is lost.
+      const auto ended = _lifecycleEnded.find(*follows);
+      if (ended != _lifecycleEnded.end() && !ended->second) {
+        // Enqueued just after the earlier action failed.
+        auto dropping = _dropLifecycleFollowers(held, *follows);
+        co_await std::move(dropping);
+        if (alive.expired()) co_return;
+        if (epoch != epoch_) break;
+        continue;
+      }
+      if (ended != _lifecycleEnded.end() && !ended->second->isEmpty() &&
+          json::stringIfString(op.patch, "expectedUpdatedAt") != *ended->second) {
+        // The server's edit time goes into the journal before the send.
+        Json body = op.patch;
+        body["expectedUpdatedAt"] = json::toStd(*ended->second);
+        try {
+          auto updating = held->updateQueuedActionBody(op.id, std::move(body));
+          co_await std::move(updating);
+        } catch (...) {
+          // Sent with the edit time it has; a 409 puts it in review.
+        }
+        if (alive.expired()) co_return;
+        if (epoch != epoch_) break;
+      }
+    }
     const QString taskId = lifecycleTaskId(op).value_or(QString());
     const QString action = json::stringIfString(op.patch, "action").value_or(QString());
     std::exception_ptr failure;
@@ -304,6 +338,8 @@ QCoro::Task<> DravelController::_drainLifecycleOps(std::uint64_t epoch_) {
         // An unreadable task in the answer: the next load brings it.
         _scheduleEventRefresh(epoch_);
       }
+      _lifecycleEnded[op.id] =
+          (serverTask ? json::stringIfString(*serverTask, "updatedAt") : std::nullopt).value_or(QString());
       _completeLifecycle(op.id, answer);
       _notify();
       continue;
@@ -312,6 +348,12 @@ QCoro::Task<> DravelController::_drainLifecycleOps(std::uint64_t epoch_) {
     const bool stopped = co_await std::move(stopping);
     if (alive.expired()) co_return;
     if (stopped) break;
+    // Whatever ends this action without success ends the ones behind it.
+    _lifecycleEnded[op.id] = std::nullopt;
+    auto dropping = _dropLifecycleFollowers(held, op.id);
+    co_await std::move(dropping);
+    if (alive.expired()) co_return;
+    if (epoch != epoch_) break;
     if (classify(failure) == SendFailure::unexpected) {
       _completeLifecycle(op.id, std::nullopt);
       break;
@@ -343,6 +385,30 @@ QCoro::Task<> DravelController::_drainLifecycleOps(std::uint64_t epoch_) {
     _notify();
   }
   _lifecycleDrainRunning = false;
+}
+
+QCoro::Task<> DravelController::_dropLifecycleFollowers(std::shared_ptr<DurableQueue> held, QString opId) {
+  const auto alive = aliveToken();
+  QSet<QString> dropped{opId};
+  for (bool more = true; more;) {
+    more = false;
+    const auto ops = held->operations();
+    for (const auto& op : ops) {
+      const auto follows = lifecycleFollows(op);
+      if (!follows || !dropped.contains(*follows) || dropped.contains(op.id)) continue;
+      dropped.insert(op.id);
+      _lifecycleEnded[op.id] = std::nullopt;
+      more = true;
+      try {
+        auto resolving = held->resolveAction(op.id);
+        co_await std::move(resolving);
+      } catch (...) {
+        // Not reviewable any more: it already left the journal.
+      }
+      if (alive.expired()) co_return;
+      _completeLifecycle(op.id, std::nullopt);
+    }
+  }
 }
 
 }  // namespace dravel
