@@ -42,6 +42,21 @@ std::optional<QString> lifecycleTaskId(const PendingOperation& op) {
   return receipt ? json::stringIfString(*receipt, "taskId") : std::nullopt;
 }
 
+// Puts the server's edit time of the task into a queued follow-up's body in
+// the journal. A failed rewrite leaves it with the time it has: the server
+// then refuses it as stale, and the drain reports that refusal.
+QCoro::Task<> rewriteExpectedUpdatedAt(std::shared_ptr<DurableQueue> held, PendingOperation op,
+                                       QString updatedAt) {
+  if (updatedAt.isEmpty() || json::stringIfString(op.patch, "expectedUpdatedAt") == updatedAt) co_return;
+  Json body = op.patch;
+  body["expectedUpdatedAt"] = json::toStd(updatedAt);
+  try {
+    auto updating = held->updateQueuedActionBody(op.id, std::move(body));
+    co_await std::move(updating);
+  } catch (...) {
+  }
+}
+
 }  // namespace
 
 void DravelController::_recordAck(const PendingOperation& operation, const std::optional<Json>& result) {
@@ -269,29 +284,22 @@ QCoro::Task<> DravelController::_drainLifecycleOps(std::uint64_t epoch_) {
     if (!next) break;
     const PendingOperation op = std::move(*next);
     if (const auto follows = lifecycleFollows(op)) {
-      // After a restart the earlier action's answer is unknown here: the
-      // follow-up goes with the edit time it has, and a stale one comes back
-      // as a 409 that puts it in review, so nothing is lost.
+      // The earlier action's end is known for a follow-up journaled while it
+      // was being answered. After a restart it is not: the follow-up goes
+      // with the edit time it has, and when the earlier action had succeeded
+      // before its followers were rewritten, the server refuses that stale
+      // time with a 409, which the drain reports like any refusal.
       const auto ended = _lifecycleEnded.find(*follows);
       if (ended != _lifecycleEnded.end() && !ended->second) {
-        // Enqueued just after the earlier action failed.
         auto dropping = _dropLifecycleFollowers(held, *follows);
         co_await std::move(dropping);
         if (alive.expired()) co_return;
         if (epoch != epoch_) break;
         continue;
       }
-      if (ended != _lifecycleEnded.end() && !ended->second->isEmpty() &&
-          json::stringIfString(op.patch, "expectedUpdatedAt") != *ended->second) {
-        // The server's edit time goes into the journal before the send.
-        Json body = op.patch;
-        body["expectedUpdatedAt"] = json::toStd(*ended->second);
-        try {
-          auto updating = held->updateQueuedActionBody(op.id, std::move(body));
-          co_await std::move(updating);
-        } catch (...) {
-          // Sent with the edit time it has; a 409 puts it in review.
-        }
+      if (ended != _lifecycleEnded.end()) {
+        auto rewriting = rewriteExpectedUpdatedAt(held, op, *ended->second);
+        co_await std::move(rewriting);
         if (alive.expired()) co_return;
         if (epoch != epoch_) break;
       }
@@ -338,8 +346,18 @@ QCoro::Task<> DravelController::_drainLifecycleOps(std::uint64_t epoch_) {
         // An unreadable task in the answer: the next load brings it.
         _scheduleEventRefresh(epoch_);
       }
-      _lifecycleEnded[op.id] =
+      const QString updatedAt =
           (serverTask ? json::stringIfString(*serverTask, "updatedAt") : std::nullopt).value_or(QString());
+      _lifecycleEnded[op.id] = updatedAt;
+      // The followers carry the server's new edit time in the journal
+      // before anything else is sent.
+      for (const auto& follower : held->operations()) {
+        if (lifecycleFollows(follower) != op.id) continue;
+        auto rewriting = rewriteExpectedUpdatedAt(held, follower, updatedAt);
+        co_await std::move(rewriting);
+        if (alive.expired()) co_return;
+      }
+      if (epoch != epoch_) break;
       _completeLifecycle(op.id, answer);
       _notify();
       continue;

@@ -95,6 +95,40 @@ TEST_F(ControllerLifecycleTest, ARestoreWaitingForASentTrashGoesWithTheServersEd
   EXPECT_EQ(lifecycleRequests(), 2);
 }
 
+// The trash's success puts the server's edit time into the journaled restore
+// at once, before another task's action is sent: a restart while that one is
+// on its way still restores the task.
+TEST_F(ControllerLifecycleTest, AFollowUpCarriesTheServersEditTimeInTheJournalAcrossARestart) {
+  auto controller = ready();
+  server.fail("POST", QStringLiteral("/api/tasks/:id/lifecycle"), Fault{.times = 2, .holdAnswer = true});
+  ASSERT_TRUE(await(controller->trashTask(shown(*controller, 1))));
+  ASSERT_TRUE(waitUntil([&] { return server.heldAnswerCount() > 0; }));
+  // Queued between the trash and its restore, so it leaves before the restore.
+  ASSERT_TRUE(await(controller->trashTask(shown(*controller, 2))));
+  const QString first = taskId(1);
+  const TaskItem trashed = *controller->trash.find([&](const TaskItem& t) { return t.id == first; });
+  auto restoring = controller->restoreTask(trashed);
+  ASSERT_TRUE(waitUntil([&] { return actionsOf(*controller, QStringLiteral("lifecycle:")).size() == 3; }));
+  server.releaseHeldAnswers();
+  EXPECT_TRUE(await(std::move(restoring)));
+  ASSERT_TRUE(waitUntil([&] { return server.heldAnswerCount() > 0; }));
+  ASSERT_EQ(serverStatus(1), QStringLiteral("trash"));
+  const auto journaled = journalQueue(makeRepository())->operations();
+  ASSERT_EQ(journaled.size(), 2U);
+  EXPECT_EQ(json::stringIfString(journaled[1].patch, "action"), QStringLiteral("restore"));
+  EXPECT_EQ(json::stringIfString(journaled[1].patch, "expectedUpdatedAt"),
+            json::stringIfString(serverTask(taskId(1)), "updatedAt"));
+
+  controller.reset();
+  server.clearRequests();
+  auto restarted = makeController(makeRepository());
+  await(restarted->restoreSession());
+  ASSERT_EQ(restarted->phase, DravelPhase::ready);
+  ASSERT_TRUE(waitUntil([&] { return serverStatus(1) == QLatin1String("pending"); }));
+  EXPECT_EQ(lifecycleRequests(), 1) << "the second trash's outcome waits for review";
+  server.releaseHeldAnswers();
+}
+
 // A delete asked while the trash is still unsent is in the journal at once,
 // behind the trash, and reaches the server with or without a restart.
 TEST_F(ControllerLifecycleTest, ADeleteBehindAnUnsentTrashIsJournaledAtOnce) {
