@@ -449,6 +449,14 @@ class DravelController : public QObject {
                                                  QString method = QStringLiteral("POST"),
                                                  std::optional<Json> receipt = std::nullopt);
   [[nodiscard]] std::optional<GuardedApiClient> guardedApiClient();
+  // A guarded action's start, its failure's consequences and its end, shared
+  // with the sending of guarded actions a 401 kept in the queue.
+  void _beginGuarded();
+  QCoro::Task<> _guardedFailed(std::exception_ptr failure, Json sent);
+  void _endGuarded(std::uint64_t epoch);
+  // Sends, one at a time in queue order, the guarded actions that a 401 kept
+  // queued: no caller waits for them any more, so a refresh shows their result.
+  QCoro::Task<> _sendKeptActions(std::uint64_t epoch);
 
   // ==== Reconciling optimistic creates ====
   [[nodiscard]] static QString _newTmpId();
