@@ -129,6 +129,31 @@ TEST_F(ControllerLifecycleTest, AFollowUpCarriesTheServersEditTimeInTheJournalAc
   server.releaseHeldAnswers();
 }
 
+// A restart right after the trash succeeded, before its restore was
+// rewritten: the restore goes with the old edit time and its refusal is
+// reported, not lost.
+TEST_F(ControllerLifecycleTest, AFollowUpLeftWithAStaleEditTimeIsReportedAsRefused) {
+  auto controller = ready();
+  const auto task = shown(*controller, 1);
+  ASSERT_TRUE(await(controller->trashTask(task)));
+  ASSERT_TRUE(waitUntil([&] { return controller->queue->operations().empty(); }));
+  controller->offline = true;
+  ActionOptions options;
+  options.receipt = Json{{"ownerId", userId.toStdString()}, {"taskId", task.id.toStdString()}};
+  options.meta = Json{{"follows", "sent-before-the-restart"}};
+  static_cast<void>(await(controller->queue->enqueueAction(
+      QStringLiteral("lifecycle:") + task.id, QStringLiteral("/api/tasks/%1/lifecycle").arg(task.id),
+      Json{{"action", "restore"}, {"expectedUpdatedAt", task.updatedAt.value_or(QString()).toStdString()}},
+      std::move(options))));
+
+  controller.reset();
+  auto restarted = makeController(makeRepository());
+  await(restarted->restoreSession());
+  ASSERT_TRUE(waitUntil([&] { return restarted->queue && restarted->queue->operations().empty(); }));
+  EXPECT_EQ(restarted->error, QStringLiteral("No se pudo restaurar: El elemento cambió en el servidor."));
+  EXPECT_EQ(serverStatus(1), QStringLiteral("trash"));
+}
+
 // A delete asked while the trash is still unsent is in the journal at once,
 // behind the trash, and reaches the server with or without a restart.
 TEST_F(ControllerLifecycleTest, ADeleteBehindAnUnsentTrashIsJournaledAtOnce) {
