@@ -21,6 +21,16 @@ class ControllerDrainsTest : public DrainFixture {
   }
   void runColumnDrain(DravelController& controller) { await(controller._drainColumnOps(controller.epoch)); }
 
+  // Queued while offline, so that none has left yet: the trash of task 1, a
+  // new task and the rename of column 1, in that order.
+  void queueOneOfEachDrainedKind(DravelController& controller) {
+    controller.offline = true;
+    static_cast<void>(queueTrash(controller, 1));
+    ASSERT_TRUE(await(controller.createTaskNow(draft("Nueva"))));
+    static_cast<void>(columnRename(controller, 1, "Columna"));
+    controller.offline = false;
+  }
+
   // A plain guarded action: the first group's new title. A refusal goes to
   // the caller, which here has nothing more to do with it.
   void renameFirstGroup(DravelController& controller, const char* title) {
@@ -99,12 +109,8 @@ TEST_F(ControllerDrainsTest, ALoadStartedBeforeAnAcknowledgementKeepsTheAcknowle
 
 TEST_F(ControllerDrainsTest, OneQueuedActionOfEachKindReachesTheServerColumnCreateLifecycle) {
   auto controller = ready();
-  controller->offline = true;
-  static_cast<void>(queueTrash(*controller, 1));
-  ASSERT_TRUE(await(controller->createTaskNow(draft("Nueva"))));
-  static_cast<void>(columnRename(*controller, 1, "Columna"));
+  queueOneOfEachDrainedKind(*controller);
   server.clearRequests();
-  controller->offline = false;
   await(controller->_flushDurable(controller->epoch));
   ASSERT_TRUE(waitUntil([&] { return writes().size() >= 3; }));
   const auto seen = writes();
@@ -176,11 +182,7 @@ INSTANTIATE_TEST_SUITE_P(
 // unsent; the next sign-in sends them all, the guarded one included.
 TEST_F(ControllerDrainsTest, AfterA401EveryKeptActionLeavesOnceSignedInAgain) {
   auto controller = ready();
-  controller->offline = true;
-  static_cast<void>(queueTrash(*controller, 1));
-  ASSERT_TRUE(await(controller->createTaskNow(draft("Nueva"))));
-  static_cast<void>(columnRename(*controller, 1, "Columna"));
-  controller->offline = false;
+  queueOneOfEachDrainedKind(*controller);
   const QString groupId = controller->groups[0].id;
   server.fail("PUT", QStringLiteral("/api/groups/:id"),
               Fault{.answer = HttpAnswer::error(401, QStringLiteral("Sesión vencida.")), .times = 1});
