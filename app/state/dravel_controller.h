@@ -342,6 +342,9 @@ class DravelController : public QObject {
   std::map<QString, std::shared_ptr<LifecycleOutcome>> _lifecycleOutcomes;
   // Queued trash actions that a restore took back before they were sent.
   QSet<QString> _withdrawnLifecycleOps;
+  // Lifecycle actions that ended this session: the server's edit time of the
+  // task after a success (empty when it gave none), none after a failure.
+  std::map<QString, std::optional<QString>> _lifecycleEnded;
 
   // ---- Structure, documents, workflow, notes and tags ----
   QHash<QString, Json> _groupConfigurations;
@@ -458,6 +461,14 @@ class DravelController : public QObject {
                                                  QString method = QStringLiteral("POST"),
                                                  std::optional<Json> receipt = std::nullopt);
   [[nodiscard]] std::optional<GuardedApiClient> guardedApiClient();
+  // A guarded action's start, its failure's consequences and its end, shared
+  // with the sending of guarded actions a 401 kept in the queue.
+  void _beginGuarded();
+  QCoro::Task<> _guardedFailed(std::exception_ptr failure, Json sent);
+  void _endGuarded(std::uint64_t epoch);
+  // Sends, one at a time in queue order, the guarded actions that a 401 kept
+  // queued: no caller waits for them any more, so a refresh shows their result.
+  QCoro::Task<> _sendKeptActions(std::uint64_t epoch);
 
   // ==== Reconciling optimistic creates ====
   [[nodiscard]] static QString _newTmpId();
@@ -662,6 +673,9 @@ class DravelController : public QObject {
   QCoro::Task<> _drainColumnOps(std::uint64_t epoch);
   QCoro::Task<> _drainCreateOps(std::uint64_t epoch);
   QCoro::Task<> _drainLifecycleOps(std::uint64_t epoch);
+  // Drops from the journal every lifecycle action queued behind `opId`, at
+  // any depth, and ends their waiting calls with no result.
+  QCoro::Task<> _dropLifecycleFollowers(std::shared_ptr<DurableQueue> held, QString opId);
   void _recordAck(const PendingOperation& operation, const std::optional<Json>& result);
   [[nodiscard]] bool _blockedByTemp(const PendingOperation& operation) const;
   [[nodiscard]] static std::optional<QString> _createOpTmpId(const PendingOperation& operation);

@@ -74,9 +74,6 @@ void DravelController::_clear() {
   trash = {};
   trashError.reset();
   _trashCapabilities.clear();
-  _lifecycleCompleters.clear();
-  _lifecycleRequests.clear();
-  _lifecycleTasks.clear();
   _receivedShares.clear();
   _ownedShares.clear();
   _sharesLoading = false;
@@ -157,11 +154,13 @@ void DravelController::_clear() {
   pendingReviewCardIds.clear();
   guardedActionInFlight = false;
   _clearOptimisticCreates();
-  _clearLifecycle();
   reviewRefreshDone = false;
   pendingTaskWrites.clear();
   uncertainTaskWrites.clear();
   refreshing = false;
+  // Last: it resumes the waiting lifecycle calls, which must find the
+  // controller cleared.
+  _clearLifecycle();
 }
 
 void DravelController::_clearOptimisticCreates() {

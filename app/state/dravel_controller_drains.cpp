@@ -42,6 +42,21 @@ std::optional<QString> lifecycleTaskId(const PendingOperation& op) {
   return receipt ? json::stringIfString(*receipt, "taskId") : std::nullopt;
 }
 
+// Puts the server's edit time of the task into a queued follow-up's body in
+// the journal. A failed rewrite leaves it with the time it has: the server
+// then refuses it as stale, and the drain reports that refusal.
+QCoro::Task<> rewriteExpectedUpdatedAt(std::shared_ptr<DurableQueue> held, PendingOperation op,
+                                       QString updatedAt) {
+  if (updatedAt.isEmpty() || json::stringIfString(op.patch, "expectedUpdatedAt") == updatedAt) co_return;
+  Json body = op.patch;
+  body["expectedUpdatedAt"] = json::toStd(updatedAt);
+  try {
+    auto updating = held->updateQueuedActionBody(op.id, std::move(body));
+    co_await std::move(updating);
+  } catch (...) {
+  }
+}
+
 }  // namespace
 
 void DravelController::_recordAck(const PendingOperation& operation, const std::optional<Json>& result) {
@@ -254,14 +269,41 @@ QCoro::Task<> DravelController::_drainLifecycleOps(std::uint64_t epoch_) {
   auto held = queue;
   while (epoch == epoch_ && !offline) {
     std::optional<PendingOperation> next;
-    for (auto& op : held->operations())
-      if (op.kind == PendingKind::action && DurableQueue::isLifecycleOperation(op) &&
-          op.phase == PendingPhase::queued) {
-        next = std::move(op);
-        break;
-      }
+    const auto ops = held->operations();
+    QSet<QString> journaled;
+    for (const auto& op : ops) journaled.insert(op.id);
+    for (const auto& op : ops) {
+      if (op.kind != PendingKind::action || !DurableQueue::isLifecycleOperation(op) ||
+          op.phase != PendingPhase::queued)
+        continue;
+      // A follow-up waits while the action it follows is still in the journal.
+      if (const auto follows = lifecycleFollows(op); follows && journaled.contains(*follows)) continue;
+      next = op;
+      break;
+    }
     if (!next) break;
     const PendingOperation op = std::move(*next);
+    if (const auto follows = lifecycleFollows(op)) {
+      // The earlier action's end is known for a follow-up journaled while it
+      // was being answered. After a restart it is not: the follow-up goes
+      // with the edit time it has, and when the earlier action had succeeded
+      // before its followers were rewritten, the server refuses that stale
+      // time with a 409, which the drain reports like any refusal.
+      const auto ended = _lifecycleEnded.find(*follows);
+      if (ended != _lifecycleEnded.end() && !ended->second) {
+        auto dropping = _dropLifecycleFollowers(held, *follows);
+        co_await std::move(dropping);
+        if (alive.expired()) co_return;
+        if (epoch != epoch_) break;
+        continue;
+      }
+      if (ended != _lifecycleEnded.end()) {
+        auto rewriting = rewriteExpectedUpdatedAt(held, op, *ended->second);
+        co_await std::move(rewriting);
+        if (alive.expired()) co_return;
+        if (epoch != epoch_) break;
+      }
+    }
     const QString taskId = lifecycleTaskId(op).value_or(QString());
     const QString action = json::stringIfString(op.patch, "action").value_or(QString());
     std::exception_ptr failure;
@@ -304,6 +346,18 @@ QCoro::Task<> DravelController::_drainLifecycleOps(std::uint64_t epoch_) {
         // An unreadable task in the answer: the next load brings it.
         _scheduleEventRefresh(epoch_);
       }
+      const QString updatedAt =
+          (serverTask ? json::stringIfString(*serverTask, "updatedAt") : std::nullopt).value_or(QString());
+      _lifecycleEnded[op.id] = updatedAt;
+      // The followers carry the server's new edit time in the journal
+      // before anything else is sent.
+      for (const auto& follower : held->operations()) {
+        if (lifecycleFollows(follower) != op.id) continue;
+        auto rewriting = rewriteExpectedUpdatedAt(held, follower, updatedAt);
+        co_await std::move(rewriting);
+        if (alive.expired()) co_return;
+      }
+      if (epoch != epoch_) break;
       _completeLifecycle(op.id, answer);
       _notify();
       continue;
@@ -312,6 +366,12 @@ QCoro::Task<> DravelController::_drainLifecycleOps(std::uint64_t epoch_) {
     const bool stopped = co_await std::move(stopping);
     if (alive.expired()) co_return;
     if (stopped) break;
+    // Whatever ends this action without success ends the ones behind it.
+    _lifecycleEnded[op.id] = std::nullopt;
+    auto dropping = _dropLifecycleFollowers(held, op.id);
+    co_await std::move(dropping);
+    if (alive.expired()) co_return;
+    if (epoch != epoch_) break;
     if (classify(failure) == SendFailure::unexpected) {
       _completeLifecycle(op.id, std::nullopt);
       break;
@@ -343,6 +403,30 @@ QCoro::Task<> DravelController::_drainLifecycleOps(std::uint64_t epoch_) {
     _notify();
   }
   _lifecycleDrainRunning = false;
+}
+
+QCoro::Task<> DravelController::_dropLifecycleFollowers(std::shared_ptr<DurableQueue> held, QString opId) {
+  const auto alive = aliveToken();
+  QSet<QString> dropped{opId};
+  for (bool more = true; more;) {
+    more = false;
+    const auto ops = held->operations();
+    for (const auto& op : ops) {
+      const auto follows = lifecycleFollows(op);
+      if (!follows || !dropped.contains(*follows) || dropped.contains(op.id)) continue;
+      dropped.insert(op.id);
+      _lifecycleEnded[op.id] = std::nullopt;
+      more = true;
+      try {
+        auto resolving = held->resolveAction(op.id);
+        co_await std::move(resolving);
+      } catch (...) {
+        // Not reviewable any more: it already left the journal.
+      }
+      if (alive.expired()) co_return;
+      _completeLifecycle(op.id, std::nullopt);
+    }
+  }
 }
 
 }  // namespace dravel

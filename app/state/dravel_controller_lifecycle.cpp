@@ -66,12 +66,17 @@ void DravelController::_completeLifecycle(const QString& opId, std::optional<Jso
 
 void DravelController::_clearLifecycle() {
   _withdrawnLifecycleOps.clear();
+  _lifecycleEnded.clear();
   _lifecycleTasks.clear();
   _lifecycleRequests.clear();
   auto outcomes = std::move(_lifecycleOutcomes);
   _lifecycleOutcomes.clear();
+  auto completers = std::move(_lifecycleCompleters);
   _lifecycleCompleters.clear();
-  // Waiting calls end now with no result instead of waiting forever.
+  // Waiting calls end now with no result instead of waiting forever; an
+  // action with a follow-up is no longer its task's latest, so only its
+  // completer reaches it.
+  for (auto& [opId, complete] : completers) complete(std::nullopt);
   for (auto& [taskId, outcome] : outcomes) outcome->complete(std::nullopt);
 }
 
@@ -157,16 +162,10 @@ QCoro::Task<bool> DravelController::_lifecycle(QString action, TaskItem task) {
     }
   }
 
-  if (running) {
-    _lifecycleApply(action, task);
-    _notify();
-    OutcomeAwaiter waiting{running};
-    const std::optional<Json> earlier = co_await waiting;
-    if (alive.expired() || epoch != epoch_ || !earlier) co_return false;
-    if (const auto* serverTask = json::find(*earlier, "task"); serverTask && serverTask->is_object())
-      task.updatedAt = json::stringIfString(*serverTask, "updatedAt");
-  }
-  if (!task.updatedAt) {
+  // Behind a running action the follow-up is journaled at once, marked with
+  // the action it follows; the drain sends it only after that one succeeded,
+  // with the edit time the server answered.
+  if (!task.updatedAt && !running) {
     error = kReviewTaskFirst;
     _notify();
     co_return false;
@@ -176,7 +175,7 @@ QCoro::Task<bool> DravelController::_lifecycle(QString action, TaskItem task) {
   outcome->action = action;
   Json body = Json::object();
   body["action"] = json::toStd(action);
-  body["expectedUpdatedAt"] = json::toStd(*task.updatedAt);
+  body["expectedUpdatedAt"] = json::toStd(task.updatedAt.value_or(QString()));
   if (action == QLatin1String("delete")) body["confirmed"] = true;
   Json receipt = Json::object();
   receipt["ownerId"] = json::toStd(user->id);
@@ -188,6 +187,11 @@ QCoro::Task<bool> DravelController::_lifecycle(QString action, TaskItem task) {
   try {
     ActionOptions options;
     options.receipt = std::move(receipt);
+    if (running) {
+      Json meta = Json::object();
+      meta[kFollowsKey] = json::toStd(running->opId);
+      options.meta = std::move(meta);
+    }
     auto enqueueing =
         held->enqueueAction(QStringLiteral("lifecycle:") + task.id, path, body, std::move(options));
     opId = co_await std::move(enqueueing);
@@ -207,10 +211,17 @@ QCoro::Task<bool> DravelController::_lifecycle(QString action, TaskItem task) {
     outcome->complete(std::move(result));
   };
   _lifecycleOutcomes[task.id] = outcome;
-  if (!running) _lifecycleApply(action, task);
+  _lifecycleApply(action, task);
   error.reset();
   _notify();
   _start(_drainLifecycleOps(epoch_), "lifecycle drain");
+  if (running) {
+    // The answer is the earlier action's: when it fails the drain drops
+    // this follow-up from the journal.
+    OutcomeAwaiter waiting{running};
+    const std::optional<Json> earlier = co_await waiting;
+    if (alive.expired() || epoch != epoch_ || !earlier) co_return false;
+  }
   co_return true;
 }
 

@@ -5,6 +5,7 @@
 #include <exception>
 #include <optional>
 
+#include "app/data/queue/pending_operation.h"
 #include "app/data/store/encrypted_workspace_store.h"
 #include "app/models/errors.h"
 #include "app/state/dravel_controller.h"
@@ -31,6 +32,14 @@ inline constexpr auto kSnapshotRecord = EncryptedWorkspaceStore::kSnapshotRecord
 // Whether `object` (a JSON object) holds `key` with a value other than null.
 [[nodiscard]] inline bool hasKey(const Json& object, const char* key) {
   return object.is_object() && object.contains(key);
+}
+
+// The meta key of a lifecycle action queued behind another: that one's op id.
+inline constexpr auto kFollowsKey = "follows";
+// The op id a queued lifecycle action follows, or none.
+[[nodiscard]] inline std::optional<QString> lifecycleFollows(const PendingOperation& op) {
+  const Json* meta = json::find(op.base, "meta");
+  return meta != nullptr && meta->is_object() ? json::stringIfString(*meta, kFollowsKey) : std::nullopt;
 }
 
 }  // namespace dravel::controller_detail

@@ -216,6 +216,7 @@ QCoro::Task<> DravelController::_flushDurable(std::uint64_t epoch_) {
   _start(_drainColumnOps(epoch_), "column drain");
   _start(_drainCreateOps(epoch_), "create drain");
   _start(_drainLifecycleOps(epoch_), "lifecycle drain");
+  _start(_sendKeptActions(epoch_), "kept guarded actions");
   _flushInFlight = held;
   const auto alive = aliveToken();
   const auto before = held->operations();
@@ -331,11 +332,7 @@ QCoro::Task<Json> DravelController::performGuardedAction(QString key, QString pa
     throw DravelException(kGuardedRefused, 409, false, false);
   auto held = queue;
   const auto alive = aliveToken();
-  guardedActionInFlight = true;
-  reviewRefreshDone = false;
-  _reviewedNotesKeys.clear();
-  workflowReviewReady = false;
-  _notify();
+  _beginGuarded();
 
   const Json sent = body;
   std::exception_ptr failure;
@@ -354,35 +351,48 @@ QCoro::Task<Json> DravelController::performGuardedAction(QString key, QString pa
   if (alive.expired()) throw DravelException(kSessionChangedMessage, kSessionChangedStatus, true);
   if (epoch != epoch_) throw DravelException(kSessionChangedMessage, kSessionChangedStatus, true);
   if (!failure) {
-    guardedActionInFlight = false;
-    _notify();
-    _runDeferredRefresh(epoch_);
+    _endGuarded(epoch_);
     co_return data;
   }
-  if (const auto refusal = dravelError(failure)) {
-    if (refusal->unconfirmed()) {
-      syncError = kGuardedUnconfirmed;
-    } else if (refusal->statusCode() == 401) {
-      co_await _writeFailure(failure);
-    } else if (refusal->statusCode() == 403) {
-      std::optional<QString> groupId = json::stringIfString(sent, "groupId");
-      if (!groupId)
-        if (const auto cardId = json::stringIfString(sent, "cardId"))
-          if (const auto* card = cards.find([&](const FlashcardItem& c) { return c.id == *cardId; }))
-            groupId = card->groupId;
-      if (!groupId)
-        if (const auto deckId = json::stringIfString(sent, "deckId"))
-          if (const auto* deck = decks.find([&](const FlashcardDeck& d) { return d.id == *deckId; }))
-            groupId = deck->groupId;
-      if (groupId) invalidateGroupCapability(*groupId);
-    }
-  }
-  if (!alive.expired() && epoch == epoch_) {
-    guardedActionInFlight = false;
-    _notify();
-    _runDeferredRefresh(epoch_);
-  }
+  auto failing = _guardedFailed(failure, sent);
+  co_await std::move(failing);
+  if (!alive.expired() && epoch == epoch_) _endGuarded(epoch_);
   std::rethrow_exception(failure);
+}
+
+void DravelController::_beginGuarded() {
+  guardedActionInFlight = true;
+  reviewRefreshDone = false;
+  _reviewedNotesKeys.clear();
+  workflowReviewReady = false;
+  _notify();
+}
+
+QCoro::Task<> DravelController::_guardedFailed(std::exception_ptr failure, Json sent) {
+  const auto refusal = dravelError(failure);
+  if (!refusal) co_return;
+  if (refusal->unconfirmed()) {
+    syncError = kGuardedUnconfirmed;
+  } else if (refusal->statusCode() == 401) {
+    co_await _writeFailure(failure);
+  } else if (refusal->statusCode() == 403) {
+    std::optional<QString> groupId = json::stringIfString(sent, "groupId");
+    if (!groupId)
+      if (const auto cardId = json::stringIfString(sent, "cardId"))
+        if (const auto* card = cards.find([&](const FlashcardItem& c) { return c.id == *cardId; }))
+          groupId = card->groupId;
+    if (!groupId)
+      if (const auto deckId = json::stringIfString(sent, "deckId"))
+        if (const auto* deck = decks.find([&](const FlashcardDeck& d) { return d.id == *deckId; }))
+          groupId = deck->groupId;
+    if (groupId) invalidateGroupCapability(*groupId);
+  }
+}
+
+void DravelController::_endGuarded(std::uint64_t epoch_) {
+  guardedActionInFlight = false;
+  _notify();
+  _runDeferredRefresh(epoch_);
 }
 
 std::optional<GuardedApiClient> DravelController::guardedApiClient() {

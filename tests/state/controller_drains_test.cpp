@@ -20,6 +20,30 @@ class ControllerDrainsTest : public DrainFixture {
     return actionsOf(controller, QStringLiteral("lifecycle:")).back().id;
   }
   void runColumnDrain(DravelController& controller) { await(controller._drainColumnOps(controller.epoch)); }
+
+  // Queued while offline, so that none has left yet: the trash of task 1, a
+  // new task and the rename of column 1, in that order.
+  void queueOneOfEachDrainedKind(DravelController& controller) {
+    controller.offline = true;
+    static_cast<void>(queueTrash(controller, 1));
+    ASSERT_TRUE(await(controller.createTaskNow(draft("Nueva"))));
+    static_cast<void>(columnRename(controller, 1, "Columna"));
+    controller.offline = false;
+  }
+
+  // A plain guarded action: the first group's new title. A refusal goes to
+  // the caller, which here has nothing more to do with it.
+  void renameFirstGroup(DravelController& controller, const char* title) {
+    ASSERT_FALSE(controller.groups.empty());
+    const TaskGroup group = controller.groups[0];
+    Json body{{"title", title}, {"expectedUpdatedAt", group.updatedAt.value_or(QString()).toStdString()}};
+    try {
+      await(controller.performGuardedAction(QStringLiteral("group:") + group.id,
+                                            QStringLiteral("/api/groups/") + group.id, std::move(body),
+                                            QStringLiteral("PUT")));
+    } catch (const DravelException&) {
+    }
+  }
 };
 
 TEST_F(ControllerDrainsTest, ColumnActionsBehindOneInReviewAreDroppedWithOneNotice) {
@@ -85,12 +109,8 @@ TEST_F(ControllerDrainsTest, ALoadStartedBeforeAnAcknowledgementKeepsTheAcknowle
 
 TEST_F(ControllerDrainsTest, OneQueuedActionOfEachKindReachesTheServerColumnCreateLifecycle) {
   auto controller = ready();
-  controller->offline = true;
-  static_cast<void>(queueTrash(*controller, 1));
-  ASSERT_TRUE(await(controller->createTaskNow(draft("Nueva"))));
-  static_cast<void>(columnRename(*controller, 1, "Columna"));
+  queueOneOfEachDrainedKind(*controller);
   server.clearRequests();
-  controller->offline = false;
   await(controller->_flushDurable(controller->epoch));
   ASSERT_TRUE(waitUntil([&] { return writes().size() >= 3; }));
   const auto seen = writes();
@@ -106,6 +126,8 @@ struct UnauthorizedCase {
   std::function<void(ControllerDrainsTest&, DravelController&)> queueOne;
   const char* prefix;
 };
+
+void PrintTo(const UnauthorizedCase& c, std::ostream* os) { *os << c.name; }
 
 class UnauthorizedDrains : public ControllerDrainsTest,
                            public ::testing::WithParamInterface<UnauthorizedCase> {};
@@ -148,8 +170,65 @@ INSTANTIATE_TEST_SUITE_P(
                                        [](ControllerDrainsTest& t, DravelController& c) {
                                          static_cast<void>(t.queueTrash(c, 2));
                                        },
-                                       "lifecycle:"}),
+                                       "lifecycle:"},
+                      UnauthorizedCase{"guarded", "PUT", "/api/groups/:id",
+                                       [](ControllerDrainsTest& t, DravelController& c) {
+                                         t.renameFirstGroup(c, "Tarde");
+                                       },
+                                       "group:"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// A 401 to one send ends the session with every other queued action still
+// unsent; the next sign-in sends them all, the guarded one included.
+TEST_F(ControllerDrainsTest, AfterA401EveryKeptActionLeavesOnceSignedInAgain) {
+  auto controller = ready();
+  queueOneOfEachDrainedKind(*controller);
+  const QString groupId = controller->groups[0].id;
+  server.fail("PUT", QStringLiteral("/api/groups/:id"),
+              Fault{.answer = HttpAnswer::error(401, QStringLiteral("Sesión vencida.")), .times = 1});
+  renameFirstGroup(*controller, "Tarde");
+  ASSERT_EQ(controller->phase, DravelPhase::signedOut);
+  const auto kept = journalQueue(makeRepository())->operations();
+  ASSERT_EQ(kept.size(), 4u);
+  for (const auto& op : kept) EXPECT_EQ(op.phase, PendingPhase::queued) << op.resourceId.toStdString();
+
+  server.clearRequests();
+  signInAgain(*controller);
+  ASSERT_TRUE(waitUntil([&] { return controller->queue->operations().empty(); }));
+  QStringList seen = writes();
+  seen.sort();
+  EXPECT_EQ(seen, QStringList({QStringLiteral("POST /api/tasks"),
+                               QStringLiteral("POST /api/tasks/%1/lifecycle").arg(taskId(1)),
+                               QStringLiteral("PUT /api/columns/1"),
+                               QStringLiteral("PUT /api/groups/%1").arg(groupId)}));
+  EXPECT_EQ(server.collection(QStringLiteral("groups"))[groupId.toStdString()].value("title", std::string()),
+            "Tarde");
+  EXPECT_FALSE(controller->guardedActionInFlight);
+}
+
+TEST_F(ControllerDrainsTest, AKeptGuardedActionWaitsWhileAnotherOutcomeIsUnderReview) {
+  auto controller = ready();
+  const QString groupId = controller->groups[0].id;
+  server.fail("PUT", QStringLiteral("/api/groups/:id"),
+              Fault{.answer = HttpAnswer::error(401, QStringLiteral("Sesión vencida.")), .times = 1});
+  renameFirstGroup(*controller, "Tarde");
+  ASSERT_EQ(controller->phase, DravelPhase::signedOut);
+  // Meanwhile another action's outcome became unknown.
+  auto journal = journalQueue(makeRepository());
+  ActionOptions options;
+  options.method = QStringLiteral("PUT");
+  options.receipt = Json{{"ownerId", userId.toStdString()}, {"expected", Json::object()}};
+  const QString unknown =
+      await(journal->enqueueAction(QStringLiteral("column:1"), QStringLiteral("/api/columns/1"),
+                                   Json{{"title", "Otra"}}, std::move(options)));
+  await(journal->_setPhase(unknown, PendingPhase::uncertain));
+
+  server.clearRequests();
+  signInAgain(*controller);
+  EXPECT_TRUE(server.requestsTo("PUT", QStringLiteral("/api/groups/%1").arg(groupId)).empty());
+  EXPECT_EQ(controller->queue->operations().size(), 2u);
+  EXPECT_FALSE(controller->guardedActionInFlight);
+}
 
 TEST_F(ControllerDrainsTest, TwoCreateDrainRequestsWhileOneRunsGiveOneMoreRun) {
   auto controller = ready();

@@ -173,6 +173,9 @@ class DurableQueue : public std::enable_shared_from_this<DurableQueue> {
   [[nodiscard]] Json overlay(PendingKind kind, const QString& resourceId, const Json& map) const;
   // Adds `fields` to a creation that is still queued; false when there is none.
   QCoro::Task<bool> updateQueuedCreate(QString tmpId, Json fields);
+  // Puts `body` in place of a queued action's request body, checked like a
+  // new action; false when the action is not queued (any more).
+  QCoro::Task<bool> updateQueuedActionBody(QString opId, Json body);
   // Some action, in any phase, books focus time on this task.
   [[nodiscard]] bool hasFocusTimeForTask(const QString& taskId) const;
 

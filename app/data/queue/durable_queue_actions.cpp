@@ -9,6 +9,7 @@
 
 #include "app/data/queue/action_paths.h"
 #include "app/data/queue/durable_queue.h"
+#include "app/data/queue/durable_queue_support.h"
 
 namespace dravel {
 
@@ -394,6 +395,34 @@ QCoro::Task<QString> DurableQueue::enqueueAction(QString resourceId, QString pat
   if (options.receipt) base["receipt"] = std::move(*options.receipt);
   if (options.meta) base["meta"] = std::move(*options.meta);
   return _enqueue(PendingKind::action, std::move(resourceId), std::move(body), std::move(base));
+}
+
+QCoro::Task<bool> DurableQueue::updateQueuedActionBody(QString opId, Json body) {
+  return _serial([this, opId = std::move(opId), body = std::move(body)]() -> QCoro::Task<bool> {
+    _guard();
+    _requireRestored();
+    PendingOperationRows list = *_operations;
+    const auto found =
+        std::find_if(list.begin(), list.end(), queue_support::onRow([&](const PendingOperation& op) {
+                       return op.id == opId && op.kind == PendingKind::action;
+                     }));
+    if (found == list.end() || (*found)->phase != PendingPhase::queued) co_return false;
+    const PendingOperation& action = **found;
+    const Json* receipt = json::find(action.base, "receipt");
+    const std::optional<Json> given = receipt != nullptr ? std::optional<Json>(*receipt) : std::nullopt;
+    if (!body.is_object() ||
+        !isAcceptedAction(action.resourceId, json::stringIfString(action.base, "path").value_or(QString()),
+                          body, json::stringIfString(action.base, "method").value_or(QString()), given,
+                          _scope.userId)) {
+      throw QueueArgumentError(QString::fromUtf8(kUnsupportedActionMessage));
+    }
+    PendingOperation changed = action.copy({.patch = body});
+    changed.payloadHash = payloadHash(changed.patch);
+    *found = queue_support::shared(std::move(changed));
+    auto commit = _commit(std::move(list));
+    co_await std::move(commit);
+    co_return true;
+  });
 }
 
 }  // namespace dravel

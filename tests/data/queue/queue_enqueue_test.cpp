@@ -276,6 +276,49 @@ TEST_F(QueueEnqueueTest, UpdateQueuedCreateChangesOnlyAQueuedCreation) {
   EXPECT_EQ(text(journal()), onDisk) << "nothing written for a creation being sent";
 }
 
+TEST_F(QueueEnqueueTest, UpdateQueuedActionBodyRewritesOnlyAQueuedActionWithAnAcceptedBody) {
+  const auto lifecycle = [&](const char* body) {
+    ActionOptions options;
+    options.receipt = parse(R"({"ownerId":"u","taskId":"t1"})");
+    options.meta = parse(R"({"follows":"op-0"})");
+    return test::await(queue->enqueueAction(QStringLiteral("lifecycle:t1"),
+                                            QStringLiteral("/api/tasks/t1/lifecycle"), parse(body),
+                                            std::move(options)));
+  };
+  const QString opId = lifecycle(R"({"action":"delete","expectedUpdatedAt":"T1","confirmed":true})");
+  const PendingOperation before = queue->operations()[0];
+  EXPECT_TRUE(test::await(queue->updateQueuedActionBody(
+      opId, parse(R"({"action":"delete","expectedUpdatedAt":"T2","confirmed":true})"))));
+  const PendingOperation after = queue->operations()[0];
+  EXPECT_EQ(after.id, opId);
+  EXPECT_EQ(text(after.patch), R"({"action":"delete","expectedUpdatedAt":"T2","confirmed":true})");
+  EXPECT_EQ(text(after.base), text(before.base));
+  EXPECT_EQ(after.payloadHash, DurableQueue::payloadHash(after.patch));
+  EXPECT_EQ(text(journal()["operations"][0]["patch"]), text(after.patch)) << "committed";
+
+  std::string onDisk = text(journal());
+  EXPECT_EQ(messageOf<QueueArgumentError>([&] {
+              test::await(queue->updateQueuedActionBody(
+                  opId, parse(R"({"action":"delete","expectedUpdatedAt":"T3"})")));
+            }),
+            QStringLiteral("Acción no admitida"));
+  EXPECT_FALSE(test::await(queue->updateQueuedActionBody(
+      QStringLiteral("missing"), parse(R"({"action":"delete","expectedUpdatedAt":"T3","confirmed":true})"))));
+  EXPECT_EQ(text(journal()), onDisk) << "nothing written for a refused rewrite";
+  test::await(queue->_setPhase(opId, PendingPhase::sending));
+  onDisk = text(journal());
+  EXPECT_FALSE(test::await(queue->updateQueuedActionBody(
+      opId, parse(R"({"action":"delete","expectedUpdatedAt":"T3","confirmed":true})"))));
+  EXPECT_EQ(text(journal()), onDisk) << "nothing written for an action being sent";
+
+  auto fresh = makeQueue();
+  EXPECT_EQ(messageOf<QueueStateError>([&] {
+              test::await(fresh->updateQueuedActionBody(
+                  opId, parse(R"({"action":"delete","expectedUpdatedAt":"T3","confirmed":true})")));
+            }),
+            QStringLiteral("Restaura la cola primero"));
+}
+
 TEST(QueuePredicatesTest, OwnerRevisionAndMergeability) {
   const auto op = [](PendingKind kind, const char* patch, const char* base) {
     PendingOperation o;
