@@ -64,12 +64,10 @@ QCoro::Task<> FreedesktopNotifier::show(QString tag, DesktopNotification notific
   if (!_bus.isConnected()) co_return;
   QVariantMap hints;
   const QString sound = notification.sound && _soundFile ? _soundFile(*notification.sound) : QString();
-  // A notification without a sound of ours stays silent: the window may be
-  // sounding the same moment itself.
-  if (sound.isEmpty())
-    hints.insert(QStringLiteral("suppress-sound"), true);
-  else
+  if (!sound.isEmpty())
     hints.insert(QStringLiteral("sound-file"), sound);
+  else if (notification.silent)
+    hints.insert(QStringLiteral("suppress-sound"), true);
   QDBusMessage message = _call("Notify");
   message << QString::fromLatin1(kAppName) << _ids.value(tag, 0u) << QString() << notification.title
           << notification.body << QStringList() << hints << kDefaultExpiry;

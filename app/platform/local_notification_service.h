@@ -22,6 +22,8 @@ struct DesktopNotification {
   QString title;
   QString body;
   std::optional<TimerSound> sound;
+  // Without a sound of its own: silent, not even the desktop's own sound.
+  bool silent = false;
 };
 
 // What the desktop offers. Nothing here throws: the desktop's failures are

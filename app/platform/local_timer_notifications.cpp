@@ -48,7 +48,8 @@ QCoro::Task<> LocalTimerNotifications::replaceAll(QList<TimerNotification> notif
   for (qsizetype i = 0; i < count; ++i) {
     const TimerNotification& n = notifications[i];
     if (!n.instant.isValid()) continue;
-    service->schedule(tagOf(n.id), DesktopNotification{n.title, n.body, n.sound},
+    // One without a sound is an end the window sounds itself: it stays silent.
+    service->schedule(tagOf(n.id), DesktopNotification{n.title, n.body, n.sound, !n.sound},
                       n.instant.toMSecsSinceEpoch());
   }
   for (auto& close : closing) co_await std::move(close);

@@ -152,6 +152,7 @@ TEST_F(DesktopNotificationsTest, AiSignalsShowOneNotificationPerKey) {
   ASSERT_TRUE(test::waitUntil([&] { return daemon->received.size() == 3; }));
   EXPECT_EQ(daemon->received[0].summary, "Avisos de IA");
   EXPECT_FALSE(daemon->received[0].body.isEmpty());
+  EXPECT_FALSE(daemon->received[0].hints.contains("suppress-sound")) << "the desktop's own sound is welcome";
   EXPECT_NE(daemon->received[1].id, daemon->received[0].id);
   EXPECT_EQ(daemon->received[2].replacesId, daemon->received[0].id) << "the key's notification is replaced";
   EXPECT_EQ(daemon->open.size(), 2);

@@ -6,6 +6,7 @@
 #include <QAudioDevice>
 #include <QFile>
 #include <QMediaDevices>
+#include <QStandardPaths>
 #include <QTemporaryDir>
 
 #include "app/platform/audio_timer_sound_player.h"
@@ -96,6 +97,17 @@ TEST(TimerSoundPlayerTest, ASoundThatFailedIsReadAfreshOnItsNextUse) {
   folder.corrupt(TimerSound::sessionEnd);
   test::await(player.preload());
   EXPECT_TRUE(soundsIn(log, kTimerSoundLoadFailed).contains("sessionEnd"));
+}
+
+TEST(TimerSoundPlayerTest, ADesktopThatPlaysASoundItselfGetsAFileOfIt) {
+  QStandardPaths::setTestModeEnabled(true);
+  const QString path = timerSoundFile(TimerSound::breakEnd);
+  ASSERT_FALSE(path.isEmpty());
+  QFile copy(path), shipped(":/sounds/breakEnd.wav");
+  ASSERT_TRUE(copy.open(QIODevice::ReadOnly) && shipped.open(QIODevice::ReadOnly));
+  EXPECT_EQ(copy.readAll(), shipped.readAll());
+  EXPECT_EQ(timerSoundFile(TimerSound::breakEnd), path);
+  QStandardPaths::setTestModeEnabled(false);
 }
 
 TEST(WavDecodingTest, ReadsPcmAndRefusesWhatIsNot) {
