@@ -5,8 +5,8 @@ class QGuiApplication;
 
 namespace dravel {
 
-// The process-wide lifecycle source follows the application's state, and
-// links open in the desktop's browser.
+// The process-wide lifecycle source follows the application's state, links
+// open in the desktop's browser and notifications go to the desktop.
 void startPlatformServices(QGuiApplication& application);
 
 }  // namespace dravel

@@ -13,6 +13,7 @@ add_library(dravel_state_services STATIC
   ${CMAKE_CURRENT_LIST_DIR}/timer_sound_prefs.cpp
   ${CMAKE_CURRENT_LIST_DIR}/file_workspace_tabs_store.cpp
   ${CMAKE_CURRENT_LIST_DIR}/local_account_data_cleaner.cpp
+  ${CMAKE_CURRENT_LIST_DIR}/local_ai_signal_notifications.cpp
 )
 target_include_directories(dravel_state_services PUBLIC ${PROJECT_SOURCE_DIR})
 target_link_libraries(dravel_state_services PUBLIC dravel_data dravel_platform)

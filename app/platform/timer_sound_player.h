@@ -1,0 +1,19 @@
+// Playing the shared timer's sounds.
+#pragma once
+
+#include <QCoro/QCoroTask>
+
+#include "app/platform/timer_sound.h"
+
+namespace dravel {
+
+class TimerSoundPlayer {
+ public:
+  virtual ~TimerSoundPlayer() = default;
+  // Plays the sound from its start at `volume` (0..1); never throws.
+  virtual QCoro::Task<> play(TimerSound sound, double volume) = 0;
+  // Loads every sound ahead of its first use; never throws.
+  virtual QCoro::Task<> preload() = 0;
+};
+
+}  // namespace dravel
