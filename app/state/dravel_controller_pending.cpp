@@ -25,6 +25,13 @@ QCoro::Task<bool> DravelController::updateDocumentFields(QString, DocumentPatch)
 // ---- AI signals ----
 void DravelController::_notifyAiSignal(const TaskSignal&) {}
 
+// ---- Stand-in until the workflow list lands ----
+QCoro::Task<bool> DravelController::_workflowAction(QString, bool, std::optional<WorkflowRef>,
+                                                    std::vector<WorkflowRef>, int, std::optional<QString>,
+                                                    std::optional<WorkflowRef>) {
+  co_return false;
+}
+
 // ---- Operations a task window's controller replaces ----
 bool DravelController::scheduleTaskBlocked(const QString& taskId) const {
   return _scheduleSavesInFlight.contains(taskId);
