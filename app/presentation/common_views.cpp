@@ -99,9 +99,9 @@ void LabelChip::paintEvent(QPaintEvent*) {
              Qt::AlignLeft | Qt::AlignVCenter);
 }
 
-LabelChip* makeChip(const QString& text) { return new LabelChip(text, LabelChip::Kind::accent); }
+LabelChip* chip(const QString& text) { return new LabelChip(text, LabelChip::Kind::accent); }
 
-LabelChip* makeDarkChip(const QString& text) { return new LabelChip(text, LabelChip::Kind::muted); }
+LabelChip* darkChip(const QString& text) { return new LabelChip(text, LabelChip::Kind::muted); }
 
 StatusBadge::StatusBadge(const QString& status, QWidget* parent) : QWidget(parent) {
   dvFollowEnvironment(this);

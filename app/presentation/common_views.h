@@ -43,8 +43,9 @@ class LabelChip final : public QWidget {
   Kind _kind;
 };
 
-[[nodiscard]] LabelChip* makeChip(const QString& text);
-[[nodiscard]] LabelChip* makeDarkChip(const QString& text);
+// The accent chip and the muted one.
+[[nodiscard]] LabelChip* chip(const QString& text);
+[[nodiscard]] LabelChip* darkChip(const QString& text);
 
 // A task status as a 16-pixel icon (a check when completed, a turning arrow
 // in progress, a circle otherwise) in the accent on the soft accent,

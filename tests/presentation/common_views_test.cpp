@@ -67,27 +67,27 @@ TEST(StatusTexts, LabelAndBadgeReadTheSameStatus) {
 using CommonViewsTest = ViewHost;
 
 TEST_F(CommonViewsTest, ChipsDrawFromTheWindowsPaletteAndFollowItsChanges) {
-  LabelChip* chip = place(makeChip(QStringLiteral("Sprint 3")));
-  LabelChip* dark = place(makeDarkChip(QStringLiteral("Sin fecha")));
+  LabelChip* accent = place(chip(QStringLiteral("Sprint 3")));
+  LabelChip* dark = place(darkChip(QStringLiteral("Sin fecha")));
   for (const QString& theme : {QStringLiteral("light"), QStringLiteral("dark-warm")}) {
     SCOPED_TRACE(theme.toStdString());
     env->setTheme(theme);
     const DravelPalette& palette = DravelPalette::named(theme);
-    EXPECT_EQ(chip->textColor(), palette.accent);
-    EXPECT_EQ(chip->fillColor(), palette.accentSoft());
+    EXPECT_EQ(accent->textColor(), palette.accent);
+    EXPECT_EQ(accent->fillColor(), palette.accentSoft());
     EXPECT_EQ(dark->textColor(), palette.textMuted);
     EXPECT_EQ(dark->fillColor(), palette.surfaceHover);
   }
   // The text decides the width; the interface scale grows both sides.
-  const QSize before = chip->sizeHint();
-  chip->setText(QStringLiteral("Sprint 3 de otoño"));
-  EXPECT_GT(chip->sizeHint().width(), before.width());
-  EXPECT_EQ(chip->sizeHint().height(), before.height());
-  const QSize unscaled = chip->sizeHint();
+  const QSize before = accent->sizeHint();
+  accent->setText(QStringLiteral("Sprint 3 de otoño"));
+  EXPECT_GT(accent->sizeHint().width(), before.width());
+  EXPECT_EQ(accent->sizeHint().height(), before.height());
+  const QSize unscaled = accent->sizeHint();
   env->setScale(1.5);
-  EXPECT_GT(chip->sizeHint().width(), unscaled.width());
-  EXPECT_GT(chip->sizeHint().height(), unscaled.height());
-  EXPECT_EQ(chip->accessibleName(), QStringLiteral("Sprint 3 de otoño"));
+  EXPECT_GT(accent->sizeHint().width(), unscaled.width());
+  EXPECT_GT(accent->sizeHint().height(), unscaled.height());
+  EXPECT_EQ(accent->accessibleName(), QStringLiteral("Sprint 3 de otoño"));
 }
 
 TEST_F(CommonViewsTest, TheStatusBadgeIsAnIconOnASoftAccentSquareThatGrowsWithTheScale) {

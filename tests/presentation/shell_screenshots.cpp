@@ -60,9 +60,9 @@ int helperSheets(const QString& out) {
       auto* page = new QVBoxLayout(&sheet);
       auto* row = new QHBoxLayout;
       row->setSpacing(8);
-      row->addWidget(makeChip(QStringLiteral("Sprint 12")));
-      row->addWidget(makeChip(QStringLiteral("Lanzamiento de otoño con un nombre largo")));
-      row->addWidget(makeDarkChip(QStringLiteral("Sin fecha")));
+      row->addWidget(chip(QStringLiteral("Sprint 12")));
+      row->addWidget(chip(QStringLiteral("Lanzamiento de otoño con un nombre largo")));
+      row->addWidget(darkChip(QStringLiteral("Sin fecha")));
       for (const char* status : {"pending", "in_progress", "completed", "blocked"})
         row->addWidget(new StatusBadge(QString::fromUtf8(status)));
       row->addStretch(1);
