@@ -9,6 +9,7 @@
 #include "app/platform/diagnostics.h"
 #include "app/platform/external_actions.h"
 #include "app/platform/native_method_channel.h"
+#include "app/platform/window_channel.h"
 #include "app/presentation/dravel_app.h"
 #include "app/presentation/ui_scale.h"
 #include "app/presentation/view_support.h"
@@ -71,6 +72,7 @@ QCoro::Task<> startMainWindow(MainWindow* window, bool demo, QWidget* host) {
   window->root = std::make_unique<DravelApp>(*window->controller, demo);
   UiScale::instance().follow(DvEnvironment::of(window->root.get()));
   showRoot(*window->root, host);
+  WindowChannel::setChannel(std::make_shared<DesktopWindowChannel>(window->root->window()->windowHandle()));
   // Frames are requested of the top-level window, which is the engine's view
   // under the runner.
   new FrameTimingLog(window->root->window());

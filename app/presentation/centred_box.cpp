@@ -1,6 +1,7 @@
 #include "app/presentation/centred_box.h"
 
 #include <QEvent>
+#include <QVBoxLayout>
 #include <algorithm>
 
 namespace dravel {
@@ -47,6 +48,17 @@ bool CentredBox::eventFilter(QObject* watched, QEvent* event) {
     place();
   }
   return false;
+}
+
+QVBoxLayout* centredColumn(QWidget* view, int maxWidth, int gap) {
+  auto* outer = new QVBoxLayout(view);
+  outer->setContentsMargins(0, 0, 0, 0);
+  auto* holder = new QWidget;
+  outer->addWidget(new CentredBox(holder, maxWidth, gap * 2, view));
+  auto* column = new QVBoxLayout(holder);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(gap);
+  return column;
 }
 
 }  // namespace dravel

@@ -4,6 +4,8 @@
 
 #include <QWidget>
 
+class QVBoxLayout;
+
 namespace dravel {
 
 class CentredBox final : public QWidget {
@@ -30,5 +32,9 @@ class CentredBox final : public QWidget {
   int _maxWidth;
   int _margin;
 };
+
+// Fills `view` with a centred column at most `maxWidth` wide, its rows `gap`
+// apart and `2 * gap` from the edges; the column's layout is returned.
+QVBoxLayout* centredColumn(QWidget* view, int maxWidth, int gap);
 
 }  // namespace dravel

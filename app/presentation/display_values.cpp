@@ -46,4 +46,12 @@ QString dateLabel(const QString& text, bool year) {
   return label;
 }
 
+QString statusLabel(const QString& status) {
+  if (status == QLatin1String("completed")) return QStringLiteral("Completada");
+  if (status == QLatin1String("in_progress") || status == QLatin1String("in-progress"))
+    return QStringLiteral("En progreso");
+  if (status == QLatin1String("blocked")) return QStringLiteral("Bloqueada");
+  return QStringLiteral("Pendiente");
+}
+
 }  // namespace dravel

@@ -1,4 +1,4 @@
-// Reading the colours and dates that records keep as text, for display.
+// Reading the colours, dates and statuses that records keep as text, for display.
 #pragma once
 
 #include <QColor>
@@ -19,5 +19,9 @@ inline constexpr QRgb kFallbackColor = 0xFF5B4BD6;
 // not begin with a year-month-day with a month 1 to 12 and a day 1 to 31
 // comes back unchanged.
 [[nodiscard]] QString dateLabel(const QString& text, bool year = false);
+
+// "Completada", "En progreso" (for "in_progress" and "in-progress"),
+// "Bloqueada", and "Pendiente" for any other status.
+[[nodiscard]] QString statusLabel(const QString& status);
 
 }  // namespace dravel

@@ -3,9 +3,11 @@
 #include <QPainter>
 #include <QStackedLayout>
 
+#include "app/presentation/common_views.h"
 #include "app/presentation/login_screen.h"
 #include "app/presentation/root_views.h"
 #include "app/presentation/view_support.h"
+#include "app/ui/dv_button.h"
 #include "app/ui/dv_environment.h"
 
 namespace dravel {
@@ -24,8 +26,14 @@ DravelApp::DravelApp(DravelController& controller, bool demo, QWidget* parent)
   _stack = new QStackedLayout(this);
   _stack->setContentsMargins(0, 0, 0, 0);
   _progress = new ProgressView(this);
-  _error = new LoadErrorView([this] { startCaught(_controller.refresh(), "retry load"); },
-                             [this] { startCaught(_controller.logout(), "back to start"); }, this);
+  _error = new ErrorView(
+      QStringLiteral("root-error"), std::nullopt,
+      [this] { startCaught(_controller.refresh(), "retry load"); }, this);
+  auto* home = new DvButton(
+      QStringLiteral("Volver al inicio"), [this] { startCaught(_controller.logout(), "back to start"); },
+      DvButtonVariant::ghost);
+  home->setObjectName(QStringLiteral("root-error-home"));
+  _error->addAction(home);
   _stack->addWidget(_progress);
   _stack->addWidget(_error);
   connect(&_controller, &DravelController::changed, _scheduler, &SyncScheduler::schedule);
@@ -55,7 +63,11 @@ void DravelApp::showScreen(QPointer<Screen>& screen, Make make) {
 LoginScreen* DravelApp::loginScreen() const { return _login.data(); }
 
 void DravelApp::sync() {
-  DvEnvironment::of(this).setTheme(_controller.theme);
+  // The controller holds the account's theme only once it is ready: signed
+  // out, and while a sign-in or restore loads, it is back at its default, and
+  // following that would flash every sign-in and sign-out to the dark theme.
+  // The window keeps the theme it shows until the account's is known.
+  if (_controller.phase == DravelPhase::ready) DvEnvironment::of(this).setTheme(_controller.theme);
   _mode = rootModeOf(_controller.phase, _controller.user.has_value());
 
   // The login screen stays through the progress and error views, so what was

@@ -13,7 +13,7 @@ class QStackedLayout;
 
 namespace dravel {
 
-class LoadErrorView;
+class ErrorView;
 class LoginScreen;
 class ProgressView;
 class SignedInFrame;
@@ -50,7 +50,7 @@ class DravelApp final : public QWidget {
   SyncScheduler* _scheduler;
   QStackedLayout* _stack;
   ProgressView* _progress;
-  LoadErrorView* _error;
+  ErrorView* _error;
   QPointer<LoginScreen> _login;
   QPointer<SignedInFrame> _signedIn;
 };

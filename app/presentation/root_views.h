@@ -1,6 +1,5 @@
 // The root view's simple modes: the progress view while loading without a
-// user, the full-window error before a user is known, and the signed-in
-// frame that stands where the workspace screen will be.
+// user and the signed-in frame that stands where the workspace screen will be.
 #pragma once
 
 #include <QString>
@@ -17,21 +16,6 @@ class ProgressView final : public QWidget {
 
  public:
   explicit ProgressView(QWidget* parent = nullptr);
-};
-
-class LoadErrorView final : public QWidget {
-  Q_OBJECT
-
- public:
-  static constexpr auto kDefaultMessage = "No pudimos cargar los datos.";
-
-  LoadErrorView(std::function<void()> onRetry, std::function<void()> onHome, QWidget* parent = nullptr);
-  // None shows the default message.
-  void setMessage(const std::optional<QString>& message);
-  [[nodiscard]] QString message() const;
-
- private:
-  DvLabel* _message;
 };
 
 class SignedInFrame final : public QWidget {

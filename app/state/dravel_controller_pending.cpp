@@ -50,4 +50,11 @@ bool DravelController::_shareMutationReady() const {
 // ---- AI signals ----
 void DravelController::_notifyAiSignal(const TaskSignal&) {}
 
+// ---- Stand-in until the workflow list lands ----
+QCoro::Task<bool> DravelController::_workflowAction(QString, bool, std::optional<WorkflowRef>,
+                                                    std::vector<WorkflowRef>, int, std::optional<QString>,
+                                                    std::optional<WorkflowRef>) {
+  co_return false;
+}
+
 }  // namespace dravel

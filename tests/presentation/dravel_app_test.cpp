@@ -79,6 +79,10 @@ TEST_F(DravelAppTest, AFailedLoadBeforeAUserIsKnownShowsTheErrorViewAndRetryLoad
 
 TEST_F(DravelAppTest, TheThemeFollowsTheControllersSettings) {
   EXPECT_TRUE(DvEnvironment::of(app.get()).palette().isDark);
+  type("login-email", kAnaEmail);
+  type("login-password", kAnaPassword);
+  tap("login-submit");
+  ASSERT_TRUE(reaches(RootMode::signedIn));
   controller->theme = QStringLiteral("light-warm");
   emit controller->changed();
   ASSERT_TRUE(

@@ -1,14 +1,20 @@
 // shell_screenshots OUT_DIR: writes the root view's screens (login, sign-up,
-// "Revisa tu correo", the load error and the signed-in frame) in a light and
-// a dark theme at 1280 and 600 logical pixels wide, against the local
-// workspace server, for a person to look at.
+// "Revisa tu correo", the load error and the signed-in frame) at 1280 and 600
+// logical pixels wide, against the local workspace server, for a person to
+// look at: first in the theme a fresh window signs out in, then in a light
+// and a dark account theme, which the window keeps once signed out.
 #include <QApplication>
 #include <QDir>
+#include <QHBoxLayout>
+#include <QTemporaryDir>
 #include <QTest>
+#include <QVBoxLayout>
 #include <cstdio>
 
 #include "app/data/http/http_dravel_repository.h"
+#include "app/data/store/encrypted_workspace_store.h"
 #include "app/platform/memory_secret_store.h"
+#include "app/presentation/common_views.h"
 #include "app/presentation/dravel_app.h"
 #include "app/presentation/features/account/registration_form.h"
 #include "app/presentation/login_screen.h"
@@ -39,6 +45,46 @@ void settle() {
   }
 }
 
+// The screens' shared pieces side by side, in a light and a dark theme.
+int helperSheets(const QString& out) {
+  int failures = 0;
+  for (const QString& theme : {QStringLiteral("light"), QStringLiteral("dark")}) {
+    for (const int width : {1280, 600}) {
+      QWidget sheet;
+      DvEnvironment::attach(&sheet).setTheme(theme);
+      // The page background the pieces stand on in a screen.
+      QPalette background = sheet.palette();
+      background.setColor(QPalette::Window, DravelPalette::named(theme).bg);
+      sheet.setPalette(background);
+      sheet.setAutoFillBackground(true);
+      auto* page = new QVBoxLayout(&sheet);
+      auto* row = new QHBoxLayout;
+      row->setSpacing(8);
+      row->addWidget(chip(QStringLiteral("Sprint 12")));
+      row->addWidget(chip(QStringLiteral("Lanzamiento de otoño con un nombre largo")));
+      row->addWidget(darkChip(QStringLiteral("Sin fecha")));
+      for (const char* status : {"pending", "in_progress", "completed", "blocked"})
+        row->addWidget(new StatusBadge(QString::fromUtf8(status)));
+      row->addStretch(1);
+      page->addLayout(row);
+      auto* views = new QHBoxLayout;
+      views->addWidget(new EmptyView("workflow", QStringLiteral("Elige un grupo para ver sus tareas."),
+                                     QStringLiteral("No hay elementos en tu flujo de trabajo.")),
+                       1);
+      views->addWidget(new ErrorView(QStringLiteral("sheet-error"), std::nullopt, [] {}), 1);
+      page->addLayout(views, 1);
+      sheet.resize(width, 480);
+      sheet.show();
+      settle();
+      const QString path = QStringLiteral("%1/helpers-%2-%3.png").arg(out, theme).arg(width);
+      const bool ok = sheet.grab().save(path);
+      failures += ok ? 0 : 1;
+      std::printf("%s %s\n", ok ? "wrote" : "could not write", qPrintable(path));
+    }
+  }
+  return failures;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -48,72 +94,86 @@ int main(int argc, char** argv) {
   QDir().mkpath(out);
   test::LocalWorkspaceServer server;
   server.start();
-  test::seedSampleWorkspace(server,
-                            server.addAccount(QStringLiteral("ana@example.com"), QStringLiteral("secreto"),
-                                              QStringLiteral("Ana Martínez")));
+  const QString email = QStringLiteral("ana@example.com");
+  const QString password = QStringLiteral("secreto");
+  test::seedSampleWorkspace(server, server.addAccount(email, password, QStringLiteral("Ana Martínez")));
+  QTemporaryDir storeFolder;
   int failures = 0;
-  for (const QString theme : {QStringLiteral("light"), QStringLiteral("dark")}) {
-    for (const int width : {1280, 600}) {
-      DravelController* current = nullptr;
-      const auto shot = [&](QWidget* window, const QString& name) {
-        // Sign-in clears the settings' theme: the theme under test stands in for them.
-        current->theme = theme;
-        emit current->changed();
-        settle();
-        const QString path = QStringLiteral("%1/%2-%3-%4.png").arg(out, name, theme).arg(width);
-        const bool ok = window->grab().save(path);
-        failures += ok ? 0 : 1;
-        std::printf("%s %s\n", ok ? "wrote" : "could not write", qPrintable(path));
-      };
-      auto repository =
-          std::make_shared<HttpDravelRepository>(std::make_shared<MemorySecretStore>(), server.origin());
-      DravelController controller(repository);
-      current = &controller;
-      DravelApp app(controller, false);
-      DvEnvironment::of(&app).setReducedMotion(true);
-      app.resize(width, kHeight);
-      app.show();
+  int registrations = 0;
+  for (const int width : {1280, 600}) {
+    // As the application has them, with the keys kept in memory.
+    const auto secrets = std::make_shared<MemorySecretStore>();
+    auto repository = std::make_shared<HttpDravelRepository>(secrets, server.origin());
+    DravelControllerOptions options;
+    options.workspaceOrigin = QUrl(server.origin());
+    options.workspaceStore = std::make_shared<EncryptedWorkspaceStore>(storeFolder.path(), secrets);
+    DravelController controller(repository, options);
+    DravelApp app(controller, false);
+    DvEnvironment::of(&app).setReducedMotion(true);
+    app.resize(width, kHeight);
+    app.show();
+    settle();
+    QString theme = QStringLiteral("signed-out");
+    const auto shot = [&](const QString& name) {
       settle();
-      shownChild<DvTextField>(&app, "login-email")->setText(QStringLiteral("ana@example.com"));
-      shot(&app, QStringLiteral("login"));
-
-      // The server's refusal under the form.
-      shownChild<DvTextField>(&app, "login-password")->setText(QStringLiteral("mala"));
+      const QString path = QStringLiteral("%1/%2-%3-%4.png").arg(out, name, theme).arg(width);
+      const bool ok = app.grab().save(path);
+      failures += ok ? 0 : 1;
+      std::printf("%s %s\n", ok ? "wrote" : "could not write", qPrintable(path));
+    };
+    const auto typeInto = [&](const char* key, const QString& text) {
+      if (auto* field = shownChild<DvTextField>(&app, key)) field->setText(text);
+    };
+    // Sign-in's refusal, the sign-up form, its refusal, "Revisa tu correo"
+    // and the load error.
+    const auto signedOutScreens = [&] {
+      typeInto("login-email", email);
+      typeInto("login-password", QString());
+      shot(QStringLiteral("login"));
+      typeInto("login-password", QStringLiteral("mala"));
       app.loginScreen()->submit();
       test::waitUntil([&] { return shownChild(&app, "login-error") != nullptr; });
-      shot(&app, QStringLiteral("login-error"));
+      shot(QStringLiteral("login-error"));
 
       app.loginScreen()->showRegistration();
-      shot(&app, QStringLiteral("signup"));
+      shot(QStringLiteral("signup"));
       auto* form = shownChild<RegistrationForm>(&app, "registration-form");
       form->submit();
-      shot(&app, QStringLiteral("signup-error"));
-      shownChild<DvTextField>(&app, "registration-name")->setText(QStringLiteral("Nueva Persona"));
-      shownChild<DvTextField>(&app, "registration-email")
-          ->setText(QStringLiteral("nueva-%1-%2@example.com").arg(theme).arg(width));
-      shownChild<DvTextField>(&app, "registration-password")->setText(QStringLiteral("secreto9"));
+      shot(QStringLiteral("signup-error"));
+      typeInto("registration-name", QStringLiteral("Nueva Persona"));
+      typeInto("registration-email", QStringLiteral("nueva-%1@example.com").arg(++registrations));
+      typeInto("registration-password", QStringLiteral("secreto9"));
       form->submit();
       test::waitUntil([&] { return shownChild(&app, "registration-step-sent") != nullptr; });
       form->resend();
       test::waitUntil([&] { return shownChild(&app, "registration-resend-notice") != nullptr; });
-      shot(&app, QStringLiteral("signup-sent"));
-      app.loginScreen()->showSignIn(QString());
+      shot(QStringLiteral("signup-sent"));
+      app.loginScreen()->showSignIn(email);
 
-      // The load error: the server refuses the profile once.
+      // The server refuses the profile once: the full-window error.
       server.fail(
           "GET", QStringLiteral("/api/auth/me"),
           test::Fault{.answer = test::HttpAnswer::error(500, QStringLiteral("Fallo interno")), .times = 1});
-      shownChild<DvTextField>(&app, "login-password")->setText(QStringLiteral("secreto"));
+      typeInto("login-password", password);
       app.loginScreen()->submit();
       test::waitUntil([&] { return app.mode() == RootMode::error; });
-      shot(&app, QStringLiteral("load-error"));
-
-      test::await(controller.refresh());
-      test::waitUntil([&] { return app.mode() == RootMode::signedIn; });
-      shot(&app, QStringLiteral("signed-in"));
+      shot(QStringLiteral("load-error"));
       test::await(controller.logout());
-      settle();
+    };
+
+    signedOutScreens();
+    for (const QString& accountTheme : {QStringLiteral("light"), QStringLiteral("dark")}) {
+      theme = accountTheme;
+      test::await(controller.login(email, password));
+      test::waitUntil([&] { return app.mode() == RootMode::signedIn; });
+      // Saved on the server as a person would in the settings.
+      test::await(controller.updateTheme(accountTheme));
+      shot(QStringLiteral("signed-in"));
+      test::await(controller.logout());
+      test::waitUntil([&] { return app.mode() == RootMode::login; });
+      signedOutScreens();
     }
   }
+  failures += helperSheets(out);
   return failures == 0 ? 0 : 1;
 }

@@ -346,20 +346,25 @@ void LocalWorkspaceServer::removeAccount(const QString& userId) {
   for (auto it = _sessions.begin(); it != _sessions.end();) {
     it = *it == userId ? _sessions.erase(it) : std::next(it);
   }
+  if (_sessionsChanged) _sessionsChanged();
 }
 
 QString LocalWorkspaceServer::openSession(const QString& userId) {
   QString token;
   for (int i = 0; i < 4; ++i) token += QString::number(QRandomGenerator::global()->generate64(), 16);
-  _sessions.insert(token, userId);
+  addSession(token, userId);
   return token;
 }
 
 void LocalWorkspaceServer::addSession(const QString& token, const QString& userId) {
   _sessions.insert(token, userId);
+  if (_sessionsChanged) _sessionsChanged();
 }
 
-void LocalWorkspaceServer::closeSession(const QString& token) { _sessions.remove(token); }
+void LocalWorkspaceServer::closeSession(const QString& token) {
+  _sessions.remove(token);
+  if (_sessionsChanged) _sessionsChanged();
+}
 
 std::optional<QString> LocalWorkspaceServer::userOf(const RecordedRequest& request) const {
   const auto token = request.cookie(kSessionCookie);

@@ -156,6 +156,8 @@ class LocalWorkspaceServer final : public QAbstractHttpServer {
   // The signed-in user of a request (cookie "token"), or none.
   [[nodiscard]] std::optional<QString> userOf(const RecordedRequest& request) const;
   [[nodiscard]] const QHash<QString, QString>& sessions() const { return _sessions; }
+  // Called after every change of the sessions (a program that keeps them on disk).
+  void setSessionsChanged(std::function<void()> changed) { _sessionsChanged = std::move(changed); }
 
   // The WebSockets on "/ws" of the same port.
   [[nodiscard]] LiveEventServer& liveEvents() { return *_liveEvents; }
@@ -213,6 +215,7 @@ class LocalWorkspaceServer final : public QAbstractHttpServer {
 
   std::map<QString, Account> _accounts;
   QHash<QString, QString> _sessions;  // token -> user id
+  std::function<void()> _sessionsChanged;
   int _nextId = 1;
   std::map<QString, Json> _collections;
   // A child of this server.

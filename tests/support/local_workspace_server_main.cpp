@@ -1,11 +1,42 @@
 // The local workspace server as a program of its own:
 //   local_workspace_server [--port N] [--print-port] [--account email:password:name]...
+//                          [--sessions FILE]
 #include <QCommandLineParser>
 #include <QCoreApplication>
+#include <QFile>
+#include <QSaveFile>
 #include <cstdio>
 
 #include "tests/support/local_workspace_server.h"
 #include "tests/support/workspace_load_routes.h"
+
+namespace {
+
+// Takes back the sessions of `path` whose accounts exist (accounts get the
+// same ids in the same order on every start) and writes every change there.
+void keepSessions(dravel::test::LocalWorkspaceServer& server, const QString& path) {
+  QFile file(path);
+  if (file.open(QIODevice::ReadOnly)) {
+    const auto kept = dravel::Json::parse(file.readAll().toStdString(), nullptr, false);
+    if (kept.is_object()) {
+      for (const auto& [token, userId] : kept.items()) {
+        const QString user = QString::fromStdString(userId.is_string() ? userId.get<std::string>() : "");
+        if (server.account(user)) server.addSession(QString::fromStdString(token), user);
+      }
+    }
+  }
+  server.setSessionsChanged([&server, path] {
+    dravel::Json all = dravel::Json::object();
+    for (auto it = server.sessions().constBegin(); it != server.sessions().constEnd(); ++it)
+      all[it.key().toStdString()] = it.value().toStdString();
+    QSaveFile out(path);
+    if (!out.open(QIODevice::WriteOnly)) return;
+    out.write(QByteArray::fromStdString(all.dump()));
+    if (!out.commit()) std::fprintf(stderr, "could not keep the sessions in %s\n", qPrintable(path));
+  });
+}
+
+}  // namespace
 
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
@@ -20,7 +51,11 @@ int main(int argc, char** argv) {
   const QCommandLineOption accountOption(QStringLiteral("account"),
                                          QStringLiteral("Add an account, as email:password:name."),
                                          QStringLiteral("account"));
-  parser.addOptions({portOption, printOption, accountOption});
+  const QCommandLineOption sessionsOption(
+      QStringLiteral("sessions"),
+      QStringLiteral("Keep the sign-in sessions in this file, so they outlive the server."),
+      QStringLiteral("file"));
+  parser.addOptions({portOption, printOption, accountOption, sessionsOption});
   parser.process(app);
 
   dravel::test::LocalWorkspaceServer server;
@@ -33,6 +68,7 @@ int main(int argc, char** argv) {
     // Each account starts with a sample workspace to load.
     dravel::test::seedSampleWorkspace(server, server.addAccount(parts[0], parts[1], parts[2]));
   }
+  if (parser.isSet(sessionsOption)) keepSessions(server, parser.value(sessionsOption));
   bool portOk = false;
   const uint port = parser.value(portOption).toUInt(&portOk);
   if (!portOk || port > 65535) {
