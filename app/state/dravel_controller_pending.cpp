@@ -37,4 +37,13 @@ QCoro::Task<bool> DravelController::updateSubtaskStatus(TaskItem, Subtask, QStri
 QCoro::Task<bool> DravelController::updateTaskText(QString, Json) { co_return false; }
 QCoro::Task<bool> DravelController::createSprint(SprintDraft, std::optional<QString>) { co_return false; }
 
+// ---- Stand-in until structures land ----
+DravelController::Merge DravelController::_mergeGroupJson(const Json&) { return Merge::failed; }
+DravelController::Merge DravelController::_mergeSprintJson(const Json&) { return Merge::failed; }
+void DravelController::_removeGroupLocal(const QString&) {}
+void DravelController::_removeSprintLocal(const QString&) {}
+
+// ---- Stand-in until notes land ----
+bool DravelController::setWorkflowNotePreview(const WorkflowNote&, bool) { return false; }
+
 }  // namespace dravel

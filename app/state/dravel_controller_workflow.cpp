@@ -30,16 +30,22 @@ void DravelController::_syncWorkflowCopies() {
     return;
   _workflowSyncedTasks = tasks;
   _workflowSyncedDocuments = documents;
-  QHash<QString, const TaskItem*> taskById;
-  for (const auto& task : tasks) taskById.insert(task.id, &task);
-  QHash<QString, const TaskDocument*> documentById;
-  for (const auto& document : documents) documentById.insert(document.id, &document);
+  // The lists' id indexes outlive a change of one row, so a long list is not
+  // walked again for each change.
+  const auto taskById = [&](const QString& id) -> const TaskItem* {
+    const auto at = tasks.indexOf(id);
+    return at ? &tasks[*at] : nullptr;
+  };
+  const auto documentById = [&](const QString& id) -> const TaskDocument* {
+    const auto at = documents.indexOf(id);
+    return at ? &documents[*at] : nullptr;
+  };
 
   auto rows = workflowItems.rows();
   bool changedAny = false;
   for (auto& row : rows) {
-    const TaskItem* task = taskById.value(row->id);
-    const TaskDocument* document = task ? nullptr : documentById.value(row->id);
+    const TaskItem* task = taskById(row->id);
+    const TaskDocument* document = task ? nullptr : documentById(row->id);
     if (!task && !document) continue;
     WorkflowItem item = *row;
     bool changed = false;
@@ -151,7 +157,7 @@ WorkflowItem DravelController::_withLatestNotePreview(const WorkflowItem& item, 
   // Whether a waiting preview became an effect does not change the row.
   if (result.noteText && !result.noteText->isEmpty() && _aiEffects)
     (void)_aiEffects->markIfDeferred(QStringLiteral("wfnote:%1:%2").arg(result.workflowType, result.id),
-                               result.noteCreatedAt);
+                                     result.noteCreatedAt);
   return result;
 }
 
