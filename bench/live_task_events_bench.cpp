@@ -78,55 +78,103 @@ const Sample& sample() {
   return made;
 }
 
-void ApplyTaskUpdated(benchmark::State& state) {
-  DravelControllerOptions options;
-  options.workspaceOrigin = sampleScope().origin;
-  auto repository = std::make_shared<HttpDravelRepository>(std::make_shared<MemorySecretStore>(),
-                                                           sampleScope().origin.toString());
-  DravelController controller(repository, std::move(options));
-  controller.user =
-      DravelUser{sampleScope().userId, QStringLiteral("Ana"), QStringLiteral("ana@example.com")};
-  controller.epoch = 1;
-  controller.phase = DravelPhase::ready;
-  (void)controller._apply(std::make_shared<const Workspace>(sample().workspace), false, false);
-  std::size_t round = 0;
-  for (auto _ : state) {
-    for (const auto& text : sample().rounds[round % 2]) {
-      const Json frame = parseJsonBounded(text, false);
-      const auto event =
-          ApiEvent::make(QStringLiteral("task:updated"), frame["data"], json::find(frame, "actorOrigin"));
-      if (controller._applyRemoteEvent(event) != DravelController::Remote::applied) {
-        state.SkipWithError("an event was not applied");
-        return;
-      }
-      controller._notify();
-    }
-    ++round;
+// The controller of a signed-in session holding the sample workspace.
+class Applying {
+ public:
+  Applying() : _controller(repository(), options()) {
+    _controller.user =
+        DravelUser{sampleScope().userId, QStringLiteral("Ana"), QStringLiteral("ana@example.com")};
+    _controller.epoch = 1;
+    _controller.phase = DravelPhase::ready;
+    (void)_controller._apply(std::make_shared<const Workspace>(sample().workspace), false, false);
   }
-  if (controller.tasks.size() != kTaskCount) state.SkipWithError("the task list changed its length");
-}
+
+  // One round of frames, each read, applied and notified as the live link
+  // does; false when one was not applied.
+  bool round() {
+    for (const auto& text : sample().rounds[_round % 2]) {
+      Json frame = parseJsonBounded(text, false);
+      const auto event = ApiEvent::make(QStringLiteral("task:updated"), std::move(frame["data"]),
+                                        json::find(frame, "actorOrigin"));
+      if (_controller._applyRemoteEvent(event) != DravelController::Remote::applied) return false;
+      _controller._notify();
+    }
+    ++_round;
+    return _controller.tasks.size() == kTaskCount;
+  }
+
+ private:
+  static std::shared_ptr<DravelRepository> repository() {
+    return std::make_shared<HttpDravelRepository>(std::make_shared<MemorySecretStore>(),
+                                                  sampleScope().origin.toString());
+  }
+  static DravelControllerOptions options() {
+    DravelControllerOptions made;
+    made.workspaceOrigin = sampleScope().origin;
+    return made;
+  }
+
+  DravelController _controller;
+  std::size_t _round = 0;
+};
 
 // What applying a frame cannot do without: read it, decode the row and put
 // the task in its place.
-void BareDecodeAndAssign(benchmark::State& state) {
-  std::vector<TaskItem> list = sample().workspace.tasks;
-  QHash<QString, std::size_t> index;
-  index.reserve(static_cast<qsizetype>(list.size()));
-  for (std::size_t i = 0; i < list.size(); ++i) index.insert(list[i].id, i);
-  std::size_t round = 0;
-  for (auto _ : state) {
-    for (const auto& text : sample().rounds[round % 2]) {
+class BareAssigning {
+ public:
+  BareAssigning() : _list(sample().workspace.tasks) {
+    _index.reserve(static_cast<qsizetype>(_list.size()));
+    for (std::size_t i = 0; i < _list.size(); ++i) _index.insert(_list[i].id, i);
+  }
+
+  bool round() {
+    for (const auto& text : sample().rounds[_round % 2]) {
       const Json frame = parseJsonBounded(text, false);
       TaskItem task = TaskItem::fromJson(frame["data"]);
-      list[index.value(task.id)] = std::move(task);
+      _list[_index.value(task.id)] = std::move(task);
     }
-    benchmark::DoNotOptimize(list.data());
-    ++round;
+    benchmark::DoNotOptimize(_list.data());
+    ++_round;
+    return true;
   }
+
+ private:
+  std::vector<TaskItem> _list;
+  QHash<QString, std::size_t> _index;
+  std::size_t _round = 0;
+};
+
+void ApplyTaskUpdated(benchmark::State& state) {
+  Applying applying;
+  for (auto _ : state)
+    if (!applying.round()) {
+      state.SkipWithError("an event was not applied");
+      return;
+    }
+}
+
+void BareDecodeAndAssign(benchmark::State& state) {
+  BareAssigning bare;
+  for (auto _ : state) (void)bare.round();
+}
+
+// Both in turn, so that a slow or fast spell of the machine falls on both.
+bench::Turns theTurns;
+void BareThenApply(benchmark::State& state) {
+  Applying applying;
+  BareAssigning bare;
+  theTurns = bench::timeInTurn(
+      state, [&] { return bare.round(); },
+      [&]() -> std::optional<Workspace> {
+        if (applying.round()) return Workspace{};
+        state.SkipWithError("an event was not applied");
+        return std::nullopt;
+      });
 }
 
 BENCHMARK(ApplyTaskUpdated)->Name(kAppliedBench)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BareDecodeAndAssign)->Name(kBareBench)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BareThenApply)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(4.0);
 
 }  // namespace
 }  // namespace dravel
@@ -144,6 +192,13 @@ int main(int argc, char** argv) {
     std::printf("apply through the controller %.2f ms, bare decode+assign %.2f ms\n", *applied, *bare);
     std::printf("apply through the controller / bare decode+assign = %.2f (target <= %.1f)\n",
                 *applied / *bare, dravel::kTargetRatio);
+  }
+  const auto& turns = dravel::theTurns;
+  if (turns.bareMs > 0) {
+    std::printf("in turn: apply %.2f ms, bare %.2f ms in total\n", turns.measuredMs, turns.bareMs);
+    std::printf(
+        "apply through the controller, in turn / bare decode+assign, in turn = %.2f (target <= %.1f)\n",
+        turns.measuredMs / turns.bareMs, dravel::kTargetRatio);
   }
   benchmark::Shutdown();
   return 0;

@@ -164,13 +164,13 @@ DravelController::Remote DravelController::_remoteTaskUpsert(const Json& data) {
   merged["dueDateKnown"] = true;
   if (queue) merged = queue->overlay(PendingKind::task, *id, merged);
 
-  TaskItem next = TaskItem::fromJson(merged);
+  auto next = std::make_shared<const TaskItem>(TaskItem::fromJson(merged));
   // Every field the row holds is a field of the record, so equal records
   // mean equal rows, without encoding both once more.
-  if (local && next == *local) return Remote::ignored;
-  tasks = upserted(tasks, index, next);
-  _patchCalendarFromTask(next);
-  _patchWorkflowFromTask(next);
+  if (local && *next == *local) return Remote::ignored;
+  tasks = index ? tasks.replaced(*index, next) : tasks.appended(next);
+  _patchCalendarFromTask(*next);
+  _patchWorkflowFromTask(*next);
   ++localRevision;
   return Remote::applied;
 }

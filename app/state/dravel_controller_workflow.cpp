@@ -12,13 +12,13 @@ namespace {
 QString orEmpty(const std::optional<QString>& text) { return text.value_or(QString()); }
 
 const TaskGroup* groupById(const RowList<TaskGroup>& groups, const std::optional<QString>& id) {
-  if (!id) return nullptr;
-  return groups.find([&](const TaskGroup& group) { return group.id == *id; });
+  const auto at = id ? groups.indexOf(*id) : std::nullopt;
+  return at ? &groups[*at] : nullptr;
 }
 
 const Sprint* sprintById(const RowList<Sprint>& sprints, const std::optional<QString>& id) {
-  if (!id) return nullptr;
-  return sprints.find([&](const Sprint& sprint) { return sprint.id == *id; });
+  const auto at = id ? sprints.indexOf(*id) : std::nullopt;
+  return at ? &sprints[*at] : nullptr;
 }
 
 }  // namespace
@@ -47,34 +47,30 @@ void DravelController::_syncWorkflowCopies() {
     const TaskItem* task = taskById(row->id);
     const TaskDocument* document = task ? nullptr : documentById(row->id);
     if (!task && !document) continue;
-    WorkflowItem item = *row;
-    bool changed = false;
-    const QString title = task ? task->title : document->title;
-    const auto status = task ? std::optional<QString>(task->status) : item.status;
-    if (title != item.title || status != item.status) {
-      item = item.withLive(status, title);
-      changed = true;
-    }
-    if (task && item.workflowType == QLatin1String("task")) {
+    // Most entries are as they were: copy one only when it changes.
+    std::optional<WorkflowItem> item;
+    const QString& title = task ? task->title : document->title;
+    const auto status = task ? std::optional<QString>(task->status) : row->status;
+    if (title != row->title || status != row->status) item = row->withLive(status, title);
+    if (task && row->workflowType == QLatin1String("task")) {
+      const WorkflowItem& now = item ? *item : *row;
       const auto groupId = task->groupId;
       std::optional<QString> groupTitle;
       if (groupId) {
         const auto* group = groupById(groups, groupId);
-        groupTitle = group ? std::optional<QString>(group->title) : item.groupTitle;
+        groupTitle = group ? std::optional<QString>(group->title) : now.groupTitle;
       }
       std::optional<QString> sprintTitle;
       if (task->sprintId) {
         const auto* sprint = sprintById(sprints, task->sprintId);
-        sprintTitle = sprint ? std::optional<QString>(sprint->name) : item.sprintTitle;
+        sprintTitle = sprint ? std::optional<QString>(sprint->name) : now.sprintTitle;
       }
-      if (groupId != item.groupId || orEmpty(groupTitle) != orEmpty(item.groupTitle) ||
-          orEmpty(sprintTitle) != orEmpty(item.sprintTitle)) {
-        item = item.withPlacement(groupId, groupTitle, sprintTitle);
-        changed = true;
-      }
+      if (groupId != now.groupId || orEmpty(groupTitle) != orEmpty(now.groupTitle) ||
+          orEmpty(sprintTitle) != orEmpty(now.sprintTitle))
+        item = now.withPlacement(groupId, groupTitle, sprintTitle);
     }
-    if (changed) {
-      row = std::make_shared<const WorkflowItem>(std::move(item));
+    if (item) {
+      row = std::make_shared<const WorkflowItem>(std::move(*item));
       changedAny = true;
     }
   }

@@ -6,6 +6,7 @@
 #include <QString>
 #include <algorithm>
 #include <cstddef>
+#include <deque>
 #include <functional>
 #include <iterator>
 #include <memory>
@@ -105,22 +106,31 @@ class RowList {
   // so are most of the pointers to them, so that a change of one row of a
   // long list costs far less than a copy of the list.
   [[nodiscard]] RowList replaced(std::size_t i, T value) const {
-    auto row = std::make_shared<const T>(std::move(value));
+    return replaced(i, std::make_shared<const T>(std::move(value)));
+  }
+  [[nodiscard]] RowList replaced(std::size_t i, Row row) const {
+    // The new row joins the rows kept for this base; the lists share them,
+    // so that a replacement copies plain pointers only.
+    auto kept = _state->kept ? _state->kept : std::make_shared<std::deque<Row>>();
+    kept->push_back(std::move(row));
+    const Row* stored = &kept->back();
     auto patches = _state->patches;
     const auto at = std::lower_bound(patches.begin(), patches.end(), i,
                                      [](const auto& patch, std::size_t n) { return patch.first < n; });
     if (at != patches.end() && at->first == i)
-      at->second = row;
+      at->second = stored;
     else
-      patches.insert(at, {i, row});
+      patches.insert(at, {i, stored});
+    // Positions do not move, so the index stays right while the id does.
+    const bool sameId = _state->index && rowAt(i)->id == (*stored)->id;
     std::shared_ptr<const Rows> base = _state->base;
     if (patches.size() > kMaxPatches) {
       base = std::make_shared<const Rows>(applied(*base, patches));
       patches.clear();
+      kept.reset();
     }
-    auto next = std::make_shared<State>(std::move(base), std::move(patches));
-    // Positions do not move, so the index stays right while the id does.
-    if (_state->index && rowAt(i)->id == row->id) next->index = _state->index;
+    auto next = std::make_shared<State>(std::move(base), std::move(patches), std::move(kept));
+    if (sameId) next->index = _state->index;
     return RowList(std::shared_ptr<const State>(std::move(next)));
   }
 
@@ -136,29 +146,36 @@ class RowList {
 
   // A new list with `value` appended.
   [[nodiscard]] RowList appended(T value) const {
+    return appended(std::make_shared<const T>(std::move(value)));
+  }
+  [[nodiscard]] RowList appended(Row row) const {
     Rows rows = this->rows();
-    rows.push_back(std::make_shared<const T>(std::move(value)));
+    rows.push_back(std::move(row));
     return RowList(std::move(rows));
   }
 
  private:
   // Replacements waiting to be folded into a new base.
-  static constexpr std::size_t kMaxPatches = 64;
-  using Patches = std::vector<std::pair<std::size_t, Row>>;
+  static constexpr std::size_t kMaxPatches = 1024;
+  // Position and replacing row, by position; the rows live in `State::kept`.
+  using Patches = std::vector<std::pair<std::size_t, const Row*>>;
 
   static Rows applied(const Rows& base, const Patches& patches) {
     Rows rows = base;
-    for (const auto& [i, row] : patches) rows[i] = row;
+    for (const auto& [i, row] : patches) rows[i] = *row;
     return rows;
   }
 
   // One list value: a base shared between lists, the replacements laid over
   // it, and what is computed from them at the first need.
   struct State {
-    explicit State(std::shared_ptr<const Rows> rows, Patches replaced = {})
-        : base(std::move(rows)), patches(std::move(replaced)) {}
+    explicit State(std::shared_ptr<const Rows> rows, Patches replaced = {},
+                   std::shared_ptr<std::deque<Row>> rowsKept = nullptr)
+        : base(std::move(rows)), patches(std::move(replaced)), kept(std::move(rowsKept)) {}
     std::shared_ptr<const Rows> base;
     Patches patches;
+    // Only ever appended to: a deque keeps its elements in place.
+    std::shared_ptr<std::deque<Row>> kept;
     mutable std::shared_ptr<const Rows> flatRows;
     mutable std::shared_ptr<const QHash<QString, std::size_t>> index;
 
@@ -186,7 +203,7 @@ class RowList {
     if (!patches.empty()) {
       const auto at = std::lower_bound(patches.begin(), patches.end(), i,
                                        [](const auto& patch, std::size_t n) { return patch.first < n; });
-      if (at != patches.end() && at->first == i) return at->second;
+      if (at != patches.end() && at->first == i) return *at->second;
     }
     return (*_state->base)[i];
   }

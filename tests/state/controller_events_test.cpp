@@ -95,9 +95,8 @@ TEST_F(ControllerEventsTest, EveryRowOfTheEventTableHasItsEffect) {
   const std::vector<TableRow> rows = {
       {"task:created",
        [](T& t, C&) {
-         return Json{{"id", "beto-task-1"},      {"userId", t.other()},
-                     {"title", "Nueva de Beto"}, {"status", "pending"},
-                     {"updatedAt", kLater},      {"creationOrigin", kAgent}};
+         return Json{{"id", "beto-task-1"}, {"userId", t.other()}, {"title", "Nueva de Beto"},
+                     {"status", "pending"}, {"updatedAt", kLater}, {"creationOrigin", kAgent}};
        },
        Remote::applied,
        [](T&, C& c) {

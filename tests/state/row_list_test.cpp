@@ -21,9 +21,9 @@ RowList<Row> numbered(int count) {
 // Many replacements in a row, past the point where they are folded into a new
 // base: every list made on the way keeps what it held, and the index agrees.
 TEST(RowList, ReplacedRowsLeaveEveryEarlierListWholeAndKeepTheIndexRight) {
-  const int count = 300;
+  const int count = 3000;
   std::vector<RowList<Row>> versions{numbered(count)};
-  for (int step = 1; step <= 200; ++step) {
+  for (int step = 1; step <= 2500; ++step) {
     const std::size_t at = static_cast<std::size_t>((step * 37) % count);
     const auto& last = versions.back();
     ASSERT_EQ(last.indexOf(QStringLiteral("r%1").arg(at)), at);
