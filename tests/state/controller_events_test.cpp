@@ -55,19 +55,13 @@ class ControllerEventsTest : public ControllerFixture {
   }
 
   // A pending create of the user's own, as an optimistic create leaves it.
-  static void addTmpTask(DravelController& c, const QString& title, const QString& owner) {
-    TaskItem tmp;
-    tmp.id = QString::fromLatin1(kTmpTask);
+  template <typename Row>
+  static void addTmp(RowList<Row>& list, const char* id, const QString& title, const QString& owner) {
+    Row tmp;
+    tmp.id = QString::fromLatin1(id);
     tmp.userId = owner;
     tmp.title = title;
-    c.tasks = c.tasks.appended(tmp);
-  }
-  static void addTmpDocument(DravelController& c, const QString& title, const QString& owner) {
-    TaskDocument tmp;
-    tmp.id = QString::fromLatin1(kTmpDocument);
-    tmp.userId = owner;
-    tmp.title = title;
-    c.documents = c.documents.appended(tmp);
+    list = list.appended(tmp);
   }
 
   // Whether a coalesced refresh runs once its wait is over.
@@ -412,8 +406,8 @@ TEST_F(ControllerEventsTest, ARecordWithThePendingCreatesTitleIsSkippedOnlyWhenI
     SCOPED_TRACE(name);
     auto c = signedIn();
     const QString title = QStringLiteral("Preparar la demo");
-    addTmpTask(*c, title, userId);
-    addTmpDocument(*c, title, userId);
+    addTmp(c->tasks, kTmpTask, title, userId);
+    addTmp(c->documents, kTmpDocument, title, userId);
     const std::string owner = own ? user() : otherUserId.toStdString();
     server.clearRequests();
 
