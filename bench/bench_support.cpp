@@ -17,6 +17,32 @@ const WorkspaceScope& sampleScope() {
   return scope;
 }
 
+Json sampleTaskRow(int n) {
+  const std::string id = "task-" + std::to_string(n);
+  Json row = {{"id", id},
+              {"userId", sampleScope().userId.toStdString()},
+              {"title", "Revisar el informe trimestral número " + std::to_string(n)},
+              {"status", n % 3 == 0 ? "completed" : "in_progress"},
+              {"groupId", "group-" + std::to_string(n % 50)},
+              {"sprintId", "sprint-" + std::to_string(n % 200)},
+              {"description", "Comprobar las cifras y enviar el resumen al equipo."},
+              {"urgency", "high"},
+              {"dueDate", "2024-05-01"},
+              {"updatedAt", "2024-04-01T08:00:00.000Z"},
+              {"assigneeUserIds", {"user-2"}},
+              {"assignees", {{{"id", "user-2"}, {"name", "Luis Gil"}, {"email", "luis@example.com"}}}},
+              {"tagIds", {"tag-" + std::to_string(n % 7)}}};
+  Json subtasks = Json::array();
+  for (int s = 0; s < 3; ++s)
+    subtasks.push_back({{"id", id + "-sub-" + std::to_string(s)},
+                        {"title", "Paso " + std::to_string(s)},
+                        {"status", "pending"},
+                        {"parentTaskId", id},
+                        {"order", s}});
+  row["subtasks"] = std::move(subtasks);
+  return row;
+}
+
 void runToCompletion(QCoro::Task<> task) {
   QEventLoop loop;
   bool done = false;

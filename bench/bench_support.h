@@ -13,12 +13,17 @@
 #include <string>
 #include <vector>
 
+#include "app/models/json.h"
 #include "app/models/workspace.h"
 
 namespace dravel::bench {
 
 // One account on one server, for benchmarks that write through a store.
 [[nodiscard]] const WorkspaceScope& sampleScope();
+
+// The server row of sample task `n` of the scope's user: three subtasks, an
+// assignee, a tag, one of 50 groups and 200 sprints.
+[[nodiscard]] Json sampleTaskRow(int n);
 
 // Runs the event loop until `task` has finished.
 void runToCompletion(QCoro::Task<> task);

@@ -65,31 +65,7 @@ class UnreachableRepository final : public DravelRepository,
 Workspace sampleWorkspace() {
   Workspace w;
   w.tasks.reserve(kTaskCount);
-  for (int i = 0; i < kTaskCount; ++i) {
-    const std::string id = "task-" + std::to_string(i);
-    Json row = {{"id", id},
-                {"userId", sampleScope().userId.toStdString()},
-                {"title", "Revisar el informe trimestral número " + std::to_string(i)},
-                {"status", i % 3 == 0 ? "completed" : "in_progress"},
-                {"groupId", "group-" + std::to_string(i % 50)},
-                {"sprintId", "sprint-" + std::to_string(i % 200)},
-                {"description", "Comprobar las cifras y enviar el resumen al equipo."},
-                {"urgency", "high"},
-                {"dueDate", "2024-05-01"},
-                {"updatedAt", "2024-04-01T08:00:00.000Z"},
-                {"assigneeUserIds", {"user-2"}},
-                {"assignees", {{{"id", "user-2"}, {"name", "Luis Gil"}, {"email", "luis@example.com"}}}},
-                {"tagIds", {"tag-" + std::to_string(i % 7)}}};
-    Json subtasks = Json::array();
-    for (int s = 0; s < 3; ++s)
-      subtasks.push_back({{"id", id + "-sub-" + std::to_string(s)},
-                          {"title", "Paso " + std::to_string(s)},
-                          {"status", "pending"},
-                          {"parentTaskId", id},
-                          {"order", s}});
-    row["subtasks"] = std::move(subtasks);
-    w.tasks.push_back(TaskItem::fromJson(row));
-  }
+  for (int i = 0; i < kTaskCount; ++i) w.tasks.push_back(TaskItem::fromJson(bench::sampleTaskRow(i)));
   for (int g = 0; g < 50; ++g) {
     TaskGroup group;
     group.id = QStringLiteral("group-%1").arg(g);

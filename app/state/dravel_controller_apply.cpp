@@ -35,17 +35,11 @@ QSet<QString> overlaidResources(const std::vector<PendingOperation>& operations,
 
 }  // namespace
 
-Json DravelController::_taskJson(const TaskItem& task) {
-  return encodeWorkspace(Workspace::fromTasks({task}))["tasks"][0];
-}
+Json DravelController::_taskJson(const TaskItem& task) { return encodeTaskRow(task); }
 
 Json DravelController::_taskRaw(const TaskItem& task) { return _taskJson(task); }
 
-Json DravelController::_documentRaw(const TaskDocument& document) {
-  Workspace workspace;
-  workspace.documents.push_back(document);
-  return encodeWorkspace(workspace)["documents"][0];
-}
+Json DravelController::_documentRaw(const TaskDocument& document) { return encodeDocumentRow(document); }
 
 void DravelController::_clear() {
   if (_groupDocumentTags) {
@@ -413,7 +407,8 @@ void DravelController::_patchCalendarFromTask(const TaskItem& task) {
     calendarItems = calendarItems.without(sameId);
     return;
   }
-  const CalendarItem* old = calendarItems.find(sameId);
+  const auto at = calendarItems.indexOf(task.id);
+  const CalendarItem* old = at ? &calendarItems[*at] : nullptr;
   CalendarItem item;
   item.id = task.id;
   item.userId = task.userId;
@@ -445,11 +440,7 @@ void DravelController::_patchCalendarFromTask(const TaskItem& task) {
     calendarItems = calendarItems.appended(std::move(item));
     return;
   }
-  auto rows = calendarItems.rows();
-  const auto shared = std::make_shared<const CalendarItem>(std::move(item));
-  for (auto& row : rows)
-    if (row->id == task.id) row = shared;
-  calendarItems = RowList<CalendarItem>(std::move(rows));
+  calendarItems = calendarItems.replaced(*at, std::move(item));
 }
 
 DravelController::Remote DravelController::_dropTaskLocal(const QString& taskId) {

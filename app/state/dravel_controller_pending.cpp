@@ -5,11 +5,6 @@
 
 namespace dravel {
 
-// ---- Stand-in until remote event application lands ----
-DravelController::Remote DravelController::_applyRemoteEvent(const ApiEvent&) { return Remote::ignored; }
-QCoro::Task<bool> DravelController::_applyEntityEvent(ApiEvent, std::uint64_t) { co_return true; }
-void DravelController::_pruneWorkflowToVisible() {}
-
 // ---- Documents ----
 QCoro::Task<bool> DravelController::updateDocumentFields(QString, DocumentPatch) { co_return false; }
 
@@ -32,14 +27,6 @@ void DravelController::_replaceWorkflowEntry(const WorkflowItem& item) {
 // ---- Stand-in until documents lands ----
 QCoro::Task<bool> DravelController::_documentMetadataWrite(TaskDocument, DocumentPatch, bool) {
   co_return false;
-}
-
-// ---- Stand-in until remote events lands ----
-DravelController::Remote DravelController::_remoteDocumentUpsert(const Json&) { return Remote::refresh; }
-bool DravelController::_olderThan(const std::optional<QString>& a, const std::optional<QString>& b) {
-  const auto left = a ? parseIso8601Ms(*a) : std::nullopt;
-  const auto right = b ? parseIso8601Ms(*b) : std::nullopt;
-  return left && right && *left < *right;
 }
 
 // ---- Stand-in until shares lands ----

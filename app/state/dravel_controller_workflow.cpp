@@ -13,13 +13,13 @@ namespace {
 QString orEmpty(const std::optional<QString>& text) { return text.value_or(QString()); }
 
 const TaskGroup* groupById(const RowList<TaskGroup>& groups, const std::optional<QString>& id) {
-  if (!id) return nullptr;
-  return groups.find([&](const TaskGroup& group) { return group.id == *id; });
+  const auto at = id ? groups.indexOf(*id) : std::nullopt;
+  return at ? &groups[*at] : nullptr;
 }
 
 const Sprint* sprintById(const RowList<Sprint>& sprints, const std::optional<QString>& id) {
-  if (!id) return nullptr;
-  return sprints.find([&](const Sprint& sprint) { return sprint.id == *id; });
+  const auto at = id ? sprints.indexOf(*id) : std::nullopt;
+  return at ? &sprints[*at] : nullptr;
 }
 
 }  // namespace
@@ -31,45 +31,47 @@ void DravelController::_syncWorkflowCopies() {
     return;
   _workflowSyncedTasks = tasks;
   _workflowSyncedDocuments = documents;
-  QHash<QString, const TaskItem*> taskById;
-  for (const auto& task : tasks) taskById.insert(task.id, &task);
-  QHash<QString, const TaskDocument*> documentById;
-  for (const auto& document : documents) documentById.insert(document.id, &document);
+  // The lists' id indexes outlive a change of one row, so a long list is not
+  // walked again for each change.
+  const auto taskById = [&](const QString& id) -> const TaskItem* {
+    const auto at = tasks.indexOf(id);
+    return at ? &tasks[*at] : nullptr;
+  };
+  const auto documentById = [&](const QString& id) -> const TaskDocument* {
+    const auto at = documents.indexOf(id);
+    return at ? &documents[*at] : nullptr;
+  };
 
   auto rows = workflowItems.rows();
   bool changedAny = false;
   for (auto& row : rows) {
-    const TaskItem* task = taskById.value(row->id);
-    const TaskDocument* document = task ? nullptr : documentById.value(row->id);
+    const TaskItem* task = taskById(row->id);
+    const TaskDocument* document = task ? nullptr : documentById(row->id);
     if (!task && !document) continue;
-    WorkflowItem item = *row;
-    bool changed = false;
-    const QString title = task ? task->title : document->title;
-    const auto status = task ? std::optional<QString>(task->status) : item.status;
-    if (title != item.title || status != item.status) {
-      item = item.withLive(status, title);
-      changed = true;
-    }
-    if (task && item.workflowType == QLatin1String("task")) {
+    // Most entries are as they were: copy one only when it changes.
+    std::optional<WorkflowItem> item;
+    const QString& title = task ? task->title : document->title;
+    const auto status = task ? std::optional<QString>(task->status) : row->status;
+    if (title != row->title || status != row->status) item = row->withLive(status, title);
+    if (task && row->workflowType == QLatin1String("task")) {
+      const WorkflowItem& now = item ? *item : *row;
       const auto groupId = task->groupId;
       std::optional<QString> groupTitle;
       if (groupId) {
         const auto* group = groupById(groups, groupId);
-        groupTitle = group ? std::optional<QString>(group->title) : item.groupTitle;
+        groupTitle = group ? std::optional<QString>(group->title) : now.groupTitle;
       }
       std::optional<QString> sprintTitle;
       if (task->sprintId) {
         const auto* sprint = sprintById(sprints, task->sprintId);
-        sprintTitle = sprint ? std::optional<QString>(sprint->name) : item.sprintTitle;
+        sprintTitle = sprint ? std::optional<QString>(sprint->name) : now.sprintTitle;
       }
-      if (groupId != item.groupId || orEmpty(groupTitle) != orEmpty(item.groupTitle) ||
-          orEmpty(sprintTitle) != orEmpty(item.sprintTitle)) {
-        item = item.withPlacement(groupId, groupTitle, sprintTitle);
-        changed = true;
-      }
+      if (groupId != now.groupId || orEmpty(groupTitle) != orEmpty(now.groupTitle) ||
+          orEmpty(sprintTitle) != orEmpty(now.sprintTitle))
+        item = now.withPlacement(groupId, groupTitle, sprintTitle);
     }
-    if (changed) {
-      row = std::make_shared<const WorkflowItem>(std::move(item));
+    if (item) {
+      row = std::make_shared<const WorkflowItem>(std::move(*item));
       changedAny = true;
     }
   }
@@ -144,7 +146,7 @@ WorkflowItem DravelController::_withLatestNotePreview(const WorkflowItem& item, 
   // Whether a waiting preview became an effect does not change the row.
   if (result.noteText && !result.noteText->isEmpty() && _aiEffects)
     (void)_aiEffects->markIfDeferred(QStringLiteral("wfnote:%1:%2").arg(result.workflowType, result.id),
-                               result.noteCreatedAt);
+                                     result.noteCreatedAt);
   return result;
 }
 

@@ -1,8 +1,12 @@
 // An immutable shared list whose rows are shared too: replacing one row of a
-// long list copies pointers, and a reader that kept the old list sees it whole.
+// long list copies few pointers, and a reader that kept the old list sees it whole.
 #pragma once
 
+#include <QHash>
+#include <QString>
+#include <algorithm>
 #include <cstddef>
+#include <deque>
 #include <functional>
 #include <iterator>
 #include <memory>
@@ -54,8 +58,9 @@ class RowList {
     typename Rows::const_iterator _it{};
   };
 
-  RowList() : _rows(emptyRows()) {}
-  explicit RowList(Rows rows) : _rows(std::make_shared<const Rows>(std::move(rows))) {}
+  RowList() : _state(emptyState()) {}
+  explicit RowList(Rows rows)
+      : _state(std::make_shared<const State>(std::make_shared<const Rows>(std::move(rows)))) {}
   // Each value becomes its own shared row.
   [[nodiscard]] static RowList of(std::vector<T> values) {
     Rows rows;
@@ -64,35 +69,76 @@ class RowList {
     return RowList(std::move(rows));
   }
 
-  [[nodiscard]] std::size_t size() const { return _rows->size(); }
-  [[nodiscard]] bool empty() const { return _rows->empty(); }
-  [[nodiscard]] const T& operator[](std::size_t i) const { return *(*_rows)[i]; }
-  [[nodiscard]] const Rows& rows() const { return *_rows; }
-  [[nodiscard]] const_iterator begin() const { return const_iterator(_rows->cbegin()); }
-  [[nodiscard]] const_iterator end() const { return const_iterator(_rows->cend()); }
+  [[nodiscard]] std::size_t size() const { return _state->base->size(); }
+  [[nodiscard]] bool empty() const { return _state->base->empty(); }
+  [[nodiscard]] const T& operator[](std::size_t i) const { return *rowAt(i); }
+  [[nodiscard]] const Rows& rows() const { return _state->flat(); }
+  [[nodiscard]] const_iterator begin() const { return const_iterator(rows().cbegin()); }
+  [[nodiscard]] const_iterator end() const { return const_iterator(rows().cend()); }
 
   // The same list object: nothing was replaced since the other was read.
-  [[nodiscard]] bool sameAs(const RowList& other) const { return _rows == other._rows; }
+  [[nodiscard]] bool sameAs(const RowList& other) const { return _state == other._state; }
 
   // Copies of the values, for code that builds a record list.
   [[nodiscard]] std::vector<T> values() const {
     std::vector<T> out;
     out.reserve(size());
-    for (const auto& row : *_rows) out.push_back(*row);
+    for (const auto& row : rows()) out.push_back(*row);
     return out;
   }
 
   [[nodiscard]] const T* find(const std::function<bool(const T&)>& test) const {
-    for (const auto& row : *_rows)
+    for (const auto& row : rows())
       if (test(*row)) return row.get();
     return nullptr;
+  }
+
+  // The position of the first row with `id`. The index behind it is built at
+  // the first ask and kept by the lists `replaced` makes from this one.
+  [[nodiscard]] std::optional<std::size_t> indexOf(const QString& id) const {
+    const auto& index = _state->idIndex();
+    const auto it = index.constFind(id);
+    if (it == index.cend()) return std::nullopt;
+    return it.value();
+  }
+
+  // A new list with the row at `i` replaced; the other rows are shared, and
+  // so are most of the pointers to them, so that a change of one row of a
+  // long list costs far less than a copy of the list.
+  [[nodiscard]] RowList replaced(std::size_t i, T value) const {
+    return replaced(i, std::make_shared<const T>(std::move(value)));
+  }
+  [[nodiscard]] RowList replaced(std::size_t i, Row row) const {
+    // The new row joins the rows kept for this base; the lists share them,
+    // so that a replacement copies plain pointers only.
+    auto kept = _state->kept ? _state->kept : std::make_shared<std::deque<Row>>();
+    kept->push_back(std::move(row));
+    const Row* stored = &kept->back();
+    auto patches = _state->patches;
+    const auto at = std::lower_bound(patches.begin(), patches.end(), i,
+                                     [](const auto& patch, std::size_t n) { return patch.first < n; });
+    if (at != patches.end() && at->first == i)
+      at->second = stored;
+    else
+      patches.insert(at, {i, stored});
+    // Positions do not move, so the index stays right while the id does.
+    const bool sameId = _state->index && rowAt(i)->id == (*stored)->id;
+    std::shared_ptr<const Rows> base = _state->base;
+    if (patches.size() > kMaxPatches) {
+      base = std::make_shared<const Rows>(applied(*base, patches));
+      patches.clear();
+      kept.reset();
+    }
+    auto next = std::make_shared<State>(std::move(base), std::move(patches), std::move(kept));
+    if (sameId) next->index = _state->index;
+    return RowList(std::shared_ptr<const State>(std::move(next)));
   }
 
   // A new list without the rows that pass `test`; the same list when none does.
   [[nodiscard]] RowList without(const std::function<bool(const T&)>& test) const {
     Rows kept;
     kept.reserve(size());
-    for (const auto& row : *_rows)
+    for (const auto& row : rows())
       if (!test(*row)) kept.push_back(row);
     if (kept.size() == size()) return *this;
     return RowList(std::move(kept));
@@ -100,18 +146,74 @@ class RowList {
 
   // A new list with `value` appended.
   [[nodiscard]] RowList appended(T value) const {
-    Rows rows = *_rows;
-    rows.push_back(std::make_shared<const T>(std::move(value)));
+    return appended(std::make_shared<const T>(std::move(value)));
+  }
+  [[nodiscard]] RowList appended(Row row) const {
+    Rows rows = this->rows();
+    rows.push_back(std::move(row));
     return RowList(std::move(rows));
   }
 
  private:
-  static std::shared_ptr<const Rows> emptyRows() {
-    static const auto empty = std::make_shared<const Rows>();
+  // Replacements waiting to be folded into a new base.
+  static constexpr std::size_t kMaxPatches = 1024;
+  // Position and replacing row, by position; the rows live in `State::kept`.
+  using Patches = std::vector<std::pair<std::size_t, const Row*>>;
+
+  static Rows applied(const Rows& base, const Patches& patches) {
+    Rows rows = base;
+    for (const auto& [i, row] : patches) rows[i] = *row;
+    return rows;
+  }
+
+  // One list value: a base shared between lists, the replacements laid over
+  // it, and what is computed from them at the first need.
+  struct State {
+    explicit State(std::shared_ptr<const Rows> rows, Patches replaced = {},
+                   std::shared_ptr<std::deque<Row>> rowsKept = nullptr)
+        : base(std::move(rows)), patches(std::move(replaced)), kept(std::move(rowsKept)) {}
+    std::shared_ptr<const Rows> base;
+    Patches patches;
+    // Only ever appended to: a deque keeps its elements in place.
+    std::shared_ptr<std::deque<Row>> kept;
+    mutable std::shared_ptr<const Rows> flatRows;
+    mutable std::shared_ptr<const QHash<QString, std::size_t>> index;
+
+    const Rows& flat() const {
+      if (patches.empty()) return *base;
+      if (!flatRows) flatRows = std::make_shared<const Rows>(applied(*base, patches));
+      return *flatRows;
+    }
+    const QHash<QString, std::size_t>& idIndex() const {
+      if (!index) {
+        QHash<QString, std::size_t> made;
+        const auto& rows = flat();
+        made.reserve(static_cast<qsizetype>(rows.size()));
+        for (std::size_t i = rows.size(); i-- > 0;) made.insert(rows[i]->id, i);
+        index = std::make_shared<const QHash<QString, std::size_t>>(std::move(made));
+      }
+      return *index;
+    }
+  };
+
+  explicit RowList(std::shared_ptr<const State> state) : _state(std::move(state)) {}
+
+  [[nodiscard]] const Row& rowAt(std::size_t i) const {
+    const auto& patches = _state->patches;
+    if (!patches.empty()) {
+      const auto at = std::lower_bound(patches.begin(), patches.end(), i,
+                                       [](const auto& patch, std::size_t n) { return patch.first < n; });
+      if (at != patches.end() && at->first == i) return *at->second;
+    }
+    return (*_state->base)[i];
+  }
+
+  static std::shared_ptr<const State> emptyState() {
+    static const auto empty = std::make_shared<const State>(std::make_shared<const Rows>());
     return empty;
   }
 
-  std::shared_ptr<const Rows> _rows;
+  std::shared_ptr<const State> _state;
 };
 
 }  // namespace dravel

@@ -334,6 +334,10 @@ Workspace decode(const V& map) {
 
 }  // namespace
 
+Json encodeTaskRow(const TaskItem& task) { return taskRow(task); }
+
+Json encodeDocumentRow(const TaskDocument& document) { return documentRow(document); }
+
 Json encodeWorkspace(const Workspace& workspace) {
   Json map = Json::object();
   map[snapshot::version] = kSnapshotVersion;

@@ -14,6 +14,9 @@ inline constexpr char kInvalidSnapshotVersion[] = "Versión de caché inválida"
 
 // The snapshot map, keys in their fixed order. Pure.
 [[nodiscard]] Json encodeWorkspace(const Workspace& workspace);
+// One row of the map's "tasks" or "documents", as `encodeWorkspace` writes it.
+[[nodiscard]] Json encodeTaskRow(const TaskItem& task);
+[[nodiscard]] Json encodeDocumentRow(const TaskDocument& document);
 
 // The workspace of a snapshot map, all or nothing. Throws StoreError
 // "Versión de caché inválida" when "version" is not 1, and FormatError when
