@@ -46,7 +46,8 @@ bool passesDateScope(FocusDateScope scope, const TaskItem& task) {
   return isDated(task.dueDate) == (scope == FocusDateScope::dated);
 }
 
-bool passesWorkflowScope(FocusWorkflowScope scope, const TaskItem& task, const QSet<QString>& workflowTaskIds) {
+bool passesWorkflowScope(FocusWorkflowScope scope, const TaskItem& task,
+                         const QSet<QString>& workflowTaskIds) {
   if (scope == FocusWorkflowScope::all) return true;
   return workflowTaskIds.contains(task.id) == (scope == FocusWorkflowScope::included);
 }
@@ -59,7 +60,8 @@ QString displayLabel(const FocusAssignee& person) {
 
 std::vector<TaskItem> filterFocusTasks(const FocusFilters& filters, const std::optional<QString>& groupId,
                                        const std::vector<TaskItem>& tasks, const QString& userId,
-                                       bool workflowAvailable, const std::vector<WorkflowItem>& workflowItems) {
+                                       bool workflowAvailable,
+                                       const std::vector<WorkflowItem>& workflowItems) {
   std::vector<TaskItem> kept;
   if (!workflowAvailable && filters.workflowScope != FocusWorkflowScope::all) return kept;
   QSet<QString> workflowTaskIds;
@@ -82,8 +84,8 @@ std::vector<TaskItem> filterFocusTasks(const FocusFilters& filters, const std::o
   return kept;
 }
 
-std::vector<FocusTag> focusTagOptions(const std::optional<QString>& groupId, const std::vector<FocusTag>& tags,
-                                      const std::vector<TaskItem>& tasks) {
+std::vector<FocusTag> focusTagOptions(const std::optional<QString>& groupId,
+                                      const std::vector<FocusTag>& tags, const std::vector<TaskItem>& tasks) {
   QSet<QString> used;
   for (const auto& task : tasks)
     if (onBoard(task, groupId))
@@ -110,7 +112,8 @@ std::vector<FocusAssignee> focusAssigneeOptions(const std::optional<FocusBoardUs
     for (const auto& person : task.assignees)
       if (task.assigneeUserIds.contains(person.id)) profiles.insert(person.id, person);
   }
-  if (user && seen.contains(user->id)) profiles.insert(user->id, FocusAssignee{user->id, user->name, user->email});
+  if (user && seen.contains(user->id))
+    profiles.insert(user->id, FocusAssignee{user->id, user->name, user->email});
   std::vector<FocusAssignee> offered;
   for (const auto& id : ids)
     if (const auto found = profiles.constFind(id); found != profiles.constEnd()) offered.push_back(*found);

@@ -24,8 +24,8 @@ struct FocusBoardUser {
 // while the workflow list is unavailable and the workflow scope needs it.
 [[nodiscard]] std::vector<TaskItem> filterFocusTasks(const FocusFilters& filters,
                                                      const std::optional<QString>& groupId,
-                                                     const std::vector<TaskItem>& tasks, const QString& userId,
-                                                     bool workflowAvailable,
+                                                     const std::vector<TaskItem>& tasks,
+                                                     const QString& userId, bool workflowAvailable,
                                                      const std::vector<WorkflowItem>& workflowItems);
 
 // The catalogue's tags, in catalogue order, used by a task of the group

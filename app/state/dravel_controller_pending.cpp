@@ -22,8 +22,12 @@ void DravelController::_noteAccessMove(const QStringList& patchKeys) {
 // ---- Documents ----
 QCoro::Task<bool> DravelController::updateDocumentFields(QString, DocumentPatch) { co_return false; }
 
-// ---- AI signals ----
-void DravelController::_notifyAiSignal(const TaskSignal&) {}
+// ---- Stand-in until structure actions land ----
+QCoro::Task<bool> DravelController::_structureDenied() {
+  error = QStringLiteral("No hay permiso o datos confirmados para esta acción.");
+  _notify();
+  co_return false;
+}
 
 // ---- Operations a task window's controller replaces ----
 bool DravelController::scheduleTaskBlocked(const QString& taskId) const {

@@ -11,7 +11,8 @@ const QString kGroup = QStringLiteral("g1");
 const QString kMe = QStringLiteral("me");
 
 FocusAssignee person(const char* id, const char* name, const char* email = "") {
-  return FocusAssignee{QString::fromUtf8(id), QString::fromUtf8(name), QString::fromUtf8(email), std::nullopt};
+  return FocusAssignee{QString::fromUtf8(id), QString::fromUtf8(name), QString::fromUtf8(email),
+                       std::nullopt};
 }
 
 struct TaskSpec {
@@ -49,10 +50,16 @@ QStringList idsOf(const std::vector<TaskItem>& tasks) {
 // One board of every kind of task the filters tell apart.
 std::vector<TaskItem> board() {
   return {
-      task({.id = "mine", .title = "Preparar Informe anual", .dueDate = QStringLiteral("2024-05-01"),
-            .assigneeUserIds = {kMe}, .tagIds = {QStringLiteral("t1")}}),
-      task({.id = "other", .title = "Llamar", .sprintId = QStringLiteral("s1"),
-            .dueDate = QStringLiteral("2024-05-01T10:00:00Z"), .assigneeUserIds = {QStringLiteral("ana")}}),
+      task({.id = "mine",
+            .title = "Preparar Informe anual",
+            .dueDate = QStringLiteral("2024-05-01"),
+            .assigneeUserIds = {kMe},
+            .tagIds = {QStringLiteral("t1")}}),
+      task({.id = "other",
+            .title = "Llamar",
+            .sprintId = QStringLiteral("s1"),
+            .dueDate = QStringLiteral("2024-05-01T10:00:00Z"),
+            .assigneeUserIds = {QStringLiteral("ana")}}),
       task({.id = "loose", .title = "Sin fecha", .dueDate = QStringLiteral("pronto")}),
       task({.id = "binned", .status = "trash"}),
       task({.id = "elsewhere", .groupId = QStringLiteral("g2")}),
@@ -79,39 +86,56 @@ TEST_P(FocusTaskFilters, KeepTheGroupsTasksThatPassInInputOrder) {
   WorkflowItem sameIdOtherType;
   sameIdOtherType.workflowType = QStringLiteral("document");
   sameIdOtherType.id = QStringLiteral("loose");
-  const auto kept = filterFocusTasks(filters, kGroup, board(), GetParam().userId, GetParam().workflowAvailable,
-                                     {onList, sameIdOtherType});
+  const auto kept = filterFocusTasks(filters, kGroup, board(), GetParam().userId,
+                                     GetParam().workflowAvailable, {onList, sameIdOtherType});
   EXPECT_EQ(idsOf(kept), GetParam().expected);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Table, FocusTaskFilters,
     ::testing::Values(
-        FilterCase{"no_filter_drops_trash_and_other_groups", [](FocusFilters&) {},
-                   {"mine", "other", "loose"}},
+        FilterCase{
+            "no_filter_drops_trash_and_other_groups", [](FocusFilters&) {}, {"mine", "other", "loose"}},
         FilterCase{"mine", [](FocusFilters& f) { f.taskScope = FocusTaskScope::mine; }, {"mine"}},
         FilterCase{"mine_signed_out", [](FocusFilters& f) { f.taskScope = FocusTaskScope::mine; }, {}, ""},
-        FilterCase{"unassigned", [](FocusFilters& f) { f.taskScope = FocusTaskScope::unassigned; }, {"loose"}},
-        FilterCase{"assigned", [](FocusFilters& f) { f.taskScope = FocusTaskScope::assigned; }, {"mine", "other"}},
+        FilterCase{
+            "unassigned", [](FocusFilters& f) { f.taskScope = FocusTaskScope::unassigned; }, {"loose"}},
+        FilterCase{
+            "assigned", [](FocusFilters& f) { f.taskScope = FocusTaskScope::assigned; }, {"mine", "other"}},
         FilterCase{"people", [](FocusFilters& f) { f.assigneeIds = {QStringLiteral("ana")}; }, {"other"}},
-        FilterCase{"tags", [](FocusFilters& f) { f.tagIds = {QStringLiteral("t1"), QStringLiteral("t9")}; },
+        FilterCase{"tags",
+                   [](FocusFilters& f) {
+                     f.tagIds = {QStringLiteral("t1"), QStringLiteral("t9")};
+                   },
                    {"mine"}},
         FilterCase{"sprint", [](FocusFilters& f) { f.sprintId = QStringLiteral("s1"); }, {"other"}},
-        FilterCase{"dated_date_or_date_time", [](FocusFilters& f) { f.dateScope = FocusDateScope::dated; },
+        FilterCase{"dated_date_or_date_time",
+                   [](FocusFilters& f) { f.dateScope = FocusDateScope::dated; },
                    {"mine", "other"}},
-        FilterCase{"undated_includes_unparsable", [](FocusFilters& f) { f.dateScope = FocusDateScope::undated; },
+        FilterCase{"undated_includes_unparsable",
+                   [](FocusFilters& f) { f.dateScope = FocusDateScope::undated; },
                    {"loose"}},
         FilterCase{"workflow_included_by_task_type",
-                   [](FocusFilters& f) { f.workflowScope = FocusWorkflowScope::included; }, {"other"}},
-        FilterCase{"workflow_excluded", [](FocusFilters& f) { f.workflowScope = FocusWorkflowScope::excluded; },
+                   [](FocusFilters& f) { f.workflowScope = FocusWorkflowScope::included; },
+                   {"other"}},
+        FilterCase{"workflow_excluded",
+                   [](FocusFilters& f) { f.workflowScope = FocusWorkflowScope::excluded; },
                    {"mine", "loose"}},
         FilterCase{"workflow_unavailable_included",
-                   [](FocusFilters& f) { f.workflowScope = FocusWorkflowScope::included; }, {}, kMe, false},
-        FilterCase{"workflow_unavailable_all_ignores_it", [](FocusFilters&) {}, {"mine", "other", "loose"}, kMe,
+                   [](FocusFilters& f) { f.workflowScope = FocusWorkflowScope::included; },
+                   {},
+                   kMe,
                    false},
-        FilterCase{"search_trimmed_and_lower_cased", [](FocusFilters& f) { f.query = QStringLiteral("  INFORME ");
-                   }, {"mine"}},
-        FilterCase{"blank_search", [](FocusFilters& f) { f.query = QStringLiteral("   "); },
+        FilterCase{"workflow_unavailable_all_ignores_it",
+                   [](FocusFilters&) {},
+                   {"mine", "other", "loose"},
+                   kMe,
+                   false},
+        FilterCase{"search_trimmed_and_lower_cased",
+                   [](FocusFilters& f) { f.query = QStringLiteral("  INFORME "); },
+                   {"mine"}},
+        FilterCase{"blank_search",
+                   [](FocusFilters& f) { f.query = QStringLiteral("   "); },
                    {"mine", "other", "loose"}}),
     [](const auto& info) { return std::string(info.param.name); });
 
@@ -127,7 +151,8 @@ TEST(FocusTagOptions, OfferCatalogueTagsUsedOutsideTheTrashInCatalogueOrder) {
       task({.id = "d", .groupId = QStringLiteral("g2"), .tagIds = {QStringLiteral("t4")}}),
   };
   std::vector<FocusTag> catalogue;
-  for (const char* id : {"t1", "t2", "t3", "t4"}) catalogue.push_back(FocusTag{QString::fromUtf8(id), {}, {}, {}});
+  for (const char* id : {"t1", "t2", "t3", "t4"})
+    catalogue.push_back(FocusTag{QString::fromUtf8(id), {}, {}, {}});
   QStringList offered;
   for (const auto& tag : focusTagOptions(kGroup, catalogue, tasks)) offered << tag.id;
   EXPECT_EQ(offered, (QStringList{"t1", "t2"}));
@@ -152,24 +177,34 @@ INSTANTIATE_TEST_SUITE_P(
     Table, FocusAssigneeOptions,
     ::testing::Values(
         AssigneeCase{"user_from_own_profile_and_first",
-                     {task({.id = "a", .assigneeUserIds = {QStringLiteral("b"), kMe},
+                     {task({.id = "a",
+                            .assigneeUserIds = {QStringLiteral("b"), kMe},
                             .assignees = {person("b", "Bea"), person("me", "Old name")}})},
                      {"me=Zoe", "b=Bea"}},
-        AssigneeCase{"user_without_record_is_offered", {task({.id = "a", .assigneeUserIds = {kMe}})}, {"me=Zoe"}},
-        AssigneeCase{"id_without_any_record_dropped", {task({.id = "a", .assigneeUserIds = {QStringLiteral("x")}})},
+        AssigneeCase{
+            "user_without_record_is_offered", {task({.id = "a", .assigneeUserIds = {kMe}})}, {"me=Zoe"}},
+        AssigneeCase{"id_without_any_record_dropped",
+                     {task({.id = "a", .assigneeUserIds = {QStringLiteral("x")}})},
                      {}},
         AssigneeCase{"record_not_among_that_tasks_ids_ignored",
                      {task({.id = "a", .assigneeUserIds = {QStringLiteral("b")}}),
                       task({.id = "b", .assigneeUserIds = {}, .assignees = {person("b", "Bea")}})},
                      {}},
-        AssigneeCase{"later_record_wins",
-                     {task({.id = "a", .assigneeUserIds = {QStringLiteral("b")}, .assignees = {person("b", "Bea")}}),
-                      task({.id = "c", .assigneeUserIds = {QStringLiteral("b")}, .assignees = {person("b", "Beatriz")}})},
-                     {"b=Beatriz"}},
+        AssigneeCase{
+            "later_record_wins",
+            {task({.id = "a", .assigneeUserIds = {QStringLiteral("b")}, .assignees = {person("b", "Bea")}}),
+             task({.id = "c",
+                   .assigneeUserIds = {QStringLiteral("b")},
+                   .assignees = {person("b", "Beatriz")}})},
+            {"b=Beatriz"}},
         AssigneeCase{"trash_and_other_groups_ignored",
-                     {task({.id = "a", .status = "trash", .assigneeUserIds = {QStringLiteral("b")},
+                     {task({.id = "a",
+                            .status = "trash",
+                            .assigneeUserIds = {QStringLiteral("b")},
                             .assignees = {person("b", "Bea")}}),
-                      task({.id = "c", .groupId = QStringLiteral("g2"), .assigneeUserIds = {QStringLiteral("c")},
+                      task({.id = "c",
+                            .groupId = QStringLiteral("g2"),
+                            .assigneeUserIds = {QStringLiteral("c")},
                             .assignees = {person("c", "Carl")}})},
                      {}},
         AssigneeCase{"label_lower_case_email_when_no_name_ties_by_id",

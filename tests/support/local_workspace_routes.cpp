@@ -14,6 +14,7 @@ void installWorkspaceRoutes(LocalWorkspaceServer& server) {
   installCollaborationActionRoutes(server);
   installFocusTimeRoutes(server);
   installCapabilityRoutes(server);
+  installShareReviewRoutes(server);
 }
 
 }  // namespace dravel::test

@@ -25,5 +25,7 @@ void installCollaborationActionRoutes(LocalWorkspaceServer& server);
 void installFocusTimeRoutes(LocalWorkspaceServer& server);
 // The client capabilities and the list of shares.
 void installCapabilityRoutes(LocalWorkspaceServer& server);
+// The share contacts and a task's assignable people.
+void installShareReviewRoutes(LocalWorkspaceServer& server);
 
 }  // namespace dravel::test
