@@ -586,6 +586,8 @@ class DravelController : public QObject {
   QCoro::Task<bool> resolveUncertainAction(QString opId);
   QCoro::Task<bool> retryDeniedOperation(QString opId);
   QCoro::Task<bool> discardDeniedOperation(QString opId);
+  // Retries or drops a denied or parked operation, then flushes.
+  QCoro::Task<bool> _settleDenied(QString opId, bool discard);
   QCoro::Task<> retryCreate(QString tmpId);
   QCoro::Task<> retryCreateTask(QString tmpId);
   QCoro::Task<> discardCreate(QString tmpId);

@@ -406,29 +406,20 @@ QCoro::Task<bool> DravelController::resolveUncertainAction(QString opId) {
 // ---- Denied and parked operations ----
 
 QCoro::Task<bool> DravelController::retryDeniedOperation(QString opId) {
-  if (!queue) co_return false;
-  const auto alive = aliveToken();
-  auto held = queue;
-  try {
-    auto retrying = held->retryDenied(opId);
-    co_await std::move(retrying);
-  } catch (...) {
-    co_return false;
-  }
-  if (alive.expired()) co_return false;
-  co_await _flushDurable(epoch);
-  if (alive.expired()) co_return false;
-  _notify();
-  co_return true;
+  co_return co_await _settleDenied(std::move(opId), false);
 }
 
 QCoro::Task<bool> DravelController::discardDeniedOperation(QString opId) {
+  co_return co_await _settleDenied(std::move(opId), true);
+}
+
+QCoro::Task<bool> DravelController::_settleDenied(QString opId, bool discard) {
   if (!queue) co_return false;
   const auto alive = aliveToken();
   auto held = queue;
   try {
-    auto discarding = held->discardDenied(opId);
-    co_await std::move(discarding);
+    auto settling = discard ? held->discardDenied(opId) : held->retryDenied(opId);
+    co_await std::move(settling);
   } catch (...) {
     co_return false;
   }
@@ -436,6 +427,8 @@ QCoro::Task<bool> DravelController::discardDeniedOperation(QString opId) {
   co_await _flushDurable(epoch);
   if (alive.expired()) co_return false;
   _notify();
+  if (!discard) co_return true;
+  // What the server holds instead of the dropped change.
   co_await refresh();
   co_return !alive.expired();
 }

@@ -56,21 +56,8 @@ class ControllerReviewTest : public DrainFixture {
 
   // A group create that may have reached the server, shown under its temporary id.
   QString uncertainGroup(DravelController& controller) {
-    const QString tmpId = DravelController::_newTmpId();
-    const Json entity =
-        Json{{"id", tmpId.toStdString()}, {"userId", userId.toStdString()}, {"title", "Nuevo"},
-             {"columnIndex", 0},          {"positionInColumn", 9},          {"sharedWithMe", false}};
-    ActionOptions options;
-    options.meta = Json{{"tmpId", tmpId.toStdString()}, {"kind", "group"}, {"entity", entity}};
-    const QString opId = await(controller.queue->enqueueAction(
-        QStringLiteral("create-group"), QStringLiteral("/api/groups"),
-        Json{{"title", "Nuevo"}, {"columnIndex", 0}, {"positionInColumn", 9}}, std::move(options)));
-    await(controller.queue->_setPhase(opId, PendingPhase::uncertain));
-    controller._serverGroups = controller._serverGroups.appended(TaskGroup::fromJson(entity));
-    Json capability = DravelController::_tmpCapability();
-    capability["id"] = tmpId.toStdString();
-    controller._groupCapabilities.insert(tmpId, capability);
-    controller._replayColumns();
+    const QString tmpId = pendingGroup(controller);
+    await(controller.queue->_setPhase(createOpOf(controller, tmpId), PendingPhase::uncertain));
     return tmpId;
   }
 
