@@ -15,7 +15,7 @@ FocusAssignee person(const char* id, const char* name, const char* email = "") {
                        std::nullopt};
 }
 
-struct TaskSpec {
+struct TaskShape {
   const char* id;
   const char* title = "Tarea";
   const char* status = "pending";
@@ -27,17 +27,17 @@ struct TaskSpec {
   std::vector<FocusAssignee> assignees = {};
 };
 
-TaskItem task(const TaskSpec& spec) {
+TaskItem task(const TaskShape& shape) {
   TaskItem made;
-  made.id = QString::fromUtf8(spec.id);
-  made.title = QString::fromUtf8(spec.title);
-  made.status = QString::fromUtf8(spec.status);
-  made.groupId = spec.groupId;
-  made.sprintId = spec.sprintId;
-  made.dueDate = spec.dueDate;
-  made.assigneeUserIds = spec.assigneeUserIds;
-  made.tagIds = spec.tagIds;
-  made.assignees = spec.assignees;
+  made.id = QString::fromUtf8(shape.id);
+  made.title = QString::fromUtf8(shape.title);
+  made.status = QString::fromUtf8(shape.status);
+  made.groupId = shape.groupId;
+  made.sprintId = shape.sprintId;
+  made.dueDate = shape.dueDate;
+  made.assigneeUserIds = shape.assigneeUserIds;
+  made.tagIds = shape.tagIds;
+  made.assignees = shape.assignees;
   return made;
 }
 
