@@ -310,6 +310,8 @@ class DravelController : public QObject {
   std::optional<QString> _sharesError;
   std::optional<std::map<QString, FocusAssignee>> _shareContactsCache;
   std::int64_t _shareContactsEpoch = -1;
+  // Held by the share load that runs, so others can wait for its end.
+  SerialChain _shareLoadChain;
 
   // ---- Review and writes in flight ----
   QSet<QString> pendingTaskWrites;
@@ -600,13 +602,23 @@ class DravelController : public QObject {
   [[nodiscard]] SyncState syncState() const;
   [[nodiscard]] QString syncLabel() const;
   QCoro::Task<ConflictView> conflictViewFor(QString opId);
-  QCoro::Task<bool> resolveConflict(QString opId, std::int64_t version, QString choice);
+  // `version` is the view's: a task's `updatedAt` text or a document's revision number.
+  QCoro::Task<bool> resolveConflict(QString opId, Json version, QString choice);
+  QCoro::Task<> _validateTaskConflictReapply(QString resourceId, Json remote, Json draft, std::uint64_t epoch,
+                                             std::shared_ptr<DurableQueue> queue, QString opId);
   QCoro::Task<bool> resolveUncertainAction(QString opId);
   QCoro::Task<bool> retryDeniedOperation(QString opId);
   QCoro::Task<bool> discardDeniedOperation(QString opId);
+  // Retries or drops a denied or parked operation, then flushes.
+  QCoro::Task<bool> _settleDenied(QString opId, bool discard);
   QCoro::Task<> retryCreate(QString tmpId);
   QCoro::Task<> retryCreateTask(QString tmpId);
   QCoro::Task<> discardCreate(QString tmpId);
+  // Puts a failed create back: with a path, enqueues `keyOrOpId` anew with the
+  // body and meta; without, requeues the queued create of that operation id.
+  // Then drains the creates, or records why it could not.
+  QCoro::Task<> _requeueCreate(QString tmpId, QString keyOrOpId, std::optional<QString> path,
+                               std::optional<Json> body, std::optional<Json> meta);
 
   // ==== Entity form drafts ====
   QCoro::Task<std::optional<Json>> getEntityFormDraft(QString kind, QString context);
@@ -661,6 +673,9 @@ class DravelController : public QObject {
   QCoro::Task<std::vector<FocusAssignee>> createAssigneeCandidates(
       std::optional<QString> groupId = std::nullopt, std::optional<QString> sprintId = std::nullopt);
   QCoro::Task<std::map<QString, FocusAssignee>> _shareContacts();
+  // A share load that sees the latest server state: waits for the one
+  // running (it may have read before a write), then loads again.
+  QCoro::Task<> _loadSharesAfterRunning();
 
   // ==== Editor quarantine access ====
   [[nodiscard]] std::shared_ptr<EditorQuarantineStore> _editorQuarantineStore();

@@ -29,14 +29,6 @@ QCoro::Task<bool> DravelController::_documentMetadataWrite(TaskDocument, Documen
   co_return false;
 }
 
-// ---- Stand-in until shares lands ----
-bool DravelController::_shareMutationReady() const {
-  return user && !offline && !refreshing && !guardedActionInFlight && uncertainActions().empty();
-}
-
-// ---- AI signals ----
-void DravelController::_notifyAiSignal(const TaskSignal&) {}
-
 // ---- Stand-in until the workflow list lands ----
 QCoro::Task<bool> DravelController::_workflowAction(QString, bool, std::optional<WorkflowRef>,
                                                     std::vector<WorkflowRef>, int, std::optional<QString>,

@@ -50,6 +50,7 @@ QCoro::Task<> DravelController::loadShares() {
   const auto previousError = _sharesError;
   const bool wereEmpty = _ownedShares.empty() && _receivedShares.empty();
   _sharesLoading = true;
+  auto loadTurn = co_await _shareLoadChain.turn();
   _sharesError.reset();
   if (wereEmpty || previousError) _notify();
 

@@ -20,26 +20,6 @@ class ControllerCreatesTest : public DrainFixture {
     for (const auto& task : controller.tasks) n += task.id == id ? 1 : 0;
     return n;
   }
-
-  // A group shown under a temporary id whose create waits in the queue.
-  QString pendingGroup(DravelController& controller) {
-    const QString tmpId = DravelController::_newTmpId();
-    Json entity =
-        Json{{"id", tmpId.toStdString()}, {"userId", userId.toStdString()}, {"title", "Nuevo"},
-             {"columnIndex", 0},          {"positionInColumn", 9},          {"sharedWithMe", false}};
-    ActionOptions options;
-    options.meta = Json{{"tmpId", tmpId.toStdString()}, {"kind", "group"}, {"entity", entity}};
-    static_cast<void>(await(controller.queue->enqueueAction(
-        QStringLiteral("create-group"), QStringLiteral("/api/groups"),
-        Json{{"title", "Nuevo"}, {"columnIndex", 0}, {"positionInColumn", 9}}, std::move(options))));
-    controller._serverGroups = controller._serverGroups.appended(TaskGroup::fromJson(entity));
-    // What the group's own create grants until its receipt.
-    Json capability = DravelController::_tmpCapability();
-    capability["id"] = tmpId.toStdString();
-    controller._groupCapabilities.insert(tmpId, capability);
-    controller._replayColumns();
-    return tmpId;
-  }
 };
 
 TEST_F(ControllerCreatesTest, TemporaryIdsAreTmpAnd32LowercaseHexDigits) {

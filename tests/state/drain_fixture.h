@@ -64,6 +64,26 @@ class DrainFixture : public ControllerFixture {
     return paths;
   }
 
+  // A group shown under a temporary id whose create waits in the queue.
+  QString pendingGroup(DravelController& controller) {
+    const QString tmpId = DravelController::_newTmpId();
+    Json entity =
+        Json{{"id", tmpId.toStdString()}, {"userId", userId.toStdString()}, {"title", "Nuevo"},
+             {"columnIndex", 0},          {"positionInColumn", 9},          {"sharedWithMe", false}};
+    ActionOptions options;
+    options.meta = Json{{"tmpId", tmpId.toStdString()}, {"kind", "group"}, {"entity", entity}};
+    static_cast<void>(await(controller.queue->enqueueAction(
+        QStringLiteral("create-group"), QStringLiteral("/api/groups"),
+        Json{{"title", "Nuevo"}, {"columnIndex", 0}, {"positionInColumn", 9}}, std::move(options))));
+    controller._serverGroups = controller._serverGroups.appended(TaskGroup::fromJson(entity));
+    // What the group's own create grants until its receipt.
+    Json capability = DravelController::_tmpCapability();
+    capability["id"] = tmpId.toStdString();
+    controller._groupCapabilities.insert(tmpId, capability);
+    controller._replayColumns();
+    return tmpId;
+  }
+
   [[nodiscard]] QString columnRename(DravelController& controller, int column, const char* title) {
     ActionOptions options;
     options.method = QStringLiteral("PUT");

@@ -29,5 +29,7 @@ void installFocusTimeRoutes(LocalWorkspaceServer& server);
 void installCapabilityRoutes(LocalWorkspaceServer& server);
 // Custom statuses, tag catalogue writes and the note lists.
 void installStatusNoteRoutes(LocalWorkspaceServer& server);
+// The share contacts and a task's assignable people.
+void installShareReviewRoutes(LocalWorkspaceServer& server);
 
 }  // namespace dravel::test
