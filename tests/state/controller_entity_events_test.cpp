@@ -156,6 +156,32 @@ TEST_F(ControllerEntityEventsTest, AnEpochChangeDuringTheRightsReadLeavesTheAnsw
   EXPECT_EQ(notifications, notified);
 }
 
+// A group move the server has not acknowledged is laid over a live update of that group.
+TEST_F(ControllerEntityEventsTest, AnUpdatedGroupStillShowsTheUsersUnsentMove) {
+  auto c = signedIn();
+  c->offline = true;
+  const QString id = groupId(0);
+  const auto* group = c->groups.find([&](const TaskGroup& g) { return g.id == id; });
+  ASSERT_TRUE(group);
+  ASSERT_EQ(group->columnIndex.value_or(0), 0);
+  ASSERT_TRUE(await(c->moveGroup(*group, 2, 0)));
+
+  EXPECT_EQ(apply(*c, kGroupKind, ":updated",
+                  Json{{"id", id.toStdString()},
+                       {"title", "Renombrado"},
+                       {"columnIndex", 0},
+                       {"positionInColumn", 0},
+                       {"updatedAt", kLater}}),
+            std::make_pair(true, true));
+  group = c->groups.find([&](const TaskGroup& g) { return g.id == id; });
+  ASSERT_TRUE(group);
+  EXPECT_EQ(group->title, QStringLiteral("Renombrado"));
+  EXPECT_EQ(group->columnIndex, 2);
+  EXPECT_EQ(group->positionInColumn, 0);
+  // The server's copy keeps what the server said.
+  EXPECT_EQ(c->_serverGroups.find([&](const TaskGroup& g) { return g.id == id; })->columnIndex, 0);
+}
+
 // ---- Notes ----
 
 class NoteEventsTest : public ControllerEntityEventsTest {
@@ -256,6 +282,57 @@ TEST_F(ControllerEntityEventsTest, AShareEventOverTheLinkIsServedByOneRefresh) {
     EXPECT_EQ(loadsOfTasks(), loads + 1);
     await(controller->logout());
   }
+}
+
+// Another person's access change drops every record the user does not own
+// and the sprints left without a group, then reads the shares again.
+TEST_F(ControllerEntityEventsTest, AForeignShareRevocationDropsEveryRecordTheUserDoesNotOwn) {
+  auto c = linked();
+  const QString beto = otherUserId;
+  Json foreignGroup = c->_serverGroups[0].toJson();
+  foreignGroup["id"] = "group-de-beto";
+  foreignGroup["userId"] = beto.toStdString();
+  Json foreignSprint = c->sprints[0].toJson();
+  foreignSprint["id"] = "sprint-de-beto";
+  foreignSprint["groupId"] = "group-de-beto";
+  ASSERT_EQ(c->_mergeGroupJson(foreignGroup), DravelController::Merge::added);
+  ASSERT_EQ(c->_mergeSprintJson(foreignSprint), DravelController::Merge::added);
+  TaskDocument document = c->documents[0];
+  document.id = QStringLiteral("doc-de-beto");
+  document.userId = beto;
+  c->documents = c->documents.appended(document);
+  CalendarItem item = c->calendarItems[0];
+  item.id = QStringLiteral("cita-de-beto");
+  item.userId = beto;
+  c->calendarItems = c->calendarItems.appended(item);
+  WorkflowItem entry;
+  entry.workflowType = QStringLiteral("group");
+  entry.id = QStringLiteral("group-de-beto");
+  c->workflowItems = c->workflowItems.appended(entry);
+  c->decks = RowList<FlashcardDeck>::of({FlashcardDeck{}});
+  const auto own = [&] {
+    return std::tuple(c->tasks.size(), c->groups.size() - 1, c->sprints.size() - 1, c->documents.size() - 1,
+                      c->calendarItems.size() - 1, c->workflowItems.size() - 1);
+  };
+  const auto kept = own();
+  const int shareLoads = server.requestsTo("GET", QStringLiteral("/api/shares")).size();
+
+  publish(QStringLiteral("share:revoked"), Json{{"id", "share-1"}});
+  EXPECT_TRUE(c->_accessChanged);
+  EXPECT_FALSE(c->groups.find([](const TaskGroup& g) { return g.id == "group-de-beto"; }));
+  EXPECT_FALSE(c->_serverGroups.find([](const TaskGroup& g) { return g.id == "group-de-beto"; }));
+  EXPECT_FALSE(c->sprints.find([](const Sprint& s) { return s.id == "sprint-de-beto"; }));
+  EXPECT_FALSE(c->documents.find([](const TaskDocument& d) { return d.id == "doc-de-beto"; }));
+  EXPECT_FALSE(c->calendarItems.find([](const CalendarItem& i) { return i.id == "cita-de-beto"; }));
+  EXPECT_FALSE(c->workflowItems.find([](const WorkflowItem& i) { return i.id == "group-de-beto"; }));
+  EXPECT_TRUE(c->decks.empty());
+  // One less of each kind than before: the user's own records stay.
+  const auto after = std::tuple(c->tasks.size(), c->groups.size(), c->sprints.size(), c->documents.size(),
+                                c->calendarItems.size(), c->workflowItems.size());
+  EXPECT_EQ(after, kept);
+  EXPECT_TRUE(
+      waitUntil([&] { return server.requestsTo("GET", QStringLiteral("/api/shares")).size() > shareLoads; }));
+  expectOneRefreshAfter(*c, 800);
 }
 
 }  // namespace
