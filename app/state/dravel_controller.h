@@ -475,7 +475,7 @@ class DravelController : public QObject {
   // ==== Reconciling optimistic creates ====
   [[nodiscard]] static QString _newTmpId();
   [[nodiscard]] static Json _tmpCapability();
-  [[nodiscard]] bool _optimisticStructure();
+  [[nodiscard]] bool _optimisticStructure() const;
   [[nodiscard]] std::vector<PendingOperation> _structureCreateOps() const;
   [[nodiscard]] bool _isPendingStructure(const QString& id) const;
   [[nodiscard]] bool isCreatePending(const QString& id) const;

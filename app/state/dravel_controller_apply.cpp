@@ -334,8 +334,7 @@ std::vector<TaskItem> DravelController::_pendingCreatedTasks(const std::vector<T
   std::vector<TaskItem> result;
   auto seen = idsOf(loaded);
   for (const auto& task : tasks) {
-    if (task.id.startsWith(QLatin1String("tmp_")) && !reboundIds.contains(task.id) &&
-        !seen.contains(task.id)) {
+    if (isTmp(task.id) && !reboundIds.contains(task.id) && !seen.contains(task.id)) {
       result.push_back(task);
       seen.insert(task.id);
     }
@@ -558,7 +557,7 @@ bool DravelController::_isPendingStructure(const QString& id) const {
 }
 
 bool DravelController::isTaskCreatePending(const QString& id) const {
-  return id.startsWith(QLatin1String("tmp_")) && !reboundIds.contains(id);
+  return isTmp(id) && !reboundIds.contains(id);
 }
 
 bool DravelController::isCreatePending(const QString& id) const {

@@ -9,6 +9,8 @@
 
 namespace dravel {
 
+using controller_detail::isTmp;
+
 namespace {
 
 using controller_detail::statusOf;
@@ -18,7 +20,6 @@ constexpr char kSharesPath[] = "/api/shares";
 constexpr std::size_t kCapabilityBatch = 200;
 constexpr int kUnauthorized = 401;
 constexpr auto kInvalidCapabilities = "Capacidades inválidas";
-constexpr char kTmpPrefix[] = "tmp_";
 
 constexpr char kTasks[] = "tasks";
 constexpr char kGroups[] = "groups";
@@ -30,8 +31,6 @@ constexpr std::array<const char*, 4> kKinds = {kTasks, kGroups, kSprints, kDocum
 constexpr std::array<const char*, 5> kVersionKeys = {"entityMutationVersion", "entityStateMutationVersion",
                                                      "focusTimeRegistrationVersion",
                                                      "workflowMutationVersion", "notesMutationVersion"};
-
-bool isTmp(const QString& id) { return id.startsWith(QLatin1String(kTmpPrefix)); }
 
 // An entry the client keeps: an object with a string id whose canRead is exactly true.
 std::optional<QString> readableEntryId(const Json& element) {

@@ -21,10 +21,7 @@ using namespace structure_detail;
 namespace {
 
 const QString kNoMoveRight = QStringLiteral("No hay permiso confirmado para mover esta tarea.");
-const QString kNotQueued = QStringLiteral("No se pudo guardar el cambio en este dispositivo.");
 const QString kDemoRefused = QStringLiteral("No se pudo guardar.");
-
-bool isTmp(const QString& id) { return id.startsWith(QLatin1String("tmp_")); }
 
 Json place(std::int64_t column, std::int64_t position) { return Json::array({column, position}); }
 
@@ -84,7 +81,7 @@ QCoro::Task<bool> DravelController::_columnAction(QString key, QString method, Q
     if (alive.expired() || epoch != epoch_) co_return false;
     if (failure) {
       const auto refusal = dravelError(failure);
-      QString text = kNotQueued;
+      QString text = kNotStoredOnDevice;
       if (refusal)
         text = refusal->message();
       else

@@ -20,10 +20,8 @@ using namespace controller_detail;
 namespace {
 
 const QString kNoCreateRight = QStringLiteral("No hay permiso confirmado para crear en este destino.");
-const QString kNoAssignRight = QStringLiteral("No hay permiso confirmado para asignar responsables.");
 const QString kForeignStatus = QStringLiteral(
     "El estado seleccionado no pertenece al catálogo de la cuenta o no coincide con la categoría.");
-const QString kSecureStoreMissing = QStringLiteral("El almacenamiento seguro no está disponible.");
 const QString kCreateNotStored = QStringLiteral("No se pudo guardar la tarea en el dispositivo.");
 const QString kRepositoryCreateFailed = QStringLiteral("No se pudo crear la tarea.");
 constexpr int kTmpIdBytes = 16;
@@ -71,6 +69,10 @@ QString DravelController::_newTmpId() {
   return QStringLiteral("tmp_") +
          QString::fromLatin1(QByteArray(reinterpret_cast<const char*>(bytes), kTmpIdBytes).toHex());
 }
+
+// Structure creates go through the queue only when it exists and the
+// repository is the server's; otherwise they wait for the server's answer.
+bool DravelController::_optimisticStructure() const { return queue != nullptr && _apiClient() != nullptr; }
 
 // ---- Task creation ----
 

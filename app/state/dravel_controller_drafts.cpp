@@ -7,12 +7,13 @@
 
 namespace dravel {
 
+using namespace controller_detail;
+
 namespace {
 
 constexpr char kDraftsRecord[] = "entity-form-drafts";
 constexpr char kSessionChanged[] = "Sesión cambiada";
 constexpr char kNoSecureStore[] = "Almacenamiento seguro no disponible";
-const QString kReadFailed = QStringLiteral("No se pudo leer el borrador local.");
 const QString kSaveFailed = QStringLiteral("No se pudo guardar el borrador local.");
 const QString kDiscardFailed = QStringLiteral("No se pudo descartar el borrador local.");
 
@@ -78,7 +79,6 @@ bool DravelController::_entityDraftAccess(const QString& kind, const QString& co
   const bool groupKind = kind == QLatin1String("group");
   if (context == QLatin1String("create")) return groupKind || kind == QLatin1String("document");
   static const QString kColumn = QStringLiteral("create:column:");
-  static const QString kRelative = QStringLiteral("create:relative:");
   static const QString kGroup = QStringLiteral("create:group:");
   static const QString kCreate = QStringLiteral("create:");
   if (context.startsWith(kColumn)) {
@@ -86,14 +86,12 @@ bool DravelController::_entityDraftAccess(const QString& kind, const QString& co
     context.mid(kColumn.size()).toLongLong(&integer);
     return groupKind && integer;
   }
-  if (context.startsWith(kRelative)) {
-    const QString rest = context.mid(kRelative.size());
-    const auto colon = rest.lastIndexOf(QLatin1Char(':'));
-    if (!groupKind || colon < 0) return false;
-    const QString groupId = rest.left(colon);
-    const QString position = rest.mid(colon + 1);
-    if (groupId.isEmpty() || (position != QLatin1String("right") && position != QLatin1String("below")))
-      return false;
+  if (isRelativeCreate(context)) {
+    const auto relative = relativeCreateOf(context);
+    if (!groupKind || !relative) return false;
+    const QString& groupId = relative->anchorId;
+    const QString& position = relative->direction;
+    if (position != QLatin1String("right") && position != QLatin1String("below")) return false;
     if (!canCreateGroup() || !canEditGroup(groupId)) return false;
     const auto* group = groups.find([&](const TaskGroup& g) { return g.id == groupId; });
     return group != nullptr && !group->archived.value_or(false);
@@ -186,8 +184,8 @@ QCoro::Task<std::optional<Json>> DravelController::getEntityFormDraft(QString ki
     draft = co_await std::move(reading);
   } catch (...) {
     if (!alive.expired() && epoch == started) {
-      entityDraftError = kReadFailed;
-      error = kReadFailed;
+      entityDraftError = kDraftUnreadable;
+      error = kDraftUnreadable;
       _notify();
     }
     draft.reset();

@@ -14,9 +14,6 @@ using namespace controller_detail;
 
 namespace {
 
-const QString kPendingSync = QStringLiteral("Hay cambios pendientes de sincronización.");
-const QString kColumnUnconfirmed =
-    QStringLiteral("Acción pendiente de revisión; actualiza antes de continuar.");
 const QString kColumnFailed = QStringLiteral("No se pudo sincronizar un cambio del canvas.");
 const QString kColumnsDropped =
     QStringLiteral("Se descartaron %1 cambios del canvas que dependían de una acción pendiente de revisión.");
@@ -159,7 +156,7 @@ QCoro::Task<> DravelController::_drainColumnOps(std::uint64_t epoch_) {
     if (classify(failure) == SendFailure::refusal) {
       const auto refusal = dravelError(failure);
       if (refusal->unconfirmed()) {
-        syncError = kColumnUnconfirmed;
+        syncError = kActionUnconfirmed;
       } else {
         _pushSyncNotice(refusal->message());
         if (op.resourceId.startsWith(QLatin1String("sprint-order:")))

@@ -8,6 +8,7 @@
 #include "app/data/queue/durable_queue.h"
 #include "app/models/errors.h"
 #include "app/models/iso8601.h"
+#include "app/models/note_preview.h"
 #include "app/platform/diagnostics.h"
 #include "app/state/ai_effect_registry.h"
 #include "app/state/dravel_controller.h"
@@ -19,7 +20,6 @@ using namespace controller_detail;
 
 namespace {
 
-const QString kTmpPrefix = QStringLiteral("tmp_");
 const QString kNone = QStringLiteral("none");
 const QString kAgent = QStringLiteral("agent");
 
@@ -56,8 +56,7 @@ template <typename T>
 bool ownUnconfirmedCreate(const RowList<T>& list, const Json& data, const std::optional<DravelUser>& user) {
   const auto title = json::stringIfString(data, "title");
   if (!title) return false;
-  const bool tmpTitle =
-      list.find([&](const T& row) { return row.id.startsWith(kTmpPrefix) && row.title == *title; });
+  const bool tmpTitle = list.find([&](const T& row) { return isTmp(row.id) && row.title == *title; });
   return tmpTitle && user && json::stringIfString(data, "userId") == user->id;
 }
 
@@ -311,9 +310,8 @@ DravelController::Remote DravelController::_remoteTag(const QString& eventName, 
     if (index) return Remote::ignored;
     const auto name = json::stringIfString(data, "name");
     const auto color = json::stringIfString(data, "color");
-    const bool ownInFlight = tags.find([&](const FocusTag& tag) {
-      return tag.id.startsWith(kTmpPrefix) && tag.name == name && tag.color == color;
-    });
+    const bool ownInFlight = tags.find(
+        [&](const FocusTag& tag) { return isTmp(tag.id) && tag.name == name && tag.color == color; });
     if (ownInFlight) return Remote::ignored;
     tags = tags.appended(FocusTag::fromJson(data));
     return Remote::applied;
@@ -487,12 +485,7 @@ void DravelController::applyRemoteNoteCreated(const Json& data) {
 }
 
 bool DravelController::_isNewer(const WorkflowNote& a, const std::optional<WorkflowNote>& b) {
-  if (!b) return true;
-  const auto first = a.createdAt ? parseIso8601Ms(*a.createdAt) : std::nullopt;
-  if (!first) return false;
-  const auto second = b->createdAt ? parseIso8601Ms(*b->createdAt) : std::nullopt;
-  if (!second) return true;
-  return *first >= *second;
+  return noteSupersedes(a, b);
 }
 
 bool DravelController::_olderThan(const std::optional<QString>& a, const std::optional<QString>& b) {

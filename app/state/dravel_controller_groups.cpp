@@ -300,7 +300,7 @@ QCoro::Task<bool> DravelController::createSprint(SprintDraft draft, std::optiona
 }
 
 QCoro::Task<bool> DravelController::_createSprint(SprintDraft draft, std::optional<QString> sprintId) {
-  const bool optimistic = queue != nullptr && guardedApiClient().has_value();
+  const bool optimistic = _optimisticStructure();
   const bool ready = user && !_accessChanged && (optimistic || (!offline && !refreshing));
   const QString name = draft.name;
   if (!ready || !draft.groupId || !canEditGroup(*draft.groupId) || name.trimmed().isEmpty() ||
@@ -343,7 +343,7 @@ QCoro::Task<bool> DravelController::reorderSprints(QString groupId, int fromInde
     if (changed.empty()) co_return true;
     bool allowed = canManageColumns() && canEditGroup(groupId);
     for (const auto& [sprint, index] : changed)
-      if (sprint.id.startsWith(QLatin1String("tmp_")) || !_canEditSprintAccess(sprint.id)) allowed = false;
+      if (isTmp(sprint.id) || !_canEditSprintAccess(sprint.id)) allowed = false;
     if (!allowed) {
       auto denied = _structureDenied();
       co_return co_await std::move(denied);

@@ -7,6 +7,7 @@
 #include "app/data/queue/durable_queue.h"
 #include "app/state/dravel_controller.h"
 #include "app/state/dravel_controller_private.h"
+#include "app/state/dravel_controller_waits.h"
 
 namespace dravel {
 
@@ -17,9 +18,6 @@ namespace {
 const QString kNoTrashRight =
     QStringLiteral("No hay permiso confirmado para enviar esta tarea a la papelera.");
 const QString kDemoFailed = QStringLiteral("No se pudo completar.");
-const QString kSecureStoreMissing = QStringLiteral("El almacenamiento seguro no está disponible.");
-const QString kReviewTaskFirst = QStringLiteral("Actualiza y revisa la tarea antes de continuar.");
-const QString kLifecycleNotStored = QStringLiteral("No se pudo guardar el cambio en este dispositivo.");
 const QString kTrashLoadFailed = QStringLiteral("No se pudo cargar la papelera.");
 const QString kTrash = QStringLiteral("trash");
 const QString kRestore = QStringLiteral("restore");
@@ -27,34 +25,10 @@ const QString kRestore = QStringLiteral("restore");
 }  // namespace
 
 // Completed once; every coroutine that awaits it resumes with the result.
-struct DravelController::LifecycleOutcome {
+struct DravelController::LifecycleOutcome : controller_detail::Completion<std::optional<Json>> {
   QString opId;
   QString action;
-  bool done = false;
-  std::optional<Json> value;
-  std::vector<std::coroutine_handle<>> waiting;
-
-  void complete(std::optional<Json> result) {
-    if (done) return;
-    done = true;
-    value = std::move(result);
-    auto resumed = std::move(waiting);
-    for (auto handle : resumed) handle.resume();
-  }
 };
-
-namespace {
-
-// Awaits an outcome; it may be copied on its way into the coroutine, so it
-// holds the outcome by a shared handle.
-struct OutcomeAwaiter {
-  std::shared_ptr<DravelController::LifecycleOutcome> outcome;
-  [[nodiscard]] bool await_ready() const noexcept { return outcome->done; }
-  void await_suspend(std::coroutine_handle<> handle) { outcome->waiting.push_back(handle); }
-  [[nodiscard]] std::optional<Json> await_resume() const { return outcome->value; }
-};
-
-}  // namespace
 
 void DravelController::_completeLifecycle(const QString& opId, std::optional<Json> result) {
   const auto completer = _lifecycleCompleters.find(opId);
@@ -200,7 +174,7 @@ QCoro::Task<bool> DravelController::_lifecycle(QString action, TaskItem task) {
   }
   if (alive.expired() || epoch != epoch_) co_return false;
   if (!stored) {
-    error = kLifecycleNotStored;
+    error = kNotStoredOnDevice;
     _notify();
     co_return false;
   }
@@ -218,7 +192,8 @@ QCoro::Task<bool> DravelController::_lifecycle(QString action, TaskItem task) {
   if (running) {
     // The answer is the earlier action's: when it fails the drain drops
     // this follow-up from the journal.
-    OutcomeAwaiter waiting{running};
+    // `running` keeps the outcome alive while this call waits on it.
+    LifecycleOutcome::Awaiter waiting{running.get()};
     const std::optional<Json> earlier = co_await waiting;
     if (alive.expired() || epoch != epoch_ || !earlier) co_return false;
   }

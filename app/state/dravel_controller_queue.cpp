@@ -23,11 +23,8 @@ const QString kTagsConflict = QStringLiteral("Revisa las etiquetas disponibles a
 const QString kAssigneesConflict =
     QStringLiteral("Revisa la asignación y el acceso de los responsables antes de volver a intentar.");
 const QString kNeedsReview = QStringLiteral("Hay cambios que necesitan revisión.");
-const QString kPendingSync = QStringLiteral("Hay cambios pendientes de sincronización.");
 const QString kGuardedRefused =
     QStringLiteral("Actualiza y revisa las acciones pendientes antes de continuar.");
-const QString kGuardedUnconfirmed =
-    QStringLiteral("Acción pendiente de revisión; actualiza antes de continuar.");
 const QString kGuardedClientRefused = QStringLiteral("La operación no está habilitada en este cliente.");
 constexpr std::int64_t kMinimumRetryDelayMs = 1000;
 
@@ -372,7 +369,7 @@ QCoro::Task<> DravelController::_guardedFailed(std::exception_ptr failure, Json 
   const auto refusal = dravelError(failure);
   if (!refusal) co_return;
   if (refusal->unconfirmed()) {
-    syncError = kGuardedUnconfirmed;
+    syncError = kActionUnconfirmed;
   } else if (refusal->statusCode() == 401) {
     co_await _writeFailure(failure);
   } else if (refusal->statusCode() == 403) {

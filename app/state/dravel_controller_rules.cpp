@@ -8,16 +8,15 @@
 
 namespace dravel {
 
+using controller_detail::isTmp;
+
 namespace {
 
-constexpr char kTmpPrefix[] = "tmp_";
 constexpr char kActive[] = "active";
 const QString kNone = QStringLiteral("none");
 const QString kViewer = QStringLiteral("viewer");
 const QString kEditor = QStringLiteral("editor");
 const QString kOwner = QStringLiteral("owner");
-
-bool isTmp(const QString& id) { return id.startsWith(QLatin1String(kTmpPrefix)); }
 
 // Weakest first; anything else ranks below "viewer".
 int roleRank(const QString& role) {
@@ -97,7 +96,7 @@ class Rules {
   [[nodiscard]] bool api() const { return c._apiClient() != nullptr; }
   [[nodiscard]] bool demo() const { return c._demoMode(); }
   [[nodiscard]] bool localPerms() const { return api() && !c._capabilitiesLoaded; }
-  [[nodiscard]] bool optimisticStructure() const { return c.queue != nullptr && api(); }
+  [[nodiscard]] bool optimisticStructure() const { return c._optimisticStructure(); }
   [[nodiscard]] bool unconfirmedDocument(const QString& id) const {
     return c.isCreatePending(id) || c.isCreateFailed(id);
   }

@@ -25,7 +25,6 @@ namespace {
 
 const QString kWaitOrReview = QStringLiteral("Espera o revisa las acciones pendientes.");
 const QString kStillCreating = QStringLiteral("Espera a que termine de crearse antes de modificarlo.");
-const QString kDraftUnreadable = QStringLiteral("No se pudo leer el borrador local.");
 const QString kRefreshFirst = QStringLiteral("Actualiza el recurso antes de continuar.");
 const QString kNotInsertedLocally = QStringLiteral("No se pudo crear localmente.");
 const QString kCreateNotStored = QStringLiteral("No se pudo guardar en el dispositivo.");
@@ -34,7 +33,6 @@ const QString kDraftKeptConfirmed =
     QStringLiteral("La acción se confirmó; el borrador local sigue disponible.");
 const QString kSnapshotNotRewritten =
     QStringLiteral("No se pudo actualizar la copia local tras la revocación.");
-const QString kRelativePrefix = QStringLiteral("create:relative:");
 
 QString nowIso() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs); }
 
@@ -105,7 +103,7 @@ QCoro::Task<bool> DravelController::_structureAction(QString key, QString method
   stopwatch.start();
   const bool demo = _demoMode();
   const bool post = method == QLatin1String("POST");
-  const bool optimistic = post && !demo && guardedApiClient().has_value() && queue != nullptr;
+  const bool optimistic = post && !demo && _optimisticStructure();
   const auto refuse = [this](const QString& text) {
     error = text;
     _notify();
@@ -139,16 +137,14 @@ QCoro::Task<bool> DravelController::_structureAction(QString key, QString method
   else
     context = entityId;
 
-  const bool relative = kind == QLatin1String("group") && post && context.startsWith(kRelativePrefix);
+  const bool relative = kind == QLatin1String("group") && post && isRelativeCreate(context);
   QString anchorId;
   QString direction;
   if (relative) {
     body = Json::parse(body.dump());
-    const QString rest = context.mid(kRelativePrefix.size());
-    const auto colon = rest.lastIndexOf(QLatin1Char(':'));
-    if (colon > 0) {
-      anchorId = rest.left(colon);
-      direction = rest.mid(colon + 1);
+    if (const auto named = relativeCreateOf(context)) {
+      anchorId = named->anchorId;
+      direction = named->direction;
     }
   }
   const std::optional<QString> startUser = user ? std::optional<QString>(user->id) : std::nullopt;

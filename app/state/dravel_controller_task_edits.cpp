@@ -18,9 +18,7 @@ namespace {
 const QString kScheduleFirst = QStringLiteral("Revisa el horario pendiente antes de editar esta tarea.");
 const QString kNoTagRight =
     QStringLiteral("No hay permiso confirmado o catálogo disponible para editar etiquetas.");
-const QString kNoAssignRight = QStringLiteral("No hay permiso confirmado para asignar responsables.");
 const QString kFocusTimeFirst = QStringLiteral("Revisa el tiempo pendiente antes de modificarlo.");
-const QString kTaskBusy = QStringLiteral("Actualiza y revisa la tarea antes de continuar.");
 const QString kNoEditRight = QStringLiteral("No hay permiso confirmado para editar esta tarea.");
 const QString kPatchUnprepared = QStringLiteral("No se pudo preparar el cambio.");
 const QString kWaitForRefresh = QStringLiteral("Espera a que termine la actualización.");
@@ -164,7 +162,7 @@ QCoro::Task<bool> DravelController::updateTask(TaskItem task, TaskPatch patch) {
   if (hasKey(fields, "timerElapsed") && queue && queue->hasFocusTimeForTask(task.id))
     co_return refuse(kFocusTimeFirst);
   // The same busy rule that holds the text writer back.
-  if (_taskTextBlocked(task.id)) co_return refuse(kTaskBusy);
+  if (_taskTextBlocked(task.id)) co_return refuse(kReviewTaskFirst);
   if (!canEditTask(task)) co_return refuse(kNoEditRight);
 
   if (_apiClient()) {

@@ -9,6 +9,7 @@
 #include <memory>
 #include <optional>
 #include <utility>
+#include <vector>
 
 namespace dravel {
 
@@ -16,25 +17,28 @@ class DravelController;
 
 namespace controller_detail {
 
-// Completed once; the coroutine that awaits it resumes with the value.
+// Completed once; every coroutine that awaits it resumes with the value, in
+// the order they began waiting.
 template <typename T>
 struct Completion {
   bool done = false;
   T value{};
-  std::coroutine_handle<> waiter;
+  std::vector<std::coroutine_handle<>> waiters;
 
   void complete(T result) {
     if (done) return;
     done = true;
     value = std::move(result);
-    if (waiter) std::exchange(waiter, {}).resume();
+    // A resumed waiter may end the completion's life: touch no member after.
+    auto resumed = std::move(waiters);
+    for (auto handle : resumed) handle.resume();
   }
 
   // Holds a plain pointer: the awaiting coroutine keeps the completion alive.
   struct Awaiter {
     Completion* completion;
     [[nodiscard]] bool await_ready() const noexcept { return completion->done; }
-    void await_suspend(std::coroutine_handle<> handle) { completion->waiter = handle; }
+    void await_suspend(std::coroutine_handle<> handle) { completion->waiters.push_back(handle); }
     [[nodiscard]] T await_resume() const { return completion->value; }
   };
 };

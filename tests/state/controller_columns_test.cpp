@@ -12,14 +12,6 @@ namespace {
 // Seeded canvas: columns 0 to 2; group n is in column n % 3 at position n / 3.
 class ControllerColumnsTest : public DrainFixture {
  public:
-  [[nodiscard]] QString groupId(int n) const {
-    return userId + QStringLiteral("-group-") + QString::number(n);
-  }
-  [[nodiscard]] static TaskGroup shown(const DravelController& controller, const QString& id) {
-    const auto* group = controller.groups.find([&](const TaskGroup& g) { return g.id == id; });
-    EXPECT_TRUE(group) << id.toStdString();
-    return group ? *group : TaskGroup{};
-  }
   [[nodiscard]] static std::pair<std::int64_t, std::int64_t> placeOf(const DravelController& controller,
                                                                      const QString& id) {
     const auto group = shown(controller, id);

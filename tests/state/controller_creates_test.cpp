@@ -11,10 +11,6 @@ namespace {
 
 class ControllerCreatesTest : public DrainFixture {
  protected:
-  [[nodiscard]] QString groupId(int n) const {
-    return userId + QStringLiteral("-group-") + QString::number(n);
-  }
-
   [[nodiscard]] static int countOf(const DravelController& controller, const QString& id) {
     int n = 0;
     for (const auto& task : controller.tasks) n += task.id == id ? 1 : 0;

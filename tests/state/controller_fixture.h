@@ -123,6 +123,9 @@ class ControllerFixture : public ::testing::Test {
   }
 
   [[nodiscard]] QString taskId(int n) const { return userId + QStringLiteral("-task-") + QString::number(n); }
+  [[nodiscard]] QString groupId(int n) const {
+    return userId + QStringLiteral("-group-") + QString::number(n);
+  }
 
   static constexpr int kTaskCount = 6;
   QTemporaryDir directory;

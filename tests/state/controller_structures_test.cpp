@@ -13,16 +13,8 @@ namespace {
 
 class ControllerStructuresTest : public DrainFixture {
  public:
-  [[nodiscard]] QString groupId(int n) const {
-    return userId + QStringLiteral("-group-") + QString::number(n);
-  }
   [[nodiscard]] static const TaskGroup* groupIn(const RowList<TaskGroup>& list, const QString& id) {
     return list.find([&](const TaskGroup& g) { return g.id == id; });
-  }
-  [[nodiscard]] static TaskGroup shown(const DravelController& controller, const QString& id) {
-    const auto* group = groupIn(controller.groups, id);
-    EXPECT_TRUE(group) << id.toStdString();
-    return group ? *group : TaskGroup{};
   }
   [[nodiscard]] Json& serverGroup(const QString& id) {
     return server.collection(QStringLiteral("groups"))[id.toStdString()];

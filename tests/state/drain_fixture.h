@@ -46,6 +46,13 @@ class DrainFixture : public ControllerFixture {
     await(controller._flushDurable(controller.epoch));
   }
 
+  // The shown group with `id`; a failure and an empty group when it is not shown.
+  [[nodiscard]] static TaskGroup shown(const DravelController& controller, const QString& id) {
+    const auto* group = controller.groups.find([&](const TaskGroup& g) { return g.id == id; });
+    EXPECT_TRUE(group) << id.toStdString();
+    return group ? *group : TaskGroup{};
+  }
+
   [[nodiscard]] static std::vector<PendingOperation> actionsOf(const DravelController& controller,
                                                                const QString& prefix) {
     std::vector<PendingOperation> found;
