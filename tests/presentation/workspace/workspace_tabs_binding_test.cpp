@@ -6,7 +6,9 @@
 
 #include <gtest/gtest.h>
 
+#include <QCoro/QCoroSignal>
 #include <QFileInfo>
+#include <QTimer>
 
 #include "app/presentation/workspace/view_snapshot.h"
 #include "tests/presentation/workspace/tabs_fixture.h"
@@ -28,6 +30,29 @@ struct TabsScreen {
   WorkspaceTabs tabs;
   WorkspaceTabsBinding binding;
   int restores = 0;
+};
+
+// Holds every read until `release()`.
+class HeldReadStore final : public WorkspaceTabsStore {
+ public:
+  explicit HeldReadStore(std::shared_ptr<WorkspaceTabsStore> inner) : _inner(std::move(inner)) {
+    _gate.setSingleShot(true);
+  }
+  QCoro::Task<SavedTabsRead> read(QString key) override {
+    auto inner = _inner;
+    co_await qCoro(&_gate, &QTimer::timeout);
+    auto reading = inner->read(std::move(key));
+    SavedTabsRead read = co_await std::move(reading);
+    co_return read;
+  }
+  QCoro::Task<> write(QString key, QString text) override {
+    return _inner->write(std::move(key), std::move(text));
+  }
+  void release() { _gate.start(0); }
+
+ private:
+  std::shared_ptr<WorkspaceTabsStore> _inner;
+  QTimer _gate;
 };
 
 class WorkspaceTabsBindingTest : public DrainFixture, protected TabFiles {
@@ -83,6 +108,25 @@ TEST_F(WorkspaceTabsBindingTest, AnUnreadableFileIsNeverWrittenOverAndIsReadAgai
   EXPECT_EQ(describe(screen.tabs),
             QStringLiteral("home | t:%1 | d:%2 | *t:%3").arg(taskId(0), documentId(0), taskId(1)));
   expectSaved(userId, QString::fromStdString(json::compact(screen.tabs.savedRow())));
+}
+
+TEST_F(WorkspaceTabsBindingTest, AReadThatEndsInAnotherSessionWaitsForTheNextNotification) {
+  writeSaved(userId, taskAndDocument());
+  auto controller = signedIn();
+  auto held = std::make_shared<HeldReadStore>(makeStore());
+  TabsScreen screen(*controller, held);
+  // A session restore while the read is on its way: its lists are not the
+  // ones the read was waited for.
+  ++controller->epoch;
+  held->release();
+  settle();
+  EXPECT_FALSE(screen.tabs.restored());
+  EXPECT_EQ(screen.restores, 0);
+
+  controller->_notify();
+  EXPECT_TRUE(screen.tabs.restored());
+  EXPECT_EQ(screen.restores, 1);
+  EXPECT_EQ(describe(screen.tabs), QStringLiteral("home | t:%1 | *d:%2").arg(taskId(0), documentId(0)));
 }
 
 TEST_F(WorkspaceTabsBindingTest, AnAccountsRowWaitsForItsWorkspaceAndIsItsOwn) {
