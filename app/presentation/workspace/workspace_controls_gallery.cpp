@@ -23,6 +23,8 @@ const DvPressState kHover{true, false, false, true};
 const DvPressState kPressed{true, true, false, true};
 const DvPressState kFocused{false, false, true, true};
 
+constexpr int kGridHeight = 120;
+
 void noop() {}
 
 // A box of a fixed logical width (scaled with the window) holding `child`.
@@ -38,8 +40,10 @@ QWidget* sized(QWidget* child, int logicalWidth) {
 QWidget* gridSection() {
   auto* grid = new GridPainter(QColor());
   // The screen hands the palette's dot colour over on every build; here the theme does.
-  dvFollowEnvironment(grid, [grid] { grid->setColor(DravelPalette::of(grid).dot); });
-  grid->setMinimumHeight(120);
+  dvFollowEnvironment(grid, [grid] {
+    grid->setColor(DravelPalette::of(grid).dot);
+    grid->setMinimumHeight(DvTokens::ipx(grid, kGridHeight));
+  });
   auto* surface = new DvSurface(grid, 0);
   return flowRow({captioned(sized(surface, 360), "dots every 22, from 11")});
 }
