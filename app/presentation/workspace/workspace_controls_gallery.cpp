@@ -1,0 +1,172 @@
+// Gallery sections of the workspace screen's small controls: the canvas
+// dots, the zen frame, the layout switch, the choice rows and the big tiles,
+// each in its states.
+#include <QVBoxLayout>
+
+#include "app/presentation/workspace/dv_big_button.h"
+#include "app/presentation/workspace/dv_list_row.h"
+#include "app/presentation/workspace/grid_painter.h"
+#include "app/presentation/workspace/segment.h"
+#include "app/presentation/workspace/zen_chrome.h"
+#include "app/ui/dv_button.h"
+#include "app/ui/dv_environment.h"
+#include "app/ui/dv_label.h"
+#include "app/ui/dv_surface.h"
+#include "app/ui/dv_tokens.h"
+#include "app/ui/gallery/gallery.h"
+
+namespace dravel::gallery {
+
+namespace {
+
+const DvPressState kHover{true, false, false, true};
+const DvPressState kPressed{true, true, false, true};
+const DvPressState kFocused{false, false, true, true};
+
+constexpr int kGridHeight = 120;
+
+void noop() {}
+
+// A box of a fixed logical width (scaled with the window) holding `child`.
+QWidget* sized(QWidget* child, int logicalWidth) {
+  auto* box = new QWidget;
+  auto* layout = new QVBoxLayout(box);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(child);
+  dvFollowEnvironment(box, [box, logicalWidth] { box->setFixedWidth(DvTokens::ipx(box, logicalWidth)); });
+  return box;
+}
+
+QWidget* gridSection() {
+  auto* grid = new GridPainter(QColor());
+  // The screen hands the palette's dot colour over on every build; here the theme does.
+  dvFollowEnvironment(grid, [grid] {
+    grid->setColor(DravelPalette::of(grid).dot);
+    grid->setMinimumHeight(DvTokens::ipx(grid, kGridHeight));
+  });
+  auto* surface = new DvSurface(grid, 0);
+  return flowRow({captioned(sized(surface, 360), "dots every 22, from 11")});
+}
+
+QWidget* zenBar(const QString& text) {
+  auto* bar = new DvSurface(new DvLabel(text, DvTextRole::label), 12);
+  return bar;
+}
+
+QWidget* zenSection() {
+  auto* shown = new ZenChrome(false, false, QPointF(0, -0.03), zenBar(QStringLiteral("Barra superior")));
+  auto* hidden =
+      new ZenChrome(true, false, QPointF(0, -0.03), zenBar(QStringLiteral("Oculta desde el inicio")));
+  auto* collapsing = new ZenChrome(false, true, QPointF(), zenBar(QStringLiteral("Encabezado del flujo")));
+  auto* toggle = new DvButton(QStringLiteral("Alternar modo zen"), nullptr, DvButtonVariant::secondary,
+                              DvButtonSize::sm);
+  toggle->setOnPressed([shown, hidden, collapsing] {
+    for (auto* chrome : {shown, hidden, collapsing}) chrome->setChromeHidden(!chrome->chromeHidden());
+  });
+  return flowRow({captioned(sized(shown, 220), "shown"), captioned(sized(hidden, 220), "hidden: no room"),
+                  captioned(sized(collapsing, 220), "collapse"), captioned(toggle, "live")},
+                 16);
+}
+
+QWidget* segmentSection() {
+  std::vector<QWidget*> cells;
+  for (int selected = 0; selected < 3; ++selected) {
+    auto* segment = new Segment(false, focusLayoutChoices(), selected, [](int) {});
+    cells.push_back(captioned(segment, selected == 0   ? "selected 0"
+                                       : selected == 1 ? "selected 1"
+                                                       : "selected 2"));
+  }
+  auto* live = new Segment(false, focusLayoutChoices(), 0, nullptr);
+  auto* liveCompact = new Segment(true, focusLayoutChoices(), 0, nullptr);
+  // Both faces of the live switch follow one choice.
+  for (auto* segment : {live, liveCompact}) {
+    for (int i = 0; i < segment->count(); ++i) {
+      segment->optionAt(i)->setOnTap([live, liveCompact, i] {
+        live->setSelected(i);
+        liveCompact->setSelected(i);
+      });
+    }
+  }
+  auto* hover = new Segment(false, focusLayoutChoices(), 0, [](int) {});
+  hover->optionAt(1)->showState(kHover);
+  auto* focus = new Segment(false, focusLayoutChoices(), 0, [](int) {});
+  focus->optionAt(2)->showState(kFocused);
+  auto* compact = new Segment(true, focusLayoutChoices(), 1, [](int) {});
+  compact->optionAt(2)->showState(kHover);
+  cells.insert(cells.end(),
+               {captioned(hover, "hover"), captioned(focus, "focus"), captioned(compact, "compact, hover"),
+                captioned(live, "live"), captioned(liveCompact, "live, compact")});
+  return flowRow(cells, 16);
+}
+
+QWidget* listRowSection() {
+  struct Case {
+    const char* caption;
+    const char* label;
+    const char* icon;
+    std::optional<DvPressState> shown;
+  };
+  const Case cases[] = {
+      {"normal", "Activo", "check-circle", std::nullopt},
+      {"hover", "Archivado", "archive", kHover},
+      {"pressed", "Completado", "check-circle", kPressed},
+      {"focus", "Pausado", "circle", kFocused},
+      {"long label", "Un estado con un nombre tan largo que no cabe en la fila", "circle", std::nullopt},
+  };
+  std::vector<QWidget*> cells;
+  for (const auto& c : cases) {
+    auto* row = new DvListRow(QString::fromUtf8(c.label), new DravelIcon(QString::fromLatin1(c.icon)), noop);
+    if (c.shown) row->showState(c.shown);
+    cells.push_back(captioned(sized(row, 260), QString::fromLatin1(c.caption)));
+  }
+  return flowRow(cells, 16);
+}
+
+QWidget* tileContent() {
+  auto* content = new QWidget;
+  auto* layout = new QVBoxLayout(content);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(6);
+  auto* icon = new DravelIcon(QStringLiteral("plus"), 22);
+  layout->addWidget(icon, 0, Qt::AlignHCenter);
+  auto* title = new DvLabel(QStringLiteral("Crear Grupo de Tareas"), DvTextRole::title);
+  title->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+  layout->addWidget(title, 0, Qt::AlignHCenter);
+  auto* hint = new DvLabel(QStringLiteral("Organiza tus tareas creando un nuevo grupo"), DvTextRole::small,
+                           DvColorRole::textMuted);
+  hint->setMaxLines(2);
+  hint->setAlignment(Qt::AlignHCenter | Qt::AlignVCenter);
+  layout->addWidget(hint);
+  return content;
+}
+
+QWidget* bigButtonSection() {
+  struct Case {
+    const char* caption;
+    bool enabled;
+    std::optional<DvPressState> shown;
+  };
+  const Case cases[] = {
+      {"normal", true, std::nullopt}, {"hover", true, kHover},           {"pressed", true, kPressed},
+      {"focus", true, kFocused},      {"disabled", false, std::nullopt},
+  };
+  std::vector<QWidget*> cells;
+  for (const auto& c : cases) {
+    auto* tile = new DvBigButton(c.enabled ? DvPressable::Action(noop) : nullptr, tileContent());
+    if (c.shown) tile->showState(c.shown);
+    cells.push_back(captioned(sized(tile, 260), QString::fromLatin1(c.caption)));
+  }
+  return flowRow(cells, 16);
+}
+
+const SectionRegistration kSections[] = {
+    {QStringLiteral("Fondo de puntos del lienzo"), gridSection, 10},
+    {QStringLiteral("Cromo del modo zen"), zenSection, 20},
+    {QStringLiteral("Selector de vista"), segmentSection, 30},
+    {QStringLiteral("Filas de lista"), listRowSection, 40},
+    {QStringLiteral("Botón grande"), bigButtonSection, 50},
+};
+
+}  // namespace
+
+}  // namespace dravel::gallery
