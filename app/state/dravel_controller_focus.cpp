@@ -21,7 +21,6 @@ const QString kTimerPath = QStringLiteral("/api/timer");
 const QString kRouteRefused = QStringLiteral("Ruta no permitida.");
 const QString kReviewBusy = QStringLiteral("Actualiza y revisa la tarjeta antes de continuar.");
 const QString kInvalidGrade = QStringLiteral("Calificación inválida.");
-const QString kSecureStoreMissing = QStringLiteral("El almacenamiento seguro no está disponible.");
 const QString kReviewFailed = QStringLiteral("No se pudo guardar el repaso.");
 const QString kFlashcardsPath = QStringLiteral("/api/flashcards");
 const QString kSubtaskFallback = QStringLiteral("Subtarea");
