@@ -16,6 +16,7 @@ void installWorkspaceRoutes(LocalWorkspaceServer& server) {
   installFocusTimeRoutes(server);
   installCapabilityRoutes(server);
   installStatusNoteRoutes(server);
+  installWorkflowRoutes(server);
 }
 
 }  // namespace dravel::test

@@ -21,7 +21,7 @@ void installResourceRoutes(LocalWorkspaceServer& server);
 void installStructureActionRoutes(LocalWorkspaceServer& server);
 // A group's configuration and performance reads.
 void installStructureReadRoutes(LocalWorkspaceServer& server);
-// Queued shares, notes, tags and workflow changes.
+// Queued shares, notes and tags.
 void installCollaborationActionRoutes(LocalWorkspaceServer& server);
 // Focus-time bookings, their receipts and their cancellation.
 void installFocusTimeRoutes(LocalWorkspaceServer& server);
@@ -29,5 +29,7 @@ void installFocusTimeRoutes(LocalWorkspaceServer& server);
 void installCapabilityRoutes(LocalWorkspaceServer& server);
 // Custom statuses, tag catalogue writes and the note lists.
 void installStatusNoteRoutes(LocalWorkspaceServer& server);
+// The workflow list's whole-list write and its native read and changes.
+void installWorkflowRoutes(LocalWorkspaceServer& server);
 
 }  // namespace dravel::test
