@@ -169,6 +169,35 @@ TEST_F(WorkflowListTest, TheNativeRoadSendsItsActionGuardedWithTheTokenRead) {
   EXPECT_EQ(server.requestsTo("POST", QStringLiteral("/api/workflow/native")).size(), 1);
 }
 
+TEST_F(WorkflowListTest, TheReviewCheckHoldsOnlyWhenTheListWasReadWithoutAWorkflowEventMeanwhile) {
+  auto controller = signedIn();
+  ASSERT_TRUE(waitUntil([&] { return !controller->refreshing && !controller->_flushInFlight; }));
+  await(controller->refresh());
+  ASSERT_TRUE(controller->reviewRefreshDone);
+  EXPECT_TRUE(await(controller->reviewWorkflowAction()));
+  EXPECT_TRUE(controller->workflowReviewReady);
+
+  controller->workflowReviewReady = false;
+  Fault hold;
+  hold.holdAnswer = true;
+  hold.times = 1;
+  server.fail("GET", QStringLiteral("/api/workflow/native"), hold);
+  auto checking = controller->reviewWorkflowAction();
+  ASSERT_TRUE(waitUntil([&] { return server.heldAnswerCount() == 1; }));
+  ++controller->_workflowEventCount;
+  server.releaseHeldAnswers();
+  EXPECT_FALSE(await(std::move(checking)));
+  EXPECT_FALSE(controller->workflowReviewReady);
+
+  Fault refused;
+  refused.answer = HttpAnswer::error(500, QStringLiteral("Fallo."));
+  refused.times = 1;
+  server.fail("GET", QStringLiteral("/api/workflow/native"), refused);
+  EXPECT_FALSE(await(controller->reviewWorkflowAction()));
+  EXPECT_EQ(controller->workflowActionError, QStringLiteral("No se pudo comprobar el flujo."));
+  EXPECT_FALSE(controller->workflowReviewReady);
+}
+
 struct FailedPair {
   const char* name;
   int failedWrites;
