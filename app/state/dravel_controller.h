@@ -39,6 +39,7 @@
 #include "app/models/task_item.h"
 #include "app/models/task_signal.h"
 #include "app/models/workflow_item.h"
+#include "app/models/workflow_order.h"
 #include "app/models/workspace.h"
 #include "app/platform/app_lifecycle.h"
 #include "app/platform/clock.h"
@@ -359,6 +360,22 @@ class DravelController : public QObject {
   std::unordered_map<WorkflowRef, std::int64_t> _workflowTombstones;
   SerialChain _workflowWebChain;
   std::optional<std::int64_t> _workflowEchoUntil;
+  // A web workflow action whose server step has not ended yet.
+  struct WorkflowWebStep {
+    std::uint64_t id = 0;
+    QString action;
+    bool after = false;
+    std::optional<WorkflowRef> item;
+    std::vector<WorkflowRef> items;
+    int position = 0;
+    std::optional<QString> section;
+    std::optional<WorkflowRef> target;
+  };
+  // In call order; laid again over the server's list when an earlier one fails.
+  std::vector<WorkflowWebStep> _workflowWebSteps;
+  std::uint64_t _workflowWebSeq = 0;
+  // The list as the web steps last read or wrote it on the server.
+  WorkflowSections _workflowServerList;
   // Status writes still running, in start order, laid over the list as it
   // stands without them; each is a change that can be laid again.
   struct StatusWrite {
@@ -858,6 +875,12 @@ class DravelController : public QObject {
   [[nodiscard]] bool _workflowItemVisible(const WorkflowRef& ref) const;
   [[nodiscard]] bool _workflowTombstoned(const WorkflowRef& ref);
   void _replaceWorkflowEntry(const WorkflowItem& item);
+  // The list of `entries` in their order and sections: each keeps its shown
+  // entry or is built from the local lists; refs of neither are left out.
+  [[nodiscard]] RowList<WorkflowItem> _workflowListOf(const WorkflowSections& entries) const;
+  // After a failed web step: the server's list (or the last one known) with
+  // the local steps of the web actions still waiting laid over it.
+  QCoro::Task<> _rebuildWorkflowFromServer(std::uint64_t epoch);
 
   // ==== Custom statuses and workspace tags ====
   [[nodiscard]] std::vector<CustomStatus> ownStatuses() const;

@@ -8,31 +8,8 @@ namespace dravel {
 // ---- Documents ----
 QCoro::Task<bool> DravelController::updateDocumentFields(QString, DocumentPatch) { co_return false; }
 
-// ---- Stand-in until Workflow list lands ----
-std::optional<WorkflowItem> DravelController::workflowEntry(const QString& workflowType,
-                                                            const QString& id) const {
-  const auto* entry = workflowItems.find(
-      [&](const WorkflowItem& item) { return item.workflowType == workflowType && item.id == id; });
-  return entry ? std::optional<WorkflowItem>(*entry) : std::nullopt;
-}
-void DravelController::_replaceWorkflowEntry(const WorkflowItem& item) {
-  auto rows = workflowItems.rows();
-  for (auto& row : rows)
-    if (row->workflowType == item.workflowType && row->id == item.id)
-      row = std::make_shared<const WorkflowItem>(item);
-  workflowItems = RowList<WorkflowItem>(std::move(rows));
-  _notify();
-}
-
 // ---- Stand-in until documents lands ----
 QCoro::Task<bool> DravelController::_documentMetadataWrite(TaskDocument, DocumentPatch, bool) {
-  co_return false;
-}
-
-// ---- Stand-in until the workflow list lands ----
-QCoro::Task<bool> DravelController::_workflowAction(QString, bool, std::optional<WorkflowRef>,
-                                                    std::vector<WorkflowRef>, int, std::optional<QString>,
-                                                    std::optional<WorkflowRef>) {
   co_return false;
 }
 

@@ -28,3 +28,6 @@ dravel_test(state_controller_statuses_test
 dravel_test(state_controller_notes_test
   SOURCES ${CMAKE_CURRENT_LIST_DIR}/controller_notes_test.cpp
   LIBS dravel_state dravel_test_support)
+dravel_test(state_controller_workflow_list_test
+  SOURCES ${CMAKE_CURRENT_LIST_DIR}/controller_workflow_list_test.cpp
+  LIBS dravel_state dravel_test_support)

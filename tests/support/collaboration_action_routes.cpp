@@ -1,9 +1,8 @@
 // The collaboration writes that the client queues as actions: share
 // invitations, notes on tasks and other resources, tags created from a task's
-// picker and the native workflow list. Collections: "shares" (id -> share
-// row with "ownerUserId"), "notes" (id -> note row), "tags" (id -> tag row)
-// and "workflow" (under "native": the list's "token" and its "items"). A
-// workflow change whose token is not the stored one is answered 409.
+// picker (the native workflow list has routes of its own). Collections:
+// "shares" (id -> share row with "ownerUserId"), "notes" (id -> note row) and
+// "tags" (id -> tag row).
 #include <QDateTime>
 #include <QUrl>
 
@@ -19,9 +18,6 @@ const auto kNotFound = QStringLiteral("Elemento no encontrado.");
 const auto kForbidden = QStringLiteral("Sin permiso.");
 const auto kStale = QStringLiteral("El elemento cambió en el servidor.");
 const auto kBadBody = QStringLiteral("Cuerpo inválido.");
-constexpr char kNative[] = "native";
-// The token of a workflow list that was never changed.
-constexpr char kFirstWorkflowToken[] = "wf-0";
 
 std::string nowIso() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toStdString(); }
 std::string toStd(const QString& text) { return text.toStdString(); }
@@ -172,41 +168,6 @@ HttpAnswer createTag(LocalWorkspaceServer& server, const RecordedRequest& reques
   return HttpAnswer::ok(row);
 }
 
-HttpAnswer changeWorkflow(LocalWorkspaceServer& server, const RecordedRequest& request, const RouteParams&) {
-  QString userId;
-  if (auto refused = server.requireUser(request, &userId)) return *refused;
-  Json& list = server.collection(QStringLiteral("workflow"))[kNative];
-  if (!list.is_object()) {
-    list = Json::object();
-    list["token"] = kFirstWorkflowToken;
-    list["items"] = Json::array();
-  }
-  const auto body = bodyObject(request);
-  const auto action = body ? json::stringIfString(*body, "action") : std::nullopt;
-  if (!action) return HttpAnswer::error(400, kBadBody);
-  if (body->value("token", Json()) != list["token"]) return HttpAnswer::error(409, kStale);
-  Json& items = list["items"];
-  const Json item = body->value("item", Json());
-  Json kept = Json::array();
-  for (const Json& existing : items) {
-    if (existing != item) kept.push_back(existing);
-  }
-  if (*action == u"add") {
-    kept.push_back(item);
-  } else if (*action == u"move") {
-    const auto index = json::integerOnly(body->value("index", Json())).value_or(0);
-    const auto at = std::clamp<std::int64_t>(index, 0, static_cast<std::int64_t>(kept.size()));
-    kept.insert(kept.begin() + at, item);
-  } else if (*action == u"clear") {
-    kept = Json::array();
-  } else if (*action != u"remove") {
-    return HttpAnswer::error(400, kBadBody);
-  }
-  items = kept;
-  list["token"] = toStd(server.nextId(QStringLiteral("wf")));
-  return HttpAnswer::ok(list);
-}
-
 }  // namespace
 
 void installCollaborationActionRoutes(LocalWorkspaceServer& server) {
@@ -224,7 +185,6 @@ void installCollaborationActionRoutes(LocalWorkspaceServer& server) {
   on("POST", "/api/notes", createNote);
   on("DELETE", "/api/notes/:id", deleteNote);
   on("POST", "/api/tags", createTag);
-  on("POST", "/api/workflow/native", changeWorkflow);
 }
 
 }  // namespace dravel::test

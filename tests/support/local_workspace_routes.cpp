@@ -17,6 +17,7 @@ void installWorkspaceRoutes(LocalWorkspaceServer& server) {
   installCapabilityRoutes(server);
   installStatusNoteRoutes(server);
   installShareReviewRoutes(server);
+  installWorkflowRoutes(server);
 }
 
 }  // namespace dravel::test

@@ -21,7 +21,7 @@ void installResourceRoutes(LocalWorkspaceServer& server);
 void installStructureActionRoutes(LocalWorkspaceServer& server);
 // A group's configuration and performance reads.
 void installStructureReadRoutes(LocalWorkspaceServer& server);
-// Queued shares, notes, tags and workflow changes.
+// Queued shares, notes and tags.
 void installCollaborationActionRoutes(LocalWorkspaceServer& server);
 // Focus-time bookings, their receipts and their cancellation.
 void installFocusTimeRoutes(LocalWorkspaceServer& server);
@@ -31,5 +31,7 @@ void installCapabilityRoutes(LocalWorkspaceServer& server);
 void installStatusNoteRoutes(LocalWorkspaceServer& server);
 // The share contacts and a task's assignable people.
 void installShareReviewRoutes(LocalWorkspaceServer& server);
+// The workflow list's whole-list write and its native read and changes.
+void installWorkflowRoutes(LocalWorkspaceServer& server);
 
 }  // namespace dravel::test
