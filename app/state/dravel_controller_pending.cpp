@@ -5,9 +5,6 @@
 
 namespace dravel {
 
-// ---- Documents ----
-QCoro::Task<bool> DravelController::updateDocumentFields(QString, DocumentPatch) { co_return false; }
-
 // ---- Stand-in until Workflow list lands ----
 std::optional<WorkflowItem> DravelController::workflowEntry(const QString& workflowType,
                                                             const QString& id) const {
@@ -22,11 +19,6 @@ void DravelController::_replaceWorkflowEntry(const WorkflowItem& item) {
       row = std::make_shared<const WorkflowItem>(item);
   workflowItems = RowList<WorkflowItem>(std::move(rows));
   _notify();
-}
-
-// ---- Stand-in until documents lands ----
-QCoro::Task<bool> DravelController::_documentMetadataWrite(TaskDocument, DocumentPatch, bool) {
-  co_return false;
 }
 
 // ---- Stand-in until shares lands ----

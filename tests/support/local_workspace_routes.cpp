@@ -16,6 +16,7 @@ void installWorkspaceRoutes(LocalWorkspaceServer& server) {
   installFocusTimeRoutes(server);
   installCapabilityRoutes(server);
   installStatusNoteRoutes(server);
+  installDocumentRoutes(server);
 }
 
 }  // namespace dravel::test

@@ -29,5 +29,7 @@ void installFocusTimeRoutes(LocalWorkspaceServer& server);
 void installCapabilityRoutes(LocalWorkspaceServer& server);
 // Custom statuses, tag catalogue writes and the note lists.
 void installStatusNoteRoutes(LocalWorkspaceServer& server);
+// A document's viewed mark.
+void installDocumentRoutes(LocalWorkspaceServer& server);
 
 }  // namespace dravel::test
