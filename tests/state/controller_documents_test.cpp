@@ -4,6 +4,7 @@
 // restart, create, delete and the viewed mark.
 #include <gtest/gtest.h>
 
+#include "app/data/demo/fixture_dravel_repository.h"
 #include "tests/state/drain_fixture.h"
 
 namespace dravel::test {
@@ -247,6 +248,22 @@ TEST_F(ControllerDocumentsTest, CreateRefusesABlankTitleAndOthersGroupsAndIsReco
   EXPECT_FALSE(controller->takeDocumentTitleFocus(created->id));
   ASSERT_TRUE(waitUntil([&] { return controller->reboundIds.contains(created->id); }));
   EXPECT_EQ(serverDocument(controller->reboundIds[created->id]).value("title", Json()), "Plan");
+}
+
+TEST_F(ControllerDocumentsTest, InDemoModeTheNewDocumentIsTheOneNotShownBeforeAndContentNeedsAQueue) {
+  auto demo = makeController(std::make_shared<FixtureDravelRepository>(clock));
+  await(demo->login(QStringLiteral("demo@example.com"), QStringLiteral("demo")));
+  ASSERT_EQ(demo->phase, DravelPhase::ready);
+  const auto before = demo->documents.size();
+  const auto created = await(demo->createBlankDocument(QStringLiteral("Notas demo")));
+  ASSERT_TRUE(created);
+  EXPECT_EQ(created->title, QStringLiteral("Notas demo"));
+  EXPECT_EQ(demo->documents.size(), before + 1);
+  EXPECT_TRUE(demo->takeDocumentTitleFocus(created->id));
+  EXPECT_FALSE(demo->takeDocumentTitleFocus(created->id));
+
+  EXPECT_FALSE(await(demo->enqueueDocument(created->id, QStringLiteral("<p>x</p>"), 0)));
+  EXPECT_EQ(demo->error, QStringLiteral("El almacenamiento seguro no está disponible."));
 }
 
 TEST_F(ControllerDocumentsTest, DeleteCarriesTheEditTimeAndRemovesTheDocument) {
