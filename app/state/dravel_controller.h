@@ -846,6 +846,10 @@ class DravelController : public QObject {
   [[nodiscard]] TaskDocument _withDocumentEdits(const TaskDocument& document) const;
   [[nodiscard]] bool _unconfirmedDocument(const QString& id) const;
   [[nodiscard]] bool _ownDocumentGroups(const std::optional<QStringList>& groupIds) const;
+  void _paintDocumentFields(const QString& id, const Json& fields);
+  QCoro::Task<> _drainDocumentFields(QString id, std::shared_ptr<DocumentEdits> edits);
+  void _settleDocumentFields(const QString& id, DocumentEdits& edits, const Json& sent, bool ok);
+  QCoro::Task<bool> _renameUnconfirmedDocument(QString tmpId, QString title);
 
   // ==== Workflow list ====
   QCoro::Task<bool> _workflowAction(QString action, bool after = false,

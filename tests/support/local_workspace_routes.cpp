@@ -18,6 +18,7 @@ void installWorkspaceRoutes(LocalWorkspaceServer& server) {
   installStatusNoteRoutes(server);
   installShareReviewRoutes(server);
   installWorkflowRoutes(server);
+  installDocumentRoutes(server);
 }
 
 }  // namespace dravel::test

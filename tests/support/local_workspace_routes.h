@@ -33,5 +33,7 @@ void installStatusNoteRoutes(LocalWorkspaceServer& server);
 void installShareReviewRoutes(LocalWorkspaceServer& server);
 // The workflow list's whole-list write and its native read and changes.
 void installWorkflowRoutes(LocalWorkspaceServer& server);
+// A document's viewed mark.
+void installDocumentRoutes(LocalWorkspaceServer& server);
 
 }  // namespace dravel::test
