@@ -35,27 +35,18 @@ const std::string& snapshotText() {
     w.tasks.reserve(kTaskCount);
     for (int i = 0; i < kTaskCount; ++i) {
       const std::string id = "task-" + std::to_string(i);
-      Json row = {
-          {"id", id},
-          {"userId", "user-1"},
-          {"title", "Revisar el informe trimestral número " + std::to_string(i)},
-          {"status", i % 3 == 0 ? "completed" : "in_progress"},
-          {"groupId", "group-" + std::to_string(i % 50)},
-          {"sprintId", "sprint-" + std::to_string(i % 200)},
-          {"description", "Comprobar las cifras y enviar el resumen al equipo."},
-          {"urgency", "high"},
-          {"dueDate", "2024-05-01"},
-          {"dueTime", "10:30"},
-          {"updatedAt", "2024-04-01T08:00:00.000Z"},
-          {"calendarDurationMinutes", 45},
-          {"recurrence", {{"interval", 1}, {"unit", "week"}, {"resetSubtasks", true}}},
-          {"timerElapsed", 120000},
-          {"assigneeUserIds", {"user-2", "user-3"}},
-          {"assignees",
-           {{{"id", "user-2"}, {"name", "Ana Pérez"}, {"email", "ana@example.com"}},
-            {{"id", "user-3"}, {"name", "Luis Gil"}, {"email", "luis@example.com"}, {"avatar", "a.png"}}}},
-          {"tagIds", {"tag-" + std::to_string(i % 7), "tag-urgent"}},
-          {"stateCapabilities", {{"enabled", true}, {"allowed", {"pending", "completed"}}}}};
+      // The shared sample row, made heavier: every optional field filled.
+      Json row = bench::sampleTaskRow(i);
+      row["dueTime"] = "10:30";
+      row["calendarDurationMinutes"] = 45;
+      row["recurrence"] = {{"interval", 1}, {"unit", "week"}, {"resetSubtasks", true}};
+      row["timerElapsed"] = 120000;
+      row["assigneeUserIds"] = {"user-2", "user-3"};
+      row["assignees"] = {
+          {{"id", "user-2"}, {"name", "Ana Pérez"}, {"email", "ana@example.com"}},
+          {{"id", "user-3"}, {"name", "Luis Gil"}, {"email", "luis@example.com"}, {"avatar", "a.png"}}};
+      row["tagIds"] = {"tag-" + std::to_string(i % 7), "tag-urgent"};
+      row["stateCapabilities"] = {{"enabled", true}, {"allowed", {"pending", "completed"}}};
       Json subtasks = Json::array();
       for (int s = 0; s < kSubtasksPerTask; ++s) {
         subtasks.push_back({{"id", id + "-sub-" + std::to_string(s)},
@@ -184,8 +175,8 @@ int main(int argc, char** argv) {
   if (parse > 0) {
     const double decode = reporter.timeOf("BM_Decode").value_or(0.0);
     const double both = reporter.timeOf("BM_ParseAndDecode").value_or(0.0);
-    std::printf("decode / bare parse = %.2f (target <= %.1f); parse+decode / bare parse = %.2f\n",
-                decode / parse, dravel::kTargetRatio, both / parse);
+    std::printf("decode / bare parse = %.2f (target <= %.1f)\n", decode / parse, dravel::kTargetRatio);
+    std::printf("parse+decode / bare parse = %.2f\n", both / parse);
   }
   const double bare = reporter.timeOf("BM_BareDecryptAndParse").value_or(0.0);
   if (bare > 0) {
