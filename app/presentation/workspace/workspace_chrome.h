@@ -1,0 +1,73 @@
+// The chrome laid over the workspace views: the glass top bar with the view
+// links, sync indicator, search, refresh and account menu, the error strip
+// below it, and on narrow windows the bottom pill navigation with its round
+// search button. It holds no state beyond hover and press: the screen hands
+// it what to show on every rebuild and gets every choice back as a call.
+#pragma once
+
+#include <QString>
+#include <QWidget>
+#include <functional>
+
+#include "app/state/dravel_controller.h"
+
+namespace dravel {
+
+// Views: 0 canvas, 1 workflow, 2 focus board, 3 calendar, 4 blockers,
+// 5 documents, 6 flashcards.
+struct WorkspaceChromeState {
+  int view = 0;
+  // Logical window width.
+  double width = 1280;
+  bool demo = false;
+  bool signedIn = false;
+  // The signed-in user's name; its first character fills the avatar.
+  QString userName;
+  SyncState syncState = SyncState::saved;
+  QString syncLabel;
+  // The controller's error text; empty hides the strip.
+  QString error;
+  bool refreshing = false;
+  // An inline form holds unsaved input: the bar and the navigation take no taps.
+  bool inlineFormDirty = false;
+  // The tab strip above takes the top safe-area inset.
+  bool tabStripShown = false;
+};
+
+struct WorkspaceChromeActions {
+  // A top link: the view changes, filters stay.
+  std::function<void(int view)> onTopLink;
+  // The bottom navigation: the view changes and the focus search is cleared.
+  std::function<void(int view)> onNavigate;
+  // Quick open; none leaves the search controls disabled.
+  std::function<void()> onSearch;
+  std::function<void()> onRefresh;
+  // None leaves "Configuración" disabled.
+  std::function<void()> onSettings;
+  std::function<void()> onLogout;
+};
+
+// The top bar's height for a window `width` wide.
+[[nodiscard]] int workspaceTopBarHeight(double width);
+
+class WorkspaceTopOverlay final : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit WorkspaceTopOverlay(WorkspaceChromeActions actions, QWidget* parent = nullptr);
+  void sync(const WorkspaceChromeState& state);
+  // The height the overlay takes with its scrim; the views below get the
+  // bar's height as their top inset, not this.
+  [[nodiscard]] int overlayHeight() const;
+};
+
+class WorkspaceBottomOverlay final : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit WorkspaceBottomOverlay(WorkspaceChromeActions actions, QWidget* parent = nullptr);
+  void sync(const WorkspaceChromeState& state);
+  [[nodiscard]] int overlayHeight() const;
+};
+
+}  // namespace dravel
