@@ -1,0 +1,61 @@
+// The dialogs and views the workspace screen opens that other screens
+// provide: the task detail, the document reader, the task form and quick
+// open. Each is optional; while one is missing the screen's entry point for
+// it does nothing beyond recording the recent item.
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <optional>
+
+#include "app/models/task_document.h"
+#include "app/models/task_item.h"
+
+namespace dravel {
+
+class DravelController;
+struct EntityTabGuard;
+
+// The presets a new task starts from.
+struct TaskFormPresets {
+  std::optional<QString> groupId;
+  std::optional<QString> sprintId;
+  QString status = QStringLiteral("pending");
+  std::optional<QString> customStatusId;
+  std::optional<QString> title;
+};
+
+// What a task or document view shown in a tab receives.
+struct EntityTabContext {
+  std::shared_ptr<EntityTabGuard> guard;
+  // Closes the tab without asking the guard.
+  std::function<void()> close;
+  // Opens a task in a tab; none on narrow windows.
+  std::function<void(const TaskItem&)> openTaskTab;
+  // Opens a task in its detail dialog.
+  std::function<void(const TaskItem&)> openTask;
+};
+
+struct WorkspacePresenters {
+  // A modal task detail; `openInTab` is none below 640.
+  std::function<void(QWidget* context, const TaskItem& task, std::function<void(const TaskItem&)> openInTab)>
+      showTask;
+  // The document reader dialog; `openInTab` is none below 640.
+  std::function<void(QWidget* context, const TaskDocument& document,
+                     std::function<void(const TaskDocument&)> openInTab)>
+      showDocument;
+  // The task form; completes when it closes; `onCreated` opens the new task.
+  std::function<QCoro::Task<>(QWidget* context, TaskFormPresets presets,
+                              std::function<void(const TaskItem&)> onCreated)>
+      createTask;
+  // Quick open with an initial query.
+  std::function<void(QWidget* context, const QString& query)> openQuick;
+  // The full-area views of task and document tabs.
+  std::function<QWidget*(const TaskItem& task, const EntityTabContext& context)> taskTabView;
+  std::function<QWidget*(const TaskDocument& document, const EntityTabContext& context)> documentTabView;
+};
+
+}  // namespace dravel
