@@ -32,11 +32,11 @@ constexpr int kWindowHeight = 720;
 // The members go in reverse order: the views before the controller they read.
 struct MainWindow {
   std::unique_ptr<DravelController> controller;
-  std::unique_ptr<DravelApp> root;
-  // This platform has no native side for the channel yet; the inbox is
-  // handed to the workspace screen once it exists.
-  std::shared_ptr<NativeMethodChannel> externalChannel;
+  // The inbox the workspace screen drains.
   std::unique_ptr<ExternalActions> externalActions = std::make_unique<ExternalActions>();
+  // This platform has no native side for the channel yet.
+  std::shared_ptr<NativeMethodChannel> externalChannel;
+  std::unique_ptr<DravelApp> root;
 };
 
 // The main window of a run under the native runner: released with the
@@ -69,7 +69,7 @@ QCoro::Task<> startMainWindow(MainWindow* window, bool demo, QWidget* host) {
   co_await std::move(loadingScale);
   // The task windows' hub is installed here once task windows exist; until
   // then openTaskWindow() answers false.
-  window->root = std::make_unique<DravelApp>(*window->controller, demo);
+  window->root = std::make_unique<DravelApp>(*window->controller, demo, *window->externalActions);
   UiScale::instance().follow(DvEnvironment::of(window->root.get()));
   showRoot(*window->root, host);
   WindowChannel::setChannel(std::make_shared<DesktopWindowChannel>(window->root->window()->windowHandle()));

@@ -18,8 +18,14 @@ RootMode rootModeOf(DravelPhase phase, bool userKnown) {
   return phase == DravelPhase::error ? RootMode::error : RootMode::progress;
 }
 
-DravelApp::DravelApp(DravelController& controller, bool demo, QWidget* parent)
-    : QWidget(parent), _controller(controller), _demo(demo) {
+DravelApp::DravelApp(DravelController& controller, bool demo, ExternalActions& externalActions,
+                     WorkspacePresenters presenters, WorkspaceServices services, QWidget* parent)
+    : QWidget(parent),
+      _controller(controller),
+      _demo(demo),
+      _externalActions(externalActions),
+      _presenters(std::move(presenters)),
+      _services(std::move(services)) {
   setObjectName(QStringLiteral("dravel-app"));
   if (!parent) DvEnvironment::attach(this);
   _scheduler = new SyncScheduler(this, [this] { sync(); });
@@ -74,7 +80,9 @@ void DravelApp::sync() {
   // typed is still there when they end; a signed-in session discards it.
   if (_mode == RootMode::signedIn) {
     discard(_login);
-    showScreen(_signedIn, [this] { return new SignedInFrame(_controller, this); });
+    showScreen(_signedIn, [this] {
+      return new WorkspaceScreen(_controller, _demo, _externalActions, _presenters, _services, this);
+    });
     return;
   }
   // Sign-out discards the signed-in view and everything it held.

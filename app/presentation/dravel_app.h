@@ -7,6 +7,8 @@
 #include <QPointer>
 #include <QWidget>
 
+#include "app/presentation/workspace/workspace_presenters.h"
+#include "app/presentation/workspace/workspace_screen.h"
 #include "app/state/dravel_controller.h"
 
 class QStackedLayout;
@@ -14,9 +16,9 @@ class QStackedLayout;
 namespace dravel {
 
 class ErrorView;
+class ExternalActions;
 class LoginScreen;
 class ProgressView;
-class SignedInFrame;
 class SyncScheduler;
 
 enum class RootMode { login, progress, error, signedIn };
@@ -27,11 +29,15 @@ class DravelApp final : public QWidget {
   Q_OBJECT
 
  public:
-  DravelApp(DravelController& controller, bool demo, QWidget* parent = nullptr);
+  // The controller and the inbox of external actions outlive the view; the
+  // presenters and services go to the workspace screen.
+  DravelApp(DravelController& controller, bool demo, ExternalActions& externalActions,
+            WorkspacePresenters presenters = {}, WorkspaceServices services = {}, QWidget* parent = nullptr);
 
   [[nodiscard]] RootMode mode() const { return _mode; }
   [[nodiscard]] bool demo() const { return _demo; }
   [[nodiscard]] LoginScreen* loginScreen() const;
+  [[nodiscard]] WorkspaceScreen* workspace() const { return _signedIn.data(); }
   // Reads the controller; runs at most once per turn of the event loop after `changed()`.
   void sync();
 
@@ -46,13 +52,16 @@ class DravelApp final : public QWidget {
 
   DravelController& _controller;
   bool _demo;
+  ExternalActions& _externalActions;
+  WorkspacePresenters _presenters;
+  WorkspaceServices _services;
   RootMode _mode = RootMode::progress;
   SyncScheduler* _scheduler;
   QStackedLayout* _stack;
   ProgressView* _progress;
   ErrorView* _error;
   QPointer<LoginScreen> _login;
-  QPointer<SignedInFrame> _signedIn;
+  QPointer<WorkspaceScreen> _signedIn;
 };
 
 }  // namespace dravel

@@ -46,10 +46,10 @@ TEST_F(DravelAppTest, SignInSignOutAndA401SwitchTheRootView) {
   type("login-password", kAnaPassword);
   tap("login-submit");
   ASSERT_TRUE(reaches(RootMode::signedIn));
-  EXPECT_EQ(labelText("signed-in-name"), QStringLiteral("Ana"));
-  EXPECT_FALSE(shown("signed-in-status"));
+  EXPECT_TRUE(shown("workspace-screen"));
+  EXPECT_EQ(app->workspace()->session().tabs().accountKey(), controller->user->id);
 
-  tap("signed-in-sign-out");
+  signOut();
   ASSERT_TRUE(reaches(RootMode::login));
   // A new login screen: nothing of the last session's typing is left.
   EXPECT_TRUE(field("login-password")->text().isEmpty());
@@ -74,7 +74,8 @@ TEST_F(DravelAppTest, AFailedLoadBeforeAUserIsKnownShowsTheErrorViewAndRetryLoad
   EXPECT_EQ(labelText("root-error-message"), controller->error.value_or(QString()));
   tap("root-error-retry");
   ASSERT_TRUE(reaches(RootMode::signedIn));
-  EXPECT_EQ(labelText("signed-in-name"), QStringLiteral("Ana"));
+  EXPECT_TRUE(shown("workspace-screen"));
+  EXPECT_EQ(controller->user->name, QStringLiteral("Ana"));
 }
 
 TEST_F(DravelAppTest, TheThemeFollowsTheControllersSettings) {

@@ -130,7 +130,8 @@ TEST_F(LoginScreenTest, RegistrationValidatesSendsAndResendsAgainstTheServer) {
   type("login-password", QStringLiteral("123456"));
   tap("login-submit");
   ASSERT_TRUE(reaches(RootMode::signedIn));
-  EXPECT_EQ(labelText("signed-in-name"), QStringLiteral("Nueva"));
+  EXPECT_TRUE(shown("workspace-screen"));
+  EXPECT_EQ(controller->user->name, QStringLiteral("Nueva"));
 }
 
 TEST_F(LoginScreenTest, RegistrationShowsTheServersRefusalOfAKnownAddress) {

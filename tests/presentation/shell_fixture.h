@@ -6,12 +6,15 @@
 #include <QLineEdit>
 #include <QTest>
 
+#include "app/platform/external_actions.h"
 #include "app/presentation/dravel_app.h"
 #include "app/presentation/login_screen.h"
+#include "app/presentation/workspace/workspace_tab_session.h"
 #include "app/ui/dv_environment.h"
 #include "app/ui/dv_label.h"
 #include "app/ui/dv_motion.h"
 #include "app/ui/dv_text_field.h"
+#include "tests/presentation/workspace/workspace_device_files.h"
 #include "tests/state/controller_fixture.h"
 
 namespace dravel::test {
@@ -31,7 +34,8 @@ class ShellFixture : public ControllerFixture {
   }
 
   void open() {
-    app = std::make_unique<DravelApp>(*controller, false);
+    app = std::make_unique<DravelApp>(*controller, false, externalActions, WorkspacePresenters{},
+                                      deviceFiles.services());
     DvEnvironment::of(app.get()).setReducedMotion(true);
     app->resize(1000, 800);
     app->show();
@@ -66,7 +70,11 @@ class ShellFixture : public ControllerFixture {
   [[nodiscard]] bool reaches(RootMode mode) {
     return waitUntil([&] { return app->mode() == mode; });
   }
+  // What the account menu's "Cerrar sesión" does.
+  void signOut() { await(controller->logout()); }
 
+  WorkspaceDeviceFiles deviceFiles;
+  ExternalActions externalActions;
   std::unique_ptr<DravelController> controller;
   std::unique_ptr<DravelApp> app;
 };

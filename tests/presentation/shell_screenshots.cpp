@@ -1,5 +1,6 @@
 // shell_screenshots OUT_DIR: writes the root view's screens (login, sign-up,
-// "Revisa tu correo", the load error and the signed-in frame) at 1280 and 600
+// "Revisa tu correo", the load error and the workspace screen on the sample
+// workspace, on the canvas and on the focus board) at 1280, 900 and 600
 // logical pixels wide, against the local workspace server, for a person to
 // look at: first in the theme a fresh window signs out in, then in a light
 // and a dark account theme, which the window keeps once signed out.
@@ -13,6 +14,7 @@
 
 #include "app/data/http/http_dravel_repository.h"
 #include "app/data/store/encrypted_workspace_store.h"
+#include "app/platform/external_actions.h"
 #include "app/platform/memory_secret_store.h"
 #include "app/presentation/common_views.h"
 #include "app/presentation/dravel_app.h"
@@ -20,6 +22,7 @@
 #include "app/presentation/login_screen.h"
 #include "app/ui/dv_environment.h"
 #include "app/ui/dv_text_field.h"
+#include "tests/presentation/workspace/workspace_device_files.h"
 #include "tests/support/local_workspace_server.h"
 #include "tests/support/test_support.h"
 #include "tests/support/workspace_load_routes.h"
@@ -100,7 +103,7 @@ int main(int argc, char** argv) {
   QTemporaryDir storeFolder;
   int failures = 0;
   int registrations = 0;
-  for (const int width : {1280, 600}) {
+  for (const int width : {1280, 900, 600}) {
     // As the application has them, with the keys kept in memory.
     const auto secrets = std::make_shared<MemorySecretStore>();
     auto repository = std::make_shared<HttpDravelRepository>(secrets, server.origin());
@@ -108,7 +111,9 @@ int main(int argc, char** argv) {
     options.workspaceOrigin = QUrl(server.origin());
     options.workspaceStore = std::make_shared<EncryptedWorkspaceStore>(storeFolder.path(), secrets);
     DravelController controller(repository, options);
-    DravelApp app(controller, false);
+    ExternalActions externalActions;
+    test::WorkspaceDeviceFiles deviceFiles;
+    DravelApp app(controller, false, externalActions, {}, deviceFiles.services());
     DvEnvironment::of(&app).setReducedMotion(true);
     app.resize(width, kHeight);
     app.show();
@@ -169,6 +174,8 @@ int main(int argc, char** argv) {
       // Saved on the server as a person would in the settings.
       test::await(controller.updateTheme(accountTheme));
       shot(QStringLiteral("signed-in"));
+      app.workspace()->onTopLink(2);
+      shot(QStringLiteral("signed-in-focus"));
       test::await(controller.logout());
       test::waitUntil([&] { return app.mode() == RootMode::login; });
       signedOutScreens();

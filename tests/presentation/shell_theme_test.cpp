@@ -31,7 +31,7 @@ TEST_F(ShellThemeTest, SigningOutAndInAgainKeepsTheAccountsThemeThroughout) {
   ASSERT_TRUE(waitUntil([&] { return palette() == QLatin1String("light-cool"); }));
   recordPalettes();
 
-  tap("signed-in-sign-out");
+  signOut();
   ASSERT_TRUE(reaches(RootMode::login));
   // The controller is cleared to its default; the login keeps the window's theme.
   EXPECT_EQ(controller->theme, QStringLiteral("dark"));
@@ -48,7 +48,7 @@ TEST_F(ShellThemeTest, AnotherAccountsThemeReplacesTheLastOnceItIsLoaded) {
   signIn();
   ASSERT_TRUE(await(controller->updateTheme(QStringLiteral("light"))));
   ASSERT_TRUE(waitUntil([&] { return palette() == QLatin1String("light"); }));
-  tap("signed-in-sign-out");
+  signOut();
   ASSERT_TRUE(reaches(RootMode::login));
 
   recordPalettes();

@@ -1,0 +1,259 @@
+// The signed-in main screen of the main window: one state for the whole
+// screen (the view shown, the chrome's insets, the tabs and what the views
+// keep), the frame that lays the tab strip, the views, the chrome, the
+// entity tabs and the floating buttons out by window width, and the one
+// place where tasks, documents and focus boards are opened.
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QHash>
+#include <QMetaObject>
+#include <QPointer>
+#include <QSet>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <map>
+#include <memory>
+#include <optional>
+#include <vector>
+
+#include "app/models/json.h"
+#include "app/models/task_document.h"
+#include "app/models/task_item.h"
+#include "app/models/workflow_item.h"
+#include "app/presentation/workspace/workspace_presenters.h"
+
+namespace dravel {
+
+class AiSignalPrefs;
+class DravelController;
+class DvAnimation;
+class DvTopInset;
+class EntityTabLayer;
+class ExternalActions;
+class GridPainter;
+class LocalNotificationService;
+class RecentItems;
+class SyncScheduler;
+class WorkflowZenPrefs;
+class WorkspacePageHost;
+class WorkspaceTabBar;
+class WorkspaceTabSession;
+class WorkspaceTabsStore;
+class WorkspaceTopOverlay;
+class WorkspaceBottomOverlay;
+class ZenChrome;
+
+// A flag others watch; setting the value it already has tells nobody.
+class WorkspaceFlag final : public QObject {
+  Q_OBJECT
+
+ public:
+  using QObject::QObject;
+  [[nodiscard]] bool value() const { return _value; }
+  void set(bool value);
+
+ signals:
+  void changed(bool value);
+
+ private:
+  bool _value = false;
+};
+
+// What the screen reads and writes beyond its controller: the device's
+// preference files and the tab store. Left empty, each is the process's own.
+struct WorkspaceServices {
+  RecentItems* recent = nullptr;
+  WorkflowZenPrefs* zenPrefs = nullptr;
+  AiSignalPrefs* aiSignalPrefs = nullptr;
+  std::shared_ptr<LocalNotificationService> notifications;
+  std::shared_ptr<WorkspaceTabsStore> tabsStore;
+};
+
+// One scroll notification of a view's content, as the views report it.
+struct ContentScroll {
+  enum class Kind { update, end };
+  Kind kind = Kind::update;
+  bool vertical = true;
+  // How far the content moved towards its end (negative: back).
+  double delta = 0;
+  // How much content is left after the viewport.
+  double extentAfter = 0;
+};
+
+// Where the floating buttons stand: their bottom and right gaps and
+// whether the timer button is among them.
+struct FloatingSlot {
+  double bottom = 0;
+  double right = 0;
+  bool timer = false;
+
+  friend bool operator==(const FloatingSlot&, const FloatingSlot&) = default;
+};
+
+class WorkspaceScreen final : public QWidget {
+  Q_OBJECT
+
+ public:
+  static constexpr double kDesktopMinWidth = 640;
+  static constexpr double kWideMinWidth = 1024;
+  static constexpr int kTabStripHeight = 40;
+  static constexpr double kMobileNavInset = 90;
+  static constexpr double kSelectionBarReserve = 76;
+  static constexpr int kPageRise = 8;
+
+  // Views: 0 canvas, 1 workflow, 2 focus board, 3 calendar, 4 blockers,
+  // 5 documents, 6 flashcards.
+  static constexpr int kFocusView = 2;
+
+  // The controller and the inbox outlive the screen.
+  WorkspaceScreen(DravelController& controller, bool demo, ExternalActions& externalActions,
+                  WorkspacePresenters presenters = {}, WorkspaceServices services = {},
+                  QWidget* parent = nullptr);
+  ~WorkspaceScreen() override;
+
+  // The view a screen starts on for the account's shared configuration.
+  [[nodiscard]] static int startViewFor(const Json& sharedConfig);
+
+  // Reads the controller and lays the screen out; runs at most once per
+  // turn of the event loop after a change.
+  void sync();
+
+  [[nodiscard]] WorkspaceTabSession& session() { return *_session; }
+  [[nodiscard]] bool demo() const { return _demo; }
+  [[nodiscard]] double topInset() const { return _topInset; }
+  [[nodiscard]] double mobileNavInset() const { return _mobileNavInset; }
+  [[nodiscard]] double bottomInset() const { return _bottomInset; }
+  [[nodiscard]] WorkspaceFlag& aiFabShown() { return *_aiFabShown; }
+  [[nodiscard]] WorkspaceFlag& scrollingDown() { return *_scrollingDown; }
+  [[nodiscard]] QSet<WorkflowRef>& workflowSelection() { return _workflowSelection; }
+  [[nodiscard]] const std::optional<QString>& calendarMode() const { return _calendarMode; }
+  void setCalendarMode(std::optional<QString> mode) { _calendarMode = std::move(mode); }
+  [[nodiscard]] bool quickOpenShown() const { return _quickOpenShown; }
+  // Quick open tells the screen when it shows and hides; the external
+  // actions that waited meanwhile are handled once it closes.
+  void setQuickOpenShown(bool shown);
+
+  // Zen mode is not built yet: it is never active.
+  [[nodiscard]] bool zenActive() const { return false; }
+  [[nodiscard]] FloatingSlot floatingSlot(bool desktop) const;
+  [[nodiscard]] double floatingReserve(bool desktop, bool aiShown) const;
+  [[nodiscard]] bool timerVisible() const;
+  // The views report their content's scrolling; never consumes it.
+  bool onContentScroll(const ContentScroll& scroll);
+
+  // The chrome's view changes: a top link keeps the focus board's search,
+  // the bottom navigation clears it.
+  void onTopLink(int view);
+  void onNavigate(int view);
+
+  // Opening tasks, documents and focus boards, and starting a new task.
+  void openTask(const TaskItem& task);
+  void clickTask(const TaskItem& task, std::function<void()> onSelect = {});
+  void clickDocument(const TaskDocument& document);
+  void openFocus(const QString& groupId, const std::optional<QString>& sprint = std::nullopt,
+                 bool resetView = false);
+  QCoro::Task<> createTask(TaskFormPresets presets = {});
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  // Start-up and tear-down.
+  void _installAiSignalNotifier();
+  void _connectListeners();
+  void _syncAiFabShown();
+  [[nodiscard]] const TaskItem* _taskById(const QString& taskId) const;
+  [[nodiscard]] std::optional<QString> _taskTitleById(const QString& taskId) const;
+  void _scheduleDrain();
+  void _drainExternal();
+  QCoro::Task<> _createFromAction(QString text);
+  QCoro::Task<> _loadZenPrefs();
+  // Runs `fn` after the next frame, if the screen still exists, and asks for that frame.
+  void _afterFrame(std::function<void()> fn);
+
+  // The frame.
+  void _buildFrame();
+  void _layout();
+  void _syncTabStrip(bool visible);
+  void _syncChrome(bool desktop, double width);
+  void _syncPage();
+  // The room the views leave for the chrome and the floating buttons.
+  void _syncContentInsets();
+  [[nodiscard]] double _width() const;
+  [[nodiscard]] bool _desktop() const { return _width() >= kDesktopMinWidth; }
+  [[nodiscard]] bool _activeIsEntityTab() const;
+
+  // Opening.
+  void _showTask(const TaskItem& task);
+  void _openTaskWindow(const TaskItem& task);
+  // The task windows' request to show a task here: the window comes to the
+  // front, then the task opens while the screen exists.
+  static QCoro::Task<> _openFromTaskWindow(QPointer<WorkspaceScreen> screen, QString taskId);
+  void _showDocument(const TaskDocument& document);
+  [[nodiscard]] std::function<void(const TaskItem&)> _taskTabAction();
+  [[nodiscard]] std::function<void(const TaskDocument&)> _documentTabAction();
+  bool _onGlobalKey(const QKeyEvent& event);
+
+  DravelController& _controller;
+  const bool _demo;
+  ExternalActions& _externalActions;
+  WorkspacePresenters _presenters;
+  RecentItems& _recent;
+  WorkflowZenPrefs& _zenPrefs;
+  AiSignalPrefs& _aiSignalPrefs;
+  std::shared_ptr<LocalNotificationService> _notifications;
+  SyncScheduler* _scheduler;
+  std::vector<QMetaObject::Connection> _connections;
+
+  // View, frame and chrome.
+  double _topInset = 0;
+  double _mobileNavInset = 0;
+  double _bottomInset = 0;
+  WorkspaceFlag* _aiFabShown;
+  WorkspaceFlag* _scrollingDown;
+  std::optional<QString> _calendarMode;
+  bool _quickOpenShown = false;
+  // The tabs, the view shown and the focus board's fields.
+  WorkspaceTabSession* _session;
+  bool _homeSelectPending = false;
+
+  // Canvas: rebuilt by each canvas build.
+  std::map<QString, std::vector<TaskItem>> _canvasTasksByGroup;
+  std::map<QString, std::vector<TaskDocument>> _canvasDocumentsByGroup;
+  QSet<QString> _workflowGroupIds;
+  QHash<QString, QString> _groupDocumentQuery;
+  int _canvasPage = 0;
+  std::optional<int> _newGroupColumn;
+  bool _relativeGroupBusy = false;
+  bool _editingGroupDescription = false;
+
+  // Workflow and zen.
+  bool _workflowGroupFilterExcludes = false;
+  std::optional<QString> _workflowSprintFilter;
+  QSet<WorkflowRef> _workflowSelection;
+  bool _zen = false;
+  std::map<QString, QSet<QString>> _zenSubtasksFlippedByView;
+  QSet<QString> _entityStateBusy;
+
+  // The widgets of the frame.
+  QWidget* _tabStrip;
+  WorkspaceTabBar* _tabBar;
+  DvAnimation* _tabStripHeight;
+  QWidget* _content;
+  QWidget* _viewStack;
+  GridPainter* _grid;
+  DvTopInset* _inset;
+  WorkspacePageHost* _pages;
+  WorkspaceTopOverlay* _topOverlay;
+  ZenChrome* _topChrome;
+  WorkspaceBottomOverlay* _bottomOverlay;
+  ZenChrome* _bottomChrome;
+  QWidget* _floating;
+  EntityTabLayer* _entityLayer;
+};
+
+}  // namespace dravel

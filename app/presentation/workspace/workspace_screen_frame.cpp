@@ -1,0 +1,290 @@
+// The screen's frame: the tab strip, the view stack (canvas dots, the
+// current view's page, the top and bottom chrome, the floating buttons), the
+// entity tab layer, and what changes with the window's width.
+#include <QPainter>
+#include <QVBoxLayout>
+#include <algorithm>
+#include <array>
+#include <cmath>
+
+#include "app/presentation/common_views.h"
+#include "app/presentation/features/workspace_tab_bar.h"
+#include "app/presentation/view_support.h"
+#include "app/presentation/workspace/entity_tab_layer.h"
+#include "app/presentation/workspace/grid_painter.h"
+#include "app/presentation/workspace/workspace_chrome.h"
+#include "app/presentation/workspace/workspace_page_host.h"
+#include "app/presentation/workspace/workspace_screen.h"
+#include "app/presentation/workspace/workspace_tab_session.h"
+#include "app/presentation/workspace/zen_chrome.h"
+#include "app/state/dravel_controller.h"
+#include "app/state/workflow_zen_prefs.h"
+#include "app/ui/dv_environment.h"
+#include "app/ui/dv_tokens.h"
+#include "app/ui/dv_zoom_dock.h"
+
+namespace dravel {
+
+namespace {
+
+constexpr double kWideTopBar = 68;
+constexpr double kTopBar = 60;
+constexpr double kChromeShift = 0.03;
+constexpr double kFloatingRight = 16;
+constexpr double kFloatingDesktopBottom = 64;
+// 12 of margin, the 62-high navigation and 10 of gap.
+constexpr double kFloatingNarrowBottom = 84;
+constexpr double kFloatingFocusBottom = 12;
+constexpr double kTimerButton = 62;
+constexpr double kAiButton = 44;
+constexpr double kAiButtonGap = 10;
+constexpr double kReserveMargin = 12;
+constexpr double kScrollSlop = 0.5;
+
+// What each view's page shows until the view itself is built.
+struct PageFace {
+  const char* icon;
+  const char* title;
+};
+constexpr std::array<PageFace, 7> kPages{{
+    {"layout-dashboard", "Canvas"},
+    {"workflow", "Flujo"},
+    {"columns-3", "Tablero"},
+    {"calendar", "Calendario"},
+    {"lock", "Bloqueos"},
+    {"file-text", "Documentos"},
+    {"layers", "Tarjetas"},
+}};
+
+// A view index the pages know; anything else shows the canvas.
+int pageOf(int view) { return view >= 0 && view < static_cast<int>(kPages.size()) ? view : 0; }
+
+}  // namespace
+
+void WorkspaceScreen::_buildFrame() {
+  _tabStrip = new QWidget(this);
+  _tabStrip->setObjectName(QStringLiteral("workspace-tab-strip"));
+  _tabBar = new WorkspaceTabBar(_tabStrip);
+  _tabBar->setOnSelect([this](int uid) { _session->selectTab(uid); });
+  _tabBar->setOnClose([this](int uid) { _session->requestCloseTab(uid); });
+  _tabBar->setOnReorder([this](int from, int to) { _session->tabs().reorder(from, to); });
+  _tabStripHeight = new DvAnimation(0, this);
+  connect(_tabStripHeight, &DvAnimation::valueChanged, this, [this] { _layout(); });
+
+  _content = new QWidget(this);
+  _content->setObjectName(QStringLiteral("workspace-content"));
+  _viewStack = new QWidget(_content);
+  _viewStack->setObjectName(QStringLiteral("workspace-view-stack"));
+  _grid = new GridPainter(DravelPalette::of(this).dot, _viewStack);
+  _grid->setObjectName(QStringLiteral("workspace-grid"));
+  _inset = new DvTopInset(_viewStack);
+  _inset->setObjectName(QStringLiteral("workspace-inset"));
+  _pages = new WorkspacePageHost;
+  _inset->setChild(_pages);
+
+  WorkspaceChromeActions actions;
+  actions.onTopLink = [this](int view) { onTopLink(view); };
+  actions.onNavigate = [this](int view) { onNavigate(view); };
+  if (_presenters.openQuick) actions.onSearch = [this] { _presenters.openQuick(this, QString()); };
+  actions.onRefresh = [this] { startCaught(_controller.refresh(), "refresh from the top bar"); };
+  actions.onLogout = [this] { startCaught(_controller.logout(), "sign-out from the account menu"); };
+  _topOverlay = new WorkspaceTopOverlay(actions);
+  _topChrome = new ZenChrome(false, false, QPointF(0, -kChromeShift), _topOverlay, _viewStack);
+  _topChrome->setObjectName(QStringLiteral("workspace-top-chrome"));
+  _bottomOverlay = new WorkspaceBottomOverlay(actions);
+  _bottomChrome = new ZenChrome(false, false, QPointF(0, kChromeShift), _bottomOverlay, _viewStack);
+  _bottomChrome->setObjectName(QStringLiteral("workspace-bottom-chrome"));
+
+  // The timer and AI-signals buttons stand here, right-aligned, once built.
+  _floating = new QWidget(_viewStack);
+  _floating->setObjectName(QStringLiteral("workspace-floating"));
+  auto* floatingColumn = new QVBoxLayout(_floating);
+  floatingColumn->setContentsMargins(0, 0, 0, 0);
+  floatingColumn->setAlignment(Qt::AlignRight | Qt::AlignBottom);
+
+  _entityLayer = new EntityTabLayer(_controller, *_session, _presenters, _content);
+
+  dvFollowWidth(this, [this] { _scheduler->schedule(); });
+  dvFollowEnvironment(this, [this] { _scheduler->schedule(); });
+}
+
+double WorkspaceScreen::_width() const { return DvEnvironment::of(this).logicalWidth(); }
+
+bool WorkspaceScreen::_activeIsEntityTab() const {
+  const WorkspaceTabKind kind = _session->tabs().active().kind;
+  return kind == WorkspaceTabKind::task || kind == WorkspaceTabKind::document;
+}
+
+void WorkspaceScreen::sync() {
+  _session->validateFocus();
+  const double width = _width();
+  const bool wide = width >= kWideMinWidth;
+  const bool desktop = width >= kDesktopMinWidth;
+  _session->setWidth(width);
+  const bool tabBarVisible = _session->tabBarVisible(zenActive());
+
+  // Narrow windows use the home tab alone; the tab shown falls back to it
+  // once this frame is out.
+  const WorkspaceTabs& tabs = _session->tabs();
+  if (!desktop && tabs.active().uid != tabs.home().uid && !_homeSelectPending) {
+    _homeSelectPending = true;
+    _afterFrame([this] {
+      _homeSelectPending = false;
+      if (_desktop()) return;
+      _session->selectTab(_session->tabs().home().uid);
+    });
+  }
+  const bool entityShown = desktop && _activeIsEntityTab();
+
+  const WorkspaceViewFields& fields = _session->fields();
+  const bool chromeAway = fields.view == kFocusView || zenActive();
+  _topInset = chromeAway ? 0 : (wide ? kWideTopBar : kTopBar);
+  _mobileNavInset = (desktop || chromeAway) ? 0 : kMobileNavInset;
+  if (!desktop && fields.view == 1 && !_workflowSelection.isEmpty()) _mobileNavInset += kSelectionBarReserve;
+  if (UiZoomDock::lift() != _mobileNavInset) {
+    _afterFrame([this] {
+      if (UiZoomDock::lift() != _mobileNavInset) UiZoomDock::setLift(_mobileNavInset);
+    });
+  }
+
+  _syncTabStrip(tabBarVisible);
+  _viewStack->setVisible(!entityShown);
+  _entityLayer->sync(entityShown);
+  _grid->setVisible(pageOf(fields.view) == 0);
+  _grid->setColor(DravelPalette::of(this).dot);
+  _syncChrome(desktop, width);
+  _syncPage();
+  _layout();
+}
+
+void WorkspaceScreen::_syncTabStrip(bool visible) {
+  if (visible) {
+    std::vector<WorkspaceTabBarItem> items;
+    for (const WorkspaceTab& tab : _session->tabs().tabs()) items.push_back(_session->tabBarItem(tab));
+    _tabBar->setItems(std::move(items), _session->tabs().active().uid);
+  }
+  _tabBar->setVisible(visible);
+  _tabStripHeight->animateTo(visible ? kTabStripHeight : 0, DvMotion::d(this), QEasingCurve::InOutCubic);
+}
+
+void WorkspaceScreen::_syncChrome(bool desktop, double width) {
+  const WorkspaceViewFields& fields = _session->fields();
+  WorkspaceChromeState state;
+  state.view = fields.view;
+  state.width = width;
+  state.demo = _demo;
+  state.signedIn = _controller.user.has_value();
+  state.userName = _controller.user ? _controller.user->name : QString();
+  state.syncState = _controller.syncState();
+  state.syncLabel = _controller.syncLabel();
+  state.error = _controller.error.value_or(QString());
+  state.refreshing = _controller.refreshing;
+  state.inlineFormDirty = fields.inlineFormDirty;
+  state.tabStripShown = _session->tabBarVisible(zenActive());
+  _topChrome->setVisible(fields.view != kFocusView);
+  _topChrome->setChromeHidden(zenActive());
+  _topOverlay->sync(state);
+  _bottomChrome->setVisible(!desktop && fields.view != kFocusView);
+  _bottomChrome->setChromeHidden(zenActive());
+  _bottomOverlay->sync(state);
+}
+
+void WorkspaceScreen::_syncPage() {
+  const WorkspaceViewFields& fields = _session->fields();
+  const int view = pageOf(fields.view);
+  _pages->show({fields.view, _session->viewTabUid()}, [this, view] {
+    auto* page = new QWidget;
+    page->setObjectName(QStringLiteral("workspace-page-%1").arg(view));
+    auto* column = new QVBoxLayout(page);
+    const PageFace& face = kPages[static_cast<std::size_t>(view)];
+    column->addWidget(new EmptyView(face.icon, QString::fromUtf8(face.title)));
+    // The page keeps clear of the chrome laid over it.
+    const auto follow = [this, column] { column->setContentsMargins(0, _inset->top(), 0, _inset->bottom()); };
+    connect(_inset, &DvTopInset::insetsChanged, page, follow);
+    follow();
+    return page;
+  });
+  if (view == kFocusView) {
+    _pages->page()->setAccessibleName(QStringLiteral("focus:%1:%2")
+                                          .arg(fields.focusGroupId.value_or(QStringLiteral("null")),
+                                               fields.focusSprintId.value_or(QStringLiteral("inicio"))));
+  }
+  _syncContentInsets();
+}
+
+void WorkspaceScreen::_syncContentInsets() {
+  _bottomInset = std::max(_mobileNavInset, floatingReserve(_desktop(), _aiFabShown->value()));
+  _inset->setInsets(static_cast<int>(_topInset), static_cast<int>(_bottomInset));
+}
+
+void WorkspaceScreen::_layout() {
+  const int stripHeight = static_cast<int>(std::lround(_tabStripHeight->value()));
+  _tabStrip->setGeometry(0, 0, width(), stripHeight);
+  _tabStrip->setVisible(stripHeight > 0);
+  _tabBar->setGeometry(0, stripHeight - kTabStripHeight, width(), kTabStripHeight);
+  _content->setGeometry(0, stripHeight, width(), std::max(0, height() - stripHeight));
+  const QRect area(0, 0, _content->width(), _content->height());
+  _viewStack->setGeometry(area);
+  _entityLayer->setGeometry(area);
+  _grid->setGeometry(area);
+  _inset->setGeometry(area);
+  const int w = area.width();
+  _topChrome->setGeometry(0, 0, w, std::max(0, _topChrome->heightForWidth(w)));
+  const int bottomHeight = std::max(0, _bottomChrome->heightForWidth(w));
+  _bottomChrome->setGeometry(0, area.height() - bottomHeight, w, bottomHeight);
+  const FloatingSlot slot = floatingSlot(_desktop());
+  const QSize floating = _floating->sizeHint().expandedTo(QSize(0, 0));
+  _floating->setGeometry(w - static_cast<int>(slot.right) - floating.width(),
+                         area.height() - static_cast<int>(slot.bottom) - floating.height(), floating.width(),
+                         floating.height());
+  _floating->raise();
+  _entityLayer->raise();
+}
+
+void WorkspaceScreen::resizeEvent(QResizeEvent*) { _layout(); }
+
+void WorkspaceScreen::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.fillRect(rect(), DravelPalette::of(this).bg);
+}
+
+FloatingSlot WorkspaceScreen::floatingSlot(bool desktop) const {
+  if (desktop) return {kFloatingDesktopBottom, kFloatingRight, timerVisible()};
+  if (_session->fields().view == kFocusView) return {kFloatingFocusBottom, kFloatingRight, false};
+  return {kFloatingNarrowBottom, kFloatingRight, timerVisible()};
+}
+
+bool WorkspaceScreen::timerVisible() const { return !zenActive() || _zenPrefs.showTimer(); }
+
+double WorkspaceScreen::floatingReserve(bool desktop, bool aiShown) const {
+  const FloatingSlot slot = floatingSlot(desktop);
+  double reserve = slot.bottom;
+  if (slot.timer) reserve += kTimerButton;
+  if (aiShown) reserve += kAiButton + (slot.timer ? kAiButtonGap : 0);
+  return reserve + kReserveMargin;
+}
+
+bool WorkspaceScreen::onContentScroll(const ContentScroll& scroll) {
+  if (!scroll.vertical) return false;
+  if (scroll.kind == ContentScroll::Kind::end) {
+    _scrollingDown->set(false);
+  } else if (scroll.delta > kScrollSlop && scroll.extentAfter > 0) {
+    _scrollingDown->set(true);
+  } else if (scroll.delta < -kScrollSlop) {
+    _scrollingDown->set(false);
+  }
+  return false;
+}
+
+void WorkspaceScreen::onTopLink(int view) {
+  _session->fields().view = view;
+  _scheduler->schedule();
+}
+
+void WorkspaceScreen::onNavigate(int view) {
+  _session->fields().view = view;
+  _session->fields().focusQuery.clear();
+  _scheduler->schedule();
+}
+
+}  // namespace dravel
