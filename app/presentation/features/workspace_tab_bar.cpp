@@ -86,8 +86,6 @@ class WorkspaceTabBar::Tab final : public DvPressable {
     _fade.animateTo(1, DvMotion::d(this, DvMotion::kHover), QEasingCurve::OutCubic);
   }
 
-  [[nodiscard]] int uid() const { return _item.uid; }
-
   void setItem(const WorkspaceTabBarItem& item, bool active) {
     const bool changed = !(item == _item) || active != _active;
     _item = item;
@@ -104,6 +102,7 @@ class WorkspaceTabBar::Tab final : public DvPressable {
       applyCloseOpacity();
     } else if (!item.closable && _close) {
       DvTooltip::hideFor(_close);
+      _close->hide();
       _close->deleteLater();
       _close = nullptr;
     }
@@ -168,14 +167,7 @@ class WorkspaceTabBar::Tab final : public DvPressable {
       // Top, left and right only: the open bottom joins the view below.
       const double half = kBorderWidth * s / 2;
       const QRectF edge = face.adjusted(half, half, -half, 0);
-      QPainterPath border;
-      border.moveTo(edge.bottomLeft());
-      border.lineTo(edge.left(), edge.top() + r);
-      border.arcTo(QRectF(edge.left(), edge.top(), 2 * r, 2 * r), 180, -90);
-      border.lineTo(edge.right() - r, edge.top());
-      border.arcTo(QRectF(edge.right() - 2 * r, edge.top(), 2 * r, 2 * r), 90, -90);
-      border.lineTo(edge.bottomRight());
-      painter.strokePath(border, QPen(p.border, kBorderWidth * s));
+      painter.strokePath(topRounded(edge, r, false), QPen(p.border, kBorderWidth * s));
     }
 
     const QColor content = _active ? p.text : p.textMuted;
@@ -254,7 +246,8 @@ class WorkspaceTabBar::Tab final : public DvPressable {
   }
 
  private:
-  static QPainterPath topRounded(const QRectF& rect, double r) {
+  // The face's outline with its two top corners rounded; open leaves out the bottom side.
+  static QPainterPath topRounded(const QRectF& rect, double r, bool closed = true) {
     QPainterPath path;
     path.moveTo(rect.bottomLeft());
     path.lineTo(rect.left(), rect.top() + r);
@@ -262,7 +255,7 @@ class WorkspaceTabBar::Tab final : public DvPressable {
     path.lineTo(rect.right() - r, rect.top());
     path.arcTo(QRectF(rect.right() - 2 * r, rect.top(), 2 * r, 2 * r), 90, -90);
     path.lineTo(rect.bottomRight());
-    path.closeSubpath();
+    if (closed) path.closeSubpath();
     return path;
   }
 
