@@ -12,16 +12,12 @@
 #include <string>
 #include <vector>
 
-#include "app/data/http/http_dravel_repository.h"
-#include "app/platform/memory_secret_store.h"
 #include "app/state/dravel_controller.h"
 #include "bench/bench_support.h"
+#include "bench/sample_controller.h"
 
 namespace dravel {
 namespace {
-
-using bench::sampleScope;
-using bench::sampleTaskRow;
 
 constexpr int kTaskCount = 10'000;
 constexpr int kEventCount = 1'000;
@@ -30,46 +26,15 @@ constexpr double kTargetRatio = 3.0;
 constexpr auto kAppliedBench = "ApplyTaskUpdated";
 constexpr auto kBareBench = "BareDecodeAndAssign";
 
-Workspace sampleWorkspace() {
-  Workspace w;
-  w.tasks.reserve(kTaskCount);
-  for (int i = 0; i < kTaskCount; ++i) {
-    const auto task = TaskItem::fromJson(sampleTaskRow(i));
-    CalendarItem item;
-    item.id = task.id;
-    item.userId = task.userId;
-    item.title = task.title;
-    item.status = task.status;
-    item.dueDate = task.dueDate;
-    w.calendarItems.push_back(std::move(item));
-    w.tasks.push_back(task);
-  }
-  for (int i = 0; i < kWorkflowCount; ++i) {
-    WorkflowItem item;
-    item.workflowType = QStringLiteral("task");
-    item.id = w.tasks[static_cast<std::size_t>(i * (kTaskCount / kWorkflowCount))].id;
-    item.title = w.tasks[static_cast<std::size_t>(i * (kTaskCount / kWorkflowCount))].title;
-    w.workflowItems.push_back(std::move(item));
-  }
-  return w;
-}
-
 // Two rounds of frames with different titles, so that every round changes
 // every task it names.
 std::array<std::vector<std::string>, 2> frames() {
-  std::array<std::vector<std::string>, 2> rounds;
-  for (int round = 0; round < 2; ++round) {
-    for (int i = 0; i < kEventCount; ++i) {
-      Json row = sampleTaskRow(i * (kTaskCount / kEventCount));
-      row["title"] = "Informe revisado " + std::to_string(i) + (round == 0 ? " (a)" : " (b)");
-      rounds[round].push_back(Json{{"event", "task:updated"}, {"data", std::move(row)}}.dump());
-    }
-  }
-  return rounds;
+  return {bench::taskUpdatedFrames(kEventCount, kTaskCount, 0),
+          bench::taskUpdatedFrames(kEventCount, kTaskCount, 1)};
 }
 
 struct Sample {
-  Workspace workspace = sampleWorkspace();
+  Workspace workspace = bench::sampleTaskWorkspace(kTaskCount, kWorkflowCount);
   std::array<std::vector<std::string>, 2> rounds = frames();
 };
 
@@ -81,40 +46,19 @@ const Sample& sample() {
 // The controller of a signed-in session holding the sample workspace.
 class Applying {
  public:
-  Applying() : _controller(repository(), options()) {
-    _controller.user =
-        DravelUser{sampleScope().userId, QStringLiteral("Ana"), QStringLiteral("ana@example.com")};
-    _controller.epoch = 1;
-    _controller.phase = DravelPhase::ready;
-    (void)_controller._apply(std::make_shared<const Workspace>(sample().workspace), false, false);
-  }
+  Applying() : _sample(sample().workspace) {}
 
   // One round of frames, each read, applied and notified as the live link
   // does; false when one was not applied.
   bool round() {
-    for (const auto& text : sample().rounds[_round % 2]) {
-      Json frame = parseJsonBounded(text, false);
-      const auto event = ApiEvent::make(QStringLiteral("task:updated"), std::move(frame["data"]),
-                                        json::find(frame, "actorOrigin"));
-      if (_controller._applyRemoteEvent(event) != DravelController::Remote::applied) return false;
-      _controller._notify();
-    }
+    for (const auto& text : sample().rounds[_round % 2])
+      if (!_sample.apply(text)) return false;
     ++_round;
-    return _controller.tasks.size() == kTaskCount;
+    return _sample.controller().tasks.size() == kTaskCount;
   }
 
  private:
-  static std::shared_ptr<DravelRepository> repository() {
-    return std::make_shared<HttpDravelRepository>(std::make_shared<MemorySecretStore>(),
-                                                  sampleScope().origin.toString());
-  }
-  static DravelControllerOptions options() {
-    DravelControllerOptions made;
-    made.workspaceOrigin = sampleScope().origin;
-    return made;
-  }
-
-  DravelController _controller;
+  bench::SampleController _sample;
   std::size_t _round = 0;
 };
 

@@ -7,6 +7,7 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <map>
 #include <optional>
 #include <vector>
 
@@ -58,13 +59,41 @@ class WorkspaceTabBar final : public QWidget {
   [[nodiscard]] static double slotX(int index, double tabWidth);
 
  private:
+  class Tab;
+
+  void paintEvent(QPaintEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void wheelEvent(QWheelEvent* event) override;
+
+  // Places the row and every tab; `animate` slides tabs to new slots.
+  void relayout(bool animate);
+  [[nodiscard]] int indexOf(int uid) const;
+  [[nodiscard]] double tabWidth() const;
+  // Scrolls the row sideways, kept within its content.
+  void scrollBy(double logical);
+  void select(int uid);
+  void close(int uid);
+  // Drag steps of the tab `uid`; steps of any other tab than the dragged one are dropped.
+  void startDrag(int uid);
+  void updateDrag(int uid, double dx);
+  void endDrag(int uid);
+
   std::vector<WorkspaceTabBarItem> _items;
   int _activeUid = 0;
   std::optional<int> _draggingUid;
   double _dragX = 0;
+  // A reorder was asked for and its new order has not come back yet: asking
+  // again from the old order would move the wrong tab.
+  bool _reorderPending = false;
   OnSelect _onSelect;
   OnClose _onClose;
   OnReorder _onReorder;
+
+  QWidget* _freeArea = nullptr;
+  QWidget* _rowBox = nullptr;
+  QWidget* _rowContent = nullptr;
+  double _scroll = 0;  // logical pixels the row is scrolled to the left
+  std::map<int, Tab*> _tabs;
 };
 
 }  // namespace dravel

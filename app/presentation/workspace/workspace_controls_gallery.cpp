@@ -1,8 +1,10 @@
 // Gallery sections of the workspace screen's small controls: the canvas
-// dots, the zen frame, the layout switch, the choice rows and the big tiles,
-// each in its states.
+// dots, the zen frame, the layout switch, the choice rows, the big tiles and
+// the tab bar, each in its states.
 #include <QVBoxLayout>
+#include <memory>
 
+#include "app/presentation/features/workspace_tab_bar.h"
 #include "app/presentation/workspace/dv_big_button.h"
 #include "app/presentation/workspace/dv_list_row.h"
 #include "app/presentation/workspace/grid_painter.h"
@@ -159,12 +161,68 @@ QWidget* bigButtonSection() {
   return flowRow(cells, 16);
 }
 
+// A tab bar over its own small list of tabs: select, close and drag work.
+QWidget* liveTabBar(std::vector<WorkspaceTabBarItem> tabs, int activeUid) {
+  struct Model {
+    std::vector<WorkspaceTabBarItem> tabs;
+    int active;
+  };
+  auto model = std::make_shared<Model>(Model{std::move(tabs), activeUid});
+  auto* bar = new WorkspaceTabBar;
+  auto sync = [bar, model] { bar->setItems(model->tabs, model->active); };
+  bar->setOnSelect([model, sync](int uid) {
+    model->active = uid;
+    sync();
+  });
+  bar->setOnClose([model, sync](int uid) {
+    auto& t = model->tabs;
+    std::erase_if(t, [uid](const WorkspaceTabBarItem& item) { return item.uid == uid; });
+    if (model->active == uid) model->active = t.front().uid;
+    sync();
+  });
+  bar->setOnReorder([model, sync](int from, int to) {
+    auto& t = model->tabs;
+    const auto item = t[static_cast<size_t>(from)];
+    t.erase(t.begin() + from);
+    t.insert(t.begin() + to, item);
+    sync();
+  });
+  sync();
+  return bar;
+}
+
+QWidget* tabBarSection() {
+  constexpr char32_t kHome = 0xE0F5, kTask = 0xE226, kDocument = 0xE0CC, kFocus = 0xE29E;
+  const WorkspaceTabBarItem home{0, QStringLiteral("Inicio"), kHome, false};
+  auto* few = liveTabBar({home,
+                          {1, QStringLiteral("Preparar la demo del lunes"), kTask, true},
+                          {2,
+                           QStringLiteral("Notas de la reunión de planificación trimestral con el equipo de "
+                                          "producto"),
+                           kDocument, true},
+                          {3, QStringLiteral("Diseño"), kFocus, true},
+                          {4, QStringLiteral("No disponible"), kTask, true}},
+                         1);
+  std::vector<WorkspaceTabBarItem> tabs{home};
+  for (int uid = 1; uid <= 12; ++uid)
+    tabs.push_back({uid, QStringLiteral("Tarea %1 del sprint").arg(uid), uid % 3 ? kTask : kDocument, true});
+  auto* many = liveTabBar(std::move(tabs), 5);
+  auto* alone = liveTabBar({home}, 0);
+  auto note = [](const char* text) {
+    return new DvLabel(QString::fromUtf8(text), DvTextRole::caption, DvColorRole::textFaint);
+  };
+  return column({few, note("one active, a long title, hover shows the close button"), many,
+                 note("twelve tabs at the narrowest width: the row scrolls"), alone, note("home alone")},
+                6);
+}
+
 const SectionRegistration kSections[] = {
     {QStringLiteral("Fondo de puntos del lienzo"), gridSection, 10},
     {QStringLiteral("Cromo del modo zen"), zenSection, 20},
     {QStringLiteral("Selector de vista"), segmentSection, 30},
     {QStringLiteral("Filas de lista"), listRowSection, 40},
     {QStringLiteral("Botón grande"), bigButtonSection, 50},
+    {QStringLiteral("Barra de pestañas"), tabBarSection, 60},
 };
 
 }  // namespace

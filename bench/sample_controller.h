@@ -1,0 +1,35 @@
+// A signed-in controller holding a large sample workspace, for benchmarks
+// that measure what a live change costs the controller and its screens.
+#pragma once
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/models/workspace.h"
+#include "app/state/dravel_controller.h"
+
+namespace dravel::bench {
+
+// `taskCount` sample tasks, each also in the calendar, and `workflowCount`
+// of them in the workflow list.
+[[nodiscard]] Workspace sampleTaskWorkspace(int taskCount, int workflowCount);
+
+// "task:updated" frames for `count` tasks spread over `taskCount`, with a
+// title that differs between round 0 and round 1.
+[[nodiscard]] std::vector<std::string> taskUpdatedFrames(int count, int taskCount, int round);
+
+class SampleController {
+ public:
+  explicit SampleController(const Workspace& workspace);
+
+  [[nodiscard]] DravelController& controller() { return _controller; }
+  // Reads the frame, applies it and notifies as the live link does; false
+  // when it was not applied.
+  bool apply(const std::string& frame);
+
+ private:
+  DravelController _controller;
+};
+
+}  // namespace dravel::bench
