@@ -130,7 +130,6 @@ void WorkspaceScreen::sync() {
     _homeSelectPending = true;
     _afterFrame([this] {
       _homeSelectPending = false;
-      if (_desktop()) return;
       _session->selectTab(_session->tabs().home().uid);
     });
   }
