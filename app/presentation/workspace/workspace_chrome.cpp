@@ -187,7 +187,7 @@ WorkspaceTopOverlay::WorkspaceTopOverlay(WorkspaceChromeActions actions, QWidget
   _stripText->setMaxLines(0);
   _retry = new DvButton(QStringLiteral("Reintentar"), nullptr, DvButtonVariant::ghost, DvButtonSize::md);
   _retry->setObjectName(QStringLiteral("workspace-error-retry"));
-  stripLayout->addWidget(_stripText, 1);
+  stripLayout->addWidget(_stripText, 1, Qt::AlignVCenter);
   stripLayout->addWidget(_retry, 0, Qt::AlignVCenter);
   _strip->hide();
 

@@ -43,6 +43,7 @@ constexpr double kSlotIcon = 22;
 constexpr double kSlotIconGrowth = 0.08;
 constexpr double kSlotGap = 2;
 constexpr double kSlotLabelSize = 10.5;
+constexpr double kSlotLabelPad = 0;
 constexpr double kSlotLabelLineHeight = 1.2;
 constexpr int kSlotWeightCurrent = 600;
 constexpr int kSlotWeight = 500;
@@ -583,7 +584,7 @@ void ChromeNavSlot::paintEvent(QPaintEvent*) {
   const double grown = icon * (1 + kSlotIconGrowth * _face.amount());
   const QRectF iconBox(face.center().x() - icon / 2, top, icon, icon);
   dvPaintIcon(painter, iconBox, _entry.icon, grown, l.content);
-  const double pad = 4 * s;
+  const double pad = kSlotLabelPad * s;
   dvDrawText(painter, this, QRectF(pad, top + icon + kSlotGap * s, face.width() - 2 * pad, lineHeight),
              _entry.label, label, Qt::AlignHCenter | Qt::AlignVCenter);
   painter.setOpacity(1);
