@@ -99,6 +99,12 @@ void call(const std::function<F>& fn, Args... args) {
   copy(args...);
 }
 
+// Gives `control` the tap `action` while `enabled`, else none; touches it only
+// when that changes, so a rebuild repaints nothing that stays as it was.
+void enableTap(DvPressable* control, bool enabled, const DvPressable::Action& action) {
+  if (control && control->hasTapAction() != enabled) control->setOnTap(enabled ? action : nullptr);
+}
+
 // The error strip's fill: the danger red over the page colour.
 class ErrorStrip final : public QWidget {
  public:
@@ -241,17 +247,13 @@ void WorkspaceTopOverlay::syncActions() {
   const bool desktop = _state.width >= kDesktopWidth;
   const bool field = _state.width >= kFieldWidth;
   setSearchFace(!desktop ? SearchFace::none : field ? SearchFace::field : SearchFace::icon);
-  const bool canSearch = _state.signedIn && static_cast<bool>(_actions.onSearch);
-  DvPressable::Action search;
-  if (canSearch) search = [this] { call(_actions.onSearch); };
-  if (auto* pressable = qobject_cast<DvPressable*>(_search.data())) pressable->setOnTap(search);
+  enableTap(qobject_cast<DvPressable*>(_search.data()), _state.signedIn && _actions.onSearch,
+            [this] { call(_actions.onSearch); });
   const double pad = field ? kActionsPadWide : kActionsPad;
   _actionsFrame->setPadding(pad, 0);
   _actionsFrame->layout()->setSpacing(px(this, pad));
 
-  DvPressable::Action refresh;
-  if (!_state.refreshing && _actions.onRefresh) refresh = [this] { call(_actions.onRefresh); };
-  _refresh->setOnPressed(refresh);
+  enableTap(_refresh, !_state.refreshing && _actions.onRefresh, [this] { call(_actions.onRefresh); });
 
   if (_avatar) _avatar->setUserName(_state.signedIn ? _state.userName : QString());
   DvMenuItem settings;
@@ -291,9 +293,7 @@ void WorkspaceTopOverlay::setSearchFace(SearchFace face) {
 void WorkspaceTopOverlay::syncStrip() {
   const bool shown = !_state.error.isEmpty();
   _stripText->setText(_state.error);
-  DvPressable::Action retry;
-  if (_actions.onRefresh) retry = [this] { call(_actions.onRefresh); };
-  _retry->setOnPressed(retry);
+  enableTap(_retry, static_cast<bool>(_actions.onRefresh), [this] { call(_actions.onRefresh); });
   _strip->setVisible(shown);
 }
 
@@ -366,7 +366,7 @@ void WorkspaceTopOverlay::relayout() {
     input += _strip->geometry();
   }
   // Only the controls take the pointer; the scrim and the gaps pass it to the views.
-  setMask(input);
+  _scrim->setInputRegion(input);
   _scrim->setBandHeight(scrimHeight());
   _scrim->setShadows(std::move(shadows));
 
@@ -417,9 +417,7 @@ void WorkspaceBottomOverlay::sync(const WorkspaceChromeState& state) {
   const ChromeViewEntry* shown = inMoreSlot(state.view) ? entryOf(state.view) : nullptr;
   _slots.back()->setEntry(shown ? *shown : ChromeViewEntry{kMoreLabel, -1, DvIconRef(kMoreGlyph)});
   _indicator->setIndex(current);
-  DvPressable::Action search;
-  if (state.signedIn && _actions.onSearch) search = [this] { call(_actions.onSearch); };
-  _search->setOnTap(search);
+  enableTap(_search, state.signedIn && _actions.onSearch, [this] { call(_actions.onSearch); });
   relayout();
 }
 
@@ -481,7 +479,7 @@ void WorkspaceBottomOverlay::relayout() {
   }
   placeIndicator();
 
-  setMask(QRegion(_pill->geometry()) + _search->geometry());
+  _scrim->setInputRegion(QRegion(_pill->geometry()) + _search->geometry());
   _scrim->setBandHeight(overlayHeight());
   _scrim->setShadows({shadowOf(_pill, this), {boxIn(_search, this), round / 2.0}});
 }

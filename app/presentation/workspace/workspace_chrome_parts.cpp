@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "app/presentation/brand_mark.h"
+#include "app/presentation/workspace/zen_chrome.h"
 #include "app/ui/dv_environment.h"
 #include "app/ui/dv_tokens.h"
 #include "app/ui/dv_tooltip.h"
@@ -149,8 +150,22 @@ void ChromeScrim::setShadows(std::vector<Shadow> shadows) {
 
 double ChromeScrim::drawnOpacity() const { return _fade ? _fade->opacity() : 1.0; }
 
+void ChromeScrim::setInputRegion(const QRegion& region) {
+  _input = region;
+  applyInput();
+}
+
+void ChromeScrim::applyInput() {
+  if (!_owner || _input.isEmpty()) return;
+  _owner->setMask(_input);
+  for (QWidget* frame : _frames) {
+    if (frame) frame->setMask(_input.translated(_owner->mapTo(frame, QPoint(0, 0))));
+  }
+}
+
 bool ChromeScrim::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == _owner) {
+  const bool frame = std::find(_frames.begin(), _frames.end(), watched) != _frames.end();
+  if (watched == _owner || frame) {
     switch (event->type()) {
       case QEvent::Move:
       case QEvent::Resize:
@@ -164,8 +179,9 @@ bool ChromeScrim::eventFilter(QObject* watched, QEvent* event) {
       case QEvent::ChildRemoved:
         // A fade effect is made as a child of the widget it fades; it is
         // installed right after, so look once the current event is done.
-        QMetaObject::invokeMethod(
-            this, [this] { followFade(); }, Qt::QueuedConnection);
+        if (!frame)
+          QMetaObject::invokeMethod(
+              this, [this] { followFade(); }, Qt::QueuedConnection);
         break;
       default:
         break;
@@ -176,19 +192,37 @@ bool ChromeScrim::eventFilter(QObject* watched, QEvent* event) {
 
 void ChromeScrim::follow() {
   if (!_owner) return;
+  // A frame that only carries the owner (the zen frame) covers the owner's
+  // whole box: the scrim stands beside the outermost one, and each takes the
+  // owner's input region, so the pointer passes through all of them.
+  std::vector<QPointer<QWidget>> frames;
+  QWidget* outer = _owner;
   QWidget* host = _owner->parentWidget();
-  if (parentWidget() != host) {
-    setParent(host);
-    if (host) stackUnder(_owner);
+  while (host && qobject_cast<ZenChrome*>(host)) {
+    frames.emplace_back(host);
+    outer = host;
+    host = host->parentWidget();
   }
+  for (QWidget* old : _frames) {
+    if (old && std::find(frames.begin(), frames.end(), old) == frames.end()) {
+      old->removeEventFilter(this);
+      old->clearMask();
+    }
+  }
+  for (QWidget* added : frames) {
+    if (std::find(_frames.begin(), _frames.end(), added) == _frames.end()) added->installEventFilter(this);
+  }
+  _frames = std::move(frames);
+  if (parentWidget() != host) setParent(host);
   if (!host) {
     hide();
     return;
   }
-  setGeometry(QRect(_owner->pos(), QSize(_owner->width(), _band)));
-  if (!_owner->isHidden()) {
-    // Kept right under the owner, also after the owner is raised.
-    stackUnder(_owner);
+  setGeometry(QRect(_owner->mapTo(host, QPoint(0, 0)), QSize(_owner->width(), _band)));
+  applyInput();
+  if (_owner->isVisibleTo(host)) {
+    // Kept right under the owner's frame, also after it is raised.
+    stackUnder(outer);
     show();
   } else {
     hide();

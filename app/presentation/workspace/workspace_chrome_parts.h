@@ -6,6 +6,7 @@
 
 #include <QPixmap>
 #include <QPointer>
+#include <QRegion>
 #include <QString>
 #include <QWidget>
 #include <vector>
@@ -36,9 +37,11 @@ inline constexpr int kChromeNavSlots = 4;
 
 // The wash of the page colour behind an overlay, with the shadows of its glass
 // frames, painted beside the overlay so that the pointer goes through it to
-// the views: it lives in the overlay's parent, right under the overlay, over a
-// band of the overlay's box, follows its moves, visibility and zen fade, and
-// takes no pointer input.
+// the views: it lives in the overlay's parent (beside the zen frame carrying
+// the overlay, if any), right under it, over a band of the overlay's box,
+// follows its moves, visibility and zen fade, and takes no pointer input. It
+// also keeps the overlay, and the zen frame, taking the pointer only over the
+// overlay's controls.
 class ChromeScrim final : public QWidget {
   Q_OBJECT
 
@@ -62,6 +65,8 @@ class ChromeScrim final : public QWidget {
   void setBandHeight(int height);
   // The frames whose shadows it paints.
   void setShadows(std::vector<Shadow> shadows);
+  // The part of the owner's box that takes the pointer (the owner's controls).
+  void setInputRegion(const QRegion& region);
   [[nodiscard]] QWidget* owner() const { return _owner; }
   // The opacity it is drawn with: the owner's fade while zen takes it away.
   [[nodiscard]] double drawnOpacity() const;
@@ -73,9 +78,13 @@ class ChromeScrim final : public QWidget {
  private:
   void follow();
   void followFade();
+  void applyInput();
   [[nodiscard]] QPixmap wash() const;
 
   QPointer<QWidget> _owner;
+  // The frames between the owner and the scrim's parent.
+  std::vector<QPointer<QWidget>> _frames;
+  QRegion _input;
   std::vector<Stop> _stops;
   std::vector<Shadow> _shadows;
   int _band = 0;

@@ -3,6 +3,8 @@
 // the chrome over the views, each in its states.
 #include <QPainter>
 #include <QVBoxLayout>
+#include <cmath>
+#include <functional>
 
 #include "app/presentation/workspace/dv_big_button.h"
 #include "app/presentation/workspace/dv_list_row.h"
@@ -161,6 +163,11 @@ QWidget* bigButtonSection() {
   return flowRow(cells, 16);
 }
 
+// Where the sample card stands: just below the bar and just above the
+// navigation, where only the scrims wash over it.
+constexpr int kCardTop = 64;
+constexpr int kCardBottom = 84;
+
 // A piece of view under the chrome: the canvas dots and a card, so the scrims
 // and the glass show what they lie over.
 class ChromeStage final : public QWidget {
@@ -197,9 +204,10 @@ class ChromeStage final : public QWidget {
     _grid->setGeometry(rect());
     const int margin = DvTokens::ipx(this, 24);
     const int cardHeight = DvTokens::ipx(this, 72);
-    _card->setGeometry(margin,
-                       _atBottom ? height() - cardHeight - DvTokens::ipx(this, 40) : DvTokens::ipx(this, 40),
-                       std::min(width() - 2 * margin, DvTokens::ipx(this, 420)), cardHeight);
+    _card->setGeometry(
+        margin,
+        _atBottom ? height() - cardHeight - DvTokens::ipx(this, kCardBottom) : DvTokens::ipx(this, kCardTop),
+        std::min(width() - 2 * margin, DvTokens::ipx(this, 420)), cardHeight);
     int h = _overlay->sizeHint().height();
     if (auto* top = qobject_cast<WorkspaceTopOverlay*>(_overlay)) h = top->heightForWidth(width());
     _overlay->setGeometry(0, _atBottom ? height() - h : 0, width(), h);

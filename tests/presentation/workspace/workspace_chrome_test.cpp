@@ -472,7 +472,7 @@ TEST_F(WorkspaceChromeTest, TheTopScrimTakesNoPointerButIsPainted) {
   EXPECT_LT(distance(low, under), distance(top, under));
 }
 
-TEST_F(WorkspaceChromeTest, TheScrimFadesAndHidesWithTheZenFrame) {
+TEST_F(WorkspaceChromeTest, InsideTheZenFrameTheScrimStillPassesThePointerAndFadesWithTheBar) {
   setWidth(1280);
   auto* overlay = new WorkspaceTopOverlay(actions());
   overlay->sync(state(1280));
@@ -482,16 +482,23 @@ TEST_F(WorkspaceChromeTest, TheScrimFadesAndHidesWithTheZenFrame) {
   QApplication::processEvents();
   auto* scrim = window->findChild<ChromeScrim*>();
   ASSERT_NE(scrim, nullptr);
-  EXPECT_EQ(scrim->parentWidget(), zen);
+  EXPECT_EQ(scrim->parentWidget(), window.get());  // beside the frame, not inside it
   EXPECT_TRUE(scrim->isVisible());
-  EXPECT_EQ(scrim->geometry(), QRect(overlay->pos(), QSize(1280, 68 + 12)));
+  EXPECT_EQ(scrim->geometry(), QRect(0, 0, 1280, 68 + 12));
+
+  clickAt({400, 68 + 6});
+  EXPECT_EQ(beneathClicks, 1);
+  click(link(3));
+  EXPECT_EQ(calls.topLinks, std::vector<int>{3});
+  EXPECT_EQ(beneathClicks, 1);
 
   zen->setChromeHidden(true);
   clock.advance(ZenChrome::kDurationMs / 2);
   QApplication::processEvents();
   EXPECT_GT(scrim->drawnOpacity(), 0.0);
   EXPECT_LT(scrim->drawnOpacity(), 1.0);
-  EXPECT_EQ(scrim->pos(), overlay->pos());  // it moves away with the bar
+  EXPECT_LT(overlay->y(), 0);
+  EXPECT_EQ(scrim->pos(), overlay->mapTo(window.get(), QPoint(0, 0)));  // it moves away with the bar
   clock.advance(ZenChrome::kDurationMs / 2);
   QApplication::processEvents();
   EXPECT_FALSE(scrim->isVisible());
@@ -501,6 +508,8 @@ TEST_F(WorkspaceChromeTest, TheScrimFadesAndHidesWithTheZenFrame) {
   QApplication::processEvents();
   EXPECT_TRUE(scrim->isVisible());
   EXPECT_EQ(scrim->drawnOpacity(), 1.0);
+  clickAt({400, 68 + 6});
+  EXPECT_EQ(beneathClicks, 2);
 
   delete overlay;
   QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
