@@ -4,6 +4,7 @@
 
 #include <QApplication>
 #include <QPainter>
+#include <QPointer>
 #include <QTest>
 
 #include "app/presentation/workspace/workspace_chrome_parts.h"
@@ -67,35 +68,32 @@ class WorkspaceChromeTest : public test::UiTest {
     beneath->setGeometry(window->rect());
   }
 
-  // The top overlay across the window's top, as the screen places it.
-  WorkspaceTopOverlay* makeTop(const WorkspaceChromeState& s, WorkspaceChromeActions a) {
-    setWidth(s.width);
-    topOverlay = new WorkspaceTopOverlay(std::move(a), window.get());
-    topOverlay->show();
-    syncTop(s);
-    return topOverlay;
+  // A new overlay in place of the one in `slot`, synced and placed.
+  template <typename Overlay>
+  Overlay* make(QPointer<Overlay>& slot, const WorkspaceChromeState& s, WorkspaceChromeActions a) {
+    delete slot.data();
+    slot = new Overlay(std::move(a), window.get());
+    slot->show();
+    sync(s);
+    return slot;
   }
-  WorkspaceTopOverlay* makeTop(const WorkspaceChromeState& s) { return makeTop(s, actions()); }
-  void syncTop(const WorkspaceChromeState& s) {
-    setWidth(s.width);
-    topOverlay->sync(s);
-    topOverlay->setGeometry(0, 0, window->width(), topOverlay->overlayHeight());
-    QApplication::processEvents();
+  template <typename Overlay>
+  Overlay* make(QPointer<Overlay>& slot, const WorkspaceChromeState& s) {
+    return make(slot, s, actions());
   }
-
-  // The bottom overlay along the window's bottom.
-  WorkspaceBottomOverlay* makeBottom(const WorkspaceChromeState& s, WorkspaceChromeActions a) {
+  // Every overlay synced and placed as the screen does: the top one across the
+  // window's top, the bottom one along its bottom.
+  void sync(const WorkspaceChromeState& s) {
     setWidth(s.width);
-    bottomOverlay = new WorkspaceBottomOverlay(std::move(a), window.get());
-    bottomOverlay->show();
-    syncBottom(s);
-    return bottomOverlay;
-  }
-  WorkspaceBottomOverlay* makeBottom(const WorkspaceChromeState& s) { return makeBottom(s, actions()); }
-  void syncBottom(const WorkspaceChromeState& s) {
-    bottomOverlay->sync(s);
-    const int h = bottomOverlay->overlayHeight();
-    bottomOverlay->setGeometry(0, window->height() - h, window->width(), h);
+    if (topOverlay) {
+      topOverlay->sync(s);
+      topOverlay->setGeometry(0, 0, window->width(), topOverlay->overlayHeight());
+    }
+    if (bottomOverlay) {
+      bottomOverlay->sync(s);
+      const int h = bottomOverlay->overlayHeight();
+      bottomOverlay->setGeometry(0, window->height() - h, window->width(), h);
+    }
     QApplication::processEvents();
   }
 
@@ -144,8 +142,8 @@ class WorkspaceChromeTest : public test::UiTest {
   Calls calls;
   DvPressable* beneath = nullptr;
   int beneathClicks = 0;
-  WorkspaceTopOverlay* topOverlay = nullptr;
-  WorkspaceBottomOverlay* bottomOverlay = nullptr;
+  QPointer<WorkspaceTopOverlay> topOverlay;
+  QPointer<WorkspaceBottomOverlay> bottomOverlay;
 };
 
 // ---- Top bar
@@ -166,10 +164,10 @@ TEST_F(WorkspaceChromeTest, TopBarFollowsTheWidthTable) {
       {1099, 68, {112, 26}, true, true, "icon"}, {1100, 68, {112, 26}, true, true, "field"},
       {600, 60, {88, 22}, false, false, "none"},  // and back: the same overlay narrows again
   };
-  makeTop(state(1280));
+  make(topOverlay, state(1280));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.width);
-    syncTop(state(c.width));
+    sync(state(c.width));
     EXPECT_EQ(workspaceTopBarHeight(c.width), c.barHeight);
     EXPECT_EQ(key("workspace-top-bar")->height(), c.barHeight);
     EXPECT_EQ(window->findChild<ChromeBrand*>()->size(), c.brand);
@@ -205,8 +203,7 @@ TEST_F(WorkspaceChromeTest, TheCurrentLinkIsTheInvertedPillAndUnlabelledLinksCar
     SCOPED_TRACE(theme.toStdString());
     env->setTheme(theme);
     const auto& p = DravelPalette::of(window.get());
-    delete topOverlay;
-    makeTop(state(859, 3));
+    make(topOverlay, state(859, 3));
     for (const ChromeViewEntry& entry : chromeViewEntries()) {
       SCOPED_TRACE(entry.view);
       ChromeTopLink* l = link(entry.view);
@@ -227,7 +224,7 @@ TEST_F(WorkspaceChromeTest, TheCurrentLinkIsTheInvertedPillAndUnlabelledLinksCar
     ChromeTopLink* current = link(3);
     EXPECT_EQ(current->grab().toImage().pixelColor(3, current->height() / 2).rgb(), p.text.rgb());
 
-    syncTop(state(860, 3));
+    sync(state(860, 3));
     for (const ChromeViewEntry& entry : chromeViewEntries()) {
       EXPECT_TRUE(link(entry.view)->labelShown());
       EXPECT_TRUE(link(entry.view)->toolTip().isEmpty());
@@ -239,10 +236,9 @@ TEST_F(WorkspaceChromeTest, ThePillMovesToANewCurrentLinkOver150Ms) {
   for (const bool reduced : {false, true}) {
     SCOPED_TRACE(reduced);
     env->setReducedMotion(reduced);
-    delete topOverlay;
-    makeTop(state(1280, 0));
+    make(topOverlay, state(1280, 0));
     const auto& p = DravelPalette::of(window.get());
-    syncTop(state(1280, 1));
+    sync(state(1280, 1));
     EXPECT_TRUE(link(1)->current());
     if (!reduced) {
       EXPECT_NE(link(1)->look().fill, p.text);
@@ -256,21 +252,21 @@ TEST_F(WorkspaceChromeTest, ThePillMovesToANewCurrentLinkOver150Ms) {
 }
 
 TEST_F(WorkspaceChromeTest, ATopLinkCallsOnTopLinkUnlessAnInlineFormHoldsInput) {
-  makeTop(state(1280, 0));
+  make(topOverlay, state(1280, 0));
   click(link(4));
   click(link(0));  // the current one reports too: the screen decides
   EXPECT_EQ(calls.topLinks, (std::vector<int>{4, 0}));
 
   WorkspaceChromeState dirty = state(1280, 0);
   dirty.inlineFormDirty = true;
-  syncTop(dirty);
+  sync(dirty);
   click(link(5));
   link(5)->activate();  // nor by keyboard
   click(key("workspace-refresh"));
   EXPECT_EQ(calls.topLinks, (std::vector<int>{4, 0}));
   EXPECT_EQ(calls.refreshes, 0);
 
-  syncTop(state(1280, 0));
+  sync(state(1280, 0));
   click(link(5));
   EXPECT_EQ(calls.topLinks, (std::vector<int>{4, 0, 5}));
 }
@@ -285,11 +281,10 @@ TEST_F(WorkspaceChromeTest, SearchIsEnabledOnlyWhenSignedInWithAQuickOpen) {
   for (const Case& c : cases) {
     for (const int width : {900, 1100}) {
       SCOPED_TRACE(testing::Message() << c.signedIn << c.onSearch << " at " << width);
-      delete topOverlay;
       calls = {};
       WorkspaceChromeState s = state(width);
       s.signedIn = c.signedIn;
-      makeTop(s, actions(c.onSearch));
+      make(topOverlay, s, actions(c.onSearch));
       auto* search = key<DvPressable>("workspace-search");
       ASSERT_NE(search, nullptr);
       EXPECT_EQ(search->interactive(), c.enabled);
@@ -302,12 +297,12 @@ TEST_F(WorkspaceChromeTest, SearchIsEnabledOnlyWhenSignedInWithAQuickOpen) {
 TEST_F(WorkspaceChromeTest, RefreshIsDisabledWhileRefreshing) {
   WorkspaceChromeState s = state(1280);
   s.refreshing = true;
-  makeTop(s);
+  make(topOverlay, s);
   auto* refresh = key<DvIconButton>("workspace-refresh");
   EXPECT_EQ(refresh->toolTip(), QStringLiteral("Actualizar"));
   click(refresh);
   EXPECT_EQ(calls.refreshes, 0);
-  syncTop(state(1280));
+  sync(state(1280));
   click(refresh);
   EXPECT_EQ(calls.refreshes, 1);
 }
@@ -322,11 +317,10 @@ TEST_F(WorkspaceChromeTest, TheAccountMenuOffersSettingsAndTheRightSignOut) {
       {false, true, "Cerrar sesión"}, {true, true, "Salir de la demo"}, {false, false, "Cerrar sesión"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.signOut);
-    delete topOverlay;
     calls = {};
     WorkspaceChromeState s = state(1280);
     s.demo = c.demo;
-    makeTop(s, actions(true, c.withSettings));
+    make(topOverlay, s, actions(true, c.withSettings));
     click(key("workspace-account"));
     DvMenuPanel* panel = openMenu();
     ASSERT_NE(panel, nullptr);
@@ -361,13 +355,13 @@ TEST_F(WorkspaceChromeTest, TheAvatarShowsTheNamesFirstLetterOrT) {
       {true, "ana", "A"}, {true, "élan", "É"}, {true, "", "T"},
       {true, "   ", "T"}, {false, "ana", "T"}, {true, "𝒜lma", "𝒜"},  // a letter of two code units stays whole
   };
-  makeTop(state(1280));
+  make(topOverlay, state(1280));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     WorkspaceChromeState s = state(1280);
     s.signedIn = c.signedIn;
     s.userName = QString::fromUtf8(c.name);
-    syncTop(s);
+    sync(s);
     auto* avatar = window->findChild<ChromeAvatar*>();
     ASSERT_NE(avatar, nullptr);
     EXPECT_EQ(avatar->letter(), QString::fromUtf8(c.letter));
@@ -385,13 +379,13 @@ TEST_F(WorkspaceChromeTest, TheSyncIndicatorShowsTheStateAndIsTransparentWhenSav
                         {SyncState::pending, false, true, false},
                         {SyncState::error, false, true, true},
                         {SyncState::offline, false, true, false}};
-  makeTop(state(1280));
-  auto* sync = key<ChromeSyncIndicator>("workspace-sync");
-  ASSERT_NE(sync, nullptr);
-  EXPECT_EQ(sync->size(), QSize(15, 15));
-  EXPECT_EQ(sync->opacity(), 0.0);
-  EXPECT_TRUE(sync->look().icon.isNull());
-  EXPECT_FALSE(sync->look().spinner);
+  make(topOverlay, state(1280));
+  auto* indicator = key<ChromeSyncIndicator>("workspace-sync");
+  ASSERT_NE(indicator, nullptr);
+  EXPECT_EQ(indicator->size(), QSize(15, 15));
+  EXPECT_EQ(indicator->opacity(), 0.0);
+  EXPECT_TRUE(indicator->look().icon.isNull());
+  EXPECT_FALSE(indicator->look().spinner);
   const auto& p = DravelPalette::of(window.get());
   std::vector<DvIconRef> icons;
   for (const Case& c : cases) {
@@ -399,34 +393,34 @@ TEST_F(WorkspaceChromeTest, TheSyncIndicatorShowsTheStateAndIsTransparentWhenSav
     WorkspaceChromeState s = state(1280);
     s.syncState = c.state;
     s.syncLabel = QStringLiteral("Estado %1").arg(static_cast<int>(c.state));
-    syncTop(s);
+    sync(s);
     clock.advance(DvMotion::kSmall);
-    EXPECT_EQ(sync->opacity(), 1.0);
-    EXPECT_EQ(sync->accessibleName(), s.syncLabel);
-    EXPECT_EQ(sync->look().spinner, c.spinner);
-    EXPECT_EQ(!sync->look().icon.isNull(), c.icon);
-    EXPECT_EQ(sync->look().color, c.danger ? QColor(0xD0, 0x44, 0x3A) : p.textFaint);
-    if (c.icon) icons.push_back(sync->look().icon);
+    EXPECT_EQ(indicator->opacity(), 1.0);
+    EXPECT_EQ(indicator->accessibleName(), s.syncLabel);
+    EXPECT_EQ(indicator->look().spinner, c.spinner);
+    EXPECT_EQ(!indicator->look().icon.isNull(), c.icon);
+    EXPECT_EQ(indicator->look().color, c.danger ? QColor(0xD0, 0x44, 0x3A) : p.textFaint);
+    if (c.icon) icons.push_back(indicator->look().icon);
   }
   // The three icons tell the states apart.
   EXPECT_NE(icons[0], icons[1]);
   EXPECT_NE(icons[1], icons[2]);
   EXPECT_NE(icons[0], icons[2]);
 
-  syncTop(state(1280));  // saved again: fades out over 120 ms
-  EXPECT_GT(sync->opacity(), 0.0);
+  sync(state(1280));  // saved again: fades out over 120 ms
+  EXPECT_GT(indicator->opacity(), 0.0);
   clock.advance(DvMotion::kSmall);
-  EXPECT_EQ(sync->opacity(), 0.0);
+  EXPECT_EQ(indicator->opacity(), 0.0);
 }
 
 TEST_F(WorkspaceChromeTest, TheErrorStripShowsTheErrorAndRetriesWithARefresh) {
-  makeTop(state(900));
+  make(topOverlay, state(900));
   EXPECT_FALSE(key("workspace-error-strip")->isVisibleTo(window.get()));
   EXPECT_EQ(topOverlay->overlayHeight(), 60 + 12);  // the scrim alone
 
   WorkspaceChromeState s = state(900);
   s.error = QStringLiteral("No se pudo conectar con el servidor");
-  syncTop(s);
+  sync(s);
   auto* strip = key("workspace-error-strip");
   ASSERT_TRUE(strip->isVisibleTo(window.get()));
   EXPECT_EQ(strip->findChild<DvLabel*>()->text(), s.error);
@@ -440,13 +434,13 @@ TEST_F(WorkspaceChromeTest, TheErrorStripShowsTheErrorAndRetriesWithARefresh) {
   EXPECT_EQ(calls.refreshes, 1);
   EXPECT_EQ(beneathClicks, 0);  // the strip takes the pointer
 
-  syncTop(state(900));
+  sync(state(900));
   EXPECT_FALSE(strip->isVisibleTo(window.get()));
 }
 
 TEST_F(WorkspaceChromeTest, TheTopScrimTakesNoPointerButIsPainted) {
   env->setTheme(QStringLiteral("light"));
-  makeTop(state(1280));
+  make(topOverlay, state(1280));
   const int bar = 68;
   // Under the bar, over the scrim.
   clickAt({400, bar + 6});
@@ -519,7 +513,7 @@ TEST_F(WorkspaceChromeTest, InsideTheZenFrameTheScrimStillPassesThePointerAndFad
 // ---- Bottom navigation
 
 TEST_F(WorkspaceChromeTest, TheBottomNavigationHasFourSlotsAMoreSlotAndTheRoundSearch) {
-  makeBottom(state(600, 0));
+  make(bottomOverlay, state(600, 0));
   EXPECT_EQ(bottomOverlay->overlayHeight(), 120);
   auto* pill = key("workspace-bottom-nav");
   auto* search = key<ChromeRoundSearch>("workspace-mobile-search");
@@ -547,7 +541,7 @@ TEST_F(WorkspaceChromeTest, TheBottomNavigationHasFourSlotsAMoreSlotAndTheRoundS
 }
 
 TEST_F(WorkspaceChromeTest, SlotsAndTheMoreMenuNavigate) {
-  makeBottom(state(600, 0));
+  make(bottomOverlay, state(600, 0));
   click(slot(1));
   click(slot(4));
   EXPECT_EQ(calls.navigations, (std::vector<int>{1, 4}));
@@ -574,10 +568,10 @@ TEST_F(WorkspaceChromeTest, TheMoreSlotShowsItsCurrentViewWhichItsMenuMarks) {
     int selectedRow;  // -1 for none
   };
   const Case cases[] = {{5, "Docs", 0}, {6, "Tarjetas", 1}, {0, "Más", -1}, {2, "Más", -1}};
-  makeBottom(state(600, 0));
+  make(bottomOverlay, state(600, 0));
   for (const Case& c : cases) {
     SCOPED_TRACE(c.view);
-    syncBottom(state(600, c.view));
+    sync(state(600, c.view));
     auto* more = key<ChromeNavSlot>("workspace-nav-more");
     EXPECT_EQ(more->entry().label, QString::fromUtf8(c.label));
     EXPECT_EQ(more->semanticLabel(), QString::fromUtf8(c.label));
@@ -592,14 +586,14 @@ TEST_F(WorkspaceChromeTest, TheMoreSlotShowsItsCurrentViewWhichItsMenuMarks) {
 }
 
 TEST_F(WorkspaceChromeTest, TheIndicatorSlidesBehindTheCurrentSlotAndFadesOnTheFocusBoard) {
-  makeBottom(state(600, 0));
+  make(bottomOverlay, state(600, 0));
   auto* indicator = key<ChromeNavIndicator>("workspace-nav-indicator");
   ASSERT_NE(indicator, nullptr);
   EXPECT_TRUE(indicator->isVisible());
   EXPECT_EQ(indicator->geometry(), slot(0)->geometry());
   EXPECT_TRUE(slot(0)->current());
 
-  syncBottom(state(600, 6));
+  sync(state(600, 6));
   auto* more = key<ChromeNavSlot>("workspace-nav-more");
   clock.advance(DvMotion::kBase / 2);
   EXPECT_GT(indicator->x(), slot(0)->x());
@@ -609,7 +603,7 @@ TEST_F(WorkspaceChromeTest, TheIndicatorSlidesBehindTheCurrentSlotAndFadesOnTheF
   EXPECT_TRUE(more->current());
   EXPECT_FALSE(slot(0)->current());
 
-  syncBottom(state(600, 2));
+  sync(state(600, 2));
   EXPECT_TRUE(indicator->isVisible());  // fading out
   clock.advance(DvMotion::kHover);
   EXPECT_FALSE(indicator->isVisible());
@@ -618,7 +612,7 @@ TEST_F(WorkspaceChromeTest, TheIndicatorSlidesBehindTheCurrentSlotAndFadesOnTheF
   EXPECT_FALSE(more->current());
 
   // Back from the focus board it appears in place rather than sliding in.
-  syncBottom(state(600, 3));
+  sync(state(600, 3));
   EXPECT_EQ(indicator->geometry(), slot(3)->geometry());
   clock.advance(DvMotion::kHover);
   EXPECT_EQ(indicator->opacity(), 1.0);
@@ -627,7 +621,7 @@ TEST_F(WorkspaceChromeTest, TheIndicatorSlidesBehindTheCurrentSlotAndFadesOnTheF
 TEST_F(WorkspaceChromeTest, AnInlineFormWithInputDisablesEverySlot) {
   WorkspaceChromeState dirty = state(600, 0);
   dirty.inlineFormDirty = true;
-  makeBottom(dirty);
+  make(bottomOverlay, dirty);
   click(slot(3));
   click(key("workspace-nav-more"));
   EXPECT_EQ(openMenu(), nullptr);
@@ -635,13 +629,13 @@ TEST_F(WorkspaceChromeTest, AnInlineFormWithInputDisablesEverySlot) {
   for (const int view : {0, 3, 1, 4}) EXPECT_FALSE(slot(view)->isEnabled());
 
   // A menu that was open when the form got dirty chooses nothing.
-  syncBottom(state(600, 0));
+  sync(state(600, 0));
   click(key("workspace-nav-more"));
-  syncBottom(dirty);
+  sync(dirty);
   choose(QStringLiteral("Docs"));
   EXPECT_TRUE(calls.navigations.empty());
 
-  syncBottom(state(600, 0));
+  sync(state(600, 0));
   click(slot(3));
   EXPECT_EQ(calls.navigations, std::vector<int>{3});
 }
@@ -655,11 +649,10 @@ TEST_F(WorkspaceChromeTest, TheRoundSearchIsEnabledAsTheTopSearch) {
   const Case cases[] = {{true, true, true}, {false, true, false}, {true, false, false}};
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.signedIn << c.onSearch);
-    delete bottomOverlay;
     calls = {};
     WorkspaceChromeState s = state(600);
     s.signedIn = c.signedIn;
-    makeBottom(s, actions(c.onSearch));
+    make(bottomOverlay, s, actions(c.onSearch));
     auto* search = key<ChromeRoundSearch>("workspace-mobile-search");
     EXPECT_EQ(search->interactive(), c.enabled);
     click(search);
@@ -669,7 +662,7 @@ TEST_F(WorkspaceChromeTest, TheRoundSearchIsEnabledAsTheTopSearch) {
 }
 
 TEST_F(WorkspaceChromeTest, TheBottomScrimTakesNoPointer) {
-  makeBottom(state(600, 0));
+  make(bottomOverlay, state(600, 0));
   const int top = bottomOverlay->y();
   clickAt({300, top + 10});
   EXPECT_EQ(beneathClicks, 1);
