@@ -366,9 +366,11 @@ void WorkspaceTopOverlay::relayout() {
     input += _strip->geometry();
   }
   // Only the controls take the pointer; the scrim and the gaps pass it to the views.
-  _scrim->setInputRegion(input);
-  _scrim->setBandHeight(scrimHeight());
-  _scrim->setShadows(std::move(shadows));
+  if (_scrim) {
+    _scrim->setInputRegion(input);
+    _scrim->setBandHeight(scrimHeight());
+    _scrim->setShadows(std::move(shadows));
+  }
 
   const int h = heightForWidth(w);
   if (h != _lastHeight) {
@@ -479,9 +481,11 @@ void WorkspaceBottomOverlay::relayout() {
   }
   placeIndicator();
 
-  _scrim->setInputRegion(QRegion(_pill->geometry()) + _search->geometry());
-  _scrim->setBandHeight(overlayHeight());
-  _scrim->setShadows({shadowOf(_pill, this), {boxIn(_search, this), round / 2.0}});
+  if (_scrim) {
+    _scrim->setInputRegion(QRegion(_pill->geometry()) + _search->geometry());
+    _scrim->setBandHeight(overlayHeight());
+    _scrim->setShadows({shadowOf(_pill, this), {boxIn(_search, this), round / 2.0}});
+  }
 }
 
 void WorkspaceBottomOverlay::placeIndicator() {

@@ -100,7 +100,7 @@ class WorkspaceTopOverlay final : public QWidget {
 
   WorkspaceChromeActions _actions;
   WorkspaceChromeState _state;
-  ChromeScrim* _scrim;
+  QPointer<ChromeScrim> _scrim;
   QWidget* _bar;
   ChromeGlass* _brandFrame;
   ChromeBrand* _brand;
@@ -143,7 +143,7 @@ class WorkspaceBottomOverlay final : public QWidget {
 
   WorkspaceChromeActions _actions;
   WorkspaceChromeState _state;
-  ChromeScrim* _scrim;
+  QPointer<ChromeScrim> _scrim;
   ChromeGlass* _pill;
   ChromeNavIndicator* _indicator;
   std::vector<ChromeNavSlot*> _slots;  // the four views, then the more slot

@@ -134,7 +134,12 @@ ChromeScrim::ChromeScrim(QWidget* owner, std::vector<Stop> stops)
   follow();
 }
 
-ChromeScrim::~ChromeScrim() = default;
+ChromeScrim::~ChromeScrim() {
+  // A frame that outlives its overlay takes the pointer all over again.
+  for (QWidget* frame : _frames) {
+    if (frame) frame->clearMask();
+  }
+}
 
 void ChromeScrim::setBandHeight(int height) {
   if (height == _band) return;
