@@ -1,5 +1,6 @@
 #include "app/presentation/workspace/entity_tab_layer.h"
 
+#include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
 #include <set>
@@ -63,11 +64,14 @@ class SurfacePanel final : public QWidget {
   auto* panel = new SurfacePanel(QStringLiteral("entity-tab-plain"));
   auto* column = new QVBoxLayout(panel);
   column->setContentsMargins(kPanelMargin, kPanelMargin, kPanelMargin, kPanelMargin);
-  column->setSpacing(kNoticeGap);
+  column->setSpacing(0);
+  auto* header = new QHBoxLayout;
+  header->setSpacing(kNoticeGap);
   heading = new DvLabel(title, DvTextRole::heading);
   heading->setObjectName(QStringLiteral("entity-tab-title"));
-  column->addWidget(heading);
-  column->addWidget(closeButton(std::move(close)), 0, Qt::AlignLeft);
+  header->addWidget(heading, 1);
+  header->addWidget(closeButton(std::move(close)));
+  column->addLayout(header);
   column->addStretch();
   return panel;
 }

@@ -162,10 +162,9 @@ void WorkspaceTabSession::_applyActiveTab() {
 void WorkspaceTabSession::_loadView(const WorkspaceTab& tab) {
   if (_viewTabUid >= 0) {
     if (_viewTabUid == 0) _homeView = _fields.view;
-    _viewSnapshots[_viewTabUid] = ViewSnapshot{_fields.focusGroupId,   _fields.focusSprintId,
-                                               _fields.focusQuery,     _fields.focusPeople,
-                                               _fields.focusTags,      _fields.focusDateScope,
-                                               _fields.focusWorkflowScope, _fields.focusLayout};
+    _viewSnapshots[_viewTabUid] = ViewSnapshot{
+        _fields.focusGroupId, _fields.focusSprintId,  _fields.focusQuery,         _fields.focusPeople,
+        _fields.focusTags,    _fields.focusDateScope, _fields.focusWorkflowScope, _fields.focusLayout};
   }
   const auto stored = _viewSnapshots.find(tab.uid);
   const ViewSnapshot snapshot = stored != _viewSnapshots.end() ? stored->second : ViewSnapshot::freshFor(tab);
