@@ -140,10 +140,9 @@ void EntityTabLayer::_syncContent(Entry& entry, const WorkspaceTab& tab) {
     return;
   }
 
-  // The view that installed its check into the guard is going away.
-  const auto guard = _session.guardFor(tab.uid);
-  *guard = EntityTabGuard{};
   if (entry.content) {
+    // The view that installed its check into the guard is going away.
+    *_session.guardFor(tab.uid) = EntityTabGuard{};
     entry.content->hide();
     entry.content->deleteLater();
   }

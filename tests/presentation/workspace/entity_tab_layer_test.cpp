@@ -197,10 +197,12 @@ TEST_F(EntityTabLayerTest, TheCloseButtonsCloseWithoutAskingTheGuard) {
   const int plain = activeUid();
   session->openTab(Kind::task, QStringLiteral("borrada"));
   const int gone = activeUid();
-  for (const int uid : {plain, gone}) session->guardFor(uid)->canClose = [] { return false; };
   for (const int uid : {gone, plain}) {
     session->selectTab(uid);
     sync();
+    session->guardFor(uid)->canClose = [] { return false; };
+    session->requestCloseTab(uid);
+    ASSERT_TRUE(session->tabs().byUid(uid));
     auto* button = layer->entryFor(uid)->findChild<DvButton*>(QStringLiteral("entity-tab-close"));
     ASSERT_TRUE(button);
     EXPECT_EQ(button->label(), QString::fromUtf8(EntityTabLayer::kCloseTab));
@@ -208,7 +210,8 @@ TEST_F(EntityTabLayerTest, TheCloseButtonsCloseWithoutAskingTheGuard) {
     QTest::mouseClick(button, Qt::LeftButton);
     EXPECT_FALSE(session->tabs().byUid(uid));
   }
-  EXPECT_TRUE(refusals.isEmpty());
+  // Only the requests were refused.
+  EXPECT_EQ(refusals.size(), 2);
   sync();
   EXPECT_FALSE(layer->entryFor(plain));
   EXPECT_FALSE(layer->entryFor(gone));
