@@ -8,10 +8,12 @@
 #include <map>
 
 #include "app/presentation/workspace/workspace_presenters.h"
+#include "app/presentation/workspace/workspace_tabs.h"
 
 namespace dravel {
 
 class DravelController;
+class DvLabel;
 class WorkspaceTabSession;
 
 class EntityTabLayer final : public QWidget {
@@ -33,11 +35,29 @@ class EntityTabLayer final : public QWidget {
   // The entry of a tab, if it was built.
   [[nodiscard]] QWidget* entryFor(int uid) const;
 
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
  private:
+  struct Entry {
+    QWidget* widget = nullptr;
+    // What the entry shows now; rebuilt only when the entity's presence
+    // changes, so a view's own state survives every other sync.
+    QWidget* content = nullptr;
+    bool found = false;
+    // The heading of the plain panel shown while no view is provided.
+    DvLabel* title = nullptr;
+  };
+
+  Entry& _entryFor(const WorkspaceTab& tab);
+  void _syncContent(Entry& entry, const WorkspaceTab& tab);
+  [[nodiscard]] EntityTabContext _contextFor(int uid);
+  void _drop(Entry& entry);
+
   DravelController& _controller;
   WorkspaceTabSession& _session;
   const WorkspacePresenters& _presenters;
-  std::map<int, QWidget*> _entries;
+  std::map<int, Entry> _entries;
 };
 
 }  // namespace dravel

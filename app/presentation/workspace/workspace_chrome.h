@@ -5,13 +5,30 @@
 // it what to show on every rebuild and gets every choice back as a call.
 #pragma once
 
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <vector>
 
 #include "app/state/dravel_controller.h"
 
 namespace dravel {
+
+class ChromeAvatar;
+class ChromeBrand;
+class ChromeGlass;
+class ChromeHScroll;
+class ChromeNavIndicator;
+class ChromeNavSlot;
+class ChromeRoundSearch;
+class ChromeScrim;
+class ChromeSyncIndicator;
+class ChromeTopLink;
+class DvButton;
+class DvIconButton;
+class DvLabel;
+class DvMenuButton;
 
 // Views: 0 canvas, 1 workflow, 2 focus board, 3 calendar, 4 blockers,
 // 5 documents, 6 flashcards.
@@ -59,6 +76,49 @@ class WorkspaceTopOverlay final : public QWidget {
   // The height the overlay takes with its scrim; the views below get the
   // bar's height as their top inset, not this.
   [[nodiscard]] int overlayHeight() const;
+
+  // What layouts and the zen frame ask: the overlay's height at a width.
+  [[nodiscard]] QSize sizeHint() const override;
+  [[nodiscard]] bool hasHeightForWidth() const override { return true; }
+  [[nodiscard]] int heightForWidth(int width) const override;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  enum class SearchFace { none, icon, field };
+
+  void syncLinks();
+  void syncActions();
+  void syncStrip();
+  void setSearchFace(SearchFace face);
+  void relayout();
+  [[nodiscard]] int barHeight() const;
+  [[nodiscard]] int scrimHeight() const;
+  [[nodiscard]] int stripHeight(int width) const;
+
+  WorkspaceChromeActions _actions;
+  WorkspaceChromeState _state;
+  QPointer<ChromeScrim> _scrim;
+  QWidget* _bar;
+  ChromeGlass* _brandFrame;
+  ChromeBrand* _brand;
+  ChromeGlass* _linksFrame;
+  ChromeHScroll* _linksScroll;
+  std::vector<ChromeTopLink*> _links;
+  ChromeSyncIndicator* _sync;
+  ChromeGlass* _actionsFrame;
+  SearchFace _searchFace = SearchFace::none;
+  QPointer<QWidget> _search;
+  DvIconButton* _refresh;
+  DvMenuButton* _account;
+  ChromeAvatar* _avatar = nullptr;
+  QWidget* _strip;
+  DvLabel* _stripText;
+  DvButton* _retry;
+  int _shownView = -1;
+  int _lastHeight = -1;
 };
 
 class WorkspaceBottomOverlay final : public QWidget {
@@ -68,6 +128,26 @@ class WorkspaceBottomOverlay final : public QWidget {
   explicit WorkspaceBottomOverlay(WorkspaceChromeActions actions, QWidget* parent = nullptr);
   void sync(const WorkspaceChromeState& state);
   [[nodiscard]] int overlayHeight() const;
+
+  [[nodiscard]] QSize sizeHint() const override;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void openMore();
+  void navigate(int view);
+  void relayout();
+  void placeIndicator();
+  [[nodiscard]] double slotWidth() const;
+
+  WorkspaceChromeActions _actions;
+  WorkspaceChromeState _state;
+  QPointer<ChromeScrim> _scrim;
+  ChromeGlass* _pill;
+  ChromeNavIndicator* _indicator;
+  std::vector<ChromeNavSlot*> _slots;  // the four views, then the more slot
+  ChromeRoundSearch* _search;
 };
 
 }  // namespace dravel

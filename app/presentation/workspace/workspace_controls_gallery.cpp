@@ -1,7 +1,10 @@
 // Gallery sections of the workspace screen's small controls: the canvas
 // dots, the zen frame, the layout switch, the choice rows, the big tiles and
-// the tab bar, each in its states.
+// the tab bar and the chrome over the views, each in its states.
+#include <QPainter>
 #include <QVBoxLayout>
+#include <cmath>
+#include <functional>
 #include <memory>
 
 #include "app/presentation/features/workspace_tab_bar.h"
@@ -9,6 +12,7 @@
 #include "app/presentation/workspace/dv_list_row.h"
 #include "app/presentation/workspace/grid_painter.h"
 #include "app/presentation/workspace/segment.h"
+#include "app/presentation/workspace/workspace_chrome.h"
 #include "app/presentation/workspace/zen_chrome.h"
 #include "app/ui/dv_button.h"
 #include "app/ui/dv_environment.h"
@@ -216,6 +220,149 @@ QWidget* tabBarSection() {
                 6);
 }
 
+// Where the sample card stands: just below the bar and just above the
+// navigation, where only the scrims wash over it.
+constexpr int kCardTop = 64;
+constexpr int kCardBottom = 84;
+
+// A piece of view under the chrome: the canvas dots and a card, so the scrims
+// and the glass show what they lie over.
+class ChromeStage final : public QWidget {
+ public:
+  using OnWidth = std::function<void(int logicalWidth)>;
+
+  ChromeStage(int logicalHeight, QWidget* overlay, bool atBottom, OnWidth onWidth = {})
+      : _grid(new GridPainter(QColor(), this)),
+        _card(new DvSurface(
+            new DvLabel(QStringLiteral("Una tarjeta de la vista bajo el cromo"), DvTextRole::label), 12,
+            this)),
+        _overlay(overlay),
+        _atBottom(atBottom),
+        _logicalHeight(logicalHeight),
+        _onWidth(std::move(onWidth)) {
+    overlay->setParent(this);
+    dvFollowEnvironment(this, [this] {
+      _grid->setColor(DravelPalette::of(this).dot);
+      setFixedHeight(DvTokens::ipx(this, _logicalHeight));
+      place();
+    });
+  }
+
+ protected:
+  void resizeEvent(QResizeEvent*) override { place(); }
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.fillRect(rect(), DravelPalette::of(this).bg);
+  }
+
+ private:
+  void place() {
+    if (_onWidth) _onWidth(static_cast<int>(std::lround(width() / DvEnvironment::of(this).scale())));
+    _grid->setGeometry(rect());
+    const int margin = DvTokens::ipx(this, 24);
+    const int cardHeight = DvTokens::ipx(this, 72);
+    _card->setGeometry(
+        margin,
+        _atBottom ? height() - cardHeight - DvTokens::ipx(this, kCardBottom) : DvTokens::ipx(this, kCardTop),
+        std::min(width() - 2 * margin, DvTokens::ipx(this, 420)), cardHeight);
+    int h = _overlay->sizeHint().height();
+    if (auto* top = qobject_cast<WorkspaceTopOverlay*>(_overlay)) h = top->heightForWidth(width());
+    _overlay->setGeometry(0, _atBottom ? height() - h : 0, width(), h);
+  }
+
+  GridPainter* _grid;
+  DvSurface* _card;
+  QWidget* _overlay;
+  bool _atBottom;
+  int _logicalHeight;
+  OnWidth _onWidth;
+};
+
+constexpr int kTopStageHeight = 150;
+constexpr int kBottomStageHeight = 170;
+constexpr int kNarrowStage = 420;
+
+WorkspaceChromeActions chromeActions() {
+  WorkspaceChromeActions actions;
+  actions.onTopLink = [](int) {};
+  actions.onNavigate = [](int) {};
+  actions.onSearch = noop;
+  actions.onRefresh = noop;
+  actions.onSettings = noop;
+  actions.onLogout = noop;
+  return actions;
+}
+
+WorkspaceChromeState chromeState(int view) {
+  WorkspaceChromeState state;
+  state.view = view;
+  state.signedIn = true;
+  state.userName = QStringLiteral("Ana Ruiz");
+  state.syncLabel = QStringLiteral("Todo guardado");
+  return state;
+}
+
+// The top overlay across the stage, which stands for a window of its width.
+QWidget* topChrome(WorkspaceChromeState state) {
+  auto* overlay = new WorkspaceTopOverlay(chromeActions());
+  overlay->sync(state);
+  return new ChromeStage(kTopStageHeight, overlay, false, [overlay, state](int logicalWidth) mutable {
+    if (state.width == logicalWidth) return;
+    state.width = logicalWidth;
+    overlay->sync(state);
+  });
+}
+
+// A captioned cell whose control takes the whole width.
+QWidget* captionedWide(QWidget* control, const char* caption) {
+  auto* cell = new QWidget;
+  auto* layout = new QVBoxLayout(cell);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(6);
+  layout->addWidget(control);
+  layout->addWidget(new DvLabel(QString::fromLatin1(caption), DvTextRole::caption, DvColorRole::textFaint));
+  return cell;
+}
+
+QWidget* chromeTopSection() {
+  WorkspaceChromeState canvas = chromeState(0);
+  WorkspaceChromeState cards = chromeState(6);
+  cards.demo = true;
+  cards.syncState = SyncState::syncing;
+  cards.syncLabel = QStringLiteral("Sincronizando");
+  WorkspaceChromeState failed = chromeState(3);
+  failed.syncState = SyncState::error;
+  failed.syncLabel = QStringLiteral("Error de sincronización");
+  failed.error =
+      QStringLiteral("No se pudo conectar con el servidor. Revisa tu conexión e inténtalo de nuevo.");
+  WorkspaceChromeState offline = chromeState(1);
+  offline.syncState = SyncState::offline;
+  offline.userName.clear();
+  offline.refreshing = true;
+  // Each stage stands for a window as wide as the stage.
+  return column({captionedWide(topChrome(canvas), "view 0, saved"),
+                 captionedWide(topChrome(cards), "view 6, syncing, demo"),
+                 captionedWide(topChrome(failed), "view 3, error shown"),
+                 captionedWide(topChrome(offline), "view 1, offline, refreshing, no name")});
+}
+
+QWidget* bottomChrome(WorkspaceChromeState state) {
+  auto* overlay = new WorkspaceBottomOverlay(chromeActions());
+  state.width = kNarrowStage;
+  overlay->sync(state);
+  return sized(new ChromeStage(kBottomStageHeight, overlay, true), kNarrowStage);
+}
+
+QWidget* chromeBottomSection() {
+  WorkspaceChromeState dirty = chromeState(0);
+  dirty.inlineFormDirty = true;
+  return flowRow({captioned(bottomChrome(chromeState(0)), "view 0"),
+                  captioned(bottomChrome(chromeState(6)), "view 6: more slot"),
+                  captioned(bottomChrome(chromeState(2)), "view 2: no indicator"),
+                  captioned(bottomChrome(dirty), "inline form dirty")},
+                 16);
+}
+
 const SectionRegistration kSections[] = {
     {QStringLiteral("Fondo de puntos del lienzo"), gridSection, 10},
     {QStringLiteral("Cromo del modo zen"), zenSection, 20},
@@ -223,6 +370,8 @@ const SectionRegistration kSections[] = {
     {QStringLiteral("Filas de lista"), listRowSection, 40},
     {QStringLiteral("Botón grande"), bigButtonSection, 50},
     {QStringLiteral("Barra de pestañas"), tabBarSection, 60},
+    {QStringLiteral("Barra superior del espacio de trabajo"), chromeTopSection, 70},
+    {QStringLiteral("Navegación inferior"), chromeBottomSection, 80},
 };
 
 }  // namespace

@@ -88,6 +88,8 @@ class WorkspaceTabSession final : public QObject {
   [[nodiscard]] const ViewSnapshots& viewSnapshots() const { return _viewSnapshots; }
   [[nodiscard]] const std::set<int>& visitedEntityTabs() const { return _visitedEntityTabs; }
   [[nodiscard]] bool hasGuard(int uid) const { return _tabGuards.contains(uid); }
+  // Where the views a tab shows record what they open.
+  [[nodiscard]] RecentItems& recentItems() { return _recent; }
   // The tab's guard, made on first use; lives until the tab closes.
   [[nodiscard]] std::shared_ptr<EntityTabGuard> guardFor(int uid);
 
@@ -136,7 +138,26 @@ class WorkspaceTabSession final : public QObject {
   void changed();
 
  private:
+  // Collects the rebuilds asked for while it lives into one `changed()`
+  // when the outermost one ends.
+  class Batch {
+   public:
+    explicit Batch(WorkspaceTabSession& session);
+    ~Batch();
+    Batch(const Batch&) = delete;
+    Batch& operator=(const Batch&) = delete;
+
+   private:
+    WorkspaceTabSession& _session;
+  };
+
+  void _rebuild();
+  void _openTab(WorkspaceTabKind kind, const QString& id);
+  void _applyActiveTab();
+  void _closeTab(int uid);
   void _loadView(const WorkspaceTab& tab);
+  void _resetFocusFilters(const std::optional<QString>& sprint);
+  [[nodiscard]] bool _remapFields(const IdResolver& resolve);
   void _onAccountSwitched();
   void _onTabsRestored();
 
@@ -152,6 +173,8 @@ class WorkspaceTabSession final : public QObject {
   std::set<int> _visitedEntityTabs;
   std::map<int, std::shared_ptr<EntityTabGuard>> _tabGuards;
   std::function<void(const QString&)> _onCloseRefused;
+  int _batchDepth = 0;
+  bool _rebuildPending = false;
 };
 
 }  // namespace dravel
