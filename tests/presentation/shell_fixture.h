@@ -12,7 +12,9 @@
 #include "app/presentation/workspace/workspace_tab_session.h"
 #include "app/ui/dv_environment.h"
 #include "app/ui/dv_label.h"
+#include "app/ui/dv_menu.h"
 #include "app/ui/dv_motion.h"
+#include "app/ui/dv_overlay.h"
 #include "app/ui/dv_text_field.h"
 #include "tests/presentation/workspace/workspace_device_files.h"
 #include "tests/state/controller_fixture.h"
@@ -70,8 +72,23 @@ class ShellFixture : public ControllerFixture {
   [[nodiscard]] bool reaches(RootMode mode) {
     return waitUntil([&] { return app->mode() == mode; });
   }
-  // What the account menu's "Cerrar sesión" does.
-  void signOut() { await(controller->logout()); }
+  // "Cerrar sesión" from the account menu of the workspace screen's top bar.
+  void signOut() {
+    QWidget* account = find("workspace-account");
+    ASSERT_NE(account, nullptr);
+    QTest::mouseClick(app->windowHandle(), Qt::LeftButton, {},
+                      account->mapTo(app.get(), account->rect().center()));
+    DvRoute* route = DvOverlayStack::of(app.get())->top();
+    auto* menu = route ? qobject_cast<DvMenuPanel*>(route->card()) : nullptr;
+    ASSERT_NE(menu, nullptr);
+    const auto& entries = menu->entries();
+    for (std::size_t row = 0; row < entries.size(); ++row) {
+      if (entries[row].label != QStringLiteral("Cerrar sesión")) continue;
+      QTest::mouseClick(menu, Qt::LeftButton, {}, menu->rowRect(static_cast<int>(row)).center());
+      return;
+    }
+    FAIL() << "no sign-out entry";
+  }
 
   WorkspaceDeviceFiles deviceFiles;
   ExternalActions externalActions;

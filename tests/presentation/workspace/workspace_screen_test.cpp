@@ -125,10 +125,13 @@ TEST_F(WorkspaceScreenTest, EveryViewHasItsPageAndTheFocusPageNamesItsGroupAndSp
   screen->onTopLink(2);
   settle();
   EXPECT_EQ(find("workspace-page-2")->accessibleName(), QStringLiteral("focus:null:inicio"));
-  fields().focusGroupId = QStringLiteral("g1");
-  fields().focusSprintId = QStringLiteral("s1");
+  ASSERT_FALSE(controller->sprints.empty());
+  const Sprint sprint = controller->sprints[0];
+  fields().focusGroupId = sprint.groupId;
+  fields().focusSprintId = sprint.id;
   screen->sync();
-  EXPECT_EQ(find("workspace-page-2")->accessibleName(), QStringLiteral("focus:g1:s1"));
+  EXPECT_EQ(find("workspace-page-2")->accessibleName(),
+            QStringLiteral("focus:%1:%2").arg(sprint.groupId, sprint.id));
 }
 
 TEST_F(WorkspaceScreenTest, AWorkflowSelectionRaisesTheNarrowNavigationInset) {
@@ -206,15 +209,22 @@ TEST_F(WorkspaceScreenTest, ContentScrollingTellsTheDirection) {
 }
 
 TEST_F(WorkspaceScreenTest, ATopLinkKeepsTheFocusSearchAndTheBottomNavigationClearsIt) {
-  open(600);
+  open();
+  // Through the window, past the scrims that take no input.
+  const auto click = [&](const char* key) {
+    QWidget* target = find(QString::fromUtf8(key));
+    ASSERT_NE(target, nullptr) << key;
+    QTest::mouseClick(screen->windowHandle(), Qt::LeftButton, {},
+                      target->mapTo(screen.get(), target->rect().center()));
+    settle();
+  };
   fields().focusQuery = QStringLiteral("informe");
-  screen->onTopLink(3);
-  settle();
+  click("workspace-top-link-3");
   EXPECT_EQ(fields().view, 3);
   EXPECT_TRUE(shown("workspace-page-3"));
   EXPECT_EQ(fields().focusQuery, QStringLiteral("informe"));
-  screen->onNavigate(1);
-  settle();
+  resizeTo(600);
+  click("workspace-nav-slot-1");
   EXPECT_EQ(fields().view, 1);
   EXPECT_TRUE(fields().focusQuery.isEmpty());
 }
