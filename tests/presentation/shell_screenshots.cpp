@@ -1,6 +1,7 @@
 // shell_screenshots OUT_DIR: writes the root view's screens (login, sign-up,
 // "Revisa tu correo", the load error and the workspace screen on the sample
-// workspace, on the canvas and on the focus board) at 1280, 900 and 600
+// workspace: the canvas, the focus board, a task tab and the home tab under
+// the tab strip) at 1280, 900 and 600
 // logical pixels wide, against the local workspace server, for a person to
 // look at: first in the theme a fresh window signs out in, then in a light
 // and a dark account theme, which the window keeps once signed out.
@@ -20,6 +21,7 @@
 #include "app/presentation/dravel_app.h"
 #include "app/presentation/features/account/registration_form.h"
 #include "app/presentation/login_screen.h"
+#include "app/presentation/workspace/workspace_tab_session.h"
 #include "app/ui/dv_environment.h"
 #include "app/ui/dv_text_field.h"
 #include "tests/presentation/workspace/workspace_device_files.h"
@@ -176,6 +178,14 @@ int main(int argc, char** argv) {
       shot(QStringLiteral("signed-in"));
       app.workspace()->onTopLink(2);
       shot(QStringLiteral("signed-in-focus"));
+      // A focus tab and a task tab: the tab strip, and the task tab's view
+      // over the views (the home tab alone below 640).
+      app.workspace()->onTopLink(0);
+      if (!controller.groups.empty()) app.workspace()->openFocus(controller.groups[0].id);
+      if (!controller.tasks.empty()) app.workspace()->session().openTaskTab(controller.tasks[0]);
+      shot(QStringLiteral("signed-in-tabs"));
+      app.workspace()->session().selectTab(app.workspace()->session().tabs().home().uid);
+      shot(QStringLiteral("signed-in-tabs-home"));
       test::await(controller.logout());
       test::waitUntil([&] { return app.mode() == RootMode::login; });
       signedOutScreens();
