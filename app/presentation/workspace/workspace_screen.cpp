@@ -18,6 +18,7 @@
 #include "app/state/task_signals_controller.h"
 #include "app/state/workflow_zen_prefs.h"
 #include "app/ui/dv_environment.h"
+#include "app/ui/dv_toast.h"
 #include "app/ui/dv_zoom_dock.h"
 #include "app/windows/task_window_hub.h"
 
@@ -72,6 +73,11 @@ WorkspaceScreen::WorkspaceScreen(DravelController& controller, bool demo, Extern
   if (!parent) DvEnvironment::attach(this);
   auto store = services.tabsStore ? services.tabsStore : std::make_shared<FileWorkspaceTabsStore>();
   _session = new WorkspaceTabSession(controller, std::move(store), _recent, this);
+  _session->setOnCloseRefused([this](const QString& message) {
+    DvToastOptions options;
+    options.tone = DvTone::warning;
+    DvToast::show(this, message, std::move(options));
+  });
   _buildFrame();
   _connectListeners();
   _session->fields().view = startViewFor(_controller.sharedConfig);

@@ -7,6 +7,8 @@
 
 #include "app/presentation/features/workspace_tab_bar.h"
 #include "app/presentation/workspace/entity_tab_layer.h"
+#include "app/ui/dv_overlay.h"
+#include "app/ui/dv_toast.h"
 #include "tests/presentation/workspace/workspace_screen_fixture.h"
 
 namespace dravel::test {
@@ -81,6 +83,38 @@ TEST_F(WorkspaceScreenTabsTest, AFocusGroupTheControllerLostEmptiesTheBoard) {
   settle();
   EXPECT_FALSE(fields().focusGroupId.has_value());
   EXPECT_EQ(find("workspace-page-2")->accessibleName(), QStringLiteral("focus:null:inicio"));
+}
+
+TEST_F(WorkspaceScreenTabsTest, TheWindowsKeysReachTheTabsAlsoUnderADialog) {
+  open();
+  session().openTaskTab(task(0));
+  settle();
+  const int uid = session().tabs().active().uid;
+  auto guard = session().guardFor(uid);
+  guard->canClose = [] { return false; };
+  QWindow* window = screen->windowHandle();
+  QTest::keyClick(window, Qt::Key_W, Qt::ControlModifier);
+  settle();
+  EXPECT_TRUE(session().tabs().byUid(uid).has_value()) << "the guard keeps it";
+  DvToastCard* toast = DvToast::current(screen.get());
+  ASSERT_NE(toast, nullptr);
+  EXPECT_EQ(toast->message(), QString::fromUtf8(WorkspaceTabSession::kCloseRefused));
+
+  guard->canClose = [] { return true; };
+  DvRoute* dialog = DvRoute::push(
+      screen.get(), [](DvRoute*) { return new QWidget; }, DvRouteOptions{});
+  ASSERT_NE(dialog, nullptr);
+  QTest::keyClick(window, Qt::Key_W, Qt::ControlModifier);
+  settle();
+  EXPECT_TRUE(session().tabs().byUid(uid).has_value()) << "swallowed while a dialog is open";
+  QTest::keyClick(window, Qt::Key_O, Qt::ControlModifier);
+  EXPECT_EQ(recorded.opened, QStringList{QStringLiteral("quick:")}) << "quick open also over a dialog";
+  dialog->dismiss();
+  settle();
+  QTest::keyClick(window, Qt::Key_W, Qt::ControlModifier);
+  settle();
+  EXPECT_FALSE(session().tabs().byUid(uid).has_value());
+  EXPECT_EQ(session().tabs().active().uid, session().tabs().home().uid);
 }
 
 }  // namespace
