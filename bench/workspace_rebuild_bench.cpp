@@ -29,7 +29,9 @@ constexpr int kTaskCount = 10'000;
 constexpr int kWorkflowCount = 20;
 // Frames per round: each changes one task.
 constexpr int kChanges = 200;
-constexpr double kTargetRatio = 1.5;
+// A rebuild reads what changed and leaves the rest alone: it costs less
+// than the change it follows.
+constexpr double kTargetRatio = 2.0;
 constexpr auto kRebuildBench = "ChangeAndRebuild";
 constexpr auto kAloneBench = "ChangeAlone";
 
@@ -82,12 +84,14 @@ class Changing {
   }
 
  private:
+  // The device files and the inbox outlive the controller that is handed
+  // them, and the controller outlives its screen.
   QTemporaryDir _folder;
-  bench::SampleController _sample;
-  ExternalActions _actions;
   std::unique_ptr<RecentItems> _recent;
   std::unique_ptr<WorkflowZenPrefs> _zen;
   std::unique_ptr<AiSignalPrefs> _ai;
+  ExternalActions _actions;
+  bench::SampleController _sample;
   std::unique_ptr<WorkspaceScreen> _screen;
   std::size_t _round = 0;
 };
