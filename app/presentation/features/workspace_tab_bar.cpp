@@ -162,6 +162,9 @@ class WorkspaceTabBar::Tab final : public DvPressable {
     } else if (const double hover = hoverAmount(); hover > 0) {
       fill = dvWithAlpha(p.surfaceHover, hover);
     }
+    // A dragged tab lies over the others: the one sliding beneath must not
+    // show through a hover fill that is still fading in.
+    if (_dragging) painter.fillPath(topRounded(face, r), p.bg);
     if (fill.isValid()) painter.fillPath(topRounded(face, r), fill);
     if (_active) {
       // Top, left and right only: the open bottom joins the view below.
