@@ -101,6 +101,11 @@ class RowList {
     if (it == index.cend()) return std::nullopt;
     return it.value();
   }
+  // The first row with `id`, through the same index.
+  [[nodiscard]] const T* byId(const QString& id) const {
+    const auto at = indexOf(id);
+    return at ? &(*this)[*at] : nullptr;
+  }
 
   // A new list with the row at `i` replaced; the other rows are shared, and
   // so are most of the pointers to them, so that a change of one row of a

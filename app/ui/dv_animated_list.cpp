@@ -2,32 +2,14 @@
 
 #include <QApplication>
 #include <QEvent>
-#include <QGraphicsOpacityEffect>
 #include <QLayout>
 #include <QPainter>
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "app/ui/dv_paint.h"
+
 namespace dravel {
-
-namespace {
-
-// Sets `widget`'s opacity through an effect; fully opaque removes it.
-void setOpacity(QWidget* widget, double opacity) {
-  if (!widget) return;
-  if (opacity >= 1) {
-    widget->setGraphicsEffect(nullptr);
-    return;
-  }
-  auto* effect = qobject_cast<QGraphicsOpacityEffect*>(widget->graphicsEffect());
-  if (!effect) {
-    effect = new QGraphicsOpacityEffect(widget);
-    widget->setGraphicsEffect(effect);
-  }
-  effect->setOpacity(opacity);
-}
-
-}  // namespace
 
 // ---- ghost ----
 
@@ -94,11 +76,11 @@ void DvAnimatedColumn::setChildren(std::vector<DvKeyedChild> children) {
       slot->opacity = std::make_unique<DvAnimation>(1);
       QWidget* w = c.widget;
       QObject::connect(slot->opacity.get(), &DvAnimation::valueChanged, this,
-                       [w = QPointer<QWidget>(w)](double v) { setOpacity(w, v); });
+                       [w = QPointer<QWidget>(w)](double v) { dvSetOpacity(w, v); });
       // Arrivals after the first layout fade in.
       if (settled && !holding() && DvMotion::d(this) > 0) {
         slot->opacity->setValue(0);
-        setOpacity(w, 0);
+        dvSetOpacity(w, 0);
         slot->opacity->animateTo(1, DvMotion::d(this), QEasingCurve::OutCubic);
       }
     }
@@ -282,7 +264,7 @@ DvReorderItem::DvReorderItem(QString key, QWidget* child, QWidget* parent)
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   if (child) layout->addWidget(child);
-  connect(&_opacity, &DvAnimation::valueChanged, this, [this](double v) { setOpacity(this, v); });
+  connect(&_opacity, &DvAnimation::valueChanged, this, [this](double v) { dvSetOpacity(this, v); });
 }
 
 DvReorderItem::~DvReorderItem() {
@@ -299,7 +281,7 @@ void DvReorderItem::setExiting(bool exiting) {
 void DvReorderItem::setEntering(bool entering) {
   if (!entering) return;
   _opacity.setValue(0);
-  setOpacity(this, 0);
+  dvSetOpacity(this, 0);
   fade(1);
 }
 
@@ -364,12 +346,12 @@ void DvReorderScope::glide() {
     const QPoint now = placeOf(item);
     if (now == was->second || duration == 0) continue;
     auto* ghost = new DvGhost(this, item->grab(), was->second);
-    setOpacity(item, 0);
+    dvSetOpacity(item, 0);
     ++_gliding;
     QPointer<DvReorderItem> target(item);
     connect(ghost, &QObject::destroyed, this, [this, target] {
       --_gliding;
-      if (target) setOpacity(target, target->_opacity.value());
+      if (target) dvSetOpacity(target, target->_opacity.value());
     });
     ghost->run(now, 1, duration);
   }

@@ -16,13 +16,6 @@ constexpr double kHoverShade = 0.06;
 constexpr double kPressShade = 0.10;
 constexpr double kSpinnerStroke = 2;
 
-QColor mix(const QColor& a, const QColor& b, double t) {
-  return QColor::fromRgbF(static_cast<float>(a.redF() + (b.redF() - a.redF()) * t),
-                          static_cast<float>(a.greenF() + (b.greenF() - a.greenF()) * t),
-                          static_cast<float>(a.blueF() + (b.blueF() - a.blueF()) * t),
-                          static_cast<float>(a.alphaF() + (b.alphaF() - a.alphaF()) * t));
-}
-
 // A filled face darkens (light themes) or brightens (dark themes) under the pointer.
 QColor active(const QColor& fill, const DravelPalette& p, double hover, bool pressed) {
   const double sign = p.isDark ? 1 : -1;
@@ -40,7 +33,7 @@ DvButtonColors dvButtonColors(DvButtonVariant variant, const DravelPalette& p, d
     case DvButtonVariant::primary:
       return {active(p.accent, p, hover, pressed), QColor(), dvOnColor(p.accent)};
     case DvButtonVariant::secondary:
-      return {mix(p.surface, p.surfaceHover, emphasis), p.border, p.text};
+      return {dvMix(p.surface, p.surfaceHover, emphasis), p.border, p.text};
     case DvButtonVariant::soft:
       return {dvWithAlpha(p.accent, softAlpha * (1 + emphasis * 0.6)), QColor(), p.accent};
     case DvButtonVariant::ghost:
@@ -289,7 +282,7 @@ void DvIconButton::paintEvent(QPaintEvent*) {
   if (_filled) {
     fill = _tone == DvTone::neutral ? p.surfaceAlt : dvToneSoft(_tone, p);
     if (emphasis > 0)
-      fill = _tone == DvTone::neutral ? mix(p.surfaceAlt, p.surfaceHover, emphasis)
+      fill = _tone == DvTone::neutral ? dvMix(p.surfaceAlt, p.surfaceHover, emphasis)
                                       : dvWithAlpha(fill, 1 + emphasis * 0.6);
   } else if (emphasis > 0) {
     fill = _tone == DvTone::neutral ? dvWithAlpha(p.surfaceHover, emphasis)

@@ -1,6 +1,7 @@
 #include "app/ui/dv_paint.h"
 
 #include <QFontMetricsF>
+#include <QGraphicsOpacityEffect>
 #include <QPainter>
 #include <QTextLayout>
 #include <cmath>
@@ -104,6 +105,20 @@ void DvTicker::arm() {
     arm();
     _onFrame();
   });
+}
+
+void dvSetOpacity(QWidget* widget, double opacity) {
+  if (!widget) return;
+  if (opacity >= 1) {
+    widget->setGraphicsEffect(nullptr);
+    return;
+  }
+  auto* effect = qobject_cast<QGraphicsOpacityEffect*>(widget->graphicsEffect());
+  if (!effect) {
+    effect = new QGraphicsOpacityEffect(widget);
+    widget->setGraphicsEffect(effect);
+  }
+  effect->setOpacity(opacity);
 }
 
 }  // namespace dravel

@@ -32,6 +32,10 @@ void dvDrawText(QPainter& painter, const QWidget* widget, const QRectF& rect, co
 // `color` lightened (positive) or darkened (negative) by `amount` of lightness.
 [[nodiscard]] QColor dvShade(const QColor& color, double amount);
 
+// Draws `widget` and its children at `opacity`; fully opaque it draws
+// straight, without the effect's off-screen pass.
+void dvSetOpacity(QWidget* widget, double opacity);
+
 // A three-quarter arc turned by `phase` (0..1 of a turn).
 void dvPaintSpinner(QPainter& painter, const QRectF& rect, const QColor& color, double phase,
                     double thickness);

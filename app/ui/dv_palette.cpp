@@ -56,6 +56,16 @@ QColor dvWithAlpha(const QColor& color, double opacity) {
   return c;
 }
 
+QColor dvMix(QColor a, QColor b, double t) {
+  if (t <= 0) return a;
+  if (t >= 1) return b;
+  if (!a.isValid()) a = QColor(0, 0, 0, 0);
+  if (!b.isValid()) b = QColor(0, 0, 0, 0);
+  const auto at = [t](float x, float y) { return static_cast<float>(x + (y - x) * t); };
+  return QColor::fromRgbF(at(a.redF(), b.redF()), at(a.greenF(), b.greenF()), at(a.blueF(), b.blueF()),
+                          at(a.alphaF(), b.alphaF()));
+}
+
 QColor DravelPalette::accentSoft() const {
   return dvWithAlpha(accent, isDark ? kAccentSoftDark : kAccentSoftLight);
 }

@@ -50,6 +50,8 @@ struct DravelPalette {
 [[nodiscard]] QColor dvBlend(const QColor& top, double alpha, const QColor& base);
 // `color` with its alpha multiplied by `opacity`.
 [[nodiscard]] QColor dvWithAlpha(const QColor& color, double opacity);
+// `a` to `b` by `t` (0..1), alpha included; an invalid colour counts as transparent.
+[[nodiscard]] QColor dvMix(QColor a, QColor b, double t);
 
 enum class DvTone { violet, neutral, danger, success, warning };
 

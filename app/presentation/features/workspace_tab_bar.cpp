@@ -1,7 +1,6 @@
 #include "app/presentation/features/workspace_tab_bar.h"
 
 #include <QApplication>
-#include <QGraphicsOpacityEffect>
 #include <QMouseEvent>
 #include <QPainter>
 #include <QPainterPath>
@@ -288,16 +287,7 @@ class WorkspaceTabBar::Tab final : public DvPressable {
       return;
     }
     _close->show();
-    if (opacity >= 1) {
-      _close->setGraphicsEffect(nullptr);
-      return;
-    }
-    auto* effect = qobject_cast<QGraphicsOpacityEffect*>(_close->graphicsEffect());
-    if (!effect) {
-      effect = new QGraphicsOpacityEffect(_close);
-      _close->setGraphicsEffect(effect);
-    }
-    effect->setOpacity(opacity);
+    dvSetOpacity(_close, opacity);
   }
 
   WorkspaceTabBar& _bar;

@@ -8,7 +8,6 @@
 #include "app/presentation/workspace/tab_entities.h"
 #include "app/presentation/workspace/workspace_tab_session.h"
 #include "app/state/dravel_controller.h"
-#include "app/state/recent_items.h"
 #include "app/ui/dv_button.h"
 #include "app/ui/dv_label.h"
 #include "app/ui/dv_palette.h"
@@ -19,8 +18,6 @@ namespace {
 
 constexpr int kNoticeGap = 12;
 constexpr int kPanelMargin = 24;
-
-const auto kRecentTask = QStringLiteral("task");
 
 // A full-area panel on the surface colour.
 class SurfacePanel final : public QWidget {
@@ -79,8 +76,13 @@ class SurfacePanel final : public QWidget {
 }  // namespace
 
 EntityTabLayer::EntityTabLayer(DravelController& controller, WorkspaceTabSession& session,
-                               const WorkspacePresenters& presenters, QWidget* parent)
-    : QWidget(parent), _controller(controller), _session(session), _presenters(presenters) {
+                               const WorkspacePresenters& presenters,
+                               std::function<void(const TaskItem&)> openTask, QWidget* parent)
+    : QWidget(parent),
+      _controller(controller),
+      _session(session),
+      _presenters(presenters),
+      _openTask(std::move(openTask)) {
   setObjectName(QStringLiteral("entity-tab-layer"));
 }
 
@@ -131,9 +133,8 @@ EntityTabLayer::Entry& EntityTabLayer::_entryFor(const WorkspaceTab& tab) {
 
 void EntityTabLayer::_syncContent(Entry& entry, const WorkspaceTab& tab) {
   const bool isTask = tab.kind == WorkspaceTabKind::task;
-  const TaskItem* task = isTask ? rowWithId(_controller.tasks, tab.id) : nullptr;
-  const TaskDocument* document =
-      isTask ? nullptr : rowWithId(_controller.documents, _controller.resolveId(tab.id));
+  const TaskItem* task = isTask ? _controller.tasks.byId(tab.id) : nullptr;
+  const TaskDocument* document = isTask ? nullptr : _controller.documents.byId(_controller.resolveId(tab.id));
   const bool found = task || document;
   if (entry.content && entry.found == found) {
     if (entry.title) entry.title->setText(task ? task->title : document->title);
@@ -167,13 +168,9 @@ EntityTabContext EntityTabLayer::_contextFor(int uid) {
   context.guard = _session.guardFor(uid);
   WorkspaceTabSession* session = &_session;
   context.close = [session, uid] { session->closeTab(uid); };
-  std::function<void(const TaskItem&)> openInTab;
-  if (_session.tabsEnabled()) openInTab = [session](const TaskItem& task) { session->openTaskTab(task); };
-  context.openTaskTab = openInTab;
-  context.openTask = [this, openInTab](const TaskItem& task) {
-    _session.recentItems().add(kRecentTask, task.id);
-    if (_presenters.showTask) _presenters.showTask(this, task, openInTab);
-  };
+  if (_session.tabsEnabled())
+    context.openTaskTab = [session](const TaskItem& task) { session->openTaskTab(task); };
+  context.openTask = _openTask;
   return context;
 }
 

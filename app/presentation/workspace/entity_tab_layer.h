@@ -24,8 +24,11 @@ class EntityTabLayer final : public QWidget {
   static constexpr auto kDocumentGone = "Este documento ya no está disponible.";
   static constexpr auto kCloseTab = "Cerrar pestaña";
 
+  // `openTask` opens a task in its detail dialog: what a tab's view gets to
+  // open the tasks it links.
   EntityTabLayer(DravelController& controller, WorkspaceTabSession& session,
-                 const WorkspacePresenters& presenters, QWidget* parent = nullptr);
+                 const WorkspacePresenters& presenters, std::function<void(const TaskItem&)> openTask,
+                 QWidget* parent = nullptr);
 
   // Reconciles the entries keyed "entity-tab-<uid>" with the visited task
   // and document tabs; `shown`: the active tab is an entity tab and the
@@ -57,6 +60,7 @@ class EntityTabLayer final : public QWidget {
   DravelController& _controller;
   WorkspaceTabSession& _session;
   const WorkspacePresenters& _presenters;
+  std::function<void(const TaskItem&)> _openTask;
   std::map<int, Entry> _entries;
 };
 

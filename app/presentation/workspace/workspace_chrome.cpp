@@ -118,11 +118,11 @@ class ErrorStrip final : public QWidget {
   }
 };
 
-ChromeScrim::Shadow shadowOf(const ChromeGlass* frame, const QWidget* in) {
-  return {QRect(frame->mapTo(in, QPoint(0, 0)), frame->size()), frame->radiusPx()};
-}
-
 QRect boxIn(const QWidget* w, const QWidget* in) { return QRect(w->mapTo(in, QPoint(0, 0)), w->size()); }
+
+ChromeScrim::Shadow shadowOf(const ChromeGlass* frame, const QWidget* in) {
+  return {boxIn(frame, in), frame->radiusPx()};
+}
 
 }  // namespace
 

@@ -68,20 +68,9 @@ const QString kSearchIcon = QStringLiteral("search");
 const QString kSearchLabel = QStringLiteral("Buscar");
 const QString kNoNameLetter = QStringLiteral("T");
 
-// `a` to `b` by `t`, alpha included; an invalid colour counts as transparent.
-QColor mixColor(QColor a, QColor b, double t) {
-  if (t <= 0) return a;
-  if (t >= 1) return b;
-  if (!a.isValid()) a = QColor(0, 0, 0, 0);
-  if (!b.isValid()) b = QColor(0, 0, 0, 0);
-  const auto at = [t](float x, float y) { return static_cast<float>(x + (y - x) * t); };
-  return QColor::fromRgbF(at(a.redF(), b.redF()), at(a.greenF(), b.greenF()), at(a.blueF(), b.blueF()),
-                          at(a.alphaF(), b.alphaF()));
-}
-
 double scaleOf(const QWidget* w) { return DvEnvironment::of(w).scale(); }
 
-int px(const QWidget* w, double logical) { return static_cast<int>(std::lround(logical * scaleOf(w))); }
+int px(const QWidget* w, double logical) { return DvTokens::ipx(w, logical); }
 
 // A painted image of `size` for `widget`'s pixel ratio, cleared.
 QPixmap blankImage(const QWidget* widget, QSize size) {
@@ -356,9 +345,9 @@ ChromeLook ChromeCurrentFace::look(bool drawsPill) const {
   const double hover = _owner->hoverAmount();
   const QColor hoverFill = hover > 0 ? dvWithAlpha(p.surfaceHover, hover) : QColor();
   ChromeLook look;
-  look.content = mixColor(p.textMuted, p.isDark ? p.bg : kInvertedContentLight, t);
+  look.content = dvMix(p.textMuted, p.isDark ? p.bg : kInvertedContentLight, t);
   if (drawsPill) {
-    if (t > 0 || hover > 0) look.fill = t >= 1 ? p.text : mixColor(hoverFill, p.text, t);
+    if (t > 0 || hover > 0) look.fill = t >= 1 ? p.text : dvMix(hoverFill, p.text, t);
   } else if (hover > 0 && t < 1) {
     look.fill = dvWithAlpha(p.surfaceHover, hover * (1 - t));
   }
@@ -715,7 +704,7 @@ void ChromeAvatar::paintEvent(QPaintEvent*) {
   const QColor soft = p.accentSoft();
   const double hover = hoverAmount();
   const QColor fill =
-      hover > 0 ? mixColor(soft, dvWithAlpha(p.accent, soft.alphaF() + kAvatarHoverAlpha), hover) : soft;
+      hover > 0 ? dvMix(soft, dvWithAlpha(p.accent, soft.alphaF() + kAvatarHoverAlpha), hover) : soft;
   dvFillRounded(painter, circle, side / 2, fill);
   dvDrawText(painter, this, circle, _letter, DvText::small(p.accent, kAvatarWeight), Qt::AlignCenter);
   dvPaintFocusRing(painter, this, circle, side / 2, state().focused);
@@ -738,7 +727,7 @@ void ChromeSearchField::paintEvent(QPaintEvent*) {
   painter.setRenderHint(QPainter::Antialiasing);
   if (!st.enabled) painter.setOpacity(DvTokens::disabledOpacity);
   const QRectF face(rect());
-  dvFillRounded(painter, face, kFieldRadius * s, mixColor(p.surfaceAlt, p.surfaceHover, hoverAmount()),
+  dvFillRounded(painter, face, kFieldRadius * s, dvMix(p.surfaceAlt, p.surfaceHover, hoverAmount()),
                 st.focused ? p.accent : p.border);
   const double pad = kFieldPadX * s;
   const double icon = kFieldIcon * s;
@@ -776,7 +765,7 @@ void ChromeRoundSearch::paintEvent(QPaintEvent*) {
   const QRectF face(rect());
   const double radius = std::min(face.width(), face.height()) / 2;
   dvFillRounded(painter, face, radius,
-                mixColor(dvWithAlpha(p.surface, kRoundFill), p.surfaceHover, hoverAmount()),
+                dvMix(dvWithAlpha(p.surface, kRoundFill), p.surfaceHover, hoverAmount()),
                 dvWithAlpha(p.border, kRoundBorder));
   dvPaintIcon(painter, face, DvIconRef(kSearchIcon), kRoundIcon * scaleOf(this), p.text);
   painter.setOpacity(1);

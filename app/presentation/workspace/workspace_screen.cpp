@@ -154,8 +154,7 @@ void WorkspaceScreen::_syncAiFabShown() {
 }
 
 const TaskItem* WorkspaceScreen::_taskById(const QString& taskId) const {
-  const auto index = _controller.tasks.indexOf(taskId);
-  return index ? &_controller.tasks[*index] : nullptr;
+  return _controller.tasks.byId(taskId);
 }
 
 std::optional<QString> WorkspaceScreen::_taskTitleById(const QString& taskId) const {

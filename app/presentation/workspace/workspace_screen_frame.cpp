@@ -12,6 +12,7 @@
 #include "app/presentation/view_support.h"
 #include "app/presentation/workspace/entity_tab_layer.h"
 #include "app/presentation/workspace/grid_painter.h"
+#include "app/presentation/workspace/tab_entities.h"
 #include "app/presentation/workspace/workspace_chrome.h"
 #include "app/presentation/workspace/workspace_page_host.h"
 #include "app/presentation/workspace/workspace_screen.h"
@@ -102,7 +103,8 @@ void WorkspaceScreen::_buildFrame() {
   floatingColumn->setContentsMargins(0, 0, 0, 0);
   floatingColumn->setAlignment(Qt::AlignRight | Qt::AlignBottom);
 
-  _entityLayer = new EntityTabLayer(_controller, *_session, _presenters, _content);
+  _entityLayer = new EntityTabLayer(
+      _controller, *_session, _presenters, [this](const TaskItem& task) { openTask(task); }, _content);
 
   dvFollowWidth(this, [this] { _scheduler->schedule(); });
   dvFollowEnvironment(this, [this] { _scheduler->schedule(); });
@@ -110,10 +112,7 @@ void WorkspaceScreen::_buildFrame() {
 
 double WorkspaceScreen::_width() const { return DvEnvironment::of(this).logicalWidth(); }
 
-bool WorkspaceScreen::_activeIsEntityTab() const {
-  const WorkspaceTabKind kind = _session->tabs().active().kind;
-  return kind == WorkspaceTabKind::task || kind == WorkspaceTabKind::document;
-}
+bool WorkspaceScreen::_activeIsEntityTab() const { return isEntityTab(_session->tabs().active()); }
 
 void WorkspaceScreen::sync() {
   _session->validateFocus();

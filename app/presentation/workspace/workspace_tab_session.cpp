@@ -227,7 +227,7 @@ void WorkspaceTabSession::validateFocus() {
     _fields.focusSprintId.reset();
   }
   if (!_fields.focusSprintId) return;
-  const Sprint* sprint = rowWithId(_controller.sprints, *_fields.focusSprintId);
+  const Sprint* sprint = _controller.sprints.byId(*_fields.focusSprintId);
   if (!sprint || (_fields.focusGroupId && sprint->groupId != *_fields.focusGroupId))
     _fields.focusSprintId.reset();
 }
@@ -305,11 +305,11 @@ WorkspaceTabBarItem WorkspaceTabSession::tabBarItem(const WorkspaceTab& tab) con
     case WorkspaceTabKind::home:
       return {tab.uid, kHomeTitle, kHomeGlyph, false};
     case WorkspaceTabKind::task:
-      return titled(rowWithId(_controller.tasks, tab.id), kTaskGlyph);
+      return titled(_controller.tasks.byId(tab.id), kTaskGlyph);
     case WorkspaceTabKind::document:
-      return titled(rowWithId(_controller.documents, _controller.resolveId(tab.id)), kDocumentGlyph);
+      return titled(_controller.documents.byId(_controller.resolveId(tab.id)), kDocumentGlyph);
     case WorkspaceTabKind::focus:
-      return titled(rowWithId(_controller.groups, tab.id), kFocusGlyph);
+      return titled(_controller.groups.byId(tab.id), kFocusGlyph);
   }
   return {tab.uid, {}, 0, false};
 }

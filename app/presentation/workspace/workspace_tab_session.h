@@ -89,7 +89,6 @@ class WorkspaceTabSession final : public QObject {
   [[nodiscard]] const std::set<int>& visitedEntityTabs() const { return _visitedEntityTabs; }
   [[nodiscard]] bool hasGuard(int uid) const { return _tabGuards.contains(uid); }
   // Where the views a tab shows record what they open.
-  [[nodiscard]] RecentItems& recentItems() { return _recent; }
   // The tab's guard, made on first use; lives until the tab closes.
   [[nodiscard]] std::shared_ptr<EntityTabGuard> guardFor(int uid);
 

@@ -52,7 +52,7 @@ class EntityTabLayerTest : public SessionFixture {
 
   void makeLayer() {
     layer.reset();
-    layer = std::make_unique<EntityTabLayer>(*controller, *session, presenters, window.get());
+    layer = std::make_unique<EntityTabLayer>(*controller, *session, presenters, nullptr, window.get());
     layer->setGeometry(window->rect());
   }
   // What the screen does on a rebuild: the layer shows on wide windows over an entity tab.
