@@ -1,6 +1,6 @@
 #include "app_main/start_arguments.h"
 
-#include "app/models/json.h"
+#include "app/models/json/json.h"
 
 namespace dravel {
 

@@ -13,8 +13,8 @@
 #include <string>
 #include <vector>
 
-#include "app/models/json.h"
-#include "app/models/workspace.h"
+#include "app/models/json/json.h"
+#include "app/models/records/workspace.h"
 
 namespace dravel::bench {
 

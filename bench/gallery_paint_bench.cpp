@@ -10,7 +10,7 @@
 #include <cstdio>
 #include <memory>
 
-#include "app/ui/dv_environment.h"
+#include "app/ui/foundation/dv_environment.h"
 #include "app/ui/gallery/gallery.h"
 #include "bench/bench_support.h"
 

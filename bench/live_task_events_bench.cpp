@@ -12,7 +12,7 @@
 #include <string>
 #include <vector>
 
-#include "app/state/dravel_controller.h"
+#include "app/state/controller/dravel_controller.h"
 #include "bench/bench_support.h"
 #include "bench/sample_controller.h"
 

@@ -16,7 +16,7 @@
 #include "app/data/store/encrypted_workspace_store.h"
 #include "app/data/store/workspace_snapshot_codec.h"
 #include "app/platform/memory_secret_store.h"
-#include "app/state/dravel_controller.h"
+#include "app/state/controller/dravel_controller.h"
 #include "bench/bench_support.h"
 
 namespace dravel {

@@ -6,8 +6,8 @@
 #include <string>
 #include <vector>
 
-#include "app/models/workspace.h"
-#include "app/state/dravel_controller.h"
+#include "app/models/records/workspace.h"
+#include "app/state/controller/dravel_controller.h"
 
 namespace dravel::bench {
 

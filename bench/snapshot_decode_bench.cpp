@@ -17,7 +17,7 @@
 #include "app/data/aes_gcm.h"
 #include "app/data/store/encrypted_workspace_store.h"
 #include "app/data/store/workspace_snapshot_codec.h"
-#include "app/models/simd_json.h"
+#include "app/models/json/simd_json.h"
 #include "app/platform/memory_secret_store.h"
 #include "bench/bench_support.h"
 

@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "app/data/http/http_dravel_repository.h"
-#include "app/models/simd_json.h"
-#include "app/models/workspace.h"
+#include "app/models/json/simd_json.h"
+#include "app/models/records/workspace.h"
 #include "app/platform/memory_secret_store.h"
 #include "bench/bench_support.h"
 #include "tests/support/local_workspace_server.h"

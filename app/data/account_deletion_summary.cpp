@@ -2,7 +2,7 @@
 
 #include <optional>
 
-#include "app/models/errors.h"
+#include "app/models/base/errors.h"
 
 namespace dravel {
 

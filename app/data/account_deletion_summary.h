@@ -7,7 +7,7 @@
 #include <exception>
 #include <vector>
 
-#include "app/models/json.h"
+#include "app/models/json/json.h"
 
 namespace dravel {
 

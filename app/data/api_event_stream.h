@@ -10,8 +10,8 @@
 #include <memory>
 #include <optional>
 
-#include "app/models/errors.h"
-#include "app/models/json.h"
+#include "app/models/base/errors.h"
+#include "app/models/json/json.h"
 
 namespace dravel {
 

@@ -13,8 +13,8 @@
 
 #include "app/data/account_deletion_summary.h"
 #include "app/data/api_event_stream.h"
-#include "app/models/errors.h"
-#include "app/models/json.h"
+#include "app/models/base/errors.h"
+#include "app/models/json/json.h"
 
 namespace dravel {
 

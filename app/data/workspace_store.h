@@ -8,8 +8,8 @@
 #include <string>
 #include <utility>
 
-#include "app/models/json.h"
-#include "app/models/workspace.h"
+#include "app/models/json/json.h"
+#include "app/models/records/workspace.h"
 
 namespace dravel {
 

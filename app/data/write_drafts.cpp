@@ -4,7 +4,7 @@
 #include <algorithm>
 
 #include "app/data/http_status.h"
-#include "app/models/errors.h"
+#include "app/models/base/errors.h"
 
 namespace dravel {
 

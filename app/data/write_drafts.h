@@ -9,8 +9,8 @@
 #include <optional>
 #include <vector>
 
-#include "app/models/json.h"
-#include "app/models/task_item.h"
+#include "app/models/json/json.h"
+#include "app/models/records/task_item.h"
 
 namespace dravel {
 

@@ -8,7 +8,7 @@
 #include <deque>
 #include <optional>
 
-#include "app/models/json.h"
+#include "app/models/json/json.h"
 #include "app/platform/native_method_channel.h"
 
 namespace dravel {

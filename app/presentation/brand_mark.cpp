@@ -3,8 +3,8 @@
 #include <QPainter>
 #include <QPainterPath>
 
-#include "app/ui/dv_environment.h"
-#include "app/ui/dv_text.h"
+#include "app/ui/foundation/dv_environment.h"
+#include "app/ui/foundation/dv_text.h"
 
 namespace dravel {
 

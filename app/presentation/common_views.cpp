@@ -7,10 +7,10 @@
 
 #include "app/presentation/centred_box.h"
 #include "app/presentation/display_values.h"
-#include "app/ui/dv_button.h"
-#include "app/ui/dv_environment.h"
-#include "app/ui/dv_label.h"
-#include "app/ui/dv_paint.h"
+#include "app/ui/controls/dv_button.h"
+#include "app/ui/controls/dv_label.h"
+#include "app/ui/foundation/dv_environment.h"
+#include "app/ui/foundation/dv_paint.h"
 
 namespace dravel {
 

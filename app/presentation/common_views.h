@@ -7,7 +7,7 @@
 #include <functional>
 #include <optional>
 
-#include "app/ui/dv_icon.h"
+#include "app/ui/foundation/dv_icon.h"
 
 class QHBoxLayout;
 

@@ -7,8 +7,8 @@
 #include "app/presentation/login_screen.h"
 #include "app/presentation/root_views.h"
 #include "app/presentation/view_support.h"
-#include "app/ui/dv_button.h"
-#include "app/ui/dv_environment.h"
+#include "app/ui/controls/dv_button.h"
+#include "app/ui/foundation/dv_environment.h"
 
 namespace dravel {
 

@@ -9,7 +9,7 @@
 
 #include "app/presentation/workspace/workspace_presenters.h"
 #include "app/presentation/workspace/workspace_screen.h"
-#include "app/state/dravel_controller.h"
+#include "app/state/controller/dravel_controller.h"
 
 class QStackedLayout;
 

@@ -8,10 +8,10 @@
 
 #include "app/platform/external_links.h"
 #include "app/presentation/view_support.h"
-#include "app/ui/dv_environment.h"
-#include "app/ui/dv_overlay.h"
-#include "app/ui/dv_text.h"
-#include "app/ui/dv_toast.h"
+#include "app/ui/foundation/dv_environment.h"
+#include "app/ui/foundation/dv_text.h"
+#include "app/ui/overlays/dv_overlay.h"
+#include "app/ui/overlays/dv_toast.h"
 
 namespace dravel {
 

@@ -10,12 +10,12 @@
 #include "app/presentation/legal_notice.h"
 #include "app/presentation/password_reveal.h"
 #include "app/presentation/view_support.h"
-#include "app/state/dravel_controller.h"
-#include "app/ui/dv_button.h"
-#include "app/ui/dv_environment.h"
-#include "app/ui/dv_label.h"
-#include "app/ui/dv_surface.h"
-#include "app/ui/dv_text_field.h"
+#include "app/state/controller/dravel_controller.h"
+#include "app/ui/controls/dv_button.h"
+#include "app/ui/controls/dv_label.h"
+#include "app/ui/controls/dv_surface.h"
+#include "app/ui/controls/dv_text_field.h"
+#include "app/ui/foundation/dv_environment.h"
 
 namespace dravel {
 

@@ -1,7 +1,7 @@
 #include "app/presentation/password_reveal.h"
 
-#include "app/ui/dv_button.h"
-#include "app/ui/dv_text_field.h"
+#include "app/ui/controls/dv_button.h"
+#include "app/ui/controls/dv_text_field.h"
 
 namespace dravel {
 

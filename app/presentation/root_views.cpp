@@ -3,7 +3,7 @@
 #include <QVBoxLayout>
 
 #include "app/presentation/centred_box.h"
-#include "app/ui/dv_status.h"
+#include "app/ui/controls/dv_status.h"
 
 namespace dravel {
 

@@ -4,7 +4,7 @@
 #include <array>
 #include <cmath>
 
-#include "app/ui/dv_environment.h"
+#include "app/ui/foundation/dv_environment.h"
 
 namespace dravel {
 

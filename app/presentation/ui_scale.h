@@ -7,7 +7,7 @@
 #include <memory>
 #include <vector>
 
-#include "app/state/device_preference_file.h"
+#include "app/state/prefs/device_preference_file.h"
 
 namespace dravel {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "app/state/dravel_controller.h"
-#include "app/ui/dv_toast.h"
+#include "app/state/controller/dravel_controller.h"
+#include "app/ui/overlays/dv_toast.h"
 
 namespace dravel {
 

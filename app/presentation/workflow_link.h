@@ -8,7 +8,7 @@
 #include <QWidget>
 #include <optional>
 
-#include "app/models/workflow_item.h"
+#include "app/models/records/workflow_item.h"
 
 namespace dravel {
 

@@ -7,7 +7,7 @@
 
 #include <functional>
 
-#include "app/models/errors.h"
+#include "app/models/base/errors.h"
 #include "tests/support/test_support.h"
 
 namespace dravel {

@@ -9,7 +9,7 @@
 
 #include "app/platform/freedesktop_notifier.h"
 #include "app/platform/local_timer_notifications.h"
-#include "app/state/ai_signal_notifications.h"
+#include "app/state/signals/ai_signal_notifications.h"
 #include "tests/support/fake_notification_server.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/test_support.h"

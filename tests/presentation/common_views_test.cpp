@@ -12,12 +12,12 @@
 #include "app/platform/window_channel.h"
 #include "app/presentation/display_values.h"
 #include "app/presentation/workflow_link.h"
-#include "app/ui/dv_button.h"
-#include "app/ui/dv_environment.h"
-#include "app/ui/dv_label.h"
-#include "app/ui/dv_overlay.h"
-#include "app/ui/dv_toast.h"
-#include "tests/state/signed_in_controller.h"
+#include "app/ui/controls/dv_button.h"
+#include "app/ui/controls/dv_label.h"
+#include "app/ui/foundation/dv_environment.h"
+#include "app/ui/overlays/dv_overlay.h"
+#include "app/ui/overlays/dv_toast.h"
+#include "tests/state/controller/signed_in_controller.h"
 
 namespace dravel::test {
 namespace {

@@ -10,14 +10,14 @@
 #include "app/presentation/dravel_app.h"
 #include "app/presentation/login_screen.h"
 #include "app/presentation/workspace/workspace_tab_session.h"
-#include "app/ui/dv_environment.h"
-#include "app/ui/dv_label.h"
-#include "app/ui/dv_menu.h"
-#include "app/ui/dv_motion.h"
-#include "app/ui/dv_overlay.h"
-#include "app/ui/dv_text_field.h"
+#include "app/ui/controls/dv_label.h"
+#include "app/ui/controls/dv_text_field.h"
+#include "app/ui/foundation/dv_environment.h"
+#include "app/ui/foundation/dv_motion.h"
+#include "app/ui/overlays/dv_menu.h"
+#include "app/ui/overlays/dv_overlay.h"
 #include "tests/presentation/workspace/workspace_device_files.h"
-#include "tests/state/controller_fixture.h"
+#include "tests/state/controller/controller_fixture.h"
 
 namespace dravel::test {
 

@@ -6,7 +6,7 @@
 #include <QTemporaryDir>
 #include <QWidget>
 
-#include "app/ui/dv_environment.h"
+#include "app/ui/foundation/dv_environment.h"
 #include "tests/support/test_support.h"
 
 namespace dravel::test {

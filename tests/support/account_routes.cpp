@@ -1,5 +1,5 @@
 // Sign-in, the current user, registration and account deletion.
-#include "app/models/json.h"
+#include "app/models/json/json.h"
 #include "tests/support/local_workspace_routes.h"
 #include "tests/support/local_workspace_server.h"
 

@@ -1,6 +1,6 @@
 // The client capabilities and the list of shares: what the signed-in user
 // may do with each entity, and the grants made and received.
-#include "app/models/json.h"
+#include "app/models/json/json.h"
 #include "tests/support/local_workspace_routes.h"
 #include "tests/support/local_workspace_server.h"
 

@@ -6,7 +6,7 @@
 #include <QDateTime>
 #include <QUrl>
 
-#include "app/models/json.h"
+#include "app/models/json/json.h"
 #include "tests/support/local_workspace_routes.h"
 #include "tests/support/local_workspace_server.h"
 

@@ -2,7 +2,7 @@
 // "userId"): the server notes when its owner last opened it in "viewedAt".
 #include <QDateTime>
 
-#include "app/models/json.h"
+#include "app/models/json/json.h"
 #include "tests/support/local_workspace_routes.h"
 #include "tests/support/local_workspace_server.h"
 

@@ -6,7 +6,7 @@
 // receipt there itself. Tasks live in "tasks" as for the other routes.
 #include <QDateTime>
 
-#include "app/models/json.h"
+#include "app/models/json/json.h"
 #include "tests/support/local_workspace_routes.h"
 #include "tests/support/local_workspace_server.h"
 

@@ -13,7 +13,7 @@
 #include <optional>
 #include <vector>
 
-#include "app/models/json.h"
+#include "app/models/json/json.h"
 
 namespace dravel::test {
 

@@ -8,7 +8,7 @@
 #include <algorithm>
 #include <array>
 
-#include "app/models/json.h"
+#include "app/models/json/json.h"
 #include "tests/support/local_workspace_routes.h"
 #include "tests/support/local_workspace_server.h"
 

@@ -2,7 +2,7 @@
 // with ("/api/shares/contacts") and who may be assigned to a task
 // ("/api/shares/assignees?taskId="). Both read the "shares" collection that
 // the share writes keep (owner as "ownerUserId") and the server's accounts.
-#include "app/models/json.h"
+#include "app/models/json/json.h"
 #include "tests/support/local_workspace_routes.h"
 #include "tests/support/local_workspace_server.h"
 

@@ -3,7 +3,7 @@
 // defaults of a new group) and its performance figures for a period.
 #include <QUrlQuery>
 
-#include "app/models/json.h"
+#include "app/models/json/json.h"
 #include "tests/support/local_workspace_routes.h"
 #include "tests/support/local_workspace_server.h"
 

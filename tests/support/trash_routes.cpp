@@ -1,6 +1,6 @@
 // The trash list: the signed-in user's tasks in status "trash", each with the
 // lifecycle rights the owner has on it.
-#include "app/models/json.h"
+#include "app/models/json/json.h"
 #include "tests/support/local_workspace_routes.h"
 #include "tests/support/local_workspace_server.h"
 

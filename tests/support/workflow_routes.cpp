@@ -10,7 +10,7 @@
 
 #include <algorithm>
 
-#include "app/models/json.h"
+#include "app/models/json/json.h"
 #include "tests/support/local_workspace_routes.h"
 #include "tests/support/local_workspace_server.h"
 

@@ -8,7 +8,7 @@
 #include <QDate>
 #include <QDateTime>
 
-#include "app/models/json.h"
+#include "app/models/json/json.h"
 #include "tests/support/local_workspace_server.h"
 
 namespace dravel::test {

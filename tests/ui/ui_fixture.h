@@ -7,8 +7,8 @@
 #include <memory>
 
 #include "app/platform/clock.h"
-#include "app/ui/dv_environment.h"
-#include "app/ui/dv_motion.h"
+#include "app/ui/foundation/dv_environment.h"
+#include "app/ui/foundation/dv_motion.h"
 
 namespace dravel::test {
 

@@ -3,7 +3,7 @@
 #include <QRegularExpression>
 #include <algorithm>
 
-#include "app/models/iso8601.h"
+#include "app/models/base/iso8601.h"
 
 namespace dravel {
 

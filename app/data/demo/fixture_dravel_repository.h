@@ -7,10 +7,10 @@
 #include <set>
 #include <vector>
 
-#include "app/data/dravel_repository.h"
 #include "app/data/demo/fixture_sample_data.h"
+#include "app/data/dravel_repository.h"
 #include "app/data/write_drafts.h"
-#include "app/models/workspace.h"
+#include "app/models/records/workspace.h"
 #include "app/platform/clock.h"
 
 namespace dravel {

@@ -5,8 +5,8 @@
 
 #include "app/data/http_status.h"
 #include "app/data/write_drafts.h"
-#include "app/models/task_item.h"
-#include "app/models/workspace.h"
+#include "app/models/records/task_item.h"
+#include "app/models/records/workspace.h"
 
 namespace dravel {
 

@@ -11,13 +11,13 @@
 #include <vector>
 
 #include "app/data/dravel_repository.h"
-#include "app/models/flashcard.h"
-#include "app/models/json.h"
-#include "app/models/share.h"
-#include "app/models/task_document.h"
-#include "app/models/task_group.h"
-#include "app/models/task_item.h"
-#include "app/models/workflow_item.h"
+#include "app/models/json/json.h"
+#include "app/models/records/flashcard.h"
+#include "app/models/records/share.h"
+#include "app/models/records/task_document.h"
+#include "app/models/records/task_group.h"
+#include "app/models/records/task_item.h"
+#include "app/models/records/workflow_item.h"
 
 namespace dravel {
 

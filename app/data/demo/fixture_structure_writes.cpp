@@ -7,7 +7,7 @@
 
 #include "app/data/demo/fixture_dravel_repository.h"
 #include "app/data/http_status.h"
-#include "app/models/record_keys.h"
+#include "app/models/json/record_keys.h"
 
 namespace dravel {
 

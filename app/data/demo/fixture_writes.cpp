@@ -3,8 +3,8 @@
 
 #include "app/data/demo/fixture_dravel_repository.h"
 #include "app/data/http_status.h"
-#include "app/models/iso8601.h"
-#include "app/models/record_keys.h"
+#include "app/models/base/iso8601.h"
+#include "app/models/json/record_keys.h"
 
 namespace dravel {
 

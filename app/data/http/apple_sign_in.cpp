@@ -1,6 +1,6 @@
 #include "app/data/http/apple_sign_in.h"
 
-#include "app/models/sha256.h"
+#include "app/models/base/sha256.h"
 
 namespace dravel {
 

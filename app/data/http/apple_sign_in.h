@@ -5,7 +5,7 @@
 #include <QString>
 
 #include "app/data/http/url_safe_token.h"
-#include "app/models/json.h"
+#include "app/models/json/json.h"
 #include "app/platform/platform_apple_authorizer.h"
 
 namespace dravel {

@@ -6,9 +6,9 @@
 #include "app/data/aes_gcm.h"
 #include "app/data/http/http_exchange.h"
 #include "app/data/http_status.h"
-#include "app/models/errors.h"
-#include "app/models/sha256.h"
-#include "app/models/workspace.h"
+#include "app/models/base/errors.h"
+#include "app/models/base/sha256.h"
+#include "app/models/records/workspace.h"
 
 namespace dravel {
 

@@ -18,7 +18,7 @@
 #include "app/data/dravel_repository.h"
 #include "app/data/http/http_event_stream.h"
 #include "app/data/http/sign_in_repositories.h"
-#include "app/models/json_rows.h"
+#include "app/models/json/json_rows.h"
 #include "app/platform/clock.h"
 #include "app/platform/secure_secret_store.h"
 #include "app/platform/serial_chain.h"

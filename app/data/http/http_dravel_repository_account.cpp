@@ -1,7 +1,7 @@
 // Account calls of the server repository: registration, a new verification
 // e-mail, the deletion summary and the deletion itself.
 #include "app/data/http/http_dravel_repository.h"
-#include "app/models/errors.h"
+#include "app/models/base/errors.h"
 
 namespace dravel {
 

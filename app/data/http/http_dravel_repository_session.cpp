@@ -1,7 +1,7 @@
 // The cookie session of the server repository: the credential record in the
 // secure store, its serial chain, and restore, sign-in, me and sign-out.
 #include "app/data/http/http_dravel_repository.h"
-#include "app/models/errors.h"
+#include "app/models/base/errors.h"
 
 namespace dravel {
 

@@ -2,10 +2,10 @@
 // of the request step with a check before it and a check of the answer after.
 #include "app/data/http/http_dravel_repository.h"
 #include "app/data/write_drafts.h"
-#include "app/models/errors.h"
-#include "app/models/flashcard.h"
-#include "app/models/share.h"
-#include "app/models/task_item.h"
+#include "app/models/base/errors.h"
+#include "app/models/records/flashcard.h"
+#include "app/models/records/share.h"
+#include "app/models/records/task_item.h"
 
 namespace dravel {
 

@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "app/data/http/http_dravel_repository.h"
-#include "app/models/workspace.h"
+#include "app/models/records/workspace.h"
 
 namespace dravel {
 

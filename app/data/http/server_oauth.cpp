@@ -4,7 +4,7 @@
 #include <QUrlQuery>
 #include <optional>
 
-#include "app/models/sha256.h"
+#include "app/models/base/sha256.h"
 #include "app/platform/time_limit.h"
 
 namespace dravel {

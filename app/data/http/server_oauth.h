@@ -8,7 +8,7 @@
 #include <QUrl>
 
 #include "app/data/http/url_safe_token.h"
-#include "app/models/errors.h"
+#include "app/models/base/errors.h"
 #include "app/platform/clock.h"
 #include "app/platform/platform_web_authenticator.h"
 

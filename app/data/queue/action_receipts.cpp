@@ -10,8 +10,8 @@
 #include "app/data/queue/action_paths.h"
 #include "app/data/queue/pending_operation.h"
 #include "app/data/queue/task_merge.h"
-#include "app/models/iso8601.h"
-#include "app/models/saturating.h"
+#include "app/models/base/iso8601.h"
+#include "app/models/base/saturating.h"
 
 namespace dravel {
 

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <optional>
 
-#include "app/models/json.h"
+#include "app/models/json/json.h"
 
 namespace dravel {
 

@@ -8,7 +8,7 @@
 
 #include "app/data/queue/durable_queue.h"
 #include "app/data/queue/durable_queue_support.h"
-#include "app/models/sha256.h"
+#include "app/models/base/sha256.h"
 
 namespace dravel {
 

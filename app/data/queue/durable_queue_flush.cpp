@@ -19,8 +19,8 @@
 #include "app/data/queue/durable_queue.h"
 #include "app/data/queue/durable_queue_support.h"
 #include "app/data/queue/task_merge.h"
-#include "app/models/iso8601.h"
-#include "app/models/saturating.h"
+#include "app/models/base/iso8601.h"
+#include "app/models/base/saturating.h"
 #include "app/platform/diagnostics.h"
 
 namespace dravel {

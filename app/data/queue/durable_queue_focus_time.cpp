@@ -6,7 +6,7 @@
 
 #include "app/data/queue/durable_queue.h"
 #include "app/data/queue/durable_queue_support.h"
-#include "app/models/saturating.h"
+#include "app/models/base/saturating.h"
 
 namespace dravel {
 

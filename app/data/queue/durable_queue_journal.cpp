@@ -6,7 +6,7 @@
 
 #include "app/data/queue/durable_queue.h"
 #include "app/data/queue/durable_queue_support.h"
-#include "app/models/focus_session.h"
+#include "app/models/logic/focus_session.h"
 
 namespace dravel {
 

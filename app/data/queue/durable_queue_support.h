@@ -10,8 +10,8 @@
 #include <vector>
 
 #include "app/data/queue/pending_operation.h"
-#include "app/models/iso8601.h"
-#include "app/models/json.h"
+#include "app/models/base/iso8601.h"
+#include "app/models/json/json.h"
 #include "app/platform/clock.h"
 
 namespace dravel::queue_support {

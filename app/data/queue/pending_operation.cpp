@@ -5,7 +5,7 @@
 #include <utility>
 
 #include "app/data/aes_gcm.h"
-#include "app/models/errors.h"
+#include "app/models/base/errors.h"
 
 namespace dravel {
 

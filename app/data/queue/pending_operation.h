@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "app/models/json.h"
+#include "app/models/json/json.h"
 
 namespace dravel {
 

@@ -10,7 +10,7 @@
 #include <unordered_set>
 #include <vector>
 
-#include "app/models/iso8601.h"
+#include "app/models/base/iso8601.h"
 
 namespace dravel {
 

@@ -6,7 +6,7 @@
 #include <QString>
 #include <string_view>
 
-#include "app/models/json.h"
+#include "app/models/json/json.h"
 
 namespace dravel {
 

@@ -4,8 +4,8 @@
 #include <utility>
 
 #include "app/data/store/encrypted_workspace_store.h"
-#include "app/models/errors.h"
-#include "app/models/json.h"
+#include "app/models/base/errors.h"
+#include "app/models/json/json.h"
 #include "app/platform/serial_chain.h"
 
 namespace dravel {

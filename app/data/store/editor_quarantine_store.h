@@ -10,7 +10,7 @@
 #include <optional>
 
 #include "app/data/workspace_store.h"
-#include "app/models/workspace.h"
+#include "app/models/records/workspace.h"
 
 namespace dravel {
 

@@ -16,8 +16,8 @@
 
 #include "app/data/aes_gcm.h"
 #include "app/data/store/workspace_snapshot_codec.h"
-#include "app/models/sha256.h"
-#include "app/models/simd_json.h"
+#include "app/models/base/sha256.h"
+#include "app/models/json/simd_json.h"
 
 #ifdef _WIN32
 #include <io.h>

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "app/data/workspace_store.h"
-#include "app/models/errors.h"
+#include "app/models/base/errors.h"
 #include "app/platform/secure_secret_store.h"
 #include "app/platform/serial_chain.h"
 

@@ -12,8 +12,8 @@
 #include <utility>
 
 #include "app/data/store/encrypted_workspace_store.h"
-#include "app/models/json.h"
-#include "app/models/workspace.h"
+#include "app/models/json/json.h"
+#include "app/models/records/workspace.h"
 #include "app/platform/serial_chain.h"
 
 namespace dravel {

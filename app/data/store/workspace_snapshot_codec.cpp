@@ -2,10 +2,10 @@
 
 #include <string_view>
 
-#include "app/models/errors.h"
-#include "app/models/record_keys.h"
-#include "app/models/row_fields.h"
-#include "app/models/simd_json.h"
+#include "app/models/base/errors.h"
+#include "app/models/json/record_keys.h"
+#include "app/models/json/row_fields.h"
+#include "app/models/json/simd_json.h"
 
 namespace dravel {
 

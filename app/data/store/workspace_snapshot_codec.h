@@ -3,9 +3,9 @@
 // row is the one JSON form of a task.
 #pragma once
 
-#include "app/models/json.h"
-#include "app/models/simd_json.h"
-#include "app/models/workspace.h"
+#include "app/models/json/json.h"
+#include "app/models/json/simd_json.h"
+#include "app/models/records/workspace.h"
 
 namespace dravel {
 

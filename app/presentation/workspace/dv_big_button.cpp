@@ -6,9 +6,9 @@
 #include <cmath>
 
 #include "app/presentation/workspace/child_size.h"
-#include "app/ui/dv_environment.h"
-#include "app/ui/dv_paint.h"
-#include "app/ui/dv_tokens.h"
+#include "app/ui/foundation/dv_environment.h"
+#include "app/ui/foundation/dv_paint.h"
+#include "app/ui/foundation/dv_tokens.h"
 
 namespace dravel {
 

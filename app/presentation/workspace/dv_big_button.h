@@ -5,7 +5,7 @@
 
 #include <QPointer>
 
-#include "app/ui/dv_pressable.h"
+#include "app/ui/controls/dv_pressable.h"
 
 class QGraphicsOpacityEffect;
 

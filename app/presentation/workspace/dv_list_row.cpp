@@ -3,9 +3,9 @@
 #include <QPainter>
 #include <cmath>
 
-#include "app/ui/dv_environment.h"
-#include "app/ui/dv_paint.h"
-#include "app/ui/dv_tokens.h"
+#include "app/ui/foundation/dv_environment.h"
+#include "app/ui/foundation/dv_paint.h"
+#include "app/ui/foundation/dv_tokens.h"
 
 namespace dravel {
 

@@ -4,8 +4,8 @@
 
 #include <QPointer>
 
-#include "app/ui/dv_icon.h"
-#include "app/ui/dv_pressable.h"
+#include "app/ui/controls/dv_pressable.h"
+#include "app/ui/foundation/dv_icon.h"
 
 namespace dravel {
 

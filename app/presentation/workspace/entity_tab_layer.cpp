@@ -7,10 +7,10 @@
 
 #include "app/presentation/workspace/tab_entities.h"
 #include "app/presentation/workspace/workspace_tab_session.h"
-#include "app/state/dravel_controller.h"
-#include "app/ui/dv_button.h"
-#include "app/ui/dv_label.h"
-#include "app/ui/dv_palette.h"
+#include "app/state/controller/dravel_controller.h"
+#include "app/ui/controls/dv_button.h"
+#include "app/ui/controls/dv_label.h"
+#include "app/ui/foundation/dv_palette.h"
 
 namespace dravel {
 

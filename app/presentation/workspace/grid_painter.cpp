@@ -2,7 +2,7 @@
 
 #include <QPainter>
 
-#include "app/ui/dv_environment.h"
+#include "app/ui/foundation/dv_environment.h"
 
 namespace dravel {
 

@@ -3,10 +3,10 @@
 #include <QPainter>
 #include <cmath>
 
-#include "app/ui/dv_environment.h"
-#include "app/ui/dv_icon.h"
-#include "app/ui/dv_paint.h"
-#include "app/ui/dv_tokens.h"
+#include "app/ui/foundation/dv_environment.h"
+#include "app/ui/foundation/dv_icon.h"
+#include "app/ui/foundation/dv_paint.h"
+#include "app/ui/foundation/dv_tokens.h"
 
 namespace dravel {
 

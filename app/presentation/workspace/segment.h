@@ -7,7 +7,7 @@
 #include <functional>
 #include <vector>
 
-#include "app/ui/dv_pressable.h"
+#include "app/ui/controls/dv_pressable.h"
 
 namespace dravel {
 

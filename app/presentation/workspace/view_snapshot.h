@@ -7,7 +7,7 @@
 #include <map>
 #include <optional>
 
-#include "app/models/focus_filters.h"
+#include "app/models/logic/focus_filters.h"
 #include "app/presentation/workspace/workspace_tabs.h"
 
 namespace dravel {

@@ -6,12 +6,12 @@
 #include <cmath>
 
 #include "app/presentation/workspace/workspace_chrome_parts.h"
-#include "app/ui/dv_button.h"
-#include "app/ui/dv_environment.h"
-#include "app/ui/dv_label.h"
-#include "app/ui/dv_menu.h"
-#include "app/ui/dv_overlay.h"
-#include "app/ui/dv_tokens.h"
+#include "app/ui/controls/dv_button.h"
+#include "app/ui/controls/dv_label.h"
+#include "app/ui/foundation/dv_environment.h"
+#include "app/ui/foundation/dv_tokens.h"
+#include "app/ui/overlays/dv_menu.h"
+#include "app/ui/overlays/dv_overlay.h"
 
 namespace dravel {
 

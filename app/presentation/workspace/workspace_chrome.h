@@ -11,7 +11,7 @@
 #include <functional>
 #include <vector>
 
-#include "app/state/dravel_controller.h"
+#include "app/state/controller/dravel_controller.h"
 
 namespace dravel {
 

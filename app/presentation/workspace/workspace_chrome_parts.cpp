@@ -11,9 +11,9 @@
 
 #include "app/presentation/brand_mark.h"
 #include "app/presentation/workspace/zen_chrome.h"
-#include "app/ui/dv_environment.h"
-#include "app/ui/dv_tokens.h"
-#include "app/ui/dv_tooltip.h"
+#include "app/ui/foundation/dv_environment.h"
+#include "app/ui/foundation/dv_tokens.h"
+#include "app/ui/overlays/dv_tooltip.h"
 
 namespace dravel {
 

@@ -11,11 +11,11 @@
 #include <QWidget>
 #include <vector>
 
-#include "app/state/dravel_controller.h"
-#include "app/ui/dv_icon.h"
-#include "app/ui/dv_motion.h"
-#include "app/ui/dv_paint.h"
-#include "app/ui/dv_pressable.h"
+#include "app/state/controller/dravel_controller.h"
+#include "app/ui/controls/dv_pressable.h"
+#include "app/ui/foundation/dv_icon.h"
+#include "app/ui/foundation/dv_motion.h"
+#include "app/ui/foundation/dv_paint.h"
 
 class QGraphicsOpacityEffect;
 

@@ -7,18 +7,18 @@
 #include <functional>
 #include <memory>
 
-#include "app/presentation/features/workspace_tab_bar.h"
 #include "app/presentation/workspace/dv_big_button.h"
 #include "app/presentation/workspace/dv_list_row.h"
 #include "app/presentation/workspace/grid_painter.h"
 #include "app/presentation/workspace/segment.h"
 #include "app/presentation/workspace/workspace_chrome.h"
+#include "app/presentation/workspace/workspace_tab_bar.h"
 #include "app/presentation/workspace/zen_chrome.h"
-#include "app/ui/dv_button.h"
-#include "app/ui/dv_environment.h"
-#include "app/ui/dv_label.h"
-#include "app/ui/dv_surface.h"
-#include "app/ui/dv_tokens.h"
+#include "app/ui/controls/dv_button.h"
+#include "app/ui/controls/dv_label.h"
+#include "app/ui/controls/dv_surface.h"
+#include "app/ui/foundation/dv_environment.h"
+#include "app/ui/foundation/dv_tokens.h"
 #include "app/ui/gallery/gallery.h"
 
 namespace dravel::gallery {

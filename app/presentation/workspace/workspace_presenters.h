@@ -11,8 +11,8 @@
 #include <memory>
 #include <optional>
 
-#include "app/models/task_document.h"
-#include "app/models/task_item.h"
+#include "app/models/records/task_document.h"
+#include "app/models/records/task_item.h"
 
 namespace dravel {
 

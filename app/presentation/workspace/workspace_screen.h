@@ -18,10 +18,10 @@
 #include <optional>
 #include <vector>
 
-#include "app/models/json.h"
-#include "app/models/task_document.h"
-#include "app/models/task_item.h"
-#include "app/models/workflow_item.h"
+#include "app/models/json/json.h"
+#include "app/models/records/task_document.h"
+#include "app/models/records/task_item.h"
+#include "app/models/records/workflow_item.h"
 #include "app/presentation/workspace/workspace_presenters.h"
 
 namespace dravel {

@@ -8,7 +8,6 @@
 #include <cmath>
 
 #include "app/presentation/common_views.h"
-#include "app/presentation/features/workspace_tab_bar.h"
 #include "app/presentation/view_support.h"
 #include "app/presentation/workspace/entity_tab_layer.h"
 #include "app/presentation/workspace/grid_painter.h"
@@ -16,13 +15,14 @@
 #include "app/presentation/workspace/workspace_chrome.h"
 #include "app/presentation/workspace/workspace_page_host.h"
 #include "app/presentation/workspace/workspace_screen.h"
+#include "app/presentation/workspace/workspace_tab_bar.h"
 #include "app/presentation/workspace/workspace_tab_session.h"
 #include "app/presentation/workspace/zen_chrome.h"
-#include "app/state/dravel_controller.h"
-#include "app/state/workflow_zen_prefs.h"
-#include "app/ui/dv_environment.h"
-#include "app/ui/dv_tokens.h"
-#include "app/ui/dv_zoom_dock.h"
+#include "app/state/controller/dravel_controller.h"
+#include "app/state/prefs/workflow_zen_prefs.h"
+#include "app/ui/controls/dv_zoom_dock.h"
+#include "app/ui/foundation/dv_environment.h"
+#include "app/ui/foundation/dv_tokens.h"
 
 namespace dravel {
 

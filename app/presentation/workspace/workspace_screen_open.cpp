@@ -8,9 +8,9 @@
 #include "app/presentation/view_support.h"
 #include "app/presentation/workspace/workspace_screen.h"
 #include "app/presentation/workspace/workspace_tab_session.h"
-#include "app/state/dravel_controller.h"
-#include "app/state/recent_items.h"
-#include "app/ui/dv_overlay.h"
+#include "app/state/controller/dravel_controller.h"
+#include "app/state/local/recent_items.h"
+#include "app/ui/overlays/dv_overlay.h"
 #include "app/windows/task_window_hub.h"
 
 namespace dravel {

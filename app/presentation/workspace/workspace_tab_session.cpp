@@ -1,8 +1,8 @@
 #include "app/presentation/workspace/workspace_tab_session.h"
 
 #include "app/presentation/workspace/tab_entities.h"
-#include "app/state/dravel_controller.h"
-#include "app/state/recent_items.h"
+#include "app/state/controller/dravel_controller.h"
+#include "app/state/local/recent_items.h"
 
 namespace dravel {
 

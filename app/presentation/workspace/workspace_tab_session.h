@@ -16,9 +16,9 @@
 #include <optional>
 #include <set>
 
-#include "app/models/focus_filters.h"
-#include "app/presentation/features/workspace_tab_bar.h"
+#include "app/models/logic/focus_filters.h"
 #include "app/presentation/workspace/view_snapshot.h"
+#include "app/presentation/workspace/workspace_tab_bar.h"
 #include "app/presentation/workspace/workspace_tabs.h"
 #include "app/presentation/workspace/workspace_tabs_binding.h"
 

@@ -10,8 +10,8 @@
 #include <optional>
 #include <vector>
 
-#include "app/models/json.h"
-#include "app/state/file_workspace_tabs_store.h"
+#include "app/models/json/json.h"
+#include "app/state/local/file_workspace_tabs_store.h"
 
 namespace dravel {
 

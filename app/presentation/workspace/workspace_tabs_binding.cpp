@@ -2,7 +2,7 @@
 
 #include <utility>
 
-#include "app/state/dravel_controller.h"
+#include "app/state/controller/dravel_controller.h"
 
 namespace dravel {
 

@@ -8,7 +8,7 @@
 #include <QPointer>
 #include <QWidget>
 
-#include "app/ui/dv_motion.h"
+#include "app/ui/foundation/dv_motion.h"
 
 class QGraphicsOpacityEffect;
 

@@ -3,9 +3,9 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
-#include "app/ui/dv_label.h"
-#include "app/ui/dv_palette.h"
-#include "app/ui/dv_tokens.h"
+#include "app/ui/controls/dv_label.h"
+#include "app/ui/foundation/dv_palette.h"
+#include "app/ui/foundation/dv_tokens.h"
 
 namespace dravel::gallery {
 

@@ -3,13 +3,13 @@
 #include <QGridLayout>
 #include <QPainter>
 
-#include "app/ui/dv_button.h"
-#include "app/ui/dv_label.h"
-#include "app/ui/dv_status.h"
-#include "app/ui/dv_surface.h"
-#include "app/ui/dv_toggles.h"
-#include "app/ui/dv_tokens.h"
-#include "app/ui/dv_zoom_dock.h"
+#include "app/ui/controls/dv_button.h"
+#include "app/ui/controls/dv_label.h"
+#include "app/ui/controls/dv_status.h"
+#include "app/ui/controls/dv_surface.h"
+#include "app/ui/controls/dv_toggles.h"
+#include "app/ui/controls/dv_zoom_dock.h"
+#include "app/ui/foundation/dv_tokens.h"
 #include "app/ui/gallery/gallery.h"
 
 namespace dravel::gallery {

@@ -8,7 +8,7 @@
 #include <QVBoxLayout>
 #include <cstdio>
 
-#include "app/ui/dv_environment.h"
+#include "app/ui/foundation/dv_environment.h"
 #include "app/ui/gallery/gallery.h"
 
 int main(int argc, char** argv) {

@@ -6,18 +6,18 @@
 #include <exception>
 
 #include "app/platform/diagnostics.h"
-#include "app/ui/dv_animated_list.h"
-#include "app/ui/dv_button.h"
-#include "app/ui/dv_dialog.h"
-#include "app/ui/dv_label.h"
-#include "app/ui/dv_menu.h"
-#include "app/ui/dv_select.h"
-#include "app/ui/dv_sheet.h"
-#include "app/ui/dv_surface.h"
-#include "app/ui/dv_text_field.h"
-#include "app/ui/dv_toast.h"
-#include "app/ui/dv_toggles.h"
+#include "app/ui/controls/dv_animated_list.h"
+#include "app/ui/controls/dv_button.h"
+#include "app/ui/controls/dv_label.h"
+#include "app/ui/controls/dv_select.h"
+#include "app/ui/controls/dv_surface.h"
+#include "app/ui/controls/dv_text_field.h"
+#include "app/ui/controls/dv_toggles.h"
 #include "app/ui/gallery/gallery.h"
+#include "app/ui/overlays/dv_dialog.h"
+#include "app/ui/overlays/dv_menu.h"
+#include "app/ui/overlays/dv_sheet.h"
+#include "app/ui/overlays/dv_toast.h"
 
 namespace dravel::gallery {
 

@@ -11,8 +11,8 @@
 #include <vector>
 
 #include "app/data/demo/fixture_dravel_repository.h"
-#include "app/models/errors.h"
-#include "app/models/iso8601.h"
+#include "app/models/base/errors.h"
+#include "app/models/base/iso8601.h"
 #include "app/platform/clock.h"
 #include "tests/support/test_support.h"
 

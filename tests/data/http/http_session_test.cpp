@@ -15,7 +15,7 @@
 #include <deque>
 
 #include "app/data/http/http_dravel_repository.h"
-#include "app/models/errors.h"
+#include "app/models/base/errors.h"
 #include "app/platform/clock.h"
 #include "app/platform/diagnostics.h"
 #include "app/platform/memory_secret_store.h"

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "app/data/http/http_dravel_repository.h"
-#include "app/models/errors.h"
+#include "app/models/base/errors.h"
 #include "app/platform/memory_secret_store.h"
 #include "tests/support/local_workspace_server.h"
 #include "tests/support/test_support.h"

@@ -7,7 +7,7 @@
 #include <cstdio>
 
 #include "app/data/http/http_dravel_repository.h"
-#include "app/models/errors.h"
+#include "app/models/base/errors.h"
 #include "app/platform/diagnostics.h"
 #include "app/platform/platform_secure_secret_store.h"
 #include "tests/support/test_support.h"

@@ -13,7 +13,7 @@
 
 #include "app/data/http/http_dravel_repository.h"
 #include "app/data/store/workspace_snapshot_codec.h"
-#include "app/models/workspace.h"
+#include "app/models/records/workspace.h"
 #include "app/platform/memory_secret_store.h"
 #include "tests/support/generated_rows.h"
 #include "tests/support/local_workspace_server.h"

@@ -13,7 +13,7 @@
 
 #include "app/data/queue/durable_queue.h"
 #include "app/data/store/encrypted_workspace_store.h"
-#include "app/models/focus_session.h"
+#include "app/models/logic/focus_session.h"
 #include "app/platform/memory_secret_store.h"
 #include "tests/support/test_support.h"
 

@@ -12,9 +12,9 @@
 #include "app/data/demo/fixture_sample_data.h"
 #include "app/data/store/encrypted_workspace_store.h"
 #include "app/data/write_drafts.h"
-#include "app/models/iso8601.h"
-#include "app/models/task_item.h"
-#include "app/models/workspace.h"
+#include "app/models/base/iso8601.h"
+#include "app/models/records/task_item.h"
+#include "app/models/records/workspace.h"
 #include "app/platform/platform_secure_secret_store.h"
 #include "tests/data/queue/queue_server_fixture.h"
 

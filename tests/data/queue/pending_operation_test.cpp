@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "app/models/errors.h"
+#include "app/models/base/errors.h"
 #include "tests/support/test_support.h"
 
 namespace dravel {

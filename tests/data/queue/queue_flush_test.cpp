@@ -13,11 +13,11 @@
 #include <memory>
 #include <vector>
 
-#include "app/data/queue/durable_queue.h"
-#include "app/data/store/encrypted_workspace_store.h"
 #include "app/data/http/http_dravel_repository.h"
+#include "app/data/queue/durable_queue.h"
 #include "app/data/queue/queue_owner_hooks.h"
-#include "app/models/iso8601.h"
+#include "app/data/store/encrypted_workspace_store.h"
+#include "app/models/base/iso8601.h"
 #include "app/platform/diagnostics.h"
 #include "app/platform/memory_secret_store.h"
 #include "app/platform/platform_secure_secret_store.h"

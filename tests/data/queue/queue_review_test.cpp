@@ -6,7 +6,7 @@
 #include <QSet>
 #include <functional>
 
-#include "app/models/iso8601.h"
+#include "app/models/base/iso8601.h"
 #include "tests/data/queue/queue_server_fixture.h"
 
 namespace dravel {

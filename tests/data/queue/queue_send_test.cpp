@@ -9,7 +9,7 @@
 #include <QTemporaryDir>
 #include <functional>
 
-#include "app/models/iso8601.h"
+#include "app/models/base/iso8601.h"
 #include "app/platform/diagnostics.h"
 #include "tests/data/queue/queue_server_fixture.h"
 

@@ -12,10 +12,10 @@
 #include <optional>
 #include <type_traits>
 
-#include "app/data/queue/durable_queue.h"
 #include "app/data/http/http_dravel_repository.h"
+#include "app/data/queue/durable_queue.h"
 #include "app/data/store/memory_workspace_store.h"
-#include "app/models/errors.h"
+#include "app/models/base/errors.h"
 #include "tests/support/local_workspace_server.h"
 #include "tests/support/test_support.h"
 

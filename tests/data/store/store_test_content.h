@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "app/models/json.h"
+#include "app/models/json/json.h"
 
 namespace dravel::test {
 

@@ -5,8 +5,8 @@
 #include <functional>
 #include <random>
 
-#include "app/models/errors.h"
-#include "app/models/simd_json.h"
+#include "app/models/base/errors.h"
+#include "app/models/json/simd_json.h"
 #include "tests/support/generated_rows.h"
 #include "tests/support/test_support.h"
 

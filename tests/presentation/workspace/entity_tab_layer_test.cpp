@@ -11,10 +11,10 @@
 #include <QPointer>
 #include <QTest>
 
-#include "app/ui/dv_button.h"
-#include "app/ui/dv_environment.h"
-#include "app/ui/dv_label.h"
-#include "app/ui/dv_motion.h"
+#include "app/ui/controls/dv_button.h"
+#include "app/ui/controls/dv_label.h"
+#include "app/ui/foundation/dv_environment.h"
+#include "app/ui/foundation/dv_motion.h"
 #include "tests/presentation/workspace/session_fixture.h"
 
 namespace dravel::test {

@@ -13,9 +13,9 @@
 #include <vector>
 
 #include "app/presentation/workspace/workspace_tab_session.h"
-#include "app/state/recent_items.h"
+#include "app/state/local/recent_items.h"
 #include "tests/presentation/workspace/tabs_fixture.h"
-#include "tests/state/drain_fixture.h"
+#include "tests/state/controller/drain_fixture.h"
 
 namespace dravel::test {
 

@@ -9,10 +9,10 @@
 
 #include "app/presentation/workspace/workspace_chrome_parts.h"
 #include "app/presentation/workspace/zen_chrome.h"
-#include "app/ui/dv_button.h"
-#include "app/ui/dv_label.h"
-#include "app/ui/dv_menu.h"
-#include "app/ui/dv_overlay.h"
+#include "app/ui/controls/dv_button.h"
+#include "app/ui/controls/dv_label.h"
+#include "app/ui/overlays/dv_menu.h"
+#include "app/ui/overlays/dv_overlay.h"
 #include "tests/ui/ui_fixture.h"
 
 namespace dravel {

@@ -12,8 +12,8 @@
 #include "app/presentation/workspace/grid_painter.h"
 #include "app/presentation/workspace/segment.h"
 #include "app/presentation/workspace/zen_chrome.h"
-#include "app/ui/dv_button.h"
-#include "app/ui/dv_icon.h"
+#include "app/ui/controls/dv_button.h"
+#include "app/ui/foundation/dv_icon.h"
 #include "tests/ui/ui_fixture.h"
 
 namespace dravel {

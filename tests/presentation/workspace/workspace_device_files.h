@@ -8,10 +8,10 @@
 
 #include "app/platform/local_notification_service.h"
 #include "app/presentation/workspace/workspace_screen.h"
-#include "app/state/ai_signal_prefs.h"
-#include "app/state/file_workspace_tabs_store.h"
-#include "app/state/recent_items.h"
-#include "app/state/workflow_zen_prefs.h"
+#include "app/state/local/file_workspace_tabs_store.h"
+#include "app/state/local/recent_items.h"
+#include "app/state/prefs/workflow_zen_prefs.h"
+#include "app/state/signals/ai_signal_prefs.h"
 
 namespace dravel::test {
 

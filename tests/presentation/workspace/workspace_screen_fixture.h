@@ -12,9 +12,9 @@
 #include "app/platform/external_actions.h"
 #include "app/presentation/workspace/workspace_screen.h"
 #include "app/presentation/workspace/workspace_tab_session.h"
-#include "app/state/dravel_controller.h"
-#include "app/ui/dv_environment.h"
-#include "app/ui/dv_motion.h"
+#include "app/state/controller/dravel_controller.h"
+#include "app/ui/foundation/dv_environment.h"
+#include "app/ui/foundation/dv_motion.h"
 #include "tests/presentation/workspace/workspace_device_files.h"
 #include "tests/support/test_support.h"
 

@@ -7,10 +7,10 @@
 #include "app/data/write_drafts.h"
 #include "app/platform/external_actions.h"
 #include "app/presentation/workspace/workspace_screen.h"
-#include "app/ui/dv_environment.h"
+#include "app/ui/foundation/dv_environment.h"
 #include "tests/presentation/workspace/workspace_device_files.h"
 #include "tests/presentation/workspace/workspace_screen_fixture.h"
-#include "tests/state/controller_fixture.h"
+#include "tests/state/controller/controller_fixture.h"
 
 namespace dravel::test {
 namespace {

@@ -5,10 +5,10 @@
 
 #include <QWindow>
 
-#include "app/presentation/features/workspace_tab_bar.h"
 #include "app/presentation/workspace/entity_tab_layer.h"
-#include "app/ui/dv_overlay.h"
-#include "app/ui/dv_toast.h"
+#include "app/presentation/workspace/workspace_tab_bar.h"
+#include "app/ui/overlays/dv_overlay.h"
+#include "app/ui/overlays/dv_toast.h"
 #include "tests/presentation/workspace/workspace_screen_fixture.h"
 
 namespace dravel::test {

@@ -7,11 +7,11 @@
 
 #include "app/presentation/workspace/entity_tab_layer.h"
 #include "app/presentation/workspace/workspace_page_host.h"
-#include "app/state/ai_signal_notifications.h"
-#include "app/state/recent_items.h"
-#include "app/state/task_signals_controller.h"
-#include "app/ui/dv_tokens.h"
-#include "app/ui/dv_zoom_dock.h"
+#include "app/state/local/recent_items.h"
+#include "app/state/signals/ai_signal_notifications.h"
+#include "app/state/signals/task_signals_controller.h"
+#include "app/ui/controls/dv_zoom_dock.h"
+#include "app/ui/foundation/dv_tokens.h"
 #include "app/windows/task_window_hub.h"
 #include "tests/presentation/workspace/workspace_screen_fixture.h"
 

@@ -12,7 +12,7 @@
 
 #include "app/presentation/workspace/view_snapshot.h"
 #include "tests/presentation/workspace/tabs_fixture.h"
-#include "tests/state/drain_fixture.h"
+#include "tests/state/controller/drain_fixture.h"
 
 namespace dravel::test {
 namespace {

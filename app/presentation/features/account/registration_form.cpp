@@ -10,10 +10,10 @@
 #include "app/presentation/legal_notice.h"
 #include "app/presentation/password_reveal.h"
 #include "app/presentation/view_support.h"
-#include "app/state/dravel_controller.h"
-#include "app/ui/dv_button.h"
-#include "app/ui/dv_label.h"
-#include "app/ui/dv_text_field.h"
+#include "app/state/controller/dravel_controller.h"
+#include "app/ui/controls/dv_button.h"
+#include "app/ui/controls/dv_label.h"
+#include "app/ui/controls/dv_text_field.h"
 
 namespace dravel {
 

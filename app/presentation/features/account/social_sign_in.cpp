@@ -6,10 +6,10 @@
 #include <QVBoxLayout>
 
 #include "app/presentation/view_support.h"
-#include "app/state/dravel_controller.h"
-#include "app/ui/dv_button.h"
-#include "app/ui/dv_environment.h"
-#include "app/ui/dv_label.h"
+#include "app/state/controller/dravel_controller.h"
+#include "app/ui/controls/dv_button.h"
+#include "app/ui/controls/dv_label.h"
+#include "app/ui/foundation/dv_environment.h"
 
 namespace dravel {
 

@@ -1,0 +1,100 @@
+// Parsing JSON text with long lists read row by row: each object of a chosen
+// list is handed over as soon as it is complete and left out of the tree, so
+// a list of ten thousand rows never exists as one JSON tree and its memory is
+// reused from row to row.
+#pragma once
+
+#include <exception>
+#include <functional>
+#include <initializer_list>
+#include <span>
+#include <string_view>
+#include <type_traits>
+#include <utility>
+#include <vector>
+
+#include "app/models/json/json.h"
+#include "app/models/json/simd_json.h"
+
+namespace dravel {
+
+// Takes the object rows of one list, in order.
+class RowSink {
+ public:
+  virtual ~RowSink() = default;
+  // The list begins; a list seen again (a repeated key) starts over, since
+  // the last value of a key is the one that counts.
+  virtual void start() = 0;
+  virtual void take(const Json& row) = 0;
+  // A row of the fast parser's document; by default as the library's tree.
+  virtual void take(const json::SimdRef& row);
+};
+
+// One list to read row by row: the keys from the top-level object down to
+// the list, e.g. {"data"} or {"data", "items"}. Every key must name an object
+// member; the list itself must be an array.
+struct RowStream {
+  std::vector<std::string_view> path;
+  RowSink* sink = nullptr;
+};
+
+// Like Json::parse(first, last, nullptr, false): a discarded value for text
+// that is not valid JSON or nests deeper than kMaxJsonDepth, the tree
+// otherwise, except that the object elements of each streamed list went to
+// its sink instead (its other elements stay). The fast parser reads the text
+// when it can, and its rows reach the sinks as its own values; text only the
+// library's parser reads is parsed by it.
+[[nodiscard]] Json parseWithRows(const char* first, const char* last, std::span<const RowStream> streams);
+
+// Records read from rows by `read`; the first row that fails to decode
+// keeps its error and ends the reading of the list.
+template <typename Record>
+class RecordRows final : public RowSink {
+ public:
+  using Decode = std::function<Record(const Json&)>;
+  // `read` takes a row of either parser when it is generic, like the
+  // record's own reader; one that takes only the library's tree gets the
+  // fast parser's rows converted.
+  template <typename Read>
+  explicit RecordRows(Read read) {
+    if constexpr (std::is_invocable_v<Read&, const json::SimdRef&>) {
+      _fromTree = [read](const Json& row) { return read(json::JsonRef(row)); };
+      _fromSimd = std::move(read);
+    } else {
+      _fromTree = std::move(read);
+      _fromSimd = [fromTree = _fromTree](const json::SimdRef& row) { return fromTree(row.toJson()); };
+    }
+  }
+  RecordRows() : RecordRows([](const auto& row) { return Record::read(row); }) {}
+
+  void start() override {
+    _records.clear();
+    _failure = nullptr;
+  }
+  void take(const Json& row) override { keep(_fromTree, row); }
+  void take(const json::SimdRef& row) override { keep(_fromSimd, row); }
+
+  // The records, or the error of the row that failed.
+  [[nodiscard]] std::vector<Record> release() {
+    if (_failure) std::rethrow_exception(_failure);
+    return std::move(_records);
+  }
+
+ private:
+  template <typename Read, typename Row>
+  void keep(const Read& read, const Row& row) {
+    if (_failure) return;
+    try {
+      _records.push_back(read(row));
+    } catch (...) {
+      _failure = std::current_exception();
+    }
+  }
+
+  Decode _fromTree;
+  std::function<Record(const json::SimdRef&)> _fromSimd;
+  std::vector<Record> _records;
+  std::exception_ptr _failure;
+};
+
+}  // namespace dravel

@@ -1,0 +1,111 @@
+#include "app/models/json/simd_json.h"
+
+namespace dravel::json {
+
+namespace {
+
+using simdjson::dom::element;
+using simdjson::dom::element_type;
+
+Json treeOf(element value) {
+  switch (value.type()) {
+    case element_type::ARRAY: {
+      Json out = Json::array();
+      auto& items = out.get_ref<Json::array_t&>();
+      const simdjson::dom::array list = value.get_array().value_unsafe();
+      items.reserve(list.size());
+      for (const element item : list) items.push_back(treeOf(item));
+      return out;
+    }
+    case element_type::OBJECT: {
+      Json out = Json::object();
+      const simdjson::dom::object fields = value.get_object().value_unsafe();
+      // A repeated key keeps its first place and takes the last value, as
+      // the library's own parser does.
+      for (const simdjson::dom::key_value_pair field : fields)
+        out[std::string(field.key)] = treeOf(field.value);
+      return out;
+    }
+    case element_type::INT64: {
+      const std::int64_t n = value.get_int64().value_unsafe();
+      // The library reads an integer without sign as unsigned.
+      if (n >= 0) return Json(static_cast<std::uint64_t>(n));
+      return Json(n);
+    }
+    case element_type::UINT64:
+      return Json(value.get_uint64().value_unsafe());
+    case element_type::DOUBLE:
+      return Json(value.get_double().value_unsafe());
+    case element_type::STRING:
+      return Json(std::string(value.get_string().value_unsafe()));
+    case element_type::BOOL:
+      return Json(value.get_bool().value_unsafe());
+    case element_type::NULL_VALUE:
+      break;
+  }
+  return Json();
+}
+
+// Whether `value`, itself at `depth`, holds containers deeper than the limit.
+bool deeper(const Json& value, std::size_t depth) {
+  if (!value.is_structured()) return false;
+  if (depth > kMaxJsonDepth) return true;
+  for (const Json& child : value) {
+    if (deeper(child, depth + 1)) return true;
+  }
+  return false;
+}
+
+}  // namespace
+
+bool deeperThanAllowed(const Json& value) { return deeper(value, 1); }
+
+double SimdRef::number() const {
+  switch (type()) {
+    case Type::INT64:
+      return static_cast<double>(_element.get_int64().value_unsafe());
+    case Type::UINT64:
+      return static_cast<double>(_element.get_uint64().value_unsafe());
+    default:
+      return _element.get_double().value_unsafe();
+  }
+}
+
+std::size_t SimdRef::size() const {
+  if (isArray()) {
+    const simdjson::dom::array items = _element.get_array().value_unsafe();
+    std::size_t count = 0;
+    for (auto item = items.begin(); item != items.end(); ++item) ++count;
+    return count;
+  }
+  if (!isObject()) return type() == Type::NULL_VALUE ? 0 : 1;
+  const simdjson::dom::object fields = _element.get_object().value_unsafe();
+  std::size_t distinct = 0;
+  for (auto field = fields.begin(); field != fields.end(); ++field) {
+    bool seen = false;
+    for (auto earlier = fields.begin(); !seen && earlier != field; ++earlier)
+      seen = earlier.key() == field.key();
+    if (!seen) ++distinct;
+  }
+  return distinct;
+}
+
+Json SimdRef::toJson() const { return treeOf(_element); }
+
+void SimdRef::index() const {
+  const simdjson::dom::object fields = _element.get_object().value_unsafe();
+  _fields.reserve(fields.size());
+  for (const simdjson::dom::key_value_pair field : fields) _fields.push_back({field.key, field.value});
+  _indexed = true;
+}
+
+SimdDocument::Outcome SimdDocument::parse(std::string_view text, bool padded) {
+  if (_parser.allocate(text.size(), kMaxJsonDepth) != simdjson::SUCCESS) return Outcome::unread;
+  const auto result = _parser.parse(text.data(), text.size(), !padded);
+  if (result.error() == simdjson::DEPTH_ERROR) return Outcome::tooDeep;
+  if (result.error() != simdjson::SUCCESS) return Outcome::unread;
+  _root = result.value_unsafe();
+  return Outcome::parsed;
+}
+
+}  // namespace dravel::json

@@ -1,0 +1,105 @@
+// Large documents parsed with simdjson's DOM and read by the same record
+// readers as the library's tree, through SimdRef.
+#pragma once
+
+#include <simdjson.h>
+
+#include <string_view>
+#include <vector>
+
+#include "app/models/json/json_value.h"
+
+namespace dravel::json {
+
+// A value of a parsed document; valid while its SimdDocument lives.
+class SimdRef {
+ public:
+  explicit SimdRef(simdjson::dom::element element) : _element(element) {}
+
+  [[nodiscard]] bool isNull() const { return type() == Type::NULL_VALUE; }
+  [[nodiscard]] bool isBool() const { return type() == Type::BOOL; }
+  [[nodiscard]] bool isString() const { return type() == Type::STRING; }
+  [[nodiscard]] bool isNumber() const { return isInteger() || type() == Type::DOUBLE; }
+  [[nodiscard]] bool isInteger() const { return type() == Type::INT64 || type() == Type::UINT64; }
+  [[nodiscard]] bool isArray() const { return type() == Type::ARRAY; }
+  [[nodiscard]] bool isObject() const { return type() == Type::OBJECT; }
+  [[nodiscard]] bool boolean() const { return _element.get_bool().value_unsafe(); }
+  [[nodiscard]] std::string_view string() const { return _element.get_string().value_unsafe(); }
+  // The parser keeps an integer as int64 whenever it fits, so an uint64 never does.
+  [[nodiscard]] std::optional<std::int64_t> integer() const {
+    if (type() != Type::INT64) return std::nullopt;
+    return _element.get_int64().value_unsafe();
+  }
+  [[nodiscard]] double number() const;
+  [[nodiscard]] std::optional<SimdRef> find(std::string_view key) const {
+    if (!isObject()) return std::nullopt;
+    if (!_indexed) index();
+    // From the end: of a repeated key the last value counts.
+    for (auto field = _fields.rbegin(); field != _fields.rend(); ++field) {
+      if (field->key == key) return SimdRef(field->value);
+    }
+    return std::nullopt;
+  }
+  [[nodiscard]] std::size_t size() const;
+  [[nodiscard]] auto elements() const {
+    const simdjson::dom::array items = _element.get_array().value_unsafe();
+    return ElementRange<simdjson::dom::array::iterator, SimdRef>(items.begin(), items.end());
+  }
+  [[nodiscard]] Json toJson() const;
+
+  [[nodiscard]] simdjson::dom::element element() const { return _element; }
+
+ private:
+  using Type = simdjson::dom::element_type;
+  [[nodiscard]] Type type() const { return _element.type(); }
+  // The members of an object in one array, made at its first lookup: a
+  // reader looks up a row's keys one after another, and walking the
+  // document's fields for each costs far more.
+  void index() const;
+
+  struct Field {
+    std::string_view key;
+    simdjson::dom::element value;
+  };
+
+  simdjson::dom::element _element;
+  mutable std::vector<Field> _fields;
+  mutable bool _indexed = false;
+};
+
+// One parse of a text, refusing documents nested deeper than kMaxJsonDepth.
+class SimdDocument {
+ public:
+  enum class Outcome {
+    parsed,
+    // Nested deeper than kMaxJsonDepth: malformed, whatever else it holds.
+    tooDeep,
+    // Anything else the fast parser refuses, valid JSON included (integers
+    // beyond 64 bits, a byte order mark, numbers out of range): the caller
+    // reads such a text with the library's parser, which has the last word
+    // on what it holds and on the error texts.
+    unread,
+  };
+
+  // `text` is copied into the parser's padded buffer unless it already has
+  // simdjson::SIMDJSON_PADDING readable bytes past its end (`padded`).
+  [[nodiscard]] Outcome parse(std::string_view text, bool padded = false);
+  // The document after Outcome::parsed.
+  [[nodiscard]] SimdRef root() const { return SimdRef(_root); }
+
+ private:
+  simdjson::dom::parser _parser;
+  simdjson::dom::element _root;
+};
+
+// For a tree only the library's parser could read: whether it nests deeper
+// than kMaxJsonDepth. The walk stops at that depth, so it is safe on any tree.
+[[nodiscard]] bool deeperThanAllowed(const Json& value);
+
+}  // namespace dravel::json
+
+// Instantiates a reader template, defined in its source file, for the
+// values of both parsers: RET NAME(const V&) for JsonRef and SimdRef.
+#define DRAVEL_READ_FROM_BOTH(RET, NAME)             \
+  template RET NAME(const ::dravel::json::JsonRef&); \
+  template RET NAME(const ::dravel::json::SimdRef&)

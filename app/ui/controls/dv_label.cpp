@@ -1,0 +1,202 @@
+#include "app/ui/controls/dv_label.h"
+
+#include <QFontMetricsF>
+#include <QPainter>
+#include <QTextLayout>
+#include <cmath>
+
+#include "app/ui/foundation/dv_environment.h"
+
+namespace dravel {
+
+DvTextStyle dvTextStyle(DvTextRole role, const QColor& color, int weight) {
+  DvTextStyle s;
+  switch (role) {
+    case DvTextRole::heading:
+      s = DvText::heading(color);
+      break;
+    case DvTextRole::title:
+      s = DvText::title(color);
+      break;
+    case DvTextRole::label:
+      s = DvText::label(color);
+      break;
+    case DvTextRole::body:
+      s = DvText::body(color);
+      break;
+    case DvTextRole::small:
+      s = DvText::small(color);
+      break;
+    case DvTextRole::caption:
+      s = DvText::caption(color);
+      break;
+    case DvTextRole::overline:
+      s = DvText::overline(color);
+      break;
+  }
+  if (weight > 0) s.weight = weight;
+  return s;
+}
+
+QColor dvColor(DvColorRole role, const DravelPalette& p) {
+  switch (role) {
+    case DvColorRole::text:
+      return p.text;
+    case DvColorRole::textMuted:
+      return p.textMuted;
+    case DvColorRole::textFaint:
+      return p.textFaint;
+    case DvColorRole::accent:
+      return p.accent;
+    case DvColorRole::bg:
+      return p.bg;
+    case DvColorRole::danger:
+      return dvToneColor(DvTone::danger);
+    case DvColorRole::warning:
+      return dvToneColor(DvTone::warning);
+    case DvColorRole::success:
+      return dvToneColor(DvTone::success);
+  }
+  return p.text;
+}
+
+DvLabel::DvLabel(const QString& text, DvTextRole role, DvColorRole color, QWidget* parent)
+    : QWidget(parent), _text(text), _role(role), _colorRole(color) {
+  dvFollowEnvironment(this);
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+  setAccessibleName(text);
+}
+
+void DvLabel::setText(const QString& text) {
+  if (text == _text) return;
+  _text = text;
+  setAccessibleName(text);
+  updateGeometry();
+  update();
+}
+
+void DvLabel::setRole(DvTextRole role) {
+  _role = role;
+  updateGeometry();
+  update();
+}
+
+void DvLabel::setColorRole(DvColorRole color) {
+  _colorRole = color;
+  update();
+}
+
+void DvLabel::setColor(const QColor& color) {
+  _color = color;
+  update();
+}
+
+void DvLabel::setWeight(int weight) {
+  _weight = weight;
+  updateGeometry();
+  update();
+}
+
+void DvLabel::setMaxLines(int maxLines) {
+  _maxLines = std::max(0, maxLines);
+  QSizePolicy policy(QSizePolicy::Preferred, _maxLines == 1 ? QSizePolicy::Fixed : QSizePolicy::Minimum);
+  policy.setHeightForWidth(_maxLines != 1);
+  setSizePolicy(policy);
+  updateGeometry();
+  update();
+}
+
+void DvLabel::setAlignment(Qt::Alignment align) {
+  _align = align;
+  update();
+}
+
+DvTextStyle DvLabel::style() const {
+  const QColor color = _color.isValid() ? _color : dvColor(_colorRole, DravelPalette::of(this));
+  return dvTextStyle(_role, color, _weight);
+}
+
+int DvLabel::linesFor(int width) const {
+  if (_maxLines == 1 || _text.isEmpty()) return 1;
+  QTextLayout layout(_text, style().fontFor(this));
+  QTextOption option;
+  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  layout.setTextOption(option);
+  layout.beginLayout();
+  int lines = 0;
+  while (true) {
+    QTextLine line = layout.createLine();
+    if (!line.isValid()) break;
+    line.setLineWidth(std::max(1, width));
+    ++lines;
+  }
+  layout.endLayout();
+  return _maxLines > 0 ? std::min(lines, _maxLines) : std::max(lines, 1);
+}
+
+QSize DvLabel::sizeHint() const {
+  const auto s = style();
+  const auto& env = DvEnvironment::of(this);
+  const double w = QFontMetricsF(s.fontFor(this)).horizontalAdvance(_text);
+  return {static_cast<int>(std::ceil(w)) + 1,
+          static_cast<int>(std::ceil(s.lineHeightPx(env.scale() * env.textScale())))};
+}
+
+QSize DvLabel::minimumSizeHint() const {
+  const QSize hint = sizeHint();
+  if (_maxLines != 1) return {24, heightForWidth(width() > 0 ? width() : hint.width())};
+  return {std::min(hint.width(), 24), hint.height()};
+}
+
+int DvLabel::heightForWidth(int width) const {
+  const auto& env = DvEnvironment::of(this);
+  return static_cast<int>(std::ceil(linesFor(width) * style().lineHeightPx(env.scale() * env.textScale())));
+}
+
+void DvLabel::paintEvent(QPaintEvent*) {
+  if (_text.isEmpty()) return;
+  QPainter p(this);
+  p.setRenderHint(QPainter::TextAntialiasing);
+  const auto s = style();
+  const QFont font = s.fontFor(this);
+  p.setFont(font);
+  p.setPen(s.color);
+  const auto& env = DvEnvironment::of(this);
+  const double lineH = s.lineHeightPx(env.scale() * env.textScale());
+  const QFontMetricsF fm(font);
+  if (_maxLines == 1) {
+    const QString shown = fm.elidedText(_text, Qt::ElideRight, width());
+    p.drawText(QRectF(rect()), static_cast<int>(_align) | Qt::TextSingleLine, shown);
+    return;
+  }
+  // Lines at the style's line height; the last allowed line is elided.
+  QTextLayout layout(_text, font);
+  QTextOption option;
+  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+  layout.setTextOption(option);
+  layout.beginLayout();
+  std::vector<std::pair<int, int>> ranges;
+  while (true) {
+    QTextLine line = layout.createLine();
+    if (!line.isValid()) break;
+    line.setLineWidth(width());
+    ranges.emplace_back(line.textStart(), line.textLength());
+  }
+  layout.endLayout();
+  const int shown = _maxLines > 0 ? std::min<int>(_maxLines, static_cast<int>(ranges.size()))
+                                  : static_cast<int>(ranges.size());
+  const double ascentPad = (lineH - fm.height()) / 2;
+  for (int i = 0; i < shown; ++i) {
+    QString piece = _text.mid(ranges[i].first, ranges[i].second);
+    if (i == shown - 1 && shown < static_cast<int>(ranges.size())) {
+      piece = fm.elidedText(_text.mid(ranges[i].first), Qt::ElideRight, width());
+    }
+    const double y = i * lineH + ascentPad + fm.ascent();
+    double x = 0;
+    if (_align & Qt::AlignHCenter) x = (width() - fm.horizontalAdvance(piece.trimmed())) / 2;
+    if (_align & Qt::AlignRight) x = width() - fm.horizontalAdvance(piece.trimmed());
+    p.drawText(QPointF(x, y), piece.trimmed());
+  }
+}
+
+}  // namespace dravel

@@ -1,0 +1,192 @@
+// Capabilities loading and access invalidation, against the local workspace server.
+#include <gtest/gtest.h>
+
+#include "tests/state/controller/signed_in_controller.h"
+
+namespace dravel {
+namespace {
+
+using test::Fault;
+using test::HttpAnswer;
+
+TaskItem task(const QString& id) {
+  TaskItem item;
+  item.id = id;
+  return item;
+}
+
+class CapabilitiesTest : public test::SignedInControllerTest {
+ protected:
+  void SetUp() override {
+    SignedInControllerTest::SetUp();
+    controller = make(repository);
+  }
+
+  QList<test::RecordedRequest> capabilityRequests() const {
+    return server.requestsTo("POST", QStringLiteral("/api/client-capabilities"));
+  }
+  void scriptEntry(const char* kind, const char* id, Json entry) {
+    server.collection(QStringLiteral("capabilities"))[kind][id] = std::move(entry);
+  }
+
+  std::unique_ptr<DravelController> controller;
+};
+
+TEST_F(CapabilitiesTest, TwoHundredAndOneIdsGoInTwoRequests) {
+  std::vector<TaskItem> items;
+  for (int i = 0; i < 200; ++i) items.push_back(task(QStringLiteral("t%1").arg(i)));
+  items.push_back(task(QStringLiteral("tmp_0123")));
+  controller->tasks = RowList<TaskItem>::of(items);
+  Sprint sprint;
+  sprint.id = QStringLiteral("s1");
+  controller->sprints = RowList<Sprint>::of({sprint});
+
+  test::await(controller->_loadCapabilities(1));
+  const auto sent = capabilityRequests();
+  ASSERT_EQ(sent.size(), 2);
+  EXPECT_EQ(sent[0].json()->at("tasks").size(), 200u);
+  EXPECT_FALSE(sent[0].json()->contains("sprints"));
+  EXPECT_EQ(*sent[1].json(), (Json{{"sprints", {"s1"}}}));
+  EXPECT_TRUE(controller->_capabilitiesLoaded);
+  EXPECT_TRUE(controller->_entityMutationSupported && controller->_notesMutationSupported);
+  EXPECT_EQ(controller->_taskCapabilities.size(), 201) << "200 from the server and the pending create";
+  EXPECT_EQ(controller->_taskCapabilities.value(QStringLiteral("tmp_0123"))["canEdit"], true);
+  EXPECT_TRUE(controller->_sprintCapabilities.contains(QStringLiteral("s1")));
+}
+
+TEST_F(CapabilitiesTest, NoIdsSendOneEmptyRequestAndLearnTheFlags) {
+  server.collection(QStringLiteral("capabilityVersions")) = {{"entityMutationVersion", 2},
+                                                             {"notesMutationVersion", nullptr}};
+  test::await(controller->_loadCapabilities(1));
+  const auto sent = capabilityRequests();
+  ASSERT_EQ(sent.size(), 1);
+  EXPECT_EQ(*sent[0].json(), Json::object());
+  EXPECT_TRUE(controller->_capabilitiesLoaded);
+  EXPECT_FALSE(controller->_entityMutationSupported) << "version 2";
+  EXPECT_FALSE(controller->_notesMutationSupported) << "key absent";
+  EXPECT_TRUE(controller->_entityStateMutationSupported);
+  EXPECT_TRUE(controller->_workflowMutationSupported);
+  EXPECT_TRUE(controller->_focusTimeRegistrationSupported);
+}
+
+TEST_F(CapabilitiesTest, UnreadableAndMalformedEntriesAreNotKept) {
+  controller->tasks = RowList<TaskItem>::of({task("a"), task("b"), task("c")});
+  scriptEntry("tasks", "a", Json{{"id", "a"}, {"canRead", false}});
+  scriptEntry("tasks", "b", Json{{"id", 7}, {"canRead", true}});
+  test::await(controller->_loadCapabilities(1));
+  EXPECT_EQ(controller->_taskCapabilities.keys(), QList<QString>{QStringLiteral("c")});
+}
+
+TEST_F(CapabilitiesTest, AnEpochChangeMidBatchLeavesOnlyTheTemporaryEntries) {
+  std::vector<TaskItem> items{task(QStringLiteral("tmp_pending"))};
+  for (int i = 0; i < 201; ++i) items.push_back(task(QStringLiteral("t%1").arg(i)));
+  controller->tasks = RowList<TaskItem>::of(items);
+  controller->_capabilitiesLoaded = true;
+  controller->_groupCapabilities.insert(QStringLiteral("old"), Json::object());
+  server.fail("POST", QStringLiteral("/api/client-capabilities"), Fault{.times = 1, .holdAnswer = true});
+
+  auto loading = controller->_loadCapabilities(1);
+  ASSERT_TRUE(test::waitUntil([&] { return server.heldAnswerCount() == 1; }));
+  controller->epoch = 2;
+  server.releaseHeldAnswers();
+  test::await(std::move(loading));
+
+  EXPECT_EQ(capabilityRequests().size(), 1) << "the second batch is not sent";
+  EXPECT_FALSE(controller->_capabilitiesLoaded);
+  EXPECT_EQ(controller->_taskCapabilities.keys(), QList<QString>{QStringLiteral("tmp_pending")});
+  EXPECT_TRUE(controller->_groupCapabilities.isEmpty());
+  EXPECT_TRUE(server.requestsTo("GET", QStringLiteral("/api/shares")).isEmpty());
+}
+
+TEST_F(CapabilitiesTest, AFailedLoadFallsBackToTheReceivedGrants) {
+  server.collection(QStringLiteral("shares"))["sh1"] = {{"id", "sh1"},
+                                                        {"ownerUserId", "someone"},
+                                                        {"granteeEmail", "ana@example.com"},
+                                                        {"resourceType", "group"},
+                                                        {"resourceId", "g1"},
+                                                        {"role", "editor"},
+                                                        {"status", "accepted"}};
+  server.collection(QStringLiteral("shares"))["sh2"] = {
+      {"id", "sh2"}, {"ownerUserId", "x"}, {"granteeEmail", "other@example.com"}, {"role", "viewer"}};
+  const HttpAnswer notAList = HttpAnswer::ok(Json{{"tasks", Json::array()}, {"groups", Json::object()}});
+  const HttpAnswer failures[] = {HttpAnswer::error(500, QStringLiteral("caído")), notAList};
+  for (const HttpAnswer& failure : failures) {
+    server.fail("POST", QStringLiteral("/api/client-capabilities"), Fault{.answer = failure, .times = 1});
+    controller->_permissionGrants.clear();
+    test::await(controller->_loadCapabilities(1));
+    EXPECT_FALSE(controller->_capabilitiesLoaded);
+    EXPECT_FALSE(controller->_entityMutationSupported);
+    ASSERT_EQ(controller->_permissionGrants.size(), 1u);
+    EXPECT_EQ(controller->_permissionGrants[0].id, QStringLiteral("sh1"));
+  }
+
+  // The grants' own failure leaves none.
+  server.fail("POST", QStringLiteral("/api/client-capabilities"),
+              Fault{.answer = HttpAnswer::error(500, QStringLiteral("caído")), .times = 1});
+  server.fail("GET", QStringLiteral("/api/shares"),
+              Fault{.answer = HttpAnswer::error(503, QStringLiteral("no")), .times = 1});
+  test::await(controller->_loadCapabilities(1));
+  EXPECT_TRUE(controller->_permissionGrants.empty());
+}
+
+TEST_F(CapabilitiesTest, ALostSessionPassesToTheCaller) {
+  server.fail("POST", QStringLiteral("/api/client-capabilities"),
+              Fault{.answer = HttpAnswer::error(401, QStringLiteral("Sesión caducada")), .times = 1});
+  EXPECT_THROW(test::await(controller->_loadCapabilities(1)), DravelException);
+  EXPECT_TRUE(server.requestsTo("GET", QStringLiteral("/api/shares")).isEmpty());
+}
+
+TEST_F(CapabilitiesTest, EntityLoadsMovesAndInvalidations) {
+  test::await(controller->_loadCapabilities(1));
+  ASSERT_TRUE(controller->_capabilitiesLoaded);
+  EXPECT_TRUE(
+      test::await(controller->_loadEntityCapabilities(QStringLiteral("groups"), QStringLiteral("g9"), 1)));
+  EXPECT_EQ(*capabilityRequests().last().json(), (Json{{"groups", {"g9"}}}));
+  scriptEntry("documents", "d9", Json{{"id", "d9"}, {"canRead", false}});
+  EXPECT_FALSE(
+      test::await(controller->_loadEntityCapabilities(QStringLiteral("documents"), QStringLiteral("d9"), 1)));
+
+  QHash<QString, Json> map;
+  map.insert(QStringLiteral("tmp_1"), Json{{"id", "tmp_1"}, {"canEdit", true}});
+  map.insert(QStringLiteral("srv"), Json{{"id", "srv"}, {"canEdit", false}});
+  DravelController::_moveCapability(map, QStringLiteral("tmp_1"), QStringLiteral("srv"));
+  EXPECT_EQ(map.keys(), QList<QString>{QStringLiteral("srv")});
+  EXPECT_EQ(map.value(QStringLiteral("srv"))["canEdit"], false) << "the server's entry stays";
+  map.insert(QStringLiteral("tmp_2"), Json{{"id", "tmp_2"}});
+  DravelController::_moveCapability(map, QStringLiteral("tmp_2"), QStringLiteral("new"));
+  EXPECT_EQ(map.value(QStringLiteral("new"))["id"], "new");
+
+  CalendarItem item;
+  item.id = QStringLiteral("t1");
+  item.canEdit = true;
+  controller->tasks = RowList<TaskItem>::of({task("t1"), task("t2")});
+  controller->calendarItems = RowList<CalendarItem>::of({item});
+  controller->_taskCapabilities.insert(QStringLiteral("t1"), Json{{"id", "t1"}, {"canAssign", true}});
+  int notified = 0;
+  QObject::connect(controller.get(), &DravelController::changed, [&] { ++notified; });
+
+  controller->invalidateTaskAssignment(QStringLiteral("t1"), false);
+  EXPECT_EQ(controller->_taskCapabilities.value(QStringLiteral("t1"))["canAssign"], false);
+  controller->invalidateFocusTaskAccess(QStringLiteral("t1"), false);
+  EXPECT_EQ(controller->tasks.size(), 2u) << "still visible";
+  EXPECT_FALSE(controller->calendarItems[0].canEdit) << "read-only in the calendar too";
+  EXPECT_FALSE(controller->_taskCapabilities.contains(QStringLiteral("t1")));
+  const std::uint64_t revision = controller->localRevision;
+  controller->invalidateTaskTags(QStringLiteral("t1"), true);
+  EXPECT_EQ(controller->tasks.size(), 1u);
+  EXPECT_TRUE(controller->calendarItems.empty());
+  EXPECT_EQ(controller->localRevision, revision + 1);
+
+  controller->_groupCapabilities.insert(QStringLiteral("g1"), Json::object());
+  controller->invalidateGroupCapability(QStringLiteral("g1"));
+  EXPECT_TRUE(controller->_revokedGroupIds.contains(QStringLiteral("g1")));
+  EXPECT_FALSE(controller->_groupCapabilities.contains(QStringLiteral("g1")));
+  EXPECT_EQ(notified, 4);
+
+  // A completed load clears what was revoked.
+  test::await(controller->_loadCapabilities(1));
+  EXPECT_TRUE(controller->_revokedGroupIds.isEmpty());
+}
+
+}  // namespace
+}  // namespace dravel

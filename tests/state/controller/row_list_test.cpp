@@ -1,0 +1,64 @@
+#include "app/state/controller/row_list.h"
+
+#include <gtest/gtest.h>
+
+#include <QString>
+
+namespace dravel {
+namespace {
+
+struct Row {
+  QString id;
+  int value = 0;
+};
+
+RowList<Row> numbered(int count) {
+  std::vector<Row> rows;
+  for (int i = 0; i < count; ++i) rows.push_back({QStringLiteral("r%1").arg(i), i});
+  return RowList<Row>::of(std::move(rows));
+}
+
+// Many replacements in a row, past the point where they are folded into a new
+// base: every list made on the way keeps what it held, and the index agrees.
+TEST(RowList, ReplacedRowsLeaveEveryEarlierListWholeAndKeepTheIndexRight) {
+  const int count = 3000;
+  std::vector<RowList<Row>> versions{numbered(count)};
+  for (int step = 1; step <= 2500; ++step) {
+    const std::size_t at = static_cast<std::size_t>((step * 37) % count);
+    const auto& last = versions.back();
+    ASSERT_EQ(last.indexOf(QStringLiteral("r%1").arg(at)), at);
+    versions.push_back(last.replaced(at, Row{last[at].id, last[at].value + 1000}));
+  }
+  std::vector<int> expected(count);
+  for (int i = 0; i < count; ++i) expected[static_cast<std::size_t>(i)] = i;
+  for (std::size_t v = 0; v < versions.size(); ++v) {
+    if (v > 0) expected[static_cast<std::size_t>((v * 37) % count)] += 1000;
+    const auto& list = versions[v];
+    ASSERT_EQ(list.size(), static_cast<std::size_t>(count));
+    for (int i = 0; i < count; ++i) {
+      const auto index = static_cast<std::size_t>(i);
+      ASSERT_EQ(list[index].value, expected[index]) << "version " << v << " row " << i;
+      ASSERT_EQ(list.rows()[index]->value, expected[index]);
+    }
+    int walked = 0;
+    for (const auto& row : list) EXPECT_EQ(row.value, expected[static_cast<std::size_t>(walked++)]);
+  }
+  EXPECT_FALSE(versions[0].sameAs(versions[1]));
+  EXPECT_EQ(versions.back().indexOf(QStringLiteral("r7")), 7U);
+  EXPECT_EQ(versions.back().indexOf(QStringLiteral("nada")), std::nullopt);
+}
+
+TEST(RowList, ARowThatChangesItsIdIsFoundUnderTheNewOne) {
+  const auto list = numbered(5);
+  ASSERT_EQ(list.indexOf(QStringLiteral("r2")), 2U);
+  const auto renamed = list.replaced(2, Row{QStringLiteral("nuevo"), 2});
+  EXPECT_EQ(renamed.indexOf(QStringLiteral("nuevo")), 2U);
+  EXPECT_EQ(renamed.indexOf(QStringLiteral("r2")), std::nullopt);
+  EXPECT_EQ(list.indexOf(QStringLiteral("r2")), 2U);
+  // The first of two rows with one id is the one found.
+  const auto twice = list.appended(Row{QStringLiteral("r1"), 9});
+  EXPECT_EQ(twice.indexOf(QStringLiteral("r1")), 1U);
+}
+
+}  // namespace
+}  // namespace dravel

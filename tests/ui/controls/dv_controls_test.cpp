@@ -1,0 +1,391 @@
+#include <gtest/gtest.h>
+
+#include <QAccessible>
+#include <QSignalSpy>
+#include <QTest>
+#include <functional>
+
+#include "app/ui/controls/dv_button.h"
+#include "app/ui/controls/dv_label.h"
+#include "app/ui/controls/dv_status.h"
+#include "app/ui/controls/dv_surface.h"
+#include "app/ui/controls/dv_toggles.h"
+#include "app/ui/controls/dv_zoom_dock.h"
+#include "tests/ui/ui_fixture.h"
+
+namespace dravel {
+namespace {
+
+class DvControlsTest : public test::UiTest {
+ protected:
+  void SetUp() override {
+    UiTest::SetUp();
+    showWindow();
+  }
+  template <typename W>
+  W* place(W* w) {
+    w->setParent(window.get());
+    w->setGeometry(QRect(QPoint(20, 20), w->sizeHint().expandedTo(QSize(24, 24))));
+    w->show();
+    return w;
+  }
+};
+
+// Every pressable control: a click, Enter and Space each call once; disabled, never.
+TEST_F(DvControlsTest, EveryPressableControlActivatesByMouseAndKeyboardAndNeverWhenDisabled) {
+  struct Case {
+    const char* name;
+    std::function<DvPressable*(std::function<void()> onCall, bool withAction)> make;
+  };
+  const Case cases[] = {
+      {"button",
+       [](auto call, bool on) { return new DvButton("Guardar", on ? DvPressable::Action(call) : nullptr); }},
+      {"icon button",
+       [](auto call, bool on) {
+         return new DvIconButton(DvIconRef("plus"), on ? DvPressable::Action(call) : nullptr, "Agregar");
+       }},
+      {"chip",
+       [](auto call, bool on) { return new DvChip("Pendiente", on ? DvPressable::Action(call) : nullptr); }},
+      {"checkbox",
+       [](auto call, bool on) {
+         return new DvCheckbox(false, on ? DvCheckbox::OnChanged([call](bool) { call(); }) : nullptr,
+                               "Marcar");
+       }},
+      {"switch",
+       [](auto call, bool on) {
+         return new DvSwitch(false, on ? DvSwitch::OnChanged([call](bool) { call(); }) : nullptr);
+       }},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    for (bool disabledByFlag : {false, true}) {
+      int calls = 0;
+      DvPressable* live = place(c.make([&] { ++calls; }, true));
+      if (disabledByFlag) live->setEnabled(false);
+      QTest::mouseClick(live, Qt::LeftButton);
+      live->setFocus(Qt::TabFocusReason);
+      QTest::keyClick(live, Qt::Key_Return);
+      QTest::keyClick(live, Qt::Key_Space);
+      EXPECT_EQ(calls, disabledByFlag ? 0 : 3);
+      delete live;
+    }
+    int calls = 0;
+    DvPressable* inert = place(c.make([&] { ++calls; }, false));
+    QTest::mouseClick(inert, Qt::LeftButton);
+    inert->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(inert, Qt::Key_Space);
+    EXPECT_EQ(calls, 0);
+    EXPECT_FALSE(inert->state().enabled);
+    delete inert;
+  }
+}
+
+TEST_F(DvControlsTest, LoadingButtonTakesNoInputButKeepsItsEnabledFace) {
+  int calls = 0;
+  auto* button = place(new DvButton("Guardar", [&] { ++calls; }));
+  button->setLoading(true);
+  QTest::mouseClick(button, Qt::LeftButton);
+  button->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(button, Qt::Key_Return);
+  EXPECT_EQ(calls, 0);
+  EXPECT_TRUE(button->state().enabled);
+  button->setLoading(false);
+  QTest::mouseClick(button, Qt::LeftButton);
+  EXPECT_EQ(calls, 1);
+}
+
+TEST_F(DvControlsTest, ButtonSizesFollowTheDensity) {
+  auto* sm = place(new DvButton(
+      "A", [] {}, DvButtonVariant::primary, DvButtonSize::sm));
+  auto* md = place(new DvButton(
+      "A", [] {}, DvButtonVariant::primary, DvButtonSize::md));
+  auto* lg = place(new DvButton(
+      "A", [] {}, DvButtonVariant::primary, DvButtonSize::lg));
+  window->resize(720, 600);
+  EXPECT_EQ((std::array{sm->sizeHint().height(), md->sizeHint().height(), lg->sizeHint().height()}),
+            (std::array{28, 32, 38}));
+  window->resize(719, 600);
+  EXPECT_EQ((std::array{sm->sizeHint().height(), md->sizeHint().height(), lg->sizeHint().height()}),
+            (std::array{34, 40, 46}));
+  env->setScale(2.0);  // 719 / 2 is narrow too; sizes double
+  EXPECT_EQ(md->sizeHint().height(), 80);
+}
+
+TEST_F(DvControlsTest, IconButtonDimsItsIconWithoutActionAndReadsItsTooltip) {
+  auto* on = place(new DvIconButton(
+      DvIconRef("trash-2"), [] {}, "Eliminar"));
+  auto* off = place(new DvIconButton(DvIconRef("trash-2"), nullptr, "Eliminar"));
+  EXPECT_EQ(on->iconColor().alphaF(), 1.0f);
+  EXPECT_NEAR(off->iconColor().alphaF(), 0.4, 0.01);
+  EXPECT_EQ(off->toolTip(), "Eliminar");
+  QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(off);
+  EXPECT_EQ(iface->text(QAccessible::Name), "Eliminar");
+  on->setTone(DvTone::danger);
+  EXPECT_EQ(on->iconColor().rgb(), dvToneColor(DvTone::danger).rgb());
+}
+
+TEST_F(DvControlsTest, ChipRemoveControlCallsOnlyOnRemove) {
+  int taps = 0, removes = 0;
+  auto* chip = place(new DvChip("Diseño", [&] { ++taps; }));
+  chip->setOnRemove([&] { ++removes; });
+  chip->setGeometry(QRect(QPoint(20, 20), chip->sizeHint()));
+  ASSERT_NE(chip->removeControl(), nullptr);
+  QTest::mouseClick(chip->removeControl(), Qt::LeftButton);
+  EXPECT_EQ(std::pair(taps, removes), std::pair(0, 1));
+  QTest::mouseClick(chip, Qt::LeftButton, {}, QPoint(6, chip->height() / 2));
+  EXPECT_EQ(std::pair(taps, removes), std::pair(1, 1));
+  chip->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(chip, Qt::Key_Delete);
+  EXPECT_EQ(std::pair(taps, removes), std::pair(1, 2));
+
+  // A chip that cannot be tapped can still be removed.
+  int removed = 0;
+  auto* label = place(new DvChip("Rosa"));
+  label->setOnRemove([&] { ++removed; });
+  QTest::mouseClick(label->removeControl(), Qt::LeftButton);
+  EXPECT_EQ(removed, 1);
+  EXPECT_TRUE(label->removeControl()->interactive());
+}
+
+TEST_F(DvControlsTest, TogglesReportTheNewValueAndShowOnlyWhatTheOwnerSets) {
+  std::vector<bool> reported;
+  auto* box = place(new DvCheckbox(
+      false, [&](bool v) { reported.push_back(v); }, "Marcar"));
+  auto* sw = place(new DvSwitch(true, [&](bool v) { reported.push_back(v); }));
+  sw->move(20, 80);
+  QTest::mouseClick(box, Qt::LeftButton);
+  QTest::mouseClick(sw, Qt::LeftButton);
+  EXPECT_EQ(reported, (std::vector<bool>{true, false}));
+  EXPECT_FALSE(box->value());
+  EXPECT_TRUE(sw->value());
+  box->setValue(true);
+  QTest::mouseClick(box, Qt::LeftButton);
+  EXPECT_EQ(reported.back(), false);
+  QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(box);
+  EXPECT_EQ(iface->role(), QAccessible::CheckBox);
+  EXPECT_TRUE(iface->state().checked);
+}
+
+TEST_F(DvControlsTest, SegmentedReportsAnotherSegmentOnly) {
+  std::vector<QString> reported;
+  auto* seg = place(new DvSegmented({{"a", "Uno", {}}, {"b", "Dos", {}}, {"c", "Tres", DvIconRef("list")}},
+                                    "a", [&](const QString& v) { reported.push_back(v); }));
+  QTest::mouseClick(seg->segmentAt(0), Qt::LeftButton);
+  QTest::mouseClick(seg->segmentAt(2), Qt::LeftButton);
+  seg->segmentAt(1)->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(seg->segmentAt(1), Qt::Key_Space);
+  EXPECT_EQ(reported, (std::vector<QString>{"c", "b"}));
+  EXPECT_EQ(seg->value(), "a");
+  EXPECT_TRUE(QAccessible::queryAccessibleInterface(seg->segmentAt(0))->state().checked);
+  seg->setOnChanged(nullptr);
+  QTest::mouseClick(seg->segmentAt(1), Qt::LeftButton);
+  EXPECT_EQ(reported.size(), 2u);
+}
+
+TEST_F(DvControlsTest, RowStatusArmsItsSpinnerAfter300Ms) {
+  auto* status = place(new DvRowStatus);
+  EXPECT_EQ(status->sizeHint(), QSize(20, 20));
+  status->setBusy(true);
+  clock.advance(299);
+  EXPECT_FALSE(status->spinnerShown());
+  clock.advance(1);
+  EXPECT_TRUE(status->spinnerShown());
+  EXPECT_EQ(status->semanticLabel(), "Guardando");
+  // A save shorter than the delay never shows it.
+  status->setBusy(false);
+  status->setBusy(true);
+  clock.advance(200);
+  status->setBusy(false);
+  clock.advance(1000);
+  EXPECT_FALSE(status->spinnerShown());
+  // A message wins over busy.
+  status->setBusy(true);
+  clock.advance(300);
+  status->setMessage("Sin conexión");
+  EXPECT_FALSE(status->spinnerShown());
+}
+
+TEST_F(DvControlsTest, RowStatusIconByToneAndItsDetail) {
+  const std::pair<DvTone, const char*> tones[] = {{DvTone::danger, "alert-circle"},
+                                                  {DvTone::warning, "alert-triangle"},
+                                                  {DvTone::neutral, "info"},
+                                                  {DvTone::success, "info"}};
+  auto* status = place(new DvRowStatus);
+  EXPECT_TRUE(status->shownIcon().isEmpty());
+  EXPECT_FALSE(status->interactive());
+  status->setMessage("No se pudo guardar");
+  for (auto [tone, icon] : tones) {
+    status->setTone(tone);
+    EXPECT_EQ(status->shownIcon(), icon);
+  }
+  EXPECT_EQ(status->toolTip(), "No se pudo guardar");
+
+  auto plain = status->detail();
+  EXPECT_EQ(plain.title, "Detalle");
+  ASSERT_EQ(plain.buttons.size(), 1u);
+  EXPECT_EQ(plain.buttons[0].label, "Cerrar");
+  EXPECT_TRUE(plain.buttons[0].secondary);
+
+  int retried = 0;
+  status->setLabel("Título");
+  status->setActions({{"Descartar", [] {}}, {"Reintentar", [&] { ++retried; }}});
+  const auto d = status->detail();
+  EXPECT_EQ(d.title, "Título");
+  ASSERT_EQ(d.buttons.size(), 3u);
+  EXPECT_EQ((std::vector<QString>{d.buttons[0].label, d.buttons[1].label, d.buttons[2].label}),
+            (std::vector<QString>{"Cerrar", "Descartar", "Reintentar"}));
+  EXPECT_EQ((std::vector<bool>{d.buttons[0].secondary, d.buttons[1].secondary, d.buttons[2].secondary}),
+            (std::vector<bool>{false, false, true}));
+  d.buttons[2].onPressed();
+  EXPECT_EQ(retried, 1);
+
+  // A tap hands the detail to the shared presenter, or to this status's own hook.
+  std::vector<QString> shown;
+  DvRowStatus::setDetailPresenter(
+      [&](QWidget*, const DvRowStatusDetail& detail) { shown.push_back(detail.title); });
+  QTest::mouseClick(status, Qt::LeftButton);
+  status->setOnDetail(
+      [&](QWidget*, const DvRowStatusDetail& detail) { shown.push_back("own " + detail.title); });
+  status->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(status, Qt::Key_Return);
+  DvRowStatus::setDetailPresenter(nullptr);
+  EXPECT_EQ(shown, (std::vector<QString>{"Título", "own Título"}));
+}
+
+TEST_F(DvControlsTest, AutosaveIndicatorShowsSavingErrorTextOrFailureWithActions) {
+  struct Row {
+    AutosaveStatus status;
+    QString errorText;
+    QString message;
+    size_t actions;
+    bool busy;
+  };
+  const Row rows[] = {
+      {AutosaveStatus::idle, "", "", 0, false},
+      {AutosaveStatus::saved, "", "", 0, false},
+      {AutosaveStatus::saving, "", "", 0, true},
+      {AutosaveStatus::error, "", "Sin guardar", 1, false},
+      {AutosaveStatus::error, "El servidor rechazó el texto", "El servidor rechazó el texto", 0, false},
+      {AutosaveStatus::idle, "Sin permiso", "Sin permiso", 0, false},
+  };
+  auto* indicator = place(new DvAutosaveIndicator);
+  indicator->setActions({{"Reintentar", [] {}}});
+  for (const auto& row : rows) {
+    SCOPED_TRACE(row.message.toStdString());
+    indicator->setErrorText(row.errorText);
+    indicator->setStatus(row.status);
+    clock.advance(300);
+    DvRowStatus* status = indicator->rowStatus();
+    const auto d = status->detail();
+    EXPECT_EQ(d.message, row.message);
+    EXPECT_EQ(d.buttons.size() - 1, row.actions);
+    EXPECT_EQ(status->spinnerShown(), row.busy);
+    if (!row.message.isEmpty()) {
+      EXPECT_EQ(d.title, "Sin guardar");
+      EXPECT_EQ(status->shownIcon(), "alert-triangle");
+    }
+  }
+  indicator->setErrorText({});
+  indicator->setFailureText("No se guardó la nota");
+  indicator->setStatus(AutosaveStatus::error);
+  EXPECT_EQ(indicator->rowStatus()->detail().message, "No se guardó la nota");
+}
+
+TEST_F(DvControlsTest, SubtaskProgressAnimatesOnlyForTheSameTask) {
+  auto* progress = place(new DvSubtaskProgress);
+  progress->setProgress("t1", 1, 4);
+  EXPECT_DOUBLE_EQ(progress->shownFraction(), 0.25);
+  progress->setProgress("t1", 3, 4);
+  EXPECT_DOUBLE_EQ(progress->shownFraction(), 0.25);
+  clock.advance(475);
+  EXPECT_GT(progress->shownFraction(), 0.25);
+  EXPECT_LT(progress->shownFraction(), 0.75);
+  clock.advance(475);
+  EXPECT_DOUBLE_EQ(progress->shownFraction(), 0.75);
+  EXPECT_EQ(progress->shownDone(), 3);
+  EXPECT_EQ(progress->accessibleValue(), "75%");
+  QAccessibleInterface* iface = QAccessible::queryAccessibleInterface(progress);
+  EXPECT_EQ(iface->role(), QAccessible::ProgressBar);
+  EXPECT_EQ(iface->text(QAccessible::Name), "Avance");
+  EXPECT_EQ(iface->text(QAccessible::Value), "75%");
+
+  progress->setProgress("t2", 1, 3);  // another task jumps
+  EXPECT_EQ(progress->shownDone(), 1);
+  env->setReducedMotion(true);
+  progress->setProgress("t2", 2, 3);
+  EXPECT_EQ(progress->shownDone(), 2);
+  progress->setProgress("t2", 9, 0);  // no subtasks: nothing done, no division by zero
+  EXPECT_EQ(progress->accessibleValue(), "0%");
+}
+
+TEST_F(DvControlsTest, SliderMovesByKeyboardWithinItsRange) {
+  std::vector<double> reported;
+  auto* slider = place(new DvSlider(0.5, [&](double v) { reported.push_back(v); }));
+  slider->resize(200, 24);
+  slider->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(slider, Qt::Key_Right);
+  QTest::keyClick(slider, Qt::Key_End);
+  QTest::keyClick(slider, Qt::Key_Home);
+  ASSERT_EQ(reported.size(), 3u);
+  EXPECT_NEAR(reported[0], 0.6, 1e-9);
+  EXPECT_DOUBLE_EQ(reported[1], 1.0);
+  EXPECT_DOUBLE_EQ(reported[2], 0.0);
+  slider->setValue(1.0);
+  QTest::keyClick(slider, Qt::Key_Right);  // already at the end
+  EXPECT_EQ(reported.size(), 3u);
+  QTest::mouseClick(slider, Qt::LeftButton, {}, QPoint(8, 12));
+  EXPECT_DOUBLE_EQ(reported.back(), 0.0);
+  slider->setOnChanged(nullptr);
+  QTest::mouseClick(slider, Qt::LeftButton, {}, QPoint(190, 12));
+  EXPECT_EQ(reported.size(), 4u);
+}
+
+TEST_F(DvControlsTest, ExpansionStartsClosedAndItsHeaderToggles) {
+  auto* body = new QWidget;
+  auto* exp = place(new DvExpansion("Avanzado", body));
+  exp->resize(300, 200);
+  EXPECT_FALSE(exp->expanded());
+  EXPECT_FALSE(body->isVisibleTo(exp));
+  QTest::mouseClick(exp->header(), Qt::LeftButton);
+  EXPECT_TRUE(exp->expanded());
+  EXPECT_TRUE(body->isVisibleTo(exp));
+  exp->header()->setFocus(Qt::TabFocusReason);
+  QTest::keyClick(exp->header(), Qt::Key_Space);
+  EXPECT_FALSE(exp->expanded());
+}
+
+TEST_F(DvControlsTest, PageHeaderUpperCasesItsEyebrowAndLabelsFollowTheTheme) {
+  auto* header = place(new DvPageHeader("Ajustes"));
+  header->setEyebrow("Espacio de trabajo");
+  EXPECT_EQ(header->eyebrowShown(), "ESPACIO DE TRABAJO");
+  auto* label = place(new DvLabel("Hola", DvTextRole::body, DvColorRole::textMuted));
+  env->setTheme("light");
+  EXPECT_EQ(label->style().color, DravelPalette::named("light").textMuted);
+  env->setTheme("dark-github");
+  EXPECT_EQ(label->style().color, DravelPalette::named("dark-github").textMuted);
+}
+
+TEST_F(DvControlsTest, ZoomDockReserveAndLift) {
+  window->resize(640, 600);
+  EXPECT_DOUBLE_EQ(UiZoomDock::reserve(window.get()), 138);
+  window->resize(639, 600);
+  EXPECT_DOUBLE_EQ(UiZoomDock::reserve(window.get()), 0);
+  window->resize(1280, 600);
+  env->setScale(2.0);  // 640 logical times 2
+  EXPECT_DOUBLE_EQ(UiZoomDock::reserve(window.get()), 69);
+
+  std::vector<double> zooms;
+  auto* dock = new UiZoomDock(window.get(), [&](double f) { zooms.push_back(f); });
+  EXPECT_TRUE(dock->isVisible());
+  const int bottom = dock->geometry().bottom();
+  QSignalSpy lifted(UiZoomDock::liftSource(), SIGNAL(liftChanged(double)));
+  UiZoomDock::setLift(90);
+  EXPECT_EQ(lifted.count(), 1);
+  EXPECT_EQ(dock->geometry().bottom(), bottom - 180);  // raised by the lift times the scale
+  UiZoomDock::setLift(0);
+  window->resize(600, 600);
+  EXPECT_FALSE(dock->isVisible());
+}
+
+}  // namespace
+}  // namespace dravel
