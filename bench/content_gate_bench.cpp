@@ -64,20 +64,19 @@ void ContentGate(benchmark::State& state) {
   state.SetBytesProcessed(state.iterations() * html.toUtf8().size());
 }
 
-// The same parse the gate makes, and nothing else.
+// The same parse the gate makes (the content as the body of a standards
+// mode document), and nothing else.
 void GumboParse(benchmark::State& state) {
-  const QByteArray utf8 = document().toUtf8();
+  const QByteArray source = QByteArrayLiteral("<!DOCTYPE html><body>") + document().toUtf8();
   GumboOptions options = kGumboDefaultOptions;
-  options.fragment_context = GUMBO_TAG_DIV;
-  options.fragment_namespace = GUMBO_NAMESPACE_HTML;
   options.max_errors = 0;
   for (auto _ : state) {
     GumboOutput* output =
-        gumbo_parse_with_options(&options, utf8.constData(), static_cast<std::size_t>(utf8.size()));
+        gumbo_parse_with_options(&options, source.constData(), static_cast<std::size_t>(source.size()));
     benchmark::DoNotOptimize(output);
     gumbo_destroy_output(&options, output);
   }
-  state.SetBytesProcessed(state.iterations() * utf8.size());
+  state.SetBytesProcessed(state.iterations() * source.size());
 }
 
 BENCHMARK(ContentGate)->Name(kGateBench)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);

@@ -118,7 +118,7 @@ std::string tagName(const GumboElement& element) {
 
 // The qualified name as the DOM gives it: gumbo keeps "xlink:href" as
 // "href" in the XLink namespace.
-std::string attributeName(const GumboAttribute& attribute) {
+std::string qualifiedName(const GumboAttribute& attribute) {
   std::string name = lowerName(attribute.name);
   switch (attribute.attr_namespace) {
     case GUMBO_ATTR_NAMESPACE_XLINK:
@@ -131,6 +131,17 @@ std::string attributeName(const GumboAttribute& attribute) {
       break;
   }
   return name;
+}
+
+// gumbo keeps the name of a repeated attribute written without a value and
+// puts it before the next attribute's name ("checked checked type" gives
+// "checkedtype"); the source text of that name then runs over both, and the
+// attribute's real name is its last part.
+std::string attributeName(const GumboAttribute& attribute) {
+  const std::string_view source(attribute.original_name.data, attribute.original_name.length);
+  const std::size_t cut = source.find_last_of(" \t\n\f\r/");
+  if (cut == std::string_view::npos) return qualifiedName(attribute);
+  return lowerName(source.substr(cut + 1));
 }
 
 struct Attribute {
@@ -161,7 +172,9 @@ Element makeElement(const GumboNode* node, const Element* parent) {
   made.attributes.reserve(element.attributes.length);
   for (unsigned i = 0; i < element.attributes.length; ++i) {
     const auto* attribute = static_cast<const GumboAttribute*>(element.attributes.data[i]);
-    made.attributes.push_back({attributeName(*attribute), attribute->value});
+    std::string name = attributeName(*attribute);
+    // A repeated attribute counts once, with its first value, as in the DOM.
+    if (!made.find(name)) made.attributes.push_back({std::move(name), attribute->value});
   }
   return made;
 }
@@ -335,14 +348,22 @@ struct OutputDeleter {
 
 QStringList inspectTaskContent(const QString& html) {
   if (html.isEmpty()) return {};
-  const QByteArray utf8 = html.toUtf8();
+  // The tree a browser's innerHTML of a div builds is the body of a standards
+  // mode document. gumbo's own fragment mode follows an older rule that keeps
+  // HTML elements inside SVG and MathML ("<svg><p>"); its document mode
+  // breaks out of them as browsers do.
+  const QByteArray source = QByteArrayLiteral("<!DOCTYPE html><body>") + html.toUtf8();
   GumboOptions options = kGumboDefaultOptions;
-  // The tree a browser's innerHTML of a div builds.
-  options.fragment_context = GUMBO_TAG_DIV;
-  options.fragment_namespace = GUMBO_NAMESPACE_HTML;
   options.max_errors = 0;
   const std::unique_ptr<GumboOutput, OutputDeleter> output(
-      gumbo_parse_with_options(&options, utf8.constData(), static_cast<std::size_t>(utf8.size())));
+      gumbo_parse_with_options(&options, source.constData(), static_cast<std::size_t>(source.size())));
+  const GumboVector& sections = output->root->v.element.children;
+  const GumboNode* body = nullptr;
+  for (unsigned i = 0; i < sections.length && !body; ++i) {
+    const auto* node = static_cast<const GumboNode*>(sections.data[i]);
+    if (node->type == GUMBO_NODE_ELEMENT && node->v.element.tag == GUMBO_TAG_BODY) body = node;
+  }
+  if (!body) return {};
 
   Inspection inspection;
   // Depth-first in document order. Each element is kept until its subtree
@@ -353,7 +374,7 @@ QStringList inspectTaskContent(const QString& html) {
     unsigned next = 0;
   };
   std::deque<Frame> stack;  // grows and shrinks at the back, so parents stay put
-  const GumboVector* top = &output->root->v.element.children;
+  const GumboVector* top = &body->v.element.children;
   unsigned topNext = 0;
   while (true) {
     const GumboVector* children = stack.empty() ? top : stack.back().children;
