@@ -1,0 +1,48 @@
+#include "app/presentation/features/task_form/task_card.h"
+
+#include <QHBoxLayout>
+#include <QPainter>
+#include <QPainterPath>
+
+#include "app/ui/controls/dv_button.h"
+#include "app/ui/controls/dv_label.h"
+#include "app/ui/foundation/dv_environment.h"
+#include "app/ui/foundation/dv_palette.h"
+#include "app/ui/foundation/dv_tokens.h"
+#include "app/ui/overlays/dv_overlay.h"
+
+namespace dravel {
+
+void paintTaskCard(QWidget* widget, double radius) {
+  const DravelPalette& palette = DravelPalette::of(widget);
+  QPainter painter(widget);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const double r = DvTokens::px(widget, radius);
+  QPainterPath path;
+  path.addRoundedRect(QRectF(widget->rect()).adjusted(0.5, 0.5, -0.5, -0.5), r, r);
+  painter.fillPath(path, palette.surface);
+  painter.setPen(QPen(palette.border, 1));
+  painter.drawPath(path);
+}
+
+TaskRule::TaskRule(QWidget* parent) : QWidget(parent) {
+  setFixedHeight(1);
+  setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  dvFollowEnvironment(this);
+}
+
+void TaskRule::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.fillRect(rect(), DravelPalette::of(this).rowLine());
+}
+
+QWidget* taskDialogHeader(DvLabel* title, DvIconButton* close) {
+  auto* header = new QWidget;
+  auto* row = new QHBoxLayout(header);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->addWidget(title, 1);
+  row->addWidget(close, 0, Qt::AlignRight | Qt::AlignVCenter);
+  return header;
+}
+
+}  // namespace dravel
