@@ -13,6 +13,7 @@
 
 #include "app/models/records/task_document.h"
 #include "app/models/records/task_item.h"
+#include "app/presentation/features/canvas/canvas_host.h"
 
 namespace dravel {
 
@@ -56,6 +57,10 @@ struct WorkspacePresenters {
   // The full-area views of task and document tabs.
   std::function<QWidget*(const TaskItem& task, const EntityTabContext& context)> taskTabView;
   std::function<QWidget*(const TaskDocument& document, const EntityTabContext& context)> documentTabView;
+  // The notes thread of a task, group, sprint or document, opened from `anchor`.
+  std::function<void(QWidget* anchor, const QString& type, const QString& id)> showNotes;
+  // The canvas's one-field group forms and the state control of its cards.
+  CanvasForms canvasForms;
 };
 
 }  // namespace dravel

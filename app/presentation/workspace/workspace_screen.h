@@ -22,11 +22,13 @@
 #include "app/models/records/task_document.h"
 #include "app/models/records/task_item.h"
 #include "app/models/records/workflow_item.h"
+#include "app/presentation/features/canvas/canvas_host.h"
 #include "app/presentation/workspace/workspace_presenters.h"
 
 namespace dravel {
 
 class AiSignalPrefs;
+class CanvasView;
 class DravelController;
 class DvAnimation;
 class DvTopInset;
@@ -92,7 +94,7 @@ struct FloatingSlot {
   friend bool operator==(const FloatingSlot&, const FloatingSlot&) = default;
 };
 
-class WorkspaceScreen final : public QWidget {
+class WorkspaceScreen final : public QWidget, private CanvasHost {
   Q_OBJECT
 
  public:
@@ -121,8 +123,8 @@ class WorkspaceScreen final : public QWidget {
   void sync();
 
   [[nodiscard]] WorkspaceTabSession& session() { return *_session; }
-  [[nodiscard]] bool demo() const { return _demo; }
-  [[nodiscard]] double topInset() const { return _topInset; }
+  [[nodiscard]] bool demo() const override { return _demo; }
+  [[nodiscard]] double topInset() const override { return _topInset; }
   [[nodiscard]] double mobileNavInset() const { return _mobileNavInset; }
   [[nodiscard]] double bottomInset() const { return _bottomInset; }
   [[nodiscard]] WorkspaceFlag& aiFabShown() { return *_aiFabShown; }
@@ -155,6 +157,12 @@ class WorkspaceScreen final : public QWidget {
   void openFocus(const QString& groupId, const std::optional<QString>& sprint = std::nullopt,
                  bool resetView = false);
   QCoro::Task<> createTask(TaskFormPresets presets = {});
+
+  // A task, group or workflow row drag runs: the animated lists hold still.
+  [[nodiscard]] bool userDragging() const override;
+  [[nodiscard]] CanvasScreenState& canvasState() override { return _canvasState; }
+  // The canvas while view 0 is shown, else null.
+  [[nodiscard]] CanvasView* canvas() const;
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
@@ -198,6 +206,20 @@ class WorkspaceScreen final : public QWidget {
   [[nodiscard]] std::function<void(const TaskDocument&)> _documentTabAction();
   bool _onGlobalKey(const QKeyEvent& event);
 
+  // What the canvas reads and asks of the screen.
+  [[nodiscard]] DravelController& controller() override { return _controller; }
+  [[nodiscard]] WorkspaceViewFields& fields() override;
+  [[nodiscard]] double bottomReserve() const override { return _bottomInset; }
+  void rebuild() override;
+  void openGroupFocus(const QString& groupId) override { openFocus(groupId); }
+  void tapTask(const TaskItem& task) override { clickTask(task); }
+  void createTaskIn(const QString& groupId) override;
+  void reviewActions() override {}
+  [[nodiscard]] std::function<void(QWidget*, const QString&, const QString&)> notes() const override {
+    return _presenters.showNotes;
+  }
+  [[nodiscard]] const CanvasForms& forms() const override { return _presenters.canvasForms; }
+
   DravelController& _controller;
   const bool _demo;
   ExternalActions& _externalActions;
@@ -221,15 +243,9 @@ class WorkspaceScreen final : public QWidget {
   WorkspaceTabSession* _session;
   bool _homeSelectPending = false;
 
-  // Canvas: rebuilt by each canvas build.
-  std::map<QString, std::vector<TaskItem>> _canvasTasksByGroup;
-  std::map<QString, std::vector<TaskDocument>> _canvasDocumentsByGroup;
-  QSet<QString> _workflowGroupIds;
+  // Canvas.
+  CanvasScreenState _canvasState;
   QHash<QString, QString> _groupDocumentQuery;
-  int _canvasPage = 0;
-  std::optional<int> _newGroupColumn;
-  bool _relativeGroupBusy = false;
-  bool _editingGroupDescription = false;
 
   // Workflow and zen.
   bool _workflowGroupFilterExcludes = false;
