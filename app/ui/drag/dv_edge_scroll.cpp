@@ -36,6 +36,10 @@ bool edgeNudge(QAbstractScrollArea* area, QPoint pointer, bool horizontal) {
   return true;
 }
 
+bool dvScrollsSideways(const QAbstractScrollArea* area) {
+  return area->horizontalScrollBar()->maximum() > 0 && area->verticalScrollBar()->maximum() == 0;
+}
+
 std::vector<QAbstractScrollArea*> dvEnclosingScrollAreas(const QWidget* widget, int limit) {
   std::vector<QAbstractScrollArea*> found;
   for (QWidget* at = widget ? widget->parentWidget() : nullptr; at && static_cast<int>(found.size()) < limit;

@@ -39,6 +39,9 @@ struct DvScrollPosition {
 // area is shown and laid out. True when the offset moved.
 bool edgeNudge(QAbstractScrollArea* area, QPoint pointer, bool horizontal);
 
+// Whether `area` scrolls sideways rather than up and down.
+[[nodiscard]] bool dvScrollsSideways(const QAbstractScrollArea* area);
+
 // The scroll areas around `widget`, nearest first, at most `limit`.
 [[nodiscard]] std::vector<QAbstractScrollArea*> dvEnclosingScrollAreas(const QWidget* widget, int limit);
 

@@ -202,11 +202,14 @@ CanvasColumnGroups::CanvasColumnGroups(DravelController& controller, int columnI
   setObjectName(QStringLiteral("canvas-column-%1").arg(columnIndex));
   setFrameShape(QFrame::NoFrame);
   setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
+  // The wheel and the edges scroll it; no bar of the platform's look.
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setWidgetResizable(false);
+  setWidget(_content);
+  // The canvas's dots show through.
+  setAutoFillBackground(false);
   viewport()->setAutoFillBackground(false);
   _content->setAutoFillBackground(false);
-  setWidget(_content);
   _list->installEventFilter(this);
   installEventFilter(this);
 
@@ -368,7 +371,7 @@ void CanvasColumnGroups::tick() {
   if (_scrollOwn) edgeNudge(this, *_scrollPointer, false);
   if (_scrollAncestors) {
     for (QAbstractScrollArea* area : dvEnclosingScrollAreas(this, kAncestorLimit)) {
-      edgeNudge(area, *_scrollPointer, area->verticalScrollBarPolicy() == Qt::ScrollBarAlwaysOff);
+      edgeNudge(area, *_scrollPointer, dvScrollsSideways(area));
     }
   }
 }

@@ -107,9 +107,11 @@ CanvasView::CanvasView(CanvasHost& host, QWidget* parent)
   _strip->setFrameShape(QFrame::NoFrame);
   _strip->setWidgetResizable(false);
   _strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  _strip->setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-  _strip->viewport()->setAutoFillBackground(false);
+  _strip->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   _strip->setWidget(_stripContent);
+  _strip->setAutoFillBackground(false);
+  _strip->viewport()->setAutoFillBackground(false);
+  _stripContent->setAutoFillBackground(false);
   dvPanScrollArea(_strip, Qt::Horizontal);
   _pager->setObjectName(QStringLiteral("canvas-pages"));
   new DvPanArea(
