@@ -220,7 +220,9 @@ void CanvasView::sync() {
   _dots->setVisible(!wideLayout && _pageCount > 1);
   _dots->set(_pageCount, state.canvasPage);
   _dots->adjustSize();
-  _dots->move((width() - _dots->width()) / 2, height() - kDotsLift - _dots->height());
+  // Above the bottom navigation that covers the view on narrow windows.
+  _dots->move((width() - _dots->width()) / 2,
+              height() - static_cast<int>(_host.bottomReserve()) - kDotsLift - _dots->height());
   _dots->raise();
   _syncing = false;
 }

@@ -10,6 +10,7 @@
 #include <cstdio>
 
 #include "app/data/http/http_dravel_repository.h"
+#include "app/data/store/encrypted_workspace_store.h"
 #include "app/platform/external_actions.h"
 #include "app/platform/memory_secret_store.h"
 #include "app/presentation/features/canvas/canvas_column.h"
@@ -17,6 +18,7 @@
 #include "app/presentation/workspace/workspace_screen.h"
 #include "app/state/controller/dravel_controller.h"
 #include "app/ui/controls/dv_pressable.h"
+#include "app/ui/drag/dv_drag_manager.h"
 #include "app/ui/foundation/dv_environment.h"
 #include "tests/presentation/workspace/workspace_device_files.h"
 #include "tests/support/local_workspace_server.h"
@@ -49,12 +51,16 @@ int main(int argc, char** argv) {
   const QString email = QStringLiteral("ana@example.com");
   const QString password = QStringLiteral("secreto");
   test::seedSampleWorkspace(server, server.addAccount(email, password, QStringLiteral("Ana Martínez")), 24);
+  QTemporaryDir storeFolder;
   int failures = 0;
   for (const QString& theme : {QStringLiteral("light"), QStringLiteral("dark")}) {
     for (const int width : {1280, 768, 600}) {
-      auto repository = std::make_shared<HttpDravelRepository>(std::make_shared<MemorySecretStore>(), server.origin());
+      // As the application has them, with the keys kept in memory.
+      const auto secrets = std::make_shared<MemorySecretStore>();
+      auto repository = std::make_shared<HttpDravelRepository>(secrets, server.origin());
       DravelControllerOptions options;
       options.workspaceOrigin = QUrl(server.origin());
+      options.workspaceStore = std::make_shared<EncryptedWorkspaceStore>(storeFolder.path(), secrets);
       DravelController controller(repository, options);
       test::await(controller.login(email, password));
       ExternalActions externalActions;
@@ -64,6 +70,7 @@ int main(int argc, char** argv) {
       DvEnvironment::of(&screen).setReducedMotion(true);
       screen.resize(width, kHeight);
       screen.show();
+      QTest::qWaitForWindowExposed(&screen);
       settle();
       const auto shot = [&](const QString& name) {
         settle();
@@ -89,6 +96,7 @@ int main(int argc, char** argv) {
             test::DragDriver pointer(&screen);
             pointer.press(card, {120, 20});
             pointer.moveTo(to, {100, 260});
+            if (!DvDragManager::of(&screen)->active()) std::printf("the group drag did not start\n");
             shot(QStringLiteral("group-drag"));
             pointer.releaseHere();
             screen.sync();
