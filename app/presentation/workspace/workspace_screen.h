@@ -158,6 +158,9 @@ class WorkspaceScreen final : public QWidget {
                  bool resetView = false);
   QCoro::Task<> createTask(TaskFormPresets presets = {});
 
+  // Quick open with `initialText` as its query; completes when it has closed.
+  QCoro::Task<> _openQuick(QString initialText = {});
+
   // The review of pending, uncertain and refused changes (the settings at
   // section 7); does nothing while the settings are not given.
   void _reviewActions();
@@ -200,6 +203,8 @@ class WorkspaceScreen final : public QWidget {
   [[nodiscard]] std::optional<QString> _taskTitleById(const QString& taskId) const;
   void _scheduleDrain();
   void _drainExternal();
+  // The given quick open, else the screen's own.
+  void _quickOpen(const QString& initialText);
   QCoro::Task<> _createFromAction(QString text);
   QCoro::Task<> _loadZenPrefs();
   // Runs `fn` after the next frame, if the screen still exists, and asks for that frame.

@@ -86,7 +86,9 @@ void WorkspaceScreen::_buildFrame() {
   WorkspaceChromeActions actions;
   actions.onTopLink = [this](int view) { onTopLink(view); };
   actions.onNavigate = [this](int view) { onNavigate(view); };
-  if (_presenters.openQuick) actions.onSearch = [this] { _presenters.openQuick(this, QString()); };
+  actions.onSearch = [this] {
+    if (!_quickOpenShown) _quickOpen(QString());
+  };
   actions.onRefresh = [this] { startCaught(_controller.refresh(), "refresh from the top bar"); };
   actions.onLogout = [this] { startCaught(_controller.logout(), "sign-out from the account menu"); };
   if (_presenters.openSettings) actions.onSettings = [this] { _presenters.openSettings(this, 0); };
