@@ -9,6 +9,7 @@
 
 #include "app/presentation/common_views.h"
 #include "app/presentation/features/canvas/canvas_view.h"
+#include "app/presentation/features/groups/entity_state_control.h"
 #include "app/presentation/features/task_drag/task_drag.h"
 #include "app/presentation/view_support.h"
 #include "app/presentation/workspace/entity_tab_layer.h"
@@ -88,9 +89,12 @@ void WorkspaceScreen::_buildFrame() {
   WorkspaceChromeActions actions;
   actions.onTopLink = [this](int view) { onTopLink(view); };
   actions.onNavigate = [this](int view) { onNavigate(view); };
-  if (_presenters.openQuick) actions.onSearch = [this] { _presenters.openQuick(this, QString()); };
+  actions.onSearch = [this] {
+    if (!_quickOpenShown) _quickOpen(QString());
+  };
   actions.onRefresh = [this] { startCaught(_controller.refresh(), "refresh from the top bar"); };
   actions.onLogout = [this] { startCaught(_controller.logout(), "sign-out from the account menu"); };
+  if (_presenters.openSettings) actions.onSettings = [this] { _presenters.openSettings(this, 0); };
   _topOverlay = new WorkspaceTopOverlay(actions);
   _topChrome = new ZenChrome(false, false, QPointF(0, -kChromeShift), _topOverlay, _viewStack);
   _topChrome->setObjectName(QStringLiteral("workspace-top-chrome"));
@@ -303,6 +307,16 @@ bool WorkspaceScreen::userDragging() const {
 WorkspaceViewFields& WorkspaceScreen::fields() { return _session->fields(); }
 
 void WorkspaceScreen::rebuild() { _scheduler->schedule(); }
+
+QWidget* WorkspaceScreen::groupStateControl(const TaskGroup& group) {
+  return _entityStateControl(QStringLiteral("group"), group.id, group.title);
+}
+
+void WorkspaceScreen::chooseGroupColor(const TaskGroup& group) {
+  startCaught(_pickGroupColor(group), "pick a group's colour");
+}
+
+void WorkspaceScreen::deleteGroup(const TaskGroup& group) { startCaught(_deleteEntity(group), "delete a group"); }
 
 void WorkspaceScreen::createTaskIn(const QString& groupId) {
   TaskFormPresets presets;

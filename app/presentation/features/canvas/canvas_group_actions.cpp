@@ -6,6 +6,8 @@
 #include "app/models/base/iso8601.h"
 #include "app/presentation/features/canvas/canvas_host.h"
 #include "app/presentation/features/canvas/canvas_model.h"
+#include "app/presentation/features/groups/entity_form.h"
+#include "app/presentation/features/groups/group_forms.h"
 #include "app/presentation/workspace/dv_big_button.h"
 #include "app/presentation/workspace/workspace_view_fields.h"
 #include "app/state/controller/dravel_controller.h"
@@ -23,34 +25,22 @@ constexpr auto kCreateFormTitle = "Nuevo Grupo de Tareas";
 constexpr auto kCreateFieldLabel = "Nombre del grupo";
 constexpr int kTileIcon = 22;
 
-[[nodiscard]] Json groupBase(const TaskGroup& group) {
-  const Json row = group.toJson();
-  Json base = Json::object();
-  for (const char* key :
-       {"id", "userId", "title", "description", "color", "columnIndex", "positionInColumn", "updatedAt"}) {
-    base[key] = row.contains(key) ? row.at(key) : Json();
-  }
-  return base;
-}
-
 [[nodiscard]] bool quiet(const DravelController& controller) {
   return !controller.guardedActionInFlight && controller.uncertainActions().empty();
 }
 
 // What the forms report back: their closing and their unsaved input.
-CanvasForms::Callbacks formCallbacks(CanvasHost& host, std::function<void()> onClose) {
-  CanvasForms::Callbacks callbacks;
-  callbacks.review = [&host] { host.reviewActions(); };
-  callbacks.onClose = [&host, onClose = std::move(onClose)] {
+void watchForm(CanvasHost& host, EntityFormConfig& config, std::function<void()> onClose) {
+  config.onReviewSync = host.reviewAction();
+  config.onClose = [&host, onClose = std::move(onClose)] {
     onClose();
     host.rebuild();
   };
-  callbacks.onUnsavedChanged = [&host](bool dirty) {
+  config.onUnsavedChanged = [&host](bool dirty) {
     if (host.fields().inlineFormDirty == dirty) return;
     host.fields().inlineFormDirty = dirty;
     host.rebuild();
   };
-  return callbacks;
 }
 
 void toast(QWidget* context, const QString& message, DvTone tone, std::function<void()> review = {}) {
@@ -72,24 +62,24 @@ bool groupCreationOpen(CanvasHost& host) {
 
 QWidget* createGroupControl(CanvasHost& host, int column, int position) {
   CanvasScreenState& state = host.canvasState();
-  const CanvasForms& forms = host.forms();
-  if (state.newGroupColumn == column && forms.groupForm) {
-    CanvasForms::Spec spec;
-    spec.key = QStringLiteral("canvas-create-form-%1").arg(column);
-    spec.kind = QStringLiteral("group");
-    spec.id = QStringLiteral("create:column:%1").arg(column);
-    spec.title = QString::fromUtf8(kCreateFormTitle);
-    spec.fieldLabel = QString::fromUtf8(kCreateFieldLabel);
-    spec.embedded = true;
-    CanvasForms::Callbacks callbacks = formCallbacks(host, [&state] { state.newGroupColumn.reset(); });
-    callbacks.submit = [&host, column, position, context = spec.id](QString name, Json) -> QCoro::Task<bool> {
+  if (state.newGroupColumn == column) {
+    EntityFormConfig config;
+    config.kind = QStringLiteral("group");
+    config.id = QStringLiteral("create:column:%1").arg(column);
+    config.title = QString::fromUtf8(kCreateFormTitle);
+    config.field = QString::fromUtf8(kCreateFieldLabel);
+    config.mode = EntityFormMode::card;
+    watchForm(host, config, [&state] { state.newGroupColumn.reset(); });
+    config.onSubmit = [&host, column, position, context = config.id](QString name, Json) -> QCoro::Task<bool> {
       GroupDraft draft;
       draft.title = name.trimmed();
       draft.columnIndex = column;
       draft.positionInColumn = position;
       co_return co_await host.controller().createGroup(std::move(draft), context);
     };
-    return forms.groupForm(spec, std::move(callbacks));
+    auto* form = new EntityForm(host.controller(), std::move(config));
+    form->setObjectName(QStringLiteral("canvas-create-form-%1").arg(column));
+    return form;
   }
   auto* face = new QWidget;
   auto* layout = new QVBoxLayout(face);
@@ -123,20 +113,16 @@ void editGroup(CanvasHost& host, const TaskGroup& group, bool description) {
 }
 
 QWidget* inlineGroupForm(CanvasHost& host, const TaskGroup& group, bool description) {
-  const CanvasForms& forms = host.forms();
-  if (!forms.groupForm) return nullptr;
-  CanvasForms::Spec spec;
-  spec.key = QStringLiteral("group-%1-%2")
-                 .arg(group.id, description ? QStringLiteral("true") : QStringLiteral("false"));
-  spec.kind = QStringLiteral("group");
-  spec.id = group.id;
-  spec.title = QString::fromUtf8(description ? "Editar descripción" : "Editar título");
-  spec.fieldLabel = QString::fromUtf8(description ? "Descripción del grupo" : "Título del grupo");
-  spec.initialValue = description ? group.description.value_or(QString()) : group.title;
-  spec.base = groupBase(group);
-  spec.multiLine = description;
-  CanvasForms::Callbacks callbacks = formCallbacks(host, [&host] { host.fields().editingGroupId.reset(); });
-  callbacks.submit = [&host, description](QString value, Json base) -> QCoro::Task<bool> {
+  EntityFormConfig config;
+  config.kind = QStringLiteral("group");
+  config.id = group.id;
+  config.title = QString::fromUtf8(description ? "Editar descripción" : "Editar título");
+  config.field = QString::fromUtf8(description ? EntityForm::kGroupDescriptionField : EntityForm::kGroupTitleField);
+  config.initialValue = description ? group.description.value_or(QString()) : group.title;
+  config.base = groupBase(group);
+  config.mode = EntityFormMode::inlineField;
+  watchForm(host, config, [&host] { host.fields().editingGroupId.reset(); });
+  config.onSubmit = [&host, description](QString value, Json base) -> QCoro::Task<bool> {
     // The edit is checked against the version it started from.
     const TaskGroup edited = TaskGroup::fromJson(base);
     GroupPatch patch;
@@ -147,7 +133,9 @@ QWidget* inlineGroupForm(CanvasHost& host, const TaskGroup& group, bool descript
     }
     co_return co_await host.controller().updateGroup(edited, std::move(patch));
   };
-  return forms.groupForm(spec, std::move(callbacks));
+  auto* form = new EntityForm(host.controller(), std::move(config));
+  form->setObjectName(QStringLiteral("group-%1-%2").arg(group.id, description ? QStringLiteral("true") : QStringLiteral("false")));
+  return form;
 }
 
 bool canDeleteGroup(CanvasHost& host, const TaskGroup& group) {
@@ -201,7 +189,7 @@ QCoro::Task<> createRelativeGroup(CanvasHost& host, QPointer<QWidget> context, T
     if (!created && context && controller.epoch == epoch) {
       const bool uncertain = !controller.uncertainActions().empty();
       toast(context, controller.error.value_or(QString::fromUtf8(kRelativeCreateFailed)), DvTone::danger,
-            uncertain ? std::function<void()>([&host] { host.reviewActions(); }) : std::function<void()>());
+            uncertain ? host.reviewAction() : std::function<void()>());
     }
   } catch (const std::exception&) {
     if (context && controller.epoch == epoch)

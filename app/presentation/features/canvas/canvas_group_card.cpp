@@ -11,6 +11,7 @@
 #include "app/presentation/features/canvas/canvas_host.h"
 #include "app/presentation/features/canvas/canvas_model.h"
 #include "app/presentation/features/canvas/canvas_task_row.h"
+#include "app/presentation/features/groups/group_forms.h"
 #include "app/presentation/features/task_drag/task_drag.h"
 #include "app/presentation/view_support.h"
 #include "app/presentation/workflow_link.h"
@@ -309,7 +310,7 @@ void CanvasGroupCard::sync(const TaskGroup& group) {
       docsIt != maps.documentsByGroup.end() ? static_cast<int>(docsIt->second.size()) : 0;
   const CanvasCounts counts = canvasCounts(tasks);
   const CanvasGroupProgress progress = canvasGroupProgress(group.id, tasks);
-  const bool canOpenForm = controller.canEditGroup(group.id) && !group.archived.value_or(false);
+  const bool canOpenForm = canOpenGroupForm(controller, _host.demo(), group);
   const QColor color = parseColor(group.color);
   const bool editing = fields.editingGroupId == group.id;
   const bool editingDescription = editing && state.editingGroupDescription;
@@ -332,8 +333,8 @@ void CanvasGroupCard::sync(const TaskGroup& group) {
   _title->setVisible(!_titleForm);
   _counter->setText(QStringLiteral("%1/%2").arg(counts.completed).arg(counts.total));
   _counter->setVisible(counts.total > 0);
-  if (!_stateControl && _host.forms().stateControl) {
-    _stateControl = _host.forms().stateControl(QStringLiteral("group"), group.id, group.title);
+  if (!_stateControl) {
+    _stateControl = _host.groupStateControl(group);
     if (_stateControl) static_cast<QHBoxLayout*>(_header->layout())->insertWidget(6, _stateControl);
   }
   const bool relativeShown = !group.archived.value_or(false) && controller.canEditGroup(group.id);
@@ -474,7 +475,7 @@ void CanvasGroupCard::syncRows(const std::vector<TaskItem>& tasks) {
 std::vector<DvMenuItem> CanvasGroupCard::groupMenuItems() const {
   DravelController& controller = _host.controller();
   const bool inWorkflow = _host.canvasState().maps.workflowGroupIds.contains(_group.id);
-  const bool canOpenForm = controller.canEditGroup(_group.id) && !_group.archived.value_or(false);
+  const bool canOpenForm = canOpenGroupForm(controller, _host.demo(), _group);
   std::vector<DvMenuItem> items;
   items.push_back({.id = QStringLiteral("focus"), .label = QStringLiteral("Modo FOCUS")});
   if (workflowToggleAction(controller, WorkflowRef{QStringLiteral("group"), _group.id})) {
@@ -490,11 +491,12 @@ std::vector<DvMenuItem> CanvasGroupCard::groupMenuItems() const {
     items.push_back({.id = QStringLiteral("title"), .label = QStringLiteral("Editar título")});
     items.push_back({.id = QStringLiteral("description"), .label = QStringLiteral("Editar descripción")});
   }
+  if (canEditGroupMetadata(controller, _host.demo(), _group)) {
+    items.push_back({.id = QStringLiteral("color"), .label = QStringLiteral("Color")});
+  }
   if (canDeleteGroup(_host, _group)) {
     DvMenuItem remove{.id = QStringLiteral("delete"), .label = QStringLiteral("Eliminar grupo")};
     remove.tone = DvTone::danger;
-    // Deleting comes with the state control's dialog.
-    remove.enabled = false;
     items.push_back(std::move(remove));
   }
   return items;
@@ -513,6 +515,10 @@ void CanvasGroupCard::runGroupMenu(const QString& id) {
     editGroup(_host, _group, false);
   } else if (id == QLatin1String("description")) {
     editGroup(_host, _group, true);
+  } else if (id == QLatin1String("color")) {
+    _host.chooseGroupColor(_group);
+  } else if (id == QLatin1String("delete")) {
+    _host.deleteGroup(_group);
   }
 }
 

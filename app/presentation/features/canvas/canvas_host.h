@@ -30,31 +30,6 @@ struct CanvasScreenState {
   bool editingGroupDescription = false;
 };
 
-// The one-field group forms and the state control of the cards, provided by
-// the screens that build them; each left empty shows nothing in its place.
-struct CanvasForms {
-  struct Callbacks {
-    std::function<QCoro::Task<bool>(QString value, Json base)> submit;
-    std::function<void()> review;
-    std::function<void()> onClose;
-    std::function<void(bool dirty)> onUnsavedChanged;
-  };
-  struct Spec {
-    QString key;
-    QString kind;
-    QString id;
-    QString title;
-    QString fieldLabel;
-    QString initialValue;
-    Json base = Json::object();
-    bool embedded = false;
-    bool multiLine = false;
-  };
-  std::function<QWidget*(const Spec& spec, Callbacks callbacks)> groupForm;
-  // The state control of a group's card (kind "group", id, title).
-  std::function<QWidget*(const QString& kind, const QString& id, const QString& title)> stateControl;
-};
-
 class CanvasHost {
  public:
   virtual ~CanvasHost() = default;
@@ -74,11 +49,16 @@ class CanvasHost {
   virtual void openGroupFocus(const QString& groupId) = 0;
   virtual void tapTask(const TaskItem& task) = 0;
   virtual void createTaskIn(const QString& groupId) = 0;
-  virtual void reviewActions() = 0;
+  // The review of pending changes as an action; none while it is not given.
+  [[nodiscard]] virtual std::function<void()> reviewAction() = 0;
   // The notes thread of an entity; none while no screen provides it.
   [[nodiscard]] virtual std::function<void(QWidget* anchor, const QString& type, const QString& id)> notes()
       const = 0;
-  [[nodiscard]] virtual const CanvasForms& forms() const = 0;
+  // The status badge of a group's card.
+  [[nodiscard]] virtual QWidget* groupStateControl(const TaskGroup& group) = 0;
+  virtual void chooseGroupColor(const TaskGroup& group) = 0;
+  // Confirms and deletes the group.
+  virtual void deleteGroup(const TaskGroup& group) = 0;
 };
 
 }  // namespace dravel
