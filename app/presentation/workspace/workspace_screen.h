@@ -165,6 +165,8 @@ class WorkspaceScreen final : public QWidget, private CanvasHost {
   [[nodiscard]] CanvasScreenState& canvasState() override { return _canvasState; }
   // The canvas while view 0 is shown, else null.
   [[nodiscard]] CanvasView* canvas() const;
+  // What the canvas sees of the screen.
+  [[nodiscard]] CanvasHost& canvasHost() { return *this; }
 
   // Quick open with `initialText` as its query; completes when it has closed.
   QCoro::Task<> _openQuick(QString initialText = {});

@@ -30,7 +30,9 @@ class CanvasHeaderTest : public CanvasFixture {
     ASSERT_TRUE(header()->editingTitle());
     ASSERT_TRUE(titleEditor()->hasFocus());
   }
-  [[nodiscard]] int columnPuts() const { return server.requestsTo("PUT", QStringLiteral("/api/columns/0")).size(); }
+  [[nodiscard]] int columnPuts() const {
+    return server.requestsTo("PUT", QStringLiteral("/api/columns/0")).size();
+  }
   [[nodiscard]] const CanvasColumn& column0() const {
     return *controller->columns.find([](const CanvasColumn& c) { return c.index == 0; });
   }
@@ -56,7 +58,8 @@ TEST_F(CanvasHeaderTest, EscapeDiscardsTheTypedTitleAndClickingAwaySavesIt) {
   settle();
   EXPECT_FALSE(header()->editingTitle());
   ASSERT_TRUE(waitUntil([&] { return columnPuts() == 1; }));
-  EXPECT_EQ(server.requestsTo("PUT", QStringLiteral("/api/columns/0")).front().json().value()["title"], "Hoy");
+  EXPECT_EQ(server.requestsTo("PUT", QStringLiteral("/api/columns/0")).front().json().value()["title"],
+            "Hoy");
   EXPECT_EQ(column0().title, QStringLiteral("Hoy"));
 }
 
@@ -128,7 +131,8 @@ TEST_F(CanvasHeaderTest, TheOnlyColumnsDeleteButtonFollowsItsGroupsAndItsDialogS
   ASSERT_NE(dialog, nullptr);
   QStringList texts;
   for (auto* label : dialog->findChildren<DvLabel*>()) texts << label->text();
-  EXPECT_TRUE(texts.contains(QStringLiteral("No hay otras columnas. Solo se puede eliminar si no tiene grupos.")));
+  EXPECT_TRUE(
+      texts.contains(QStringLiteral("No hay otras columnas. Solo se puede eliminar si no tiene grupos.")));
   EXPECT_EQ(dialog->findChild<QWidget*>(QStringLiteral("column-delete-target")), nullptr);
   // Cancelling changes nothing.
   dialog->findChild<DvPressable*>(QStringLiteral("column-delete-cancel"))->activate();
