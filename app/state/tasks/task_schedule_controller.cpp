@@ -5,6 +5,7 @@
 #include <QUrl>
 #include <algorithm>
 
+#include "app/data/demo/fixture_dravel_repository.h"
 #include "app/data/queue/durable_queue.h"
 #include "app/models/base/errors.h"
 #include "app/state/controller/dravel_controller.h"
@@ -313,9 +314,12 @@ QCoro::Task<bool> TaskScheduleController::saveSchedule() {
     std::weak_ptr<bool> controllerAlive;
     QString taskId;
     std::uint64_t epoch;
-    ~Bracket() {
-      if (!controllerAlive.expired()) c->endTaskSchedule(taskId, epoch);
+    bool ended = false;
+    void end() {
+      if (!ended && !controllerAlive.expired()) c->endTaskSchedule(taskId, epoch);
+      ended = true;
     }
+    ~Bracket() { end(); }
   } bracket{&c, c.aliveToken(), taskId(), c.epoch};
 
   const Alive alive = aliveToken();
@@ -331,21 +335,19 @@ QCoro::Task<bool> TaskScheduleController::saveSchedule() {
     if (!stillCurrent(alive, this)) co_return false;
     if (!stored) {
       _error = kDraftChanged;
-    } else if (c._demoMode()) {
+    } else if (auto* demo = dynamic_cast<FixtureDravelRepository*>(c.repository.get())) {
       // The sample data take the schedule directly; no review can follow.
-      TaskPatch patch;
-      for (const char* key : {"dueDate", "dueTime", "dueTimeZone", "calendarDurationMinutes"})
-        patch.fields[key] = fields[key];
-      auto updating = c.updateTask(listed, std::move(patch));
-      const bool accepted = co_await std::move(updating);
-      if (!stillCurrent(alive, this)) co_return false;
-      if (accepted) {
-        auto discarding = c.discardEntityFormDraft(kKind, taskId());
-        static_cast<void>(co_await std::move(discarding));
-        confirmed = stillCurrent(alive, this);
-      } else {
-        _error = c.error.value_or(kSaveFailed);
-      }
+      Json body = fields;
+      body.erase("durationText");
+      body["expectedUpdatedAt"] = listed.updatedAt ? Json(json::toStd(*listed.updatedAt)) : Json();
+      const TaskItem updated = demo->updateFixtureSchedule(taskId(), body);
+      for (std::size_t i = 0; i < c.tasks.size(); ++i)
+        if (c.tasks[i].id == updated.id) c.tasks = c.tasks.replaced(i, updated);
+      ++c.localRevision;
+      c._notify();
+      auto discarding = c.discardEntityFormDraft(kKind, taskId());
+      static_cast<void>(co_await std::move(discarding));
+      confirmed = stillCurrent(alive, this);
     } else {
       _storedDraft = makeDraft(fields, base);
       auto fetching = readServerTask();

@@ -56,9 +56,9 @@ class TaskDateDialogTest : public TaskFormFixture {
  protected:
   TaskDateDialog* open(std::optional<QString> dueDate) {
     delete dialog;
-    dialog = new TaskDateDialog(std::move(dueDate), clock, [this](std::optional<QString> value) {
-      answers.push_back(value);
-    }, host.get());
+    dialog = new TaskDateDialog(
+        std::move(dueDate), clock, [this](std::optional<QString> value) { answers.push_back(value); },
+        host.get());
     dialog->resize(390, dialog->heightForWidth(390));
     dialog->show();
     settle();
@@ -157,7 +157,9 @@ TEST_F(TaskDateDialogTest, TappingADayChoosesIt) {
 
 TEST_F(TaskDateDialogTest, EscapeDismissesTheRouteWithoutAChoice) {
   std::optional<std::optional<QString>> result;
-  auto showing = [&]() -> QCoro::Task<> { result = co_await showTaskDatePicker(host.get(), QString(), clock); };
+  auto showing = [&]() -> QCoro::Task<> {
+    result = co_await showTaskDatePicker(host.get(), QString(), clock);
+  };
   auto running = showing();
   settle();
   auto* shown = find(QStringLiteral("task-date-dialog"));

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QCoro/QCoroSignal>
+#include <QLineEdit>
 #include <QTest>
 #include <memory>
 
@@ -24,7 +25,8 @@ class FormController final : public DravelController {
 
  public:
   explicit FormController(Clock& clock)
-      : DravelController(std::make_shared<FixtureDravelRepository>(clock), DravelControllerOptions{.clock = &clock}) {}
+      : DravelController(std::make_shared<FixtureDravelRepository>(clock),
+                         DravelControllerOptions{.clock = &clock}) {}
 
   struct Write {
     QString taskId;
@@ -48,6 +50,20 @@ class FormController final : public DravelController {
     statuses << subtask.id + QLatin1Char('=') + status;
     co_return true;
   }
+  QCoro::Task<bool> saveEntityFormDraft(QString kind, QString context, Json fields,
+                                        std::optional<Json> base) override {
+    if (failDrafts) co_return false;
+    auto saving = DravelController::saveEntityFormDraft(std::move(kind), std::move(context),
+                                                        std::move(fields), std::move(base));
+    co_return co_await std::move(saving);
+  }
+  QCoro::Task<bool> compareAndSaveEntityFormDraft(QString taskId, Json base, std::optional<Json> expected,
+                                                  Json fields) override {
+    if (holdDrafts) co_await qCoro(this, &FormController::released);
+    auto saving = DravelController::compareAndSaveEntityFormDraft(std::move(taskId), std::move(base),
+                                                                  std::move(expected), std::move(fields));
+    co_return co_await std::move(saving);
+  }
   [[nodiscard]] bool inTaskWindow() const override { return taskWindow; }
   [[nodiscard]] bool canEditTask(const TaskItem& task) const override {
     if (taskWindow) return task.id == ownTaskId && editCapability;
@@ -61,6 +77,9 @@ class FormController final : public DravelController {
   // Hands the write on to the demo once recorded.
   bool pass = true;
   bool answer = true;
+  bool failDrafts = false;
+  // Holds the compare-and-save of a schedule until release().
+  bool holdDrafts = false;
   bool taskWindow = false;
   bool editCapability = true;
   QString ownTaskId;
@@ -112,9 +131,7 @@ class TaskFormFixture : public ::testing::Test {
     return *task;
   }
   // A local instant of this machine's zone, whatever that zone is.
-  void setLocalNow(QDate day, QTime time) {
-    clock.setNow(QDateTime(day, time).toMSecsSinceEpoch());
-  }
+  void setLocalNow(QDate day, QTime time) { clock.setNow(QDateTime(day, time).toMSecsSinceEpoch()); }
 
   ManualClock clock;
   std::unique_ptr<FormController> controller;
