@@ -16,6 +16,7 @@
 #include "app/ui/controls/dv_label.h"
 #include "app/ui/foundation/dv_environment.h"
 #include "app/ui/foundation/dv_motion.h"
+#include "app/ui/foundation/dv_tokens.h"
 #include "tests/support/test_support.h"
 
 namespace dravel::test {
@@ -42,7 +43,21 @@ class FormController final : public DravelController {
       pendingTaskWrites.remove(task.id);
       _notify();
     }
-    if (!pass) co_return answer;
+    if (!pass) {
+      // As an accepted write shows: the listed task takes the subtasks sent.
+      if (answer && patch.fields.contains("subtasks")) {
+        std::vector<Subtask> sent;
+        for (const auto& row : patch.fields["subtasks"]) sent.push_back(Subtask::fromJson(row));
+        for (std::size_t i = 0; i < tasks.size(); ++i)
+          if (tasks[i].id == task.id) {
+            TaskItem changed = tasks[i];
+            changed.subtasks = sent;
+            tasks = tasks.replaced(i, changed);
+          }
+        _notify();
+      }
+      co_return answer;
+    }
     auto updating = DravelController::updateTask(std::move(task), std::move(patch));
     co_return co_await std::move(updating);
   }
