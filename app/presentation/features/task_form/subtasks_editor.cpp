@@ -5,8 +5,10 @@
 #include <QKeyEvent>
 #include <QPainter>
 #include <QPainterPath>
+#include <QResizeEvent>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <limits>
 
 #include "app/presentation/view_support.h"
 #include "app/state/controller/dravel_controller.h"
@@ -74,9 +76,23 @@ class SubtaskTitle final : public QWidget {
     const QRectF box = metrics.boundingRect(QRectF(0, 0, std::max(1, width), 10000), flags(), _text);
     return static_cast<int>(std::ceil(box.height())) + 2 * DvTokens::ipx(this, kTitlePadding);
   }
-  [[nodiscard]] QSize sizeHint() const override { return {DvTokens::ipx(this, 160), heightForWidth(160)}; }
+  [[nodiscard]] QSize sizeHint() const override {
+    // Before its first real width the title is measured at a usual one.
+    const int w = width() >= DvTokens::ipx(this, 120) ? width() : DvTokens::ipx(this, 240);
+    return {w, heightForWidth(w)};
+  }
+  void resizeEvent(QResizeEvent* event) override {
+    QWidget::resizeEvent(event);
+    // A new width may wrap the title to another number of lines.
+    if (event->oldSize().width() != width()) {
+      updateGeometry();
+      // The signal wrapper around the title sizes itself from it.
+      if (parentWidget()) parentWidget()->updateGeometry();
+    }
+  }
   [[nodiscard]] QSize minimumSizeHint() const override {
-    return {DvTokens::ipx(this, 40), heightForWidth(40)};
+    // One line: the row's width decides the real height.
+    return {DvTokens::ipx(this, 40), heightForWidth(std::numeric_limits<int>::max() / 4)};
   }
 
  protected:
@@ -236,6 +252,7 @@ class SubtasksEditor::Row final : public QWidget {
     _trash->setEnabled(editable);
     _grip->setCursor(editable && count >= 2 ? Qt::OpenHandCursor : Qt::ArrowCursor);
     _title->set(s.title, s.status == kCompleted);
+    _signal->updateGeometry();
     _titleTap->setEnabled(editable);
     if (editor) {
       if (editor->parentWidget() != _titleHolder) {
@@ -393,6 +410,7 @@ SubtasksEditor::SubtasksEditor(TaskItem task, DravelController& controller, QWid
   _unconfirmed = new DvLabel(QStringLiteral("Actualiza para confirmar los datos antes de editar."),
                              DvTextRole::small, DvColorRole::warning);
   column->addWidget(_unconfirmed);
+  column->addStretch(1);
 
   _editText = new DvTextField;
   _editText->setBare(true);

@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
+#include <QTimer>
 
 #include "app/ui/controls/dv_button.h"
 #include "app/ui/controls/dv_label.h"
@@ -34,6 +35,42 @@ TaskRule::TaskRule(QWidget* parent) : QWidget(parent) {
 void TaskRule::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   painter.fillRect(rect(), DravelPalette::of(this).rowLine());
+}
+
+TaskBodyScroll::TaskBodyScroll(QWidget* content, int maxHeight, QWidget* parent)
+    : QScrollArea(parent), _max(maxHeight) {
+  setWidget(content);
+  setWidgetResizable(true);
+  setFrameShape(QFrame::NoFrame);
+  setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  viewport()->setAutoFillBackground(false);
+  content->setAutoFillBackground(false);
+  content->installEventFilter(this);
+}
+
+QSize TaskBodyScroll::sizeHint() const {
+  const QSize content = widget() ? widget()->sizeHint() : QSize();
+  return {content.width(), heightForWidth(content.width())};
+}
+
+int TaskBodyScroll::heightForWidth(int width) const {
+  if (!widget()) return 0;
+  const int content =
+      widget()->layout() ? dvLayoutHeightForWidth(widget()->layout(), width) : widget()->sizeHint().height();
+  return std::min(content, DvTokens::ipx(this, _max));
+}
+
+bool TaskBodyScroll::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == widget() && event->type() == QEvent::LayoutRequest) updateGeometry();
+  return QScrollArea::eventFilter(watched, event);
+}
+
+void relayoutRouteSoon(QWidget* card) {
+  card->updateGeometry();
+  QTimer::singleShot(0, card, [card] {
+    if (auto* route = DvOverlayStack::routeOf(card)) route->relayout();
+  });
 }
 
 QWidget* taskDialogHeader(DvLabel* title, DvIconButton* close) {

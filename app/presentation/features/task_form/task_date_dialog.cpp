@@ -222,8 +222,7 @@ void TaskDateDialog::showMonth(QDate month) {
   _month = QDate(month.year(), month.month(), 1);
   _title->setText(taskMonthName(_month.month()) + QStringLiteral(" de ") + QString::number(_month.year()));
   _grid->updateGeometry();
-  updateGeometry();
-  if (auto* route = DvOverlayStack::routeOf(this)) route->relayout();
+  relayoutRouteSoon(this);
   _grid->update();
 }
 

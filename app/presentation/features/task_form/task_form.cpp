@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -161,7 +162,8 @@ class TaskForm::Flow final : public QWidget {
   [[nodiscard]] bool hasHeightForWidth() const override { return true; }
   [[nodiscard]] int heightForWidth(int width) const override { return place(width, false); }
   [[nodiscard]] QSize sizeHint() const override {
-    const int w = _form.fieldWidth();
+    // As wide as the card lets it be once placed, two controls before that.
+    const int w = width() > 0 ? width() : 2 * _form.fieldWidth() + DvTokens::ipx(this, DvTokens::gapLg);
     return {w, heightForWidth(w)};
   }
   [[nodiscard]] QSize minimumSizeHint() const override { return {_form.fieldWidth(), 0}; }
@@ -395,7 +397,8 @@ TaskForm::TaskForm(DravelController& controller, TaskFormOptions options, std::f
       DvButtonVariant::ghost);
   _review->setObjectName(QStringLiteral("task-form-review"));
   inner->addWidget(_review, 0, Qt::AlignLeft);
-  column->addWidget(new DvBoundedScroll(body, DvTokens::ipx(this, kBodyMaxHeight)));
+  inner->addStretch(1);
+  column->addWidget(new TaskBodyScroll(body, kBodyMaxHeight));
 
   column->addWidget(new TaskRule);
   auto* footer = new QHBoxLayout;
@@ -479,8 +482,7 @@ void TaskForm::sync() {
   _gone->setVisible(gone);
   _form->setVisible(!gone);
   if (gone) {
-    updateGeometry();
-    if (auto* route = DvOverlayStack::routeOf(this)) route->relayout();
+    relayoutRouteSoon(this);
     update();
     return;
   }
@@ -543,8 +545,7 @@ void TaskForm::sync() {
   _primary->setEnabled(allowedNow && !savingNow && !reviewNow &&
                        !(_loadingCandidates && !_assignees.isEmpty()));
   _flow->relayout();
-  updateGeometry();
-  if (auto* route = DvOverlayStack::routeOf(this)) route->relayout();
+  relayoutRouteSoon(this);
 }
 
 void TaskForm::chooseGroup(const QString& value) {
@@ -689,6 +690,15 @@ QCoro::Task<> TaskForm::save() {
     _close();
   else
     sync();
+}
+
+void TaskForm::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  // The route focuses its first control; a new task starts in its title.
+  if (!editMode())
+    QTimer::singleShot(0, this, [this] {
+      if (auto* editor = _title->editor()) editor->setFocus(Qt::OtherFocusReason);
+    });
 }
 
 void TaskForm::paintEvent(QPaintEvent*) {

@@ -84,6 +84,7 @@ class TaskForm final : public QWidget {
 
  protected:
   void paintEvent(QPaintEvent* event) override;
+  void showEvent(QShowEvent* event) override;
 
  private:
   class Flow;

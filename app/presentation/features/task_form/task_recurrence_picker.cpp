@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "app/presentation/features/task_form/task_card.h"
 #include "app/ui/controls/dv_combo_row.h"
 #include "app/ui/controls/dv_label.h"
 #include "app/ui/controls/dv_pressable.h"
@@ -150,7 +151,7 @@ TaskRecurrencePicker::TaskRecurrencePicker(OnChanged onChanged, QWidget* parent)
   auto* list = new QVBoxLayout(_historyList);
   list->setContentsMargins(0, 0, 0, 0);
   list->setSpacing(DvTokens::ipx(this, DvTokens::gapMd));
-  _historyScroll = new DvBoundedScroll(_historyList, DvTokens::ipx(this, kHistoryMaxHeight));
+  _historyScroll = new TaskBodyScroll(_historyList, kHistoryMaxHeight);
   _historyScroll->setObjectName(QStringLiteral("recurrence-history"));
   column->addWidget(_historyScroll);
   sync();
@@ -217,19 +218,24 @@ void TaskRecurrencePicker::rebuildHistory() {
   // The last stored cycle first.
   for (auto it = _state.history.rbegin(); it != _state.history.rend(); ++it) {
     const Json& cycle = *it;
-    QString text =
-        QStringLiteral("Reabierta: ") + recurrenceDateText(json::stringIfString(cycle, "reopenedAt"));
+    auto* entry = new QWidget;
+    auto* lines = new QVBoxLayout(entry);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->setSpacing(0);
+    const auto line = [&](const QString& text) {
+      auto* label = new DvLabel(text, DvTextRole::small, DvColorRole::textMuted);
+      label->setMaxLines(0);
+      lines->addWidget(label);
+    };
+    line(QStringLiteral("Reabierta: ") + recurrenceDateText(json::stringIfString(cycle, "reopenedAt")));
     if (const auto completedAt = json::stringIfString(cycle, "completedAt")) {
       QString author = QStringLiteral("Autor no registrado");
       if (const Json* completion = json::find(cycle, "completion"); completion && completion->is_object())
         if (const auto name = json::stringIfString(*completion, "name"); name && !name->isEmpty())
           author = *name;
-      text +=
-          QStringLiteral("\nCompletada: ") + recurrenceDateText(completedAt) + QStringLiteral(" · ") + author;
+      line(QStringLiteral("Completada: ") + recurrenceDateText(completedAt) + QStringLiteral(" · ") + author);
     }
-    auto* label = new DvLabel(text, DvTextRole::small, DvColorRole::textMuted);
-    label->setMaxLines(0);
-    list->addWidget(label);
+    list->addWidget(entry);
   }
 }
 

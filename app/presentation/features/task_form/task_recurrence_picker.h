@@ -18,7 +18,7 @@ class DvLabel;
 class DvSelect;
 class DvSwitch;
 class DvTextField;
-class DvBoundedScroll;
+class TaskBodyScroll;
 
 struct TaskRecurrencePickerState {
   std::optional<RecurrenceRule> recurrence;
@@ -79,7 +79,7 @@ class TaskRecurrencePicker final : public QWidget {
   QWidget* _historyLine = nullptr;
   DvLabel* _historyTitle = nullptr;
   QWidget* _historyList = nullptr;
-  DvBoundedScroll* _historyScroll = nullptr;
+  TaskBodyScroll* _historyScroll = nullptr;
 };
 
 }  // namespace dravel

@@ -240,7 +240,7 @@ TaskScheduleDialog::TaskScheduleDialog(DravelController& controller, QString tas
                     [this] { startCaught(save(), "schedule save"); });
   form->addLayout(buttons);
   inner->addWidget(_form);
-  column->addWidget(new DvBoundedScroll(body, DvTokens::ipx(this, kBodyMaxHeight)));
+  column->addWidget(new TaskBodyScroll(body, kBodyMaxHeight));
 
   sync();
   startCaught(load(), "schedule load");
@@ -304,8 +304,7 @@ void TaskScheduleDialog::sync() {
                                 : QStringLiteral("Guardar programación"));
   _primary->setEnabled(s.canEdit() && !s.saving() && !_date->text().isEmpty() && !_draftUnsaved &&
                        (!pending || review.has_value()));
-  updateGeometry();
-  if (auto* route = DvOverlayStack::routeOf(this)) route->relayout();
+  relayoutRouteSoon(this);
 }
 
 QCoro::Task<bool> TaskScheduleDialog::draftsSettled() {
