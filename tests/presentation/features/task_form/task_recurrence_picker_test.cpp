@@ -123,11 +123,16 @@ TEST_F(TaskRecurrencePickerTest, PastCyclesShowNewestFirst) {
   click(QStringLiteral("recurrence-history-toggle"));
   auto* history = find(QStringLiteral("recurrence-history"));
   ASSERT_TRUE(history->isVisibleTo(host.get()));
-  const auto cycles = history->findChildren<DvLabel*>();
-  ASSERT_EQ(cycles.size(), 3);
-  EXPECT_TRUE(cycles[0]->text().endsWith(QStringLiteral("Fecha no disponible · Ana")));
-  EXPECT_TRUE(cycles[1]->text().endsWith(QStringLiteral(" · Autor no registrado")));
-  EXPECT_FALSE(cycles[2]->text().contains(QStringLiteral("Completada")));
+  QStringList lines;
+  for (auto* label : history->findChildren<DvLabel*>()) lines << label->text();
+  // The last stored cycle first, each with its completion when it has one.
+  ASSERT_EQ(lines.size(), 5) << lines.join(QLatin1Char('|')).toStdString();
+  EXPECT_EQ(lines[0],
+            QStringLiteral("Reabierta: ") + recurrenceDateText(QStringLiteral("2026-03-01T10:00:00Z")));
+  EXPECT_EQ(lines[1], QStringLiteral("Completada: Fecha no disponible · Ana"));
+  EXPECT_TRUE(lines[3].endsWith(QStringLiteral(" · Autor no registrado")));
+  EXPECT_EQ(lines[4],
+            QStringLiteral("Reabierta: ") + recurrenceDateText(QStringLiteral("2026-01-01T10:00:00Z")));
 }
 
 TEST(RecurrenceDates, ALocalInstantReadsAsItsLocalDayAndTime) {
