@@ -29,6 +29,7 @@
 namespace dravel {
 
 class AiSignalPrefs;
+class CanvasGroupDrag;
 class CanvasView;
 class DravelController;
 class DvAnimation;
@@ -40,6 +41,7 @@ class GridPainter;
 class LocalNotificationService;
 class RecentItems;
 class SyncScheduler;
+class TaskDrag;
 class WorkflowZenPrefs;
 class WorkspacePageHost;
 class WorkspaceTabBar;
@@ -283,6 +285,8 @@ class WorkspaceScreen final : public QWidget, private CanvasHost {
 
   // Canvas.
   CanvasScreenState _canvasState;
+  mutable QPointer<TaskDrag> _taskDrag;
+  mutable QPointer<CanvasGroupDrag> _groupDrag;
   QHash<QString, QString> _groupDocumentQuery;
 
   // Workflow and zen.

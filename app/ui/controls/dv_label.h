@@ -2,7 +2,10 @@
 // Always plain text: what users or the server wrote is never read as markup.
 #pragma once
 
+#include <QStaticText>
 #include <QWidget>
+#include <utility>
+#include <vector>
 
 #include "app/ui/foundation/dv_palette.h"
 #include "app/ui/foundation/dv_text.h"
@@ -52,6 +55,12 @@ class DvLabel final : public QWidget {
   int _weight = 0;
   int _maxLines = 1;
   Qt::Alignment _align = Qt::AlignLeft | Qt::AlignVCenter;
+  // One line laid out once per text, width and font, not on every paint.
+  QString _shownKey;
+  QStaticText _shown;
+  double _shownWidth = 0;
+  QString _linesKey;
+  std::vector<std::pair<QPointF, QStaticText>> _lines;
 };
 
 }  // namespace dravel

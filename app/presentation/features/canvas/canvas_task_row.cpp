@@ -99,6 +99,8 @@ void CanvasTaskRow::setTask(const TaskItem& task) {
   setObjectName(QStringLiteral("canvas-row-") + task.id);
   _draggable->setTask(task);
   _handle->setTask(task);
+  // An empty handle takes no paint either.
+  _handle->setVisible(taskDragHandleVisible(_controller, task));
   _due = _dayLabel(task.dueDate);
   _overdue = taskOverdue(task, today());
   _initial.reset();
