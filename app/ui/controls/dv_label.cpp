@@ -106,6 +106,11 @@ void DvLabel::setMaxLines(int maxLines) {
   update();
 }
 
+void DvLabel::setStrike(const QColor& color) {
+  _strike = color;
+  update();
+}
+
 void DvLabel::setAlignment(Qt::Alignment align) {
   _align = align;
   update();
@@ -182,6 +187,12 @@ void DvLabel::paintEvent(QPaintEvent*) {
     if (_align & Qt::AlignTop) y = 0;
     if (_align & Qt::AlignBottom) y = height() - fm.height();
     p.drawStaticText(QPointF(x, y), _shown);
+    if (_strike.isValid()) {
+      // Through the middle of the lower-case letters, as far as the text goes.
+      const double at = y + fm.ascent() - fm.xHeight() / 2;
+      p.setPen(QPen(_strike, 1));
+      p.drawLine(QPointF(x, at), QPointF(x + _shownWidth, at));
+    }
     return;
   }
   // Lines at the style's line height; the last allowed line is elided.

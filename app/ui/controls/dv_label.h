@@ -36,6 +36,8 @@ class DvLabel final : public QWidget {
   // Wraps onto at most `maxLines` lines (0 = no limit); one line is elided.
   void setMaxLines(int maxLines);
   void setAlignment(Qt::Alignment align);
+  // A line through one-line text in `color`; an invalid colour draws none.
+  void setStrike(const QColor& color);
 
   [[nodiscard]] DvTextStyle style() const;
   [[nodiscard]] QSize sizeHint() const override;
@@ -55,6 +57,7 @@ class DvLabel final : public QWidget {
   int _weight = 0;
   int _maxLines = 1;
   Qt::Alignment _align = Qt::AlignLeft | Qt::AlignVCenter;
+  QColor _strike;
   // One line laid out once per text, width and font, not on every paint.
   QString _shownKey;
   QStaticText _shown;

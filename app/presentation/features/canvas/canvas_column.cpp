@@ -129,7 +129,15 @@ class CanvasColumnGroups::Entry final : public QWidget {
  private:
   void fade(bool faded) {
     if (!_card) return;
-    _faded = faded ? _card->grab() : QPixmap();
+    _faded = QPixmap();
+    if (faded) {
+      // Without the window's background, so the rounded corners stay clear.
+      const qreal ratio = _card->devicePixelRatioF();
+      _faded = QPixmap(_card->size() * ratio);
+      _faded.setDevicePixelRatio(ratio);
+      _faded.fill(Qt::transparent);
+      _card->render(&_faded, QPoint(), QRegion(), QWidget::DrawChildren);
+    }
     _card->setVisible(!faded);
     update();
   }

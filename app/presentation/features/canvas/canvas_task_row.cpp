@@ -107,12 +107,11 @@ void CanvasTaskRow::setTask(const TaskItem& task) {
   if (!task.assignees.empty()) _initial = assigneeInitial(task.assignees.front());
   const bool done = taskMarkOf(task.status) == TaskMark::completed;
   const DravelPalette& palette = DravelPalette::of(this);
-  DvTextStyle style = DvText::make(done ? palette.textFaint : palette.text, 400, kTitleSize);
   _titleLabel->setText(task.title);
+  _titleLabel->setRole(DvTextRole::body);
   _titleLabel->setColor(done ? palette.textFaint : palette.text);
-  QFont font = style.fontFor(this);
-  font.setStrikeOut(done);
-  _titleLabel->setFont(font);
+  // Struck through in the border colour.
+  _titleLabel->setStrike(done ? palette.border : QColor());
   setSemanticLabel(task.title);
   setAccessibleDescription(taskStatusLabel(task.status));
   resizeEvent(nullptr);
