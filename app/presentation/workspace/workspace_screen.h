@@ -249,6 +249,7 @@ class WorkspaceScreen final : public QWidget, private CanvasHost {
   [[nodiscard]] DravelController& controller() override { return _controller; }
   [[nodiscard]] WorkspaceViewFields& fields() override;
   [[nodiscard]] double bottomReserve() const override { return _bottomInset; }
+  [[nodiscard]] double navInset() const override { return _mobileNavInset; }
   void rebuild() override;
   void openGroupFocus(const QString& groupId) override { openFocus(groupId); }
   void tapTask(const TaskItem& task) override { clickTask(task); }
