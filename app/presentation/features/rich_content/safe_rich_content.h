@@ -34,6 +34,7 @@ class SafeRichContent {
   [[nodiscard]] bool partial() const { return _partial; }
   // The cleaned fragment as a tree (its root is the context div).
   [[nodiscard]] const html::HtmlTree& tree() const { return *_tree; }
+  [[nodiscard]] const std::shared_ptr<const html::HtmlTree>& sharedTree() const { return _tree; }
   // Ids of the task mentions kept, in document order.
   [[nodiscard]] const QStringList& taskMentionIds() const { return _taskMentionIds; }
 
