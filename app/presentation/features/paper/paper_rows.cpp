@@ -43,7 +43,7 @@ PaperPropRow::PaperPropRow(const QString& label, const DvIconRef& icon, QWidget*
   if (value != nullptr) {
     value->setParent(this);
     value->setMinimumHeight(kRowHeight);
-    row->addWidget(value, 1, Qt::AlignVCenter | Qt::AlignLeft);
+    row->addWidget(value, 1, Qt::AlignVCenter);
   } else {
     row->addStretch(1);
   }
