@@ -6,6 +6,7 @@
 #include <QPainterPath>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
@@ -108,15 +109,30 @@ PaperModal::PaperModal(PaperModalFields fields, QWidget* parent)
   _scroll->setAutoFillBackground(false);
   _scroll->viewport()->setAutoFillBackground(false);
   auto* inner = new QWidget;
-  inner->setAutoFillBackground(false);
   auto* innerColumn = new QVBoxLayout(inner);
   innerColumn->setContentsMargins(kBodyPadX, kBodyPadY, kBodyPadX, kBodyPadY);
   if (_fields.body != nullptr) innerColumn->addWidget(_fields.body);
   innerColumn->addStretch(1);
   _scroll->setWidget(inner);
+  // setWidget fills the widget with the toolkit's colour; the paper shows through.
+  inner->setAutoFillBackground(false);
   column->addWidget(_scroll, 1);
 
   dvFollowEnvironment(this, [this] { place(); });
+  // The card is as tall as its content: it moves whenever the content's size does.
+  _frame->installEventFilter(this);
+  inner->installEventFilter(this);
+}
+
+bool PaperModal::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::LayoutRequest && !_placePending) {
+    _placePending = true;
+    QTimer::singleShot(0, this, [this] {
+      _placePending = false;
+      place();
+    });
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 QString PaperModal::overlineText() const {
@@ -127,10 +143,13 @@ QString PaperModal::overlineText() const {
 int PaperModal::contentHeight(int width) const {
   const QLayout* column = _frame->layout();
   const int chrome = column->itemAt(0)->layout()->heightForWidth(width) + 1;
-  const QWidget* inner = _scroll->widget();
-  const int body = inner->layout()->hasHeightForWidth() ? inner->layout()->heightForWidth(width)
-                                                        : inner->sizeHint().height();
-  return chrome + body;
+  // Measured as if the scroll bar showed, so that showing it never makes
+  // the content taller than the card just made room for.
+  const int inner = width - _scroll->verticalScrollBar()->sizeHint().width();
+  const QWidget* body = _scroll->widget();
+  const int height =
+      body->layout()->hasHeightForWidth() ? body->layout()->heightForWidth(inner) : body->sizeHint().height();
+  return chrome + height;
 }
 
 QSize PaperModal::sizeHint() const {

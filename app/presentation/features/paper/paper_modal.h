@@ -59,6 +59,7 @@ class PaperModal final : public QWidget {
   void paintEvent(QPaintEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void mousePressEvent(QMouseEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   void place();
@@ -67,6 +68,7 @@ class PaperModal final : public QWidget {
   QWidget* _frame;
   DvLabel* _overline;
   QScrollArea* _scroll;
+  bool _placePending = false;
 };
 
 }  // namespace dravel

@@ -14,6 +14,12 @@
 
 namespace dravel {
 
+namespace {
+
+constexpr double kSelectionOpacity = 0.3;
+
+}  // namespace
+
 RichTextSegment::RichTextSegment(std::unique_ptr<QTextDocument> document, RichChipSet* chips, QWidget* parent)
     : QTextEdit(parent), _chips(chips) {
   setObjectName(QStringLiteral("rich-text"));
@@ -123,7 +129,14 @@ RichFlow::RichFlow(const RichRenderContext& context, std::int32_t node, bool inC
   };
   const auto onText = [&](std::unique_ptr<QTextDocument> document) {
     auto* segment = new RichTextSegment(std::move(document), context.chips, this);
-    segment->setPalette(palette());
+    // What the text draws without a colour of its own: list markers, the selection.
+    QPalette colours = segment->palette();
+    colours.setColor(QPalette::Text, context.palette.text);
+    colours.setColor(QPalette::WindowText, context.palette.text);
+    colours.setColor(QPalette::Base, Qt::transparent);
+    colours.setColor(QPalette::Highlight, dvWithAlpha(context.palette.accent, kSelectionOpacity));
+    colours.setColor(QPalette::HighlightedText, context.palette.text);
+    segment->setPalette(colours);
     segment->setOnChipTap(onChipTap);
     _column->addWidget(segment);
   };

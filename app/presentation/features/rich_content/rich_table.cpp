@@ -165,6 +165,8 @@ RichTable::RichTable(const RichRenderContext& context, std::int32_t table, const
   _scroll->setAutoFillBackground(false);
   _view = new GridView(context, _grid, cellBuilder, nullptr);
   _scroll->setWidget(_view);
+  // setWidget fills the grid with the toolkit's colour; the page shows through.
+  _view->setAutoFillBackground(false);
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
 }
 

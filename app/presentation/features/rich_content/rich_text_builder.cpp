@@ -84,6 +84,7 @@ struct RichTextBuilder::State {
   bool firstUnused = true;
   bool hasContent = false;
   bool pendingSpace = false;
+  QTextCharFormat spaceFormat;
   bool atLineStart = true;
   int preDepth = 0;
 
@@ -158,15 +159,29 @@ struct RichTextBuilder::State {
     }
     for (const QChar c : in) {
       if (asciiSpace(c)) {
-        if (!atLineStart || !out.isEmpty()) pendingSpace = true;
+        if (!pendingSpace && (!atLineStart || !out.isEmpty())) {
+          pendingSpace = true;
+          spaceFormat = chars.back();
+        }
         continue;
       }
       if (out.isEmpty()) ensureBlock();
-      if (pendingSpace && !(atLineStart && out.isEmpty())) out.append(u' ');
+      if (pendingSpace) {
+        // The space keeps the look of the text it stood in.
+        if (out.isEmpty())
+          flushSpace();
+        else
+          out.append(u' ');
+      }
       pendingSpace = false;
       out.append(c);
     }
     insert(out);
+  }
+
+  void flushSpace() {
+    if (pendingSpace && !atLineStart) cursor.insertText(QStringLiteral(" "), spaceFormat);
+    pendingSpace = false;
   }
 
   void insert(const QString& run) {
@@ -196,8 +211,7 @@ struct RichTextBuilder::State {
   void chip(std::int32_t span, const html::HtmlNode& n) {
     if (ctx.chips == nullptr) return;
     ensureBlock();
-    if (pendingSpace && !atLineStart) cursor.insertText(QStringLiteral(" "), chars.back());
-    pendingSpace = false;
+    flushSpace();
     const auto* kind = n.attribute("data-dravel-mention");
     const auto* id = n.attribute("data-dravel-id");
     const QString stored = QString::fromStdString(html::textContent(tree, span)).simplified();
