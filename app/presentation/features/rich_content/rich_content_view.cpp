@@ -48,9 +48,9 @@ DravelRichContent::DravelRichContent(const QString& html, DravelController& cont
   _column->addWidget(_notice);
   _column->addSpacing(kNoticeGap);
   connect(&controller, &DravelController::changed, this, [this] { _scheduler.schedule(); });
-  // Colours and sizes are part of the built text: a new theme or scale builds it again.
+  // Colours and sizes are part of the built text: a new theme or scale builds
+  // it again (and this builds it the first time).
   dvFollowEnvironment(this, [this] { rebuild(); });
-  rebuild();
 }
 
 DravelRichContent::~DravelRichContent() = default;

@@ -27,8 +27,7 @@ class RichTable::GridView final : public QWidget {
       for (int c = 0; c < columns; ++c) {
         const std::int32_t cell = grid.rows[static_cast<std::size_t>(r)][static_cast<std::size_t>(c)];
         if (cell < 0) continue;
-        RichFlow* flow = cellBuilder(cell, tree[cell].name == "th");
-        flow->setParent(this);
+        RichFlow* flow = cellBuilder(cell, tree[cell].name == "th", this);
         _cells[static_cast<std::size_t>(r * columns + c)] = flow;
       }
     }
@@ -163,7 +162,7 @@ RichTable::RichTable(const RichRenderContext& context, std::int32_t table, const
   _scroll->setWidgetResizable(false);
   _scroll->viewport()->setAutoFillBackground(false);
   _scroll->setAutoFillBackground(false);
-  _view = new GridView(context, _grid, cellBuilder, nullptr);
+  _view = new GridView(context, _grid, cellBuilder, _scroll->viewport());
   _scroll->setWidget(_view);
   // setWidget fills the grid with the toolkit's colour; the page shows through.
   _view->setAutoFillBackground(false);

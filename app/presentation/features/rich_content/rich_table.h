@@ -29,8 +29,8 @@ class RichTable final : public QWidget {
   static constexpr double kRadius = 8;
   static constexpr double kGapAround = 8;
 
-  // `cellBuilder` renders the children of a cell node (td or th).
-  using CellBuilder = std::function<RichFlow*(std::int32_t cell, bool header)>;
+  // `cellBuilder` renders the children of a cell node (td or th) into `parent`.
+  using CellBuilder = std::function<RichFlow*(std::int32_t cell, bool header, QWidget* parent)>;
   RichTable(const RichRenderContext& context, std::int32_t table, const CellBuilder& cellBuilder,
             QWidget* parent = nullptr);
 

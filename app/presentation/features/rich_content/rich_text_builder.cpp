@@ -107,7 +107,8 @@ struct RichTextBuilder::State {
     doc->setDocumentMargin(0);
     doc->setIndentWidth(px(kIndentWidth));
     doc->setUndoRedoEnabled(false);
-    if (ctx.chips != nullptr) ctx.chips->attach(doc.get());
+    // No layout exists while the part is written: a document lays itself out
+    // once asked for its size, at the width it is shown at.
     cursor = QTextCursor(doc.get());
     firstUnused = true;
     hasContent = false;

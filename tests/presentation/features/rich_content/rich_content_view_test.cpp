@@ -41,10 +41,8 @@ class RichContentView : public test::RichContentFixture {
       QTextDocument* doc = segment->document();
       for (int at = 0; at < doc->characterCount(); ++at) {
         if (view.chips().chipAtPosition(doc, at) != index) continue;
-        QTextCursor cursor(doc);
-        cursor.setPosition(at);
-        const QRect caret = segment->cursorRect(cursor);
-        QTest::mouseClick(segment->viewport(), Qt::LeftButton, {}, caret.center() + QPoint(12, 0));
+        const QRect caret = segment->positionRect(at);
+        QTest::mouseClick(segment, Qt::LeftButton, {}, caret.center() + QPoint(12, 0));
         return;
       }
     }
