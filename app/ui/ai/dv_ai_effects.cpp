@@ -112,8 +112,9 @@ class DvAiEffectHost::Glow final : public QWidget {
     if (!_host->_kind || !_host->_animation) return;
     const auto& palette = DravelPalette::of(this);
     QPainter painter(this);
-    DvAiGlowPainter{&dvAiEffectSpec(*_host->_kind), palette.accent, palette.isDark, _host->_radius,
-                    _host->_sparkle, DvEnvironment::of(this).scale()}
+    DvAiGlowPainter{
+        &dvAiEffectSpec(*_host->_kind), palette.accent, palette.isDark, _host->_radius, _host->_sparkle,
+        DvEnvironment::of(this).scale()}
         .paint(painter, QRectF(rect()), _host->_animation->value());
   }
 
@@ -128,9 +129,9 @@ DvAiEffectHost::DvAiEffectHost(AiEffectRegistry* registry, const QString& effect
       _key(effectKey),
       _child(child),
       _radius(radius),
-      _sparkle(sparkleAlignment),
-      _scope(new DvAiEffectScope(this)),
-      _glow(new Glow(this)) {
+      _sparkle(sparkleAlignment) {
+  _scope = new DvAiEffectScope(this);
+  _glow = new Glow(this);
   auto* layout = bareLayout(this);
   if (child) layout->addWidget(child);
   _glow->raise();

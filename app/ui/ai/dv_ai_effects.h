@@ -91,8 +91,8 @@ class DvAiEffectHost final : public QWidget {
   double _radius;
   QPointF _sparkle;
   bool _shownOnce = false;
-  DvAiEffectScope* _scope;
-  Glow* _glow;
+  DvAiEffectScope* _scope = nullptr;
+  Glow* _glow = nullptr;
   DvAnimation* _animation = nullptr;
   std::optional<AiEffectKind> _kind;
 };

@@ -50,7 +50,8 @@ struct Measure {
 };
 
 Measure measureOf(bool compact, bool iconOnly, int count) {
-  const double pad = iconOnly ? (count < 2 ? kIconOnlyPad : kIconOnlyCountPad) : (compact ? kCompactPad : kPad);
+  const double pad =
+      iconOnly ? (count < 2 ? kIconOnlyPad : kIconOnlyCountPad) : (compact ? kCompactPad : kPad);
   return {compact ? kCompactIcon : kIcon, pad, compact ? kCompactLabelGap : kLabelGap,
           compact ? kCompactHeight : kHeight};
 }
@@ -238,7 +239,8 @@ class DvAiSignalPill::HoldFill final : public QWidget {
     outline.addRoundedRect(QRectF(0, 0, w, h), h / 2, h / 2);
     painter.save();
     painter.setClipPath(outline);
-    painter.fillRect(QRectF(0, 0, w * progress, h), dvWithAlpha(color, dark ? kHoldFillDark : kHoldFillLight));
+    painter.fillRect(QRectF(0, 0, w * progress, h),
+                     dvWithAlpha(color, dark ? kHoldFillDark : kHoldFillLight));
     painter.restore();
     painter.setPen(QPen(dvWithAlpha(color, (dark ? kHoldLineDark : kHoldLineLight) * progress), 1));
     painter.setBrush(Qt::NoBrush);
@@ -339,9 +341,10 @@ int DvAiSignalPill::widthOf(const QWidget* context, const DvSignalStyle& style, 
   const double s = scaleOf(context);
   const Measure m = measureOf(compact, iconOnly, count);
   const double label = iconOnly ? 0 : dvTextWidth(context, style.label, textStyle(style, compact)) / s;
-  const double counted =
-      count >= 2 ? tabularWidth(QFontMetricsF(countStyle(style, compact).fontFor(context)), QString::number(count)) / s
-                 : 0;
+  const double counted = count >= 2 ? tabularWidth(QFontMetricsF(countStyle(style, compact).fontFor(context)),
+                                                   QString::number(count)) /
+                                          s
+                                    : 0;
   return static_cast<int>(std::ceil(naturalWidth(m, iconOnly, label, count, counted, warning))) + 1;
 }
 
@@ -356,18 +359,19 @@ DvAiSignalPill::Layout DvAiSignalPill::layoutFor(double available) const {
   const QString countText = QString::number(count);
   const double countWidth =
       count >= 2 ? tabularWidth(QFontMetricsF(countStyle(_style, compact).fontFor(this)), countText) / s : 0;
-  const auto boxWidth = [&](bool iconOnly) {
+  const auto widthWith = [&](bool iconOnly) {
     const Measure m = measureOf(compact, iconOnly, count);
-    return (std::ceil(naturalWidth(m, iconOnly, iconOnly ? 0 : fullLabel, count, countWidth, warning)) + 1) * s;
+    return (std::ceil(naturalWidth(m, iconOnly, iconOnly ? 0 : fullLabel, count, countWidth, warning)) + 1) *
+           s;
   };
   // A compact pill keeps its label while it is given its whole width or at
   // least the minimum; narrower, it shows only its icon.
-  out.iconOnly = _options.iconOnly ||
-                 (compact && available < kCompactMinWidth * s && available < boxWidth(false));
+  out.iconOnly =
+      _options.iconOnly || (compact && available < kCompactMinWidth * s && available < widthWith(false));
   const Measure m = measureOf(compact, out.iconOnly, count);
   const double labelWidth = out.iconOnly ? 0 : fullLabel;
   const double natural = naturalWidth(m, out.iconOnly, labelWidth, count, countWidth, warning);
-  out.width = boxWidth(out.iconOnly);
+  out.width = widthWith(out.iconOnly);
 
   const double boxWidth = std::min(available, out.width) / s;
   const double top = (height() / s - m.height) / 2;
@@ -474,7 +478,8 @@ void DvAiSignalPill::paintEvent(QPaintEvent*) {
   const double radius = box.height() / 2;
   dvFillRounded(painter, box, radius, _style.background);
   const DvPressState state = this->state();
-  if (state.hovered || state.pressed) dvFillRounded(painter, box, radius, dvWithAlpha(_style.color, kHoverTint));
+  if (state.hovered || state.pressed)
+    dvFillRounded(painter, box, radius, dvWithAlpha(_style.color, kHoverTint));
   dvFillRounded(painter, box, radius, QColor(), _style.border, kBorder * scaleOf(this));
   dvPaintFocusRing(painter, this, box, radius, state.focused);
 }
@@ -521,7 +526,8 @@ double DvAiSignalPill::motionScale() const {
 }
 
 void DvAiSignalPill::refreshMotion() {
-  const bool moving = _enter || (_dismissing && _exit->value() > 0);
+  // Under reduced motion the exit is instant: the pill is never drawn faded.
+  const bool moving = _enter || (_dismissing && _exitMs > 0 && _exit->value() > 0);
   if (!moving) {
     if (_motion) setGraphicsEffect(nullptr);
     return;
@@ -543,8 +549,7 @@ void DvAiSignalPill::showHold(std::optional<double> progress) {
 }
 
 void DvAiSignalPill::refreshHoldView() {
-  const bool shown =
-      _shownHold || (_hold->value() > 0 && !DvMotion::reduced(this) && !_dismissing);
+  const bool shown = _shownHold || (_hold->value() > 0 && !DvMotion::reduced(this) && !_dismissing);
   _holdView->setVisible(shown);
   if (shown) {
     _holdView->raise();
@@ -598,7 +603,8 @@ void DvAiSignalPill::onHold() {
   _held = true;
   refreshHoldView();
   _exit->setValue(0);
-  _exit->animateTo(1, DvMotion::d(this, kExitMs), QEasingCurve::Linear);
+  _exitMs = DvMotion::d(this, kExitMs);
+  _exit->animateTo(1, _exitMs, QEasingCurve::Linear);
 }
 
 void DvAiSignalPill::onExitDone() {

@@ -87,8 +87,8 @@ class DvAiSignalPill final : public DvPressable {
 
   // The pill's width in logical pixels before it is laid out, measured with
   // the pill's fonts in `context`'s window (the full label also when compact).
-  [[nodiscard]] static int widthOf(const QWidget* context, const DvSignalStyle& style, bool compact, int count,
-                                   bool warning, bool iconOnly);
+  [[nodiscard]] static int widthOf(const QWidget* context, const DvSignalStyle& style, bool compact,
+                                   int count, bool warning, bool iconOnly);
   [[nodiscard]] static DvTextStyle textStyle(const DvSignalStyle& style, bool compact);
   [[nodiscard]] static DvTextStyle countStyle(const DvSignalStyle& style, bool compact);
 
@@ -148,6 +148,7 @@ class DvAiSignalPill final : public DvPressable {
   DvAnimation* _enter = nullptr;
   DvAnimation* _hold = nullptr;
   DvAnimation* _exit = nullptr;
+  int _exitMs = 0;
   bool _tracking = false;
   QPointF _downAt;
   bool _dismissing = false;

@@ -273,7 +273,8 @@ void DvAiText::paintEvent(QPaintEvent*) {
   const int count = static_cast<int>(_clusters.size()) - 1;
   if (f.revealed < count) {
     QTextLayout::FormatRange rest;
-    rest.start = std::min(_clusters[static_cast<size_t>(f.revealed)], static_cast<int>(_layout.text().size()));
+    rest.start =
+        std::min(_clusters[static_cast<size_t>(f.revealed)], static_cast<int>(_layout.text().size()));
     rest.length = static_cast<int>(_layout.text().size()) - rest.start;
     rest.format.setForeground(Qt::transparent);
     hidden << rest;
@@ -312,7 +313,8 @@ void DvAiText::paintGlyphs(QPainter& painter, const std::vector<Glyph>& glyphs) 
     }
     const QSizeF size = cached->size();
     const double sx = size.width() > box.width() ? box.width() / size.width() : 1;
-    const QPointF at(box.left() + (box.width() - size.width() * sx) / 2, box.top() + (box.height() - size.height()) / 2);
+    const QPointF at(box.left() + (box.width() - size.width() * sx) / 2,
+                     box.top() + (box.height() - size.height()) / 2);
     if (sx == 1) {
       painter.drawStaticText(at, *cached);
     } else {

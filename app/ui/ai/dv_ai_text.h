@@ -29,8 +29,8 @@ class DvAiText final : public QWidget {
   Q_OBJECT
 
  public:
-  explicit DvAiText(const QString& text = {}, std::optional<DvTextStyle> style = std::nullopt, int maxLines = 1,
-                    Qt::TextElideMode overflow = Qt::ElideRight, QWidget* parent = nullptr);
+  explicit DvAiText(const QString& text = {}, std::optional<DvTextStyle> style = std::nullopt,
+                    int maxLines = 1, Qt::TextElideMode overflow = Qt::ElideRight, QWidget* parent = nullptr);
   ~DvAiText() override;
 
   void setText(const QString& text);

@@ -33,10 +33,10 @@ constexpr double kBorderDarkEmphasis = 0.55, kBorderDark = 0.30, kBorderLightEmp
                  kBorderLight = 0.22;
 
 // Glyphs of the icon font for the roles that have none in the named set.
-constexpr char32_t kReplyGlyph = 0xE569;    // message-circle-reply
-constexpr char32_t kWorkingGlyph = 0xE30B;  // cog
-constexpr char32_t kBlockedGlyph = 0xE051;  // ban, as the blockers view in the navigation
-constexpr char32_t kNeedsYouGlyph = 0xE1D7; // hand
+constexpr char32_t kReplyGlyph = 0xE569;     // message-circle-reply
+constexpr char32_t kWorkingGlyph = 0xE30B;   // cog
+constexpr char32_t kBlockedGlyph = 0xE051;   // ban, as the blockers view in the navigation
+constexpr char32_t kNeedsYouGlyph = 0xE1D7;  // hand
 
 DvSignalStyle make(const DravelPalette& palette, Hue hue, DvIconRef icon, const QString& label,
                    const QString& shortLabel, bool emphasis, bool spins = false) {
@@ -45,10 +45,11 @@ DvSignalStyle make(const DravelPalette& palette, Hue hue, DvIconRef icon, const 
   const QColor color = QColor::fromRgba(dark ? colors.dark : colors.light);
   const double fill =
       dark ? (emphasis ? kFillDarkEmphasis : kFillDark) : (emphasis ? kFillLightEmphasis : kFillLight);
-  const double border =
-      dark ? (emphasis ? kBorderDarkEmphasis : kBorderDark) : (emphasis ? kBorderLightEmphasis : kBorderLight);
-  return DvSignalStyle{label,           shortLabel, std::move(icon), color, dvWithAlpha(color, fill),
-                       dvWithAlpha(color, border), emphasis,  spins};
+  const double border = dark ? (emphasis ? kBorderDarkEmphasis : kBorderDark)
+                             : (emphasis ? kBorderLightEmphasis : kBorderLight);
+  return DvSignalStyle{
+      label,    shortLabel, std::move(icon), color, dvWithAlpha(color, fill), dvWithAlpha(color, border),
+      emphasis, spins};
 }
 
 }  // namespace

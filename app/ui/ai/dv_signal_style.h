@@ -16,9 +16,9 @@ struct DvSignalStyle {
   QString label;       // a pill that is not compact
   QString shortLabel;  // compact pills, signal rows
   DvIconRef icon;
-  QColor color;       // icon, text, hold fill
-  QColor background;  // pill fill
-  QColor border;      // pill outline
+  QColor color;           // icon, text, hold fill
+  QColor background;      // pill fill
+  QColor border;          // pill outline
   bool emphasis = false;  // the signal needs the user
   bool spins = false;     // the icon turns while an assistant works
 

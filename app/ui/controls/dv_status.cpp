@@ -533,8 +533,8 @@ void DvSubtaskProgress::paintEvent(QPaintEvent*) {
            _track.isValid() ? _track : p.surfaceHover, DvTokens::px(this, _thickness));
   if (_pulse.running()) {
     const double scale = DvEnvironment::of(this).scale();
-    DvAiGlowPainter{&DvAiEffectSpec::subtaskProgress(), p.accent, p.isDark, height() / scale / 2,
-                    kPulseSparkle, scale}
+    DvAiGlowPainter{
+        &DvAiEffectSpec::subtaskProgress(), p.accent, p.isDark, height() / scale / 2, kPulseSparkle, scale}
         .paint(painter, QRectF(rect()), _pulse.value());
   }
 }

@@ -141,7 +141,8 @@ void DvAiGlowPainter::paint(QPainter& painter, const QRectF& rect, double t) con
   painter.restore();
 
   if (fade > 0) {
-    const double alpha = spec->bar ? (isDark ? kBarFrameDark : kBarFrameLight) : (isDark ? kFrameDark : kFrameLight);
+    const double alpha =
+        spec->bar ? (isDark ? kBarFrameDark : kBarFrameLight) : (isDark ? kFrameDark : kFrameLight);
     strokeOutline(painter, W, H, radius, dvWithAlpha(color, fade * alpha));
   }
 
@@ -187,7 +188,8 @@ void DvAiShimmerPainter::paint(QPainter& painter, const QRectF& rect, double t) 
                    dvWithAlpha(color, (isDark ? kShimmerTintDark : kShimmerTintLight) * (1 - p)));
   const double centre = kShimmerStart * W + kShimmerTravel * W * DvAiEase::inOutCubic(p);
   const double peak = (isDark ? kShimmerPeakDark : kShimmerPeakLight) * std::sqrt(1 - p);
-  fillBand(painter, centre - kShimmerBandHalf * W, centre + kShimmerBandHalf * W, H, dvWithAlpha(color, peak));
+  fillBand(painter, centre - kShimmerBandHalf * W, centre + kShimmerBandHalf * W, H,
+           dvWithAlpha(color, peak));
   painter.restore();
   strokeOutline(painter, W, H, H / 2,
                 dvWithAlpha(color, (isDark ? kShimmerLineDark : kShimmerLineLight) * (1 - p)));

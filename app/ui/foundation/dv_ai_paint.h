@@ -25,13 +25,13 @@ struct DvAiEase {
 // One kind of effect: its length and the phase windows in t (0..1 over the length).
 struct DvAiEffectSpec {
   int lengthMs;
-  double sweepEnd;      // tint, sweep band and frame end here (not for the bar style)
-  double textEnd;       // resolving text ends here; 0: never resolves
-  double drawInStart;   // the clockwise draw-in runs between these; equal: never
+  double sweepEnd;     // tint, sweep band and frame end here (not for the bar style)
+  double textEnd;      // resolving text ends here; 0: never resolves
+  double drawInStart;  // the clockwise draw-in runs between these; equal: never
   double drawInEnd;
-  double sparkleRadius; // the sparkle's base radius
-  bool bar;             // the moved-entry style: fading gradient and a bar at the left edge
-  double peakDark;      // the sweep band's peak alpha in dark and in light themes
+  double sparkleRadius;  // the sparkle's base radius
+  bool bar;              // the moved-entry style: fading gradient and a bar at the left edge
+  double peakDark;       // the sweep band's peak alpha in dark and in light themes
   double peakLight;
 
   [[nodiscard]] static const DvAiEffectSpec& appear();

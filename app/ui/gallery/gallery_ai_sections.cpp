@@ -34,10 +34,11 @@ struct KindCase {
   const char* caption;
   const char* key;
 };
-constexpr std::array<KindCase, 4> kKinds{{{AiEffectKind::appear, "appear", "gallery:appear"},
-                                          {AiEffectKind::move, "move", "gallery:move"},
-                                          {AiEffectKind::note, "note", "gallery:note"},
-                                          {AiEffectKind::subtaskProgress, "subtaskProgress", "gallery:progress"}}};
+constexpr std::array<KindCase, 4> kKinds{
+    {{AiEffectKind::appear, "appear", "gallery:appear"},
+     {AiEffectKind::move, "move", "gallery:move"},
+     {AiEffectKind::note, "note", "gallery:note"},
+     {AiEffectKind::subtaskProgress, "subtaskProgress", "gallery:progress"}}};
 
 // A card as a workflow entry shows it: a status mark drawn in, and a title.
 QWidget* entryCard(const QString& title, int lines) {
@@ -66,8 +67,8 @@ class GlowFrame final : public QWidget {
     QPainter painter(this);
     const QRectF area(rect());
     dvFillRounded(painter, area, DvTokens::rMd, p.surface, p.border);
-    DvAiGlowPainter{&dvAiEffectSpec(_kind), p.accent, p.isDark, DvTokens::rMd, QPointF(1, -1),
-                    DvEnvironment::of(this).scale()}
+    DvAiGlowPainter{&dvAiEffectSpec(_kind), p.accent,       p.isDark,
+                    DvTokens::rMd,          QPointF(1, -1), DvEnvironment::of(this).scale()}
         .paint(painter, area, _t);
   }
 
@@ -168,10 +169,12 @@ QWidget* effectsSection() {
       },
       DvButtonVariant::secondary, DvButtonSize::sm);
 
-  auto* plain = new DvAiText(QStringLiteral("Fuera de un anfitrión el texto se ve tal cual"), std::nullopt, 1);
+  auto* plain =
+      new DvAiText(QStringLiteral("Fuera de un anfitrión el texto se ve tal cual"), std::nullopt, 1);
   plain->setFixedWidth(260);
 
-  std::vector<QWidget*> rows{flowRow(cells, 18), flowRow({captioned(plain, "DvAiText sin efecto"), again}, 18)};
+  std::vector<QWidget*> rows{flowRow(cells, 18),
+                             flowRow({captioned(plain, "DvAiText sin efecto"), again}, 18)};
   for (const auto& k : kKinds) {
     std::vector<QWidget*> frames;
     for (double t : {0.02, 0.1, 0.25, 0.5, 0.9}) {
@@ -199,7 +202,8 @@ TaskSignal signalOf(TaskSignalKind kind) {
 // An icon that takes its style from the window it is shown in.
 DvAiSignalIcon* signalIcon(TaskSignalKind kind) {
   auto* icon = new DvAiSignalIcon(DvSignalStyle::of(DravelPalette::named("dark"), kind), 18);
-  dvFollowEnvironment(icon, [icon, kind] { icon->setStyle(DvSignalStyle::of(DravelPalette::of(icon), kind)); });
+  dvFollowEnvironment(icon,
+                      [icon, kind] { icon->setStyle(DvSignalStyle::of(DravelPalette::of(icon), kind)); });
   return icon;
 }
 
@@ -211,7 +215,8 @@ QWidget* pillsSection() {
     compact.push_back(pill({.signal = signalOf(kind), .compact = true, .onTap = noop}));
   }
   for (TaskSignalGroup group : kTaskSignalGroups) {
-    groups.push_back(pill({.group = group, .count = group == TaskSignalGroup::needsYou ? 3 : 1, .onTap = noop}));
+    groups.push_back(
+        pill({.group = group, .count = group == TaskSignalGroup::needsYou ? 3 : 1, .onTap = noop}));
     groups.push_back(pill({.group = group, .count = 2, .compact = true, .onTap = noop}));
     groups.push_back(pill({.group = group, .count = 1, .iconOnly = true, .onTap = noop}));
   }
@@ -240,14 +245,14 @@ QWidget* pillsSection() {
   auto* spinning = signalIcon(TaskSignalKind::working);
   auto* still = signalIcon(TaskSignalKind::needsReview);
 
-  return column({flowRow(kinds, 10), flowRow(compact, 10), flowRow(groups, 10),
-                 flowRow({captioned(hovered, "hover"), captioned(focused, "focus"), captioned(holding, "holding 55 %"),
-                          captioned(warned, "warning"), captioned(warnedIcon, "icon-only warning"),
-                          captioned(counted, "count 12"), captioned(arriving, "pulse"),
-                          captioned(inert, "sin onTap"), captioned(narrow, "compact 50 px"),
-                          captioned(roomy, "compact 60 px")},
-                         14),
-                 flowRow({captioned(spinning, "working icon"), captioned(still, "needs review icon")}, 14)});
+  return column(
+      {flowRow(kinds, 10), flowRow(compact, 10), flowRow(groups, 10),
+       flowRow({captioned(hovered, "hover"), captioned(focused, "focus"), captioned(holding, "holding 55 %"),
+                captioned(warned, "warning"), captioned(warnedIcon, "icon-only warning"),
+                captioned(counted, "count 12"), captioned(arriving, "pulse"), captioned(inert, "sin onTap"),
+                captioned(narrow, "compact 50 px"), captioned(roomy, "compact 60 px")},
+               14),
+       flowRow({captioned(spinning, "working icon"), captioned(still, "needs review icon")}, 14)});
 }
 
 const SectionRegistration kSections[] = {

@@ -26,7 +26,8 @@ int main(int argc, char** argv) {
   const QCommandLineOption shot("screenshot", "Write the whole page to this PNG and exit.", "PATH");
   const QCommandLineOption tiles("tile-height",
                                  "Also write the page in tiles of this height (PATH-1.png, ...).", "H");
-  const QCommandLineOption settle("settle", "Milliseconds between showing the page and the grab.", "MS", "500");
+  const QCommandLineOption settle("settle", "Milliseconds between showing the page and the grab.", "MS",
+                                  "500");
   parser.addOptions({theme, width, scale, shot, tiles, settle});
   parser.process(app);
 
