@@ -196,6 +196,7 @@ void DvAiText::ensureLayout() const {
     line.setPosition(QPointF(0, i * lineH + pad));
   }
   _layout.endLayout();
+  _boxes.clear();
 }
 
 DvAiText::Frame DvAiText::frame() const {
@@ -219,7 +220,7 @@ std::vector<DvAiText::Glyph> DvAiText::glyphs(const Frame& frame) const {
     if (end > _kept) break;
     const QString cluster = _text.mid(start, end - start);
     if (isBlank(cluster)) continue;
-    out.push_back({start, end, dvAiGlyphFor(cluster, i, frame.step)});
+    out.push_back({i, dvAiGlyphFor(cluster, i, frame.step)});
   }
   return out;
 }
@@ -283,47 +284,62 @@ void DvAiText::paintEvent(QPaintEvent*) {
   paintGlyphs(painter, glyphs(f));
 }
 
+QRectF DvAiText::boxOf(int cluster) const {
+  if (_boxes.empty()) {
+    // The tight box of every character, measured once per layout.
+    _boxes.resize(_clusters.size() - 1);
+    for (size_t i = 0; i + 1 < _clusters.size(); ++i) {
+      const int start = _clusters[i], end = _clusters[i + 1];
+      if (end > _kept) break;
+      const QTextLine line = _layout.lineForTextPosition(start);
+      if (!line.isValid()) continue;
+      const double x1 = line.cursorToX(start);
+      const double x2 = line.cursorToX(end);
+      _boxes[i] = QRectF(std::min(x1, x2), line.y(), std::abs(x2 - x1), line.ascent() + line.descent());
+    }
+  }
+  return _boxes[static_cast<size_t>(cluster)];
+}
+
 void DvAiText::paintGlyphs(QPainter& painter, const std::vector<Glyph>& glyphs) {
   const auto& palette = DravelPalette::of(this);
   const QColor color = dvWithAlpha(palette.accent, palette.isDark ? kGlyphAlphaDark : kGlyphAlphaLight);
   const QFont font = _layout.font();
-  const double scale = DvEnvironment::of(this).scale() * DvEnvironment::of(this).textScale();
-  if (font != _glyphFont || color != _glyphColor || scale != _glyphScale) {
+  const auto& env = DvEnvironment::of(this);
+  const double scale = env.scale() * env.textScale();
+  const double dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1;
+  if (font != _glyphFont || color != _glyphColor || scale != _glyphScale || dpr != _glyphDpr) {
     _glyphCache.clear();
     _glyphFont = font;
     _glyphColor = color;
     _glyphScale = scale;
+    _glyphDpr = dpr;
   }
-  painter.setPen(color);
-  painter.setFont(font);
+  const QFontMetricsF metrics(font);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform);
   for (const auto& glyph : glyphs) {
-    const QTextLine line = _layout.lineForTextPosition(glyph.start);
-    if (!line.isValid()) continue;
-    const double x1 = line.cursorToX(glyph.start);
-    const double x2 = line.cursorToX(glyph.end);
-    const QRectF box(std::min(x1, x2), line.y(), std::abs(x2 - x1), line.ascent() + line.descent());
+    const QRectF box = boxOf(glyph.cluster);
     if (box.width() <= 0 || box.height() <= 0) continue;
     auto cached = _glyphCache.find(glyph.text);
     if (cached == _glyphCache.end()) {
-      QStaticText laid(glyph.text);
-      laid.setTextFormat(Qt::PlainText);
-      laid.setPerformanceHint(QStaticText::AggressiveCaching);
-      laid.prepare(QTransform(), font);
-      cached = _glyphCache.insert(glyph.text, laid);
+      // Laid out and drawn once per glyph text; a frame only places images.
+      const QSizeF size(metrics.horizontalAdvance(glyph.text), metrics.height());
+      QImage image((size * dpr).toSize().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
+      image.setDevicePixelRatio(dpr);
+      image.fill(Qt::transparent);
+      QPainter face(&image);
+      face.setRenderHint(QPainter::TextAntialiasing);
+      face.setFont(font);
+      face.setPen(color);
+      face.drawText(QPointF(0, metrics.ascent()), glyph.text);
+      face.end();
+      cached = _glyphCache.insert(glyph.text, GlyphImage{image, size});
     }
-    const QSizeF size = cached->size();
+    const QSizeF size = cached->size;
     const double sx = size.width() > box.width() ? box.width() / size.width() : 1;
     const QPointF at(box.left() + (box.width() - size.width() * sx) / 2,
                      box.top() + (box.height() - size.height()) / 2);
-    if (sx == 1) {
-      painter.drawStaticText(at, *cached);
-    } else {
-      painter.save();
-      painter.translate(at);
-      painter.scale(sx, 1);
-      painter.drawStaticText(QPointF(0, 0), *cached);
-      painter.restore();
-    }
+    painter.drawImage(QRectF(at, QSizeF(size.width() * sx, size.height())), cached->image);
   }
 }
 

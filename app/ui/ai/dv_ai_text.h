@@ -3,7 +3,7 @@
 #pragma once
 
 #include <QHash>
-#include <QStaticText>
+#include <QImage>
 #include <QString>
 #include <QTextLayout>
 #include <QWidget>
@@ -66,9 +66,12 @@ class DvAiText final : public QWidget {
     int revealed = 0;
   };
   struct Glyph {
-    int start;
-    int end;
+    int cluster;
     QString text;
+  };
+  struct GlyphImage {
+    QImage image;
+    QSizeF size;  // the glyph's advance and line height
   };
 
   [[nodiscard]] DvTextStyle shownStyle() const;
@@ -78,6 +81,7 @@ class DvAiText final : public QWidget {
   void invalidate();
   [[nodiscard]] Frame frame() const;
   [[nodiscard]] std::vector<Glyph> glyphs(const Frame& frame) const;
+  [[nodiscard]] QRectF boxOf(int cluster) const;
   void paintGlyphs(QPainter& painter, const std::vector<Glyph>& glyphs);
   void onPhase();
 
@@ -94,12 +98,14 @@ class DvAiText final : public QWidget {
   mutable QTextLayout _layout;
   mutable int _kept = 0;
   mutable std::vector<int> _clusters;  // start offsets, then the text's length
+  mutable std::vector<QRectF> _boxes;  // tight boxes of the characters, on first need
 
   // Glyph texts laid out in the glyph style, for the style and text scale they were made for.
-  QHash<QString, QStaticText> _glyphCache;
+  QHash<QString, GlyphImage> _glyphCache;
   QFont _glyphFont;
   QColor _glyphColor;
   double _glyphScale = 0;
+  double _glyphDpr = 0;
 };
 
 }  // namespace dravel

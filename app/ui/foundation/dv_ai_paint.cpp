@@ -43,11 +43,26 @@ void fillBand(QPainter& painter, double left, double right, double height, const
   painter.fillRect(QRectF(left, 0, right - left, height), band);
 }
 
+// A 1-wide outline just inside the rounded rectangle (0, 0, width, height),
+// in logical pixels under the painter's scale. The straight runs are filled
+// as rectangles and only the corners stroked: a stroke of the whole outline
+// rasterizes the whole rectangle, which costs a large glow several times more.
 void strokeOutline(QPainter& painter, double width, double height, double radius, const QColor& color) {
-  painter.setPen(QPen(color, 1));
+  if (width < 2 || height < 2) return;
+  const double r = std::clamp(radius, 0.0, std::min(width, height) / 2);
+  const double edge = std::max(r, 1.0);
+  painter.fillRect(QRectF(r, 0, width - 2 * r, 1), color);
+  painter.fillRect(QRectF(r, height - 1, width - 2 * r, 1), color);
+  painter.fillRect(QRectF(0, edge, 1, height - 2 * edge), color);
+  painter.fillRect(QRectF(width - 1, edge, 1, height - 2 * edge), color);
+  if (r < 1) return;
+  painter.setPen(QPen(color, 1, Qt::SolidLine, Qt::FlatCap));
   painter.setBrush(Qt::NoBrush);
-  const double r = std::max(0.0, radius - 0.5);
-  painter.drawRoundedRect(QRectF(0.5, 0.5, width - 1, height - 1), r, r);
+  const double d = 2 * r - 1;  // the corners' centre line, half a pixel in
+  painter.drawArc(QRectF(0.5, 0.5, d, d), 90 * 16, 90 * 16);
+  painter.drawArc(QRectF(width - 0.5 - d, 0.5, d, d), 0, 90 * 16);
+  painter.drawArc(QRectF(0.5, height - 0.5 - d, d, d), 180 * 16, 90 * 16);
+  painter.drawArc(QRectF(width - 0.5 - d, height - 0.5 - d, d, d), 270 * 16, 90 * 16);
 }
 
 }  // namespace
@@ -113,20 +128,37 @@ void DvAiGlowPainter::paint(QPainter& painter, const QRectF& rect, double t) con
   painter.scale(scale, scale);
   const double W = rect.width() / scale, H = rect.height() / scale;
 
+  // Every fill is one pass over the shape: a clip of the whole shape, or a
+  // second fill, costs a large glow as much again.
+  const QRectF area(0, 0, W, H);
   QPainterPath shape;
-  shape.addRoundedRect(QRectF(0, 0, W, H), radius, radius);
-  painter.save();
-  painter.setClipPath(shape, Qt::IntersectClip);
+  shape.addRoundedRect(area, radius, radius);
+  const auto fill = [&](const QBrush& brush, const QRectF& part) {
+    if (radius <= 0) {
+      painter.fillRect(part, brush);
+      return;
+    }
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(brush);
+    QPainterPath piece;
+    piece.addRect(part);
+    painter.drawPath(part == area ? shape : shape.intersected(piece));
+  };
   double fade = 0;  // what is left of the frame
   if (!spec->bar) {
     const double e = DvAiEase::interval(t, 0, spec->sweepEnd);
     fade = 1 - e;
     if (e < 1) {
-      painter.fillRect(QRectF(0, 0, W, H), dvWithAlpha(color, (isDark ? kTintDark : kTintLight) * (1 - e)));
+      // The tint with the sweep band laid over it, as one gradient.
+      const double tint = (isDark ? kTintDark : kTintLight) * (1 - e);
+      const double peak = (isDark ? spec->peakDark : spec->peakLight) * std::sqrt(1 - e);
       const double w = std::max(W, 1.0);
       const double centre = kBandStart * w + kBandTravel * w * DvAiEase::inOutCubic(e);
-      const double peak = (isDark ? spec->peakDark : spec->peakLight) * std::sqrt(1 - e);
-      fillBand(painter, centre - kBandHalf * w, centre + kBandHalf * w, H, dvWithAlpha(color, peak));
+      QLinearGradient wash(centre - kBandHalf * w, 0, centre + kBandHalf * w, 0);
+      wash.setColorAt(0, dvWithAlpha(color, tint));
+      wash.setColorAt(0.5, dvWithAlpha(color, 1 - (1 - tint) * (1 - peak)));
+      wash.setColorAt(1, dvWithAlpha(color, tint));
+      fill(wash, area);
     }
   } else {
     const double m = DvAiEase::outCubic(t);
@@ -135,10 +167,9 @@ void DvAiGlowPainter::paint(QPainter& painter, const QRectF& rect, double t) con
     wash.setColorAt(0, dvWithAlpha(color, (isDark ? kBarFillDark : kBarFillLight) * (1 - m)));
     wash.setColorAt(kBarFillStop, dvWithAlpha(color, 0));
     wash.setColorAt(1, dvWithAlpha(color, 0));
-    painter.fillRect(QRectF(0, 0, W, H), wash);
-    painter.fillRect(QRectF(0, 0, kBarWidth, H), dvWithAlpha(color, kBarAlpha * (1 - m)));
+    fill(wash, QRectF(0, 0, W * kBarFillStop, H));
+    fill(dvWithAlpha(color, kBarAlpha * (1 - m)), QRectF(0, 0, kBarWidth, H));
   }
-  painter.restore();
 
   if (fade > 0) {
     const double alpha =
