@@ -40,17 +40,21 @@ constexpr std::array<KindCase, 4> kKinds{
      {AiEffectKind::note, "note", "gallery:note"},
      {AiEffectKind::subtaskProgress, "subtaskProgress", "gallery:progress"}}};
 
-// A card as a workflow entry shows it: a status mark drawn in, and a title.
-QWidget* entryCard(const QString& title, int lines) {
+// A workflow entry: a status mark drawn in, and a title; on a card or as a flat row.
+QWidget* entry(const QString& title, int lines, bool card) {
   auto* body = new QWidget;
   auto* row = new QHBoxLayout(body);
-  row->setContentsMargins(0, 0, 0, 0);
+  row->setContentsMargins(card ? 0 : 12, card ? 0 : 8, card ? 0 : 12, card ? 0 : 8);
   row->setSpacing(8);
   row->addWidget(new DvAiDrawIn(new DravelIcon(QStringLiteral("check-circle"), 16)), 0, Qt::AlignTop);
   row->addWidget(new DvAiText(title, std::nullopt, lines), 1);
-  auto* card = new DvSurface(body, 12);
-  card->setFixedWidth(260);
-  return card;
+  if (!card) {
+    body->setFixedWidth(260);
+    return body;
+  }
+  auto* surface = new DvSurface(body, 12);
+  surface->setFixedWidth(260);
+  return surface;
 }
 
 // The glow of one kind at a fixed t, over a small card.
@@ -123,18 +127,22 @@ QWidget* effectsSection() {
     QPointF sparkle(-1, 1);
     switch (k.kind) {
       case AiEffectKind::appear:
-        child = entryCard(kTitle, 3);
+        child = entry(kTitle, 3, true);
         break;
       case AiEffectKind::move:
-        child = entryCard(QStringLiteral("Preparar la demo del cliente"), 1);
+        child = entry(QStringLiteral("Preparar la demo del cliente"), 1, false);
         radius = 0;
         sparkle = QPointF(-1, -1);
         break;
       case AiEffectKind::note: {
+        // A note preview: two lines of the note, flat.
         auto* text = new DvAiText(kNote, std::nullopt, 2);
-        auto* card = new DvSurface(text, 10);
-        card->setFixedWidth(260);
-        child = card;
+        text->setFixedWidth(244);
+        auto* box = new QWidget;
+        auto* inset = new QVBoxLayout(box);
+        inset->setContentsMargins(8, 6, 8, 6);
+        inset->addWidget(text);
+        child = box;
         radius = 4;
         sparkle = QPointF(1, -1);
         break;
