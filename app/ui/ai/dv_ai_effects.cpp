@@ -66,8 +66,13 @@ void DvAiPhase::refresh() {
   DvAiEffectScope* scope = DvAiEffectScope::maybeOf(_owner);
   if (scope != _scope) {
     disconnect(_scopeConnection);
+    disconnect(_scopeGone);
     _scope = scope;
-    if (scope) _scopeConnection = connect(scope, &DvAiEffectScope::changed, this, &DvAiPhase::rebind);
+    if (scope) {
+      _scopeConnection = connect(scope, &DvAiEffectScope::changed, this, &DvAiPhase::rebind);
+      // A host that goes away takes its effect with it.
+      _scopeGone = connect(scope, &QObject::destroyed, this, &DvAiPhase::rebind);
+    }
   }
   rebind();
 }

@@ -48,6 +48,7 @@ class DvAiPhase final : public QObject {
   std::optional<AiEffectKind> _kind;
   bool _active = false;
   QMetaObject::Connection _scopeConnection;
+  QMetaObject::Connection _scopeGone;
   QMetaObject::Connection _tickConnection;
 };
 

@@ -196,6 +196,21 @@ TEST_F(DvAiEffectHostTest, ViewsBuiltAfterTheirWindowStayPlain) {
   EXPECT_FALSE(text->resolving());
 }
 
+TEST_F(DvAiEffectHostTest, TextLeavingItsHostMidEffectShowsPlainly) {
+  showWindow();
+  registry.mark(kKey, AiEffectKind::appear);
+  auto* text = new DvAiText(QStringLiteral("Se va"));
+  auto* h = host(kKey, text);
+  clock.advance(100);
+  ASSERT_TRUE(text->resolving());
+  text->setParent(window.get());
+  text->show();
+  EXPECT_FALSE(text->resolving());
+  EXPECT_EQ(text->revealedCount(), text->characterCount());
+
+  (void)h;
+}
+
 class DvSubtaskPulseTest : public test::AiUiTest {};
 
 TEST_F(DvSubtaskPulseTest, ANewDoneCountTakesTheBarsMarkAndPulses) {
