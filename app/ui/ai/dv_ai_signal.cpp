@@ -7,6 +7,7 @@
 #include <QPainterPath>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "app/ui/foundation/dv_ai_paint.h"
 #include "app/ui/foundation/dv_environment.h"
@@ -64,6 +65,11 @@ double naturalWidth(const Measure& m, bool iconOnly, double labelWidth, int coun
   if (count >= 2) width += kCountGap + countWidth;
   if (warning) width += (iconOnly ? kIconOnlyWarningGap : kWarningGap) + m.icon;
   return width;
+}
+
+double countWidthOf(const QWidget* context, const DvTextStyle& style, int count) {
+  if (count < 2) return 0;
+  return tabularWidth(QFontMetricsF(style.fontFor(context)), QString::number(count)) / scaleOf(context);
 }
 
 }  // namespace
@@ -338,14 +344,16 @@ DvTextStyle DvAiSignalPill::countStyle(const DvSignalStyle& style, bool compact)
 
 int DvAiSignalPill::widthOf(const QWidget* context, const DvSignalStyle& style, bool compact, int count,
                             bool warning, bool iconOnly) {
-  const double s = scaleOf(context);
+  return widthFor(context, style, style.label, compact, count, warning, iconOnly);
+}
+
+int DvAiSignalPill::widthFor(const QWidget* context, const DvSignalStyle& style, const QString& label,
+                             bool compact, int count, bool warning, bool iconOnly) {
+  const double labelWidth =
+      iconOnly ? 0 : dvTextWidth(context, label, textStyle(style, compact)) / scaleOf(context);
+  const double countWidth = countWidthOf(context, countStyle(style, compact), count);
   const Measure m = measureOf(compact, iconOnly, count);
-  const double label = iconOnly ? 0 : dvTextWidth(context, style.label, textStyle(style, compact)) / s;
-  const double counted = count >= 2 ? tabularWidth(QFontMetricsF(countStyle(style, compact).fontFor(context)),
-                                                   QString::number(count)) /
-                                          s
-                                    : 0;
-  return static_cast<int>(std::ceil(naturalWidth(m, iconOnly, label, count, counted, warning))) + 1;
+  return static_cast<int>(std::ceil(naturalWidth(m, iconOnly, labelWidth, count, countWidth, warning))) + 1;
 }
 
 DvAiSignalPill::Layout DvAiSignalPill::layoutFor(double available) const {
@@ -355,23 +363,18 @@ DvAiSignalPill::Layout DvAiSignalPill::layoutFor(double available) const {
   const bool warning = _options.warning.has_value();
   Layout out;
   const QString label = compact ? _style.shortLabel : _style.label;
-  const double fullLabel = dvTextWidth(this, label, textStyle(_style, compact)) / s;
-  const QString countText = QString::number(count);
-  const double countWidth =
-      count >= 2 ? tabularWidth(QFontMetricsF(countStyle(_style, compact).fontFor(this)), countText) / s : 0;
   const auto widthWith = [&](bool iconOnly) {
-    const Measure m = measureOf(compact, iconOnly, count);
-    return (std::ceil(naturalWidth(m, iconOnly, iconOnly ? 0 : fullLabel, count, countWidth, warning)) + 1) *
-           s;
+    return widthFor(this, _style, label, compact, count, warning, iconOnly) * s;
   };
   // A compact pill keeps its label while it is given its whole width or at
   // least the minimum; narrower, it shows only its icon.
   out.iconOnly =
       _options.iconOnly || (compact && available < kCompactMinWidth * s && available < widthWith(false));
-  const Measure m = measureOf(compact, out.iconOnly, count);
-  const double labelWidth = out.iconOnly ? 0 : fullLabel;
-  const double natural = naturalWidth(m, out.iconOnly, labelWidth, count, countWidth, warning);
   out.width = widthWith(out.iconOnly);
+  const Measure m = measureOf(compact, out.iconOnly, count);
+  const double labelWidth = out.iconOnly ? 0 : dvTextWidth(this, label, textStyle(_style, compact)) / s;
+  const double countWidth = countWidthOf(this, countStyle(_style, compact), count);
+  const double natural = naturalWidth(m, out.iconOnly, labelWidth, count, countWidth, warning);
 
   const double boxWidth = std::min(available, out.width) / s;
   const double top = (height() / s - m.height) / 2;

@@ -129,6 +129,9 @@ class DvAiSignalPill final : public DvPressable {
   };
 
   [[nodiscard]] Layout layoutFor(double available) const;
+  // widthOf with the label the pill shows.
+  [[nodiscard]] static int widthFor(const QWidget* context, const DvSignalStyle& style, const QString& label,
+                                    bool compact, int count, bool warning, bool iconOnly);
   void restyle();
   void placeContent();
   void startEnter();
