@@ -50,11 +50,7 @@ class DigestCache {
     }
     auto digest = std::make_shared<const Digest>(digestOf(html));
     const std::lock_guard lock(_mutex);
-    if (_byText.size() >= kMaxEntries || _bytes > kMaxBytes) {
-      _byText.clear();
-      _byBuffer.clear();
-      _bytes = 0;
-    }
+    makeRoom(html);
     _byText.insert(html, digest);
     _bytes += html.size();
     remember(html, digest);
@@ -65,11 +61,20 @@ class DigestCache {
   static constexpr qsizetype kMaxEntries = 8192;
   static constexpr qsizetype kMaxBytes = 32 << 20;
 
+  // Both maps keep texts alive: past either limit they start afresh.
+  void makeRoom(const QString& html) {
+    if (_byText.size() + _byBuffer.size() < 2 * kMaxEntries && _bytes + html.size() <= kMaxBytes) return;
+    _byText.clear();
+    _byBuffer.clear();
+    _bytes = 0;
+  }
+
   void remember(const QString& html, const std::shared_ptr<const Digest>& digest) {
     if (html.isEmpty()) return;
-    if (_byBuffer.size() >= kMaxEntries) _byBuffer.clear();
+    makeRoom(html);
     // The kept copy holds the buffer, so its address is not reused meanwhile.
     _byBuffer.insert(html.constData(), {html, digest});
+    _bytes += html.size();
   }
 
   std::mutex _mutex;
