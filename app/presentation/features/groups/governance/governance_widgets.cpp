@@ -44,6 +44,8 @@ void KeyedWidgets::end() {
       continue;
     }
     if (QWidget* gone = it.value().data()) {
+      // Its key is free at once, though the widget goes only on the next turn.
+      gone->setObjectName(QString());
       gone->hide();
       gone->deleteLater();
     }

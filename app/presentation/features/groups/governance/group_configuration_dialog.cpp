@@ -225,8 +225,15 @@ QWidget* GroupConfigDialog::_label(const QString& key, const QString& text, int 
 
 void GroupConfigDialog::_sync() {
   _widgets.begin();
-  for (DvTextField* field : {_creditDefaultController, _timeZoneController}) field->hide();
+  _creditFieldsPlaced = false;
   _content->setChildren({_frame()});
+  // The fields outlive the credits tab: they keep what was typed for the save.
+  if (!_creditFieldsPlaced) {
+    for (DvTextField* field : {_creditDefaultController, _timeZoneController}) {
+      field->hide();
+      if (field->parentWidget() != this) field->setParent(this);
+    }
+  }
   _widgets.end();
   _syncActions();
 }
@@ -354,6 +361,7 @@ QWidget* GroupConfigDialog::_creditsTab() {
     _edit(std::move(config));
   });
   for (DvTextField* field : {_creditDefaultController, _timeZoneController}) field->setEnabled(editable);
+  _creditFieldsPlaced = true;
   tab->setChildren({row, _creditDefaultController, _timeZoneController,
                     _label(QStringLiteral("config-timezone-note"),
                            QStringLiteral("Define el día en que cuenta cada cierre en el rendimiento."),

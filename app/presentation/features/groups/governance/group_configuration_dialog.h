@@ -98,6 +98,7 @@ class GroupConfigDialog final : public QWidget {
   const TaskGroup _group;
   DvTextField* _creditDefaultController;
   DvTextField* _timeZoneController;
+  bool _creditFieldsPlaced = false;
   bool _loading = true;
   bool _saving = false;
   bool _loadFailed = false;
