@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QScrollBar>
 #include <QVBoxLayout>
 #include <algorithm>
 
@@ -23,6 +24,7 @@ namespace {
 
 constexpr double kLineGap = 12;
 constexpr double kRowTextGap = 2;
+constexpr double kScrollGap = 8;
 
 // Takes every item out of `layout` without deleting its widget.
 void emptyLayout(QLayout* layout) {
@@ -100,6 +102,28 @@ BodyScroll::BodyScroll(QWidget* content, int minimum, QWidget* parent)
   heightForWidthPolicy(this);
   // The viewport has no layout to pass the content's changes of size on.
   content->installEventFilter(this);
+  // Room between the content and the bar while it shows.
+  connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int max) {
+    if (widget()) widget()->setContentsMargins(0, 0, max > 0 ? DvTokens::ipx(this, kScrollGap) : 0, 0);
+  });
+  dvFollowEnvironment(this, [this] { paintBar(); });
+  paintBar();
+}
+
+// The bar in the theme's colours rather than the platform's.
+void BodyScroll::paintBar() {
+  const DravelPalette& p = DravelPalette::of(this);
+  QPalette bar = verticalScrollBar()->palette();
+  for (const auto role : {QPalette::Window, QPalette::Base, QPalette::AlternateBase})
+    bar.setColor(role, p.surface);
+  bar.setColor(QPalette::Button, p.surfaceAlt);
+  for (const auto role :
+       {QPalette::Light, QPalette::Midlight, QPalette::Mid, QPalette::Dark, QPalette::Shadow})
+    bar.setColor(role, p.border);
+  bar.setColor(QPalette::ButtonText, p.textMuted);
+  bar.setColor(QPalette::WindowText, p.textMuted);
+  bar.setColor(QPalette::Highlight, p.accent);
+  verticalScrollBar()->setPalette(bar);
 }
 
 bool BodyScroll::eventFilter(QObject* watched, QEvent* event) {

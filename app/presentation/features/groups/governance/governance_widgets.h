@@ -93,6 +93,7 @@ class BodyScroll final : public QScrollArea {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  void paintBar();
   int _minimum;
 };
 

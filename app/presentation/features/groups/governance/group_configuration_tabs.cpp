@@ -23,7 +23,7 @@ using governance::LabeledLine;
 namespace {
 
 constexpr int kSelectWidth = 130;
-constexpr int kScopeSelectWidth = 220;
+constexpr int kScopeSelectWidth = 260;
 
 struct Flag {
   const char* key;
