@@ -1,8 +1,8 @@
 // The dialogs and views the workspace screen opens that other screens
-// provide: the task detail, the document reader, the task form and the
-// settings. Each is optional; while one is missing the screen's entry point
-// for it does nothing beyond recording the recent item. Quick open is the
-// screen's own unless one is given here.
+// provide: the task detail, the document reader, the task form, the
+// settings and the group dialogs. Each is optional; while one is missing the
+// screen's entry point for it does nothing beyond recording the recent item.
+// Quick open is the screen's own unless one is given here.
 #pragma once
 
 #include <QCoro/QCoroTask>
@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "app/models/records/task_document.h"
+#include "app/models/records/task_group.h"
 #include "app/models/records/task_item.h"
 
 namespace dravel {
@@ -63,6 +64,9 @@ struct WorkspacePresenters {
   std::function<QWidget*(const TaskDocument& document, const EntityTabContext& context)> documentTabView;
   // The notes thread of a task, group, sprint or document, opened from `anchor`.
   std::function<void(QWidget* anchor, const QString& type, const QString& id)> showNotes;
+  // A group's configuration and performance dialogs (the group menu, the focus board's settings).
+  std::function<void(QWidget* context, const TaskGroup& group)> showGroupConfig;
+  std::function<void(QWidget* context, const TaskGroup& group)> showGroupPerformance;
 };
 
 }  // namespace dravel

@@ -29,6 +29,7 @@
 namespace dravel {
 
 class AiSignalPrefs;
+class CanvasGroupDrag;
 class CanvasView;
 class DravelController;
 class DvAnimation;
@@ -40,6 +41,7 @@ class GridPainter;
 class LocalNotificationService;
 class RecentItems;
 class SyncScheduler;
+class TaskDrag;
 class WorkflowZenPrefs;
 class WorkspacePageHost;
 class WorkspaceTabBar;
@@ -247,6 +249,7 @@ class WorkspaceScreen final : public QWidget, private CanvasHost {
   [[nodiscard]] DravelController& controller() override { return _controller; }
   [[nodiscard]] WorkspaceViewFields& fields() override;
   [[nodiscard]] double bottomReserve() const override { return _bottomInset; }
+  [[nodiscard]] double navInset() const override { return _mobileNavInset; }
   void rebuild() override;
   void openGroupFocus(const QString& groupId) override { openFocus(groupId); }
   void tapTask(const TaskItem& task) override { clickTask(task); }
@@ -283,6 +286,8 @@ class WorkspaceScreen final : public QWidget, private CanvasHost {
 
   // Canvas.
   CanvasScreenState _canvasState;
+  mutable QPointer<TaskDrag> _taskDrag;
+  mutable QPointer<CanvasGroupDrag> _groupDrag;
   QHash<QString, QString> _groupDocumentQuery;
 
   // Workflow and zen.

@@ -301,7 +301,12 @@ namespace dravel {
 CanvasView* WorkspaceScreen::canvas() const { return qobject_cast<CanvasView*>(_pages->page()); }
 
 bool WorkspaceScreen::userDragging() const {
-  return TaskDrag::of(this).active().has_value() || CanvasGroupDrag::of(this).active().has_value();
+  // Asked by every animated list on every layout: the window's states are looked up once.
+  if (!_taskDrag || _taskDrag->parent() != window()) {
+    _taskDrag = &TaskDrag::of(this);
+    _groupDrag = &CanvasGroupDrag::of(this);
+  }
+  return _taskDrag->active().has_value() || _groupDrag->active().has_value();
 }
 
 WorkspaceViewFields& WorkspaceScreen::fields() { return _session->fields(); }
@@ -316,7 +321,9 @@ void WorkspaceScreen::chooseGroupColor(const TaskGroup& group) {
   startCaught(_pickGroupColor(group), "pick a group's colour");
 }
 
-void WorkspaceScreen::deleteGroup(const TaskGroup& group) { startCaught(_deleteEntity(group), "delete a group"); }
+void WorkspaceScreen::deleteGroup(const TaskGroup& group) {
+  startCaught(_deleteEntity(group), "delete a group");
+}
 
 void WorkspaceScreen::createTaskIn(const QString& groupId) {
   TaskFormPresets presets;

@@ -2,7 +2,10 @@
 // Always plain text: what users or the server wrote is never read as markup.
 #pragma once
 
+#include <QStaticText>
 #include <QWidget>
+#include <utility>
+#include <vector>
 
 #include "app/ui/foundation/dv_palette.h"
 #include "app/ui/foundation/dv_text.h"
@@ -30,9 +33,13 @@ class DvLabel final : public QWidget {
   void setColor(const QColor& color);
   // Zero keeps the role's weight.
   void setWeight(int weight);
+  // A size in logical pixels in place of the role's; zero keeps the role's.
+  void setSize(double size);
   // Wraps onto at most `maxLines` lines (0 = no limit); one line is elided.
   void setMaxLines(int maxLines);
   void setAlignment(Qt::Alignment align);
+  // A line through one-line text in `color`; an invalid colour draws none.
+  void setStrike(const QColor& color);
 
   [[nodiscard]] DvTextStyle style() const;
   [[nodiscard]] QSize sizeHint() const override;
@@ -50,8 +57,16 @@ class DvLabel final : public QWidget {
   DvColorRole _colorRole;
   QColor _color;
   int _weight = 0;
+  double _size = 0;
   int _maxLines = 1;
   Qt::Alignment _align = Qt::AlignLeft | Qt::AlignVCenter;
+  QColor _strike;
+  // One line laid out once per text, width and font, not on every paint.
+  QString _shownKey;
+  QStaticText _shown;
+  double _shownWidth = 0;
+  QString _linesKey;
+  std::vector<std::pair<QPointF, QStaticText>> _lines;
 };
 
 }  // namespace dravel

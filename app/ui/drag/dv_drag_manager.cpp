@@ -4,10 +4,12 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QMouseEvent>
+#include <QMultiHash>
 #include <QPainter>
 #include <QPlainTextEdit>
 #include <QScrollBar>
 #include <QTextEdit>
+#include <algorithm>
 
 #include "app/ui/controls/dv_pressable.h"
 #include "app/ui/foundation/dv_paint.h"
@@ -80,6 +82,13 @@ class DvDragRouter final : public QObject {
          qobject_cast<const QPlainTextEdit*>(widget);
 }
 
+// The targets of each widget that has any: a drag's move looks each widget
+// under the pointer up here instead of going through its children.
+QMultiHash<const QWidget*, DvDropTarget*>& targetsByWidget() {
+  static QMultiHash<const QWidget*, DvDropTarget*> targets;
+  return targets;
+}
+
 template <typename T>
 [[nodiscard]] QList<T*> attachedTo(const QWidget* widget) {
   return widget->findChildren<T*>(QString(), Qt::FindDirectChildrenOnly);
@@ -95,7 +104,11 @@ DvDragSource::DvDragSource(QWidget* widget, Start start)
 DvDragSource::~DvDragSource() = default;
 
 DvDropTarget::DvDropTarget(QWidget* widget, QString type, Accepts accepts)
-    : QObject(widget), _widget(widget), _type(std::move(type)), _accepts(std::move(accepts)) {}
+    : QObject(widget), _widget(widget), _type(std::move(type)), _accepts(std::move(accepts)) {
+  targetsByWidget().insert(widget, this);
+}
+
+DvDropTarget::~DvDropTarget() { targetsByWidget().remove(_widget, this); }
 
 DvPanArea::DvPanArea(QWidget* widget, std::function<void(QPoint)> onPan, std::function<void()> onEnd)
     : QObject(widget), _widget(widget), _onPan(std::move(onPan)), _onEnd(std::move(onEnd)) {
@@ -327,7 +340,10 @@ DvDropTarget* DvDragManager::targetAt(QPoint global) const {
   QWidget* hit = _window->childAt(_window->mapFromGlobal(global));
   for (QWidget* at = hit; at; at = at->isWindow() ? nullptr : at->parentWidget()) {
     if (!at->isVisible()) continue;
-    for (DvDropTarget* target : attachedTo<DvDropTarget>(at)) {
+    // Added first, asked first.
+    QList<DvDropTarget*> targets = targetsByWidget().values(at);
+    std::reverse(targets.begin(), targets.end());
+    for (DvDropTarget* target : targets) {
       if (target->accepts(_drag->payload)) return target;
     }
   }

@@ -89,6 +89,7 @@ class DvDropTarget final : public QObject {
   using Handler = std::function<void(const DvDragEvent&)>;
 
   DvDropTarget(QWidget* widget, QString type, Accepts accepts);
+  ~DvDropTarget() override;
 
   void setOnEnter(Handler fn) { _onEnter = std::move(fn); }
   void setOnMove(Handler fn) { _onMove = std::move(fn); }

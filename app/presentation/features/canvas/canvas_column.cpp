@@ -79,12 +79,12 @@ class CanvasColumnGroups::Entry final : public QWidget {
     });
     QObject::connect(source, &DvDragSource::started, this, [this] {
       CanvasGroupDrag::of(this).setActive(_group);
-      dvSetOpacity(_card, kDraggedOpacity);
+      fade(true);
     });
     QObject::connect(source, &DvDragSource::moved, this,
                      [this](QPoint global) { _column.autoScroll(global); });
     QObject::connect(source, &DvDragSource::ended, this, [this] {
-      dvSetOpacity(_card, 1);
+      fade(false);
       _column.stopScroll();
       CanvasGroupDrag::of(this).setActive(std::nullopt);
     });
@@ -103,6 +103,11 @@ class CanvasColumnGroups::Entry final : public QWidget {
     return (_bar->isVisible() ? kBarHeight + kBarGap : 0) + heightOf(_card, width) + kCardGap;
   }
   [[nodiscard]] QSize sizeHint() const override { return {width(), heightForWidth(width())}; }
+  // The card's centre in global coordinates, also while a faded copy stands in for it.
+  [[nodiscard]] std::optional<int> cardCentre() const {
+    if (!_card || !isVisible() || _card->height() <= 0) return std::nullopt;
+    return mapToGlobal(_card->geometry().center()).y();
+  }
 
  protected:
   void resizeEvent(QResizeEvent*) override { place(); }
@@ -113,8 +118,29 @@ class CanvasColumnGroups::Entry final : public QWidget {
     }
     return QWidget::event(event);
   }
+  void paintEvent(QPaintEvent*) override {
+    if (_faded.isNull() || !_card) return;
+    // A picture taken once at the drag's start: the card is not drawn again each frame.
+    QPainter painter(this);
+    painter.setOpacity(kDraggedOpacity);
+    painter.drawPixmap(_card->geometry().topLeft(), _faded);
+  }
 
  private:
+  void fade(bool faded) {
+    if (!_card) return;
+    _faded = QPixmap();
+    if (faded) {
+      // Without the window's background, so the rounded corners stay clear.
+      const qreal ratio = _card->devicePixelRatioF();
+      _faded = QPixmap(_card->size() * ratio);
+      _faded.setDevicePixelRatio(ratio);
+      _faded.fill(Qt::transparent);
+      _card->render(&_faded, QPoint(), QRegion(), QWidget::DrawChildren);
+    }
+    _card->setVisible(!faded);
+    update();
+  }
   void place() {
     int y = 0;
     if (_bar->isVisible()) {
@@ -128,6 +154,7 @@ class CanvasColumnGroups::Entry final : public QWidget {
   TaskGroup _group;
   DropBar* _bar;
   QPointer<QWidget> _card;
+  QPixmap _faded;
 };
 
 // After the groups: the bar of the last slot, the empty drop area of a
@@ -291,12 +318,8 @@ QWidget* CanvasColumnGroups::cardOf(const QString& groupId) const {
 int CanvasColumnGroups::slotFor(QPoint pointer) const {
   std::vector<std::optional<int>> centres;
   for (const TaskGroup& group : _groups) {
-    const QWidget* card = cardOf(group.id);
-    if (!card || !card->isVisible() || card->height() <= 0) {
-      centres.emplace_back();
-      continue;
-    }
-    centres.emplace_back(card->mapToGlobal(QPoint(0, card->height() / 2)).y());
+    const auto found = _entries.find(group.id);
+    centres.push_back(found != _entries.end() && found->second ? found->second->cardCentre() : std::nullopt);
   }
   return canvasSlotFor(centres, pointer.y());
 }

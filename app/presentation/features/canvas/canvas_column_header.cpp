@@ -21,6 +21,8 @@ namespace dravel {
 namespace {
 
 constexpr int kDescriptionGap = 4;
+// Between the header and the column's first card.
+constexpr int kGapBelow = 16;
 constexpr int kDeleteBox = 32;
 constexpr int kDeleteGap = 8;
 constexpr double kTitleSize = 18;
@@ -239,7 +241,7 @@ int CanvasColumnHeader::heightForWidth(int width) const {
   const auto heightOf = [textWidth](const QWidget* w) {
     return w->hasHeightForWidth() ? w->heightForWidth(textWidth) : w->sizeHint().height();
   };
-  return std::max(kDeleteBox, heightOf(title)) + kDescriptionGap + heightOf(description);
+  return std::max(kDeleteBox, heightOf(title)) + kDescriptionGap + heightOf(description) + kGapBelow;
 }
 
 QSize CanvasColumnHeader::sizeHint() const { return {320, heightForWidth(320)}; }

@@ -70,7 +70,8 @@ QWidget* createGroupControl(CanvasHost& host, int column, int position) {
     config.field = QString::fromUtf8(kCreateFieldLabel);
     config.mode = EntityFormMode::card;
     watchForm(host, config, [&state] { state.newGroupColumn.reset(); });
-    config.onSubmit = [&host, column, position, context = config.id](QString name, Json) -> QCoro::Task<bool> {
+    config.onSubmit = [&host, column, position, context = config.id](QString name,
+                                                                     Json) -> QCoro::Task<bool> {
       GroupDraft draft;
       draft.title = name.trimmed();
       draft.columnIndex = column;
@@ -117,7 +118,8 @@ QWidget* inlineGroupForm(CanvasHost& host, const TaskGroup& group, bool descript
   config.kind = QStringLiteral("group");
   config.id = group.id;
   config.title = QString::fromUtf8(description ? "Editar descripción" : "Editar título");
-  config.field = QString::fromUtf8(description ? EntityForm::kGroupDescriptionField : EntityForm::kGroupTitleField);
+  config.field =
+      QString::fromUtf8(description ? EntityForm::kGroupDescriptionField : EntityForm::kGroupTitleField);
   config.initialValue = description ? group.description.value_or(QString()) : group.title;
   config.base = groupBase(group);
   config.mode = EntityFormMode::inlineField;
@@ -134,7 +136,8 @@ QWidget* inlineGroupForm(CanvasHost& host, const TaskGroup& group, bool descript
     co_return co_await host.controller().updateGroup(edited, std::move(patch));
   };
   auto* form = new EntityForm(host.controller(), std::move(config));
-  form->setObjectName(QStringLiteral("group-%1-%2").arg(group.id, description ? QStringLiteral("true") : QStringLiteral("false")));
+  form->setObjectName(QStringLiteral("group-%1-%2")
+                          .arg(group.id, description ? QStringLiteral("true") : QStringLiteral("false")));
   return form;
 }
 

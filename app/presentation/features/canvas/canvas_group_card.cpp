@@ -127,13 +127,13 @@ class ProgressBar final : public QWidget {
   QColor _color;
 };
 
-QWidget* section(QWidget* child, QMargins margins, bool line = false) {
-  auto* box = new QWidget;
-  auto* layout = new QHBoxLayout(box);
-  layout->setContentsMargins(margins);
-  layout->addWidget(child);
-  box->setProperty("rowLine", line);
-  return box;
+// A row of the card with its insets, as a layout: the card paints fewer widgets.
+QHBoxLayout* section(QVBoxLayout* card, QMargins margins, int spacing = 0) {
+  auto* row = new QHBoxLayout;
+  row->setContentsMargins(margins);
+  row->setSpacing(spacing);
+  card->addLayout(row);
+  return row;
 }
 
 DvLabel* caption(QWidget* parent = nullptr) {
@@ -230,7 +230,7 @@ void CanvasGroupCard::buildHeader() {
 
 void CanvasGroupCard::buildSections() {
   _shared = caption();
-  _layout->addWidget(section(_shared, {14, 0, 14, 8}));
+  section(_layout, {14, 0, 14, 8})->addWidget(_shared);
   _descriptionText = new DvLabel(QString(), DvTextRole::small, DvColorRole::text);
   _descriptionText->setMaxLines(0);
   _descriptionText->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -238,29 +238,24 @@ void CanvasGroupCard::buildSections() {
   auto* descriptionBox = new QVBoxLayout(_description);
   descriptionBox->setContentsMargins(0, 0, 0, 0);
   descriptionBox->addWidget(_descriptionText);
-  _layout->addWidget(section(_description, {14, 0, 14, 8}));
+  _descriptionRow = section(_layout, {14, 0, 14, 8});
+  _descriptionRow->addWidget(_description);
 
-  _due = new QWidget;
-  auto* dueRow = new QHBoxLayout(_due);
-  dueRow->setContentsMargins(14, 0, 14, 8);
-  dueRow->setSpacing(6);
-  dueRow->addWidget(new DravelIcon(QStringLiteral("calendar"), 13));
+  QHBoxLayout* dueRow = section(_layout, {14, 0, 14, 8}, 6);
+  _due = new DravelIcon(QStringLiteral("calendar"), 13);
+  dueRow->addWidget(_due);
   _dueText = caption();
   dueRow->addWidget(_dueText, 1);
-  _layout->addWidget(_due);
 
   _counts = caption();
   _counts->setMaxLines(2);
-  _layout->addWidget(section(_counts, {14, 0, 14, 10}));
+  section(_layout, {14, 0, 14, 10})->addWidget(_counts);
 
-  _progress = new QWidget;
-  auto* progressRow = new QHBoxLayout(_progress);
-  progressRow->setContentsMargins(14, 0, 14, 10);
-  progressRow->setSpacing(10);
-  progressRow->addWidget(new ProgressBar(_progress), 1, Qt::AlignVCenter);
+  QHBoxLayout* progressRow = section(_layout, {14, 0, 14, 10}, 10);
+  _progress = new ProgressBar(nullptr);
+  progressRow->addWidget(_progress, 1, Qt::AlignVCenter);
   _percent = caption();
   progressRow->addWidget(_percent);
-  _layout->addWidget(_progress);
 
   _actions = new QWidget;
   _actions->setProperty("rowLine", true);
@@ -349,7 +344,7 @@ void CanvasGroupCard::sync(const TaskGroup& group) {
 
   // Shared line, description, due date.
   _shared->setText(QStringLiteral("Compartido · Grupo de: ") + _ownerLabel(group.owner));
-  _shared->parentWidget()->setVisible(group.sharedWithMe);
+  _shared->setVisible(group.sharedWithMe);
   const QString description = group.description.value_or(QString());
   QWidget* descriptionForm =
       editingDescription ? (_descriptionForm ? _descriptionForm.data() : inlineGroupForm(_host, group, true))
@@ -361,7 +356,6 @@ void CanvasGroupCard::sync(const TaskGroup& group) {
       static_cast<QHBoxLayout*>(_description->parentWidget()->layout())->addWidget(descriptionForm);
   }
   _description->setVisible(!_descriptionForm && (!description.isEmpty() || canOpenForm));
-  _description->parentWidget()->setVisible(_descriptionForm || !description.isEmpty() || canOpenForm);
   _descriptionText->setText(description.isEmpty() ? QStringLiteral("+ Descripción") : description);
   _descriptionText->setColorRole(description.isEmpty() ? DvColorRole::textFaint : DvColorRole::text);
   _description->setObjectName(QStringLiteral("canvas-group-description-") + group.id);
@@ -369,14 +363,16 @@ void CanvasGroupCard::sync(const TaskGroup& group) {
                                      : DvPressable::Action());
   const std::optional<QString> due = _dayLabel(group.dueDate);
   _due->setVisible(due.has_value());
+  _dueText->setVisible(due.has_value());
   _dueText->setText(due.value_or(QString()));
 
   // Counts and progress.
   _counts->setText(canvasCountsText(counts));
   _progress->setVisible(progress.total > 0);
+  _percent->setVisible(progress.total > 0);
   _progressValue = progress.percent / 100.0;
-  _progress->findChild<QWidget*>()->setAccessibleDescription(QStringLiteral("%1%").arg(progress.percent));
-  static_cast<ProgressBar*>(_progress->layout()->itemAt(0)->widget())->set(_progressValue, color);
+  _progress->setAccessibleDescription(QStringLiteral("%1%").arg(progress.percent));
+  static_cast<ProgressBar*>(_progress)->set(_progressValue, color);
   _percent->setText(QStringLiteral("%1%").arg(progress.percent));
 
   // Actions.

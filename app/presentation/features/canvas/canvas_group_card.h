@@ -11,6 +11,7 @@
 #include "app/models/records/task_group.h"
 #include "app/models/records/task_item.h"
 
+class QHBoxLayout;
 class QVBoxLayout;
 
 namespace dravel {
@@ -73,6 +74,7 @@ class CanvasGroupCard final : public QWidget {
   DvPressable* _description;
   DvLabel* _descriptionText;
   QPointer<QWidget> _descriptionForm;
+  QHBoxLayout* _descriptionRow = nullptr;
   QWidget* _due;
   DvLabel* _dueText;
   DvLabel* _counts;

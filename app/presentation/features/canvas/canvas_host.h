@@ -41,6 +41,8 @@ class CanvasHost {
   // The top bar's height and the room the floating buttons keep at the bottom.
   [[nodiscard]] virtual double topInset() const = 0;
   [[nodiscard]] virtual double bottomReserve() const = 0;
+  // The bottom navigation's height on narrow windows, 0 on wide ones.
+  [[nodiscard]] virtual double navInset() const = 0;
   // A task, group or workflow row drag runs in the window.
   [[nodiscard]] virtual bool userDragging() const = 0;
   // The screen state changed: rebuild.

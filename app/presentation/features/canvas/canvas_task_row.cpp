@@ -99,18 +99,19 @@ void CanvasTaskRow::setTask(const TaskItem& task) {
   setObjectName(QStringLiteral("canvas-row-") + task.id);
   _draggable->setTask(task);
   _handle->setTask(task);
+  // An empty handle takes no paint either.
+  _handle->setVisible(taskDragHandleVisible(_controller, task));
   _due = _dayLabel(task.dueDate);
   _overdue = taskOverdue(task, today());
   _initial.reset();
   if (!task.assignees.empty()) _initial = assigneeInitial(task.assignees.front());
   const bool done = taskMarkOf(task.status) == TaskMark::completed;
   const DravelPalette& palette = DravelPalette::of(this);
-  DvTextStyle style = DvText::make(done ? palette.textFaint : palette.text, 400, kTitleSize);
   _titleLabel->setText(task.title);
+  _titleLabel->setRole(DvTextRole::body);
   _titleLabel->setColor(done ? palette.textFaint : palette.text);
-  QFont font = style.fontFor(this);
-  font.setStrikeOut(done);
-  _titleLabel->setFont(font);
+  // Struck through in the border colour.
+  _titleLabel->setStrike(done ? palette.border : QColor());
   setSemanticLabel(task.title);
   setAccessibleDescription(taskStatusLabel(task.status));
   resizeEvent(nullptr);

@@ -20,6 +20,7 @@
 #include "app/ui/controls/dv_button.h"
 #include "app/ui/controls/dv_pressable.h"
 #include "app/ui/drag/dv_drag_manager.h"
+#include "app/ui/foundation/dv_paint.h"
 #include "app/ui/foundation/dv_palette.h"
 
 namespace dravel {
@@ -64,7 +65,7 @@ void CanvasDots::set(int pages, int current) {
   layout()->addWidget(previous);
   const CanvasDotsWindow window = canvasDotsWindow(pages, current);
   for (int i = window.first; i < window.first + window.count; ++i) {
-    auto* dot = new DvPressable;
+    auto* dot = new DvPressable(this);
     dot->setObjectName(QStringLiteral("canvas-dot-%1").arg(i));
     dot->setFixedSize(kDotBox, kDotBox);
     const int target = canvasDotTarget(pages, current, i);
@@ -89,10 +90,21 @@ void CanvasDots::set(int pages, int current) {
   next->setObjectName(QStringLiteral("canvas-dots-next"));
   next->setBoxSize(kArrowBox);
   layout()->addWidget(next);
+  // Shown now, so the size below counts them.
+  for (QWidget* child : findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly)) child->show();
   adjustSize();
 }
 
 QSize CanvasDots::sizeHint() const { return layout()->sizeHint(); }
+
+void CanvasDots::paintEvent(QPaintEvent*) {
+  // A pill of the surface, so the dots read over the cards beneath.
+  QPainter painter(this);
+  painter.setRenderHint(QPainter::Antialiasing);
+  const DravelPalette& palette = DravelPalette::of(this);
+  dvFillRounded(painter, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), height() / 2.0, palette.surface,
+                palette.border);
+}
 
 CanvasView::CanvasView(CanvasHost& host, QWidget* parent)
     : QWidget(parent),
@@ -222,7 +234,7 @@ void CanvasView::sync() {
   _dots->adjustSize();
   // Above the bottom navigation that covers the view on narrow windows.
   _dots->move((width() - _dots->width()) / 2,
-              height() - static_cast<int>(_host.bottomReserve()) - kDotsLift - _dots->height());
+              height() - static_cast<int>(_host.navInset()) - kDotsLift - _dots->height());
   _dots->raise();
   _syncing = false;
 }

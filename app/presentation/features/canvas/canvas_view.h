@@ -31,6 +31,9 @@ class CanvasDots final : public QWidget {
   void set(int pages, int current);
   [[nodiscard]] QSize sizeHint() const override;
 
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
  private:
   std::function<void(int)> _go;
   int _pages = 0;

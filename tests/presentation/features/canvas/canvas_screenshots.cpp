@@ -98,6 +98,8 @@ int main(int argc, char** argv) {
             pointer.moveTo(to, {100, 260});
             if (!DvDragManager::of(&screen)->active()) std::printf("the group drag did not start\n");
             shot(QStringLiteral("group-drag"));
+            // Let go without a drop: every width starts from the same canvas.
+            DvDragManager::of(&screen)->cancel();
             pointer.releaseHere();
             screen.sync();
           }
@@ -105,6 +107,15 @@ int main(int argc, char** argv) {
         if (auto* title = screen.findChild<DvPressable*>(QStringLiteral("column-title"))) {
           title->activate();
           shot(QStringLiteral("column-edit"));
+          screen.setFocus();
+        }
+        // A card's title edited in place.
+        if (!controller.groups.empty()) {
+          const QString key = QStringLiteral("canvas-group-title-") + controller.groups[0].id;
+          if (auto* title = screen.findChild<DvPressable*>(key)) {
+            title->activate();
+            shot(QStringLiteral("card-edit"));
+          }
         }
       } else {
         canvas->goToPage(1);
