@@ -7,6 +7,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <algorithm>
 
 #include "app/models/json/json.h"
 #include "tests/support/local_workspace_server.h"
@@ -77,7 +78,16 @@ Json readConfig(LocalWorkspaceServer& server, const QString& userId) {
 Json readFlashcards(LocalWorkspaceServer& server, const QString& userId) {
   Json data = Json::object();
   data["decks"] = rowsOf(server, kDecks, userId);
-  data["cards"] = rowsOf(server, kCards, userId);
+  // The client shows cards in the order received: each deck's in its order.
+  Json cards = rowsOf(server, kCards, userId);
+  std::stable_sort(cards.begin(), cards.end(), [](const Json& a, const Json& b) {
+    const auto key = [](const Json& card) {
+      return std::pair(card.value("deckId", Json("")).get<std::string>(),
+                       json::integerOnly(card.value("position", Json(0))).value_or(0));
+    };
+    return key(a) < key(b);
+  });
+  data["cards"] = std::move(cards);
   const Json& hidden = server.collection(kHiddenDecks)[text(userId)];
   data["hiddenDeckIds"] = hidden.is_array() ? hidden : Json::array();
   data["hasMore"] = false;
