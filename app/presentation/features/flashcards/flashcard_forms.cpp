@@ -83,6 +83,7 @@ FlashcardForm::FlashcardForm(Kind kind, DravelController& controller, Flashcards
   rows->addWidget(_messageLine);
   rows->addWidget(_errorLine);
   rows->addWidget(_review, 0, Qt::AlignLeft);
+  rows->addStretch(1);
 
   QWidget* shownBody = body;
   if (!deckForm) {
@@ -92,6 +93,7 @@ FlashcardForm::FlashcardForm(Kind kind, DravelController& controller, Flashcards
     scroll->setWidgetResizable(true);
     scroll->viewport()->setAutoFillBackground(false);
     scroll->setWidget(body);
+    body->setAutoFillBackground(false);
     scroll->setMinimumHeight(std::min(body->sizeHint().height(), 360));
     shownBody = scroll;
   }

@@ -177,6 +177,7 @@ FlashcardReviewDialog::FlashcardReviewDialog(DravelController& controller, std::
   column->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
   column->setSpacing(0);
   _scroll->setWidget(_content);
+  _content->setAutoFillBackground(false);
 
   // The session: header, face, hint, grades and the lines under them.
   _session = new QWidget(_content);

@@ -208,7 +208,16 @@ void DeckTile::setFace(const DeckTileFace& face) {
 }
 
 QSize DeckTile::sizeHint() const {
-  return {DvTokens::ipx(this, kWidth), DvTokens::ipx(this, _face.menuTooltip ? kMenuHeight : kHeight)};
+  // At least the tile's height; more when the subtitle wraps onto a second line.
+  const double s = scaleOf(this);
+  const double pad = DvTokens::px(this, kTilePadding);
+  const DvTextStyle subtitle = DvText::caption(QColor());
+  const double inner = DvTokens::px(this, kWidth) - 2 * pad;
+  const int lines = dvTextWidth(this, _face.subtitle, subtitle) > inner ? 2 : 1;
+  const double needed = 2 * pad + DvTokens::px(this, 28) + DvTokens::px(this, 8) +
+                        DvText::label(QColor(), 600).lineHeightPx(s) + 1 + lines * subtitle.lineHeightPx(s);
+  const int least = DvTokens::ipx(this, _face.menuTooltip ? kMenuHeight : kHeight);
+  return {DvTokens::ipx(this, kWidth), std::max(least, static_cast<int>(std::ceil(needed)))};
 }
 
 void DeckTile::resizeEvent(QResizeEvent*) {
@@ -234,16 +243,15 @@ void DeckTile::paintEvent(QPaintEvent*) {
                 _face.selected ? pal.surface : pal.surfaceAlt);
   dvPaintIcon(p, iconRect, DvIconRef("layers"), DvTokens::px(this, 15),
               _face.selected ? pal.accent : pal.textMuted);
-  const double s = scaleOf(this);
   const DvTextStyle title = DvText::label(pal.text, 600);
   const DvTextStyle subtitle = DvText::caption(pal.textMuted);
-  const double subtitleHeight = 2 * subtitle.lineHeightPx(s);
-  const double bottom = box.bottom() - pad;
-  const QRectF subtitleRect(box.left() + pad, bottom - subtitleHeight, box.width() - 2 * pad, subtitleHeight);
-  const QRectF titleRect(box.left() + pad, subtitleRect.top() - title.lineHeightPx(s) - 2,
-                         box.width() - 2 * pad, title.lineHeightPx(s));
+  const double s = scaleOf(this);
+  // From the top: the icon, the title on one line, the subtitle on at most two.
+  const QRectF titleRect(box.left() + pad, iconRect.bottom() + DvTokens::px(this, 8), box.width() - 2 * pad,
+                         title.lineHeightPx(s));
   dvDrawText(p, this, titleRect, _face.title, title);
-  // At most two lines: the box holds two and the text is cut at its end.
+  const QRectF subtitleRect(titleRect.left(), titleRect.bottom() + 1, titleRect.width(),
+                            2 * subtitle.lineHeightPx(s));
   p.save();
   p.setClipRect(subtitleRect);
   dvDrawText(p, this, subtitleRect, _face.subtitle, subtitle, Qt::AlignLeft | Qt::AlignTop, true);

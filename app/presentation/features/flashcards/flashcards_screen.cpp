@@ -7,7 +7,6 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
-#include "app/presentation/centred_box.h"
 #include "app/presentation/features/flashcards/flashcard_forms.h"
 #include "app/presentation/features/flashcards/flashcard_review_dialog.h"
 #include "app/presentation/features/flashcards/flashcard_tiles.h"
@@ -236,9 +235,11 @@ void FlashcardsScreen::_build() {
   _mixedTile = new DeckTile(deckHolder);
   _mixedTile->setObjectName(QStringLiteral("flashcards-deck-mixed"));
   _mixedTile->setOnTap([this] { setDeck(std::nullopt); });
-  _deckRow->addWidget(_mixedTile);
+  _deckRow->addWidget(_mixedTile, 0, Qt::AlignTop);
   _deckRow->addStretch(1);
   strip->setWidget(deckHolder);
+  deckHolder->setAutoFillBackground(false);
+  _deckStrip = strip;
   column->addWidget(strip);
 
   // 12. Cards.
@@ -263,7 +264,18 @@ void FlashcardsScreen::_build() {
   column->addWidget(_noCards);
   column->addStretch(1);
 
-  _scroll->setWidget(new CentredBox(content, kMaxWidth, kPagePadding));
+  // The content at most 1200 wide, centred, from the top.
+  auto* page = new QWidget;
+  page->setObjectName(QStringLiteral("flashcards-page"));
+  _pageRow = new QHBoxLayout(page);
+  _pageRow->setContentsMargins(kPagePadding, kPagePadding, kPagePadding, kPagePadding);
+  content->setMaximumWidth(kMaxWidth);
+  _pageRow->addStretch(0);
+  _pageRow->addWidget(content, 1);
+  _pageRow->addStretch(0);
+  _scroll->setWidget(page);
+  // The scroll area fills its page with the toolkit's colour; the view paints the theme's.
+  page->setAutoFillBackground(false);
 }
 
 bool FlashcardsScreen::canEdit(const QString& groupId) const {
@@ -498,7 +510,7 @@ void FlashcardsScreen::_syncDecks() {
     tile->setFace(face);
     if (_deckRow->indexOf(tile) != position) {
       _deckRow->removeWidget(tile);
-      _deckRow->insertWidget(position, tile);
+      _deckRow->insertWidget(position, tile, 0, Qt::AlignTop);
     }
     tile->show();
     ++position;
@@ -508,9 +520,15 @@ void FlashcardsScreen::_syncDecks() {
       ++it;
       continue;
     }
+    it.value()->hide();
     it.value()->deleteLater();
     it = _deckTiles.erase(it);
   }
+  // The strip is as tall as its tallest tile, with room for its scroll bar.
+  int tallest = _mixedTile->sizeHint().height();
+  for (DeckTile* tile : std::as_const(_deckTiles)) tallest = std::max(tallest, tile->sizeHint().height());
+  const int bar = _deckStrip->horizontalScrollBar()->sizeHint().height();
+  _deckStrip->setFixedHeight(tallest + 4 + bar);
 }
 
 void FlashcardsScreen::_syncCards() {
@@ -603,9 +621,8 @@ void FlashcardsScreen::_applyWidth() {
       _statsBottom->addStretch(1);
     }
   }
-  const int padding = logical >= kFilterRowWidth ? kPagePadding : kNarrowPadding;
-  if (auto* box = qobject_cast<CentredBox*>(_scroll->widget()))
-    box->setContentsMargins(0, padding - kPagePadding, 0, 0);
+  const int padding = DvTokens::ipx(this, logical >= kFilterRowWidth ? kPagePadding : kNarrowPadding);
+  _pageRow->setContentsMargins(padding, padding, padding, padding);
 }
 
 void FlashcardsScreen::resizeEvent(QResizeEvent* event) {

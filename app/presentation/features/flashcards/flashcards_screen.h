@@ -95,6 +95,8 @@ class FlashcardsScreen final : public QWidget {
   bool _statsWide = true;
 
   QScrollArea* _scroll = nullptr;
+  QHBoxLayout* _pageRow = nullptr;
+  QScrollArea* _deckStrip = nullptr;
   FlashcardsBox* _featurePanel = nullptr;
   DvLabel* _featureText = nullptr;
   DvButton* _featureReview = nullptr;
