@@ -207,6 +207,11 @@ void DeckTile::setFace(const DeckTileFace& face) {
   update();
 }
 
+void DeckTile::setMenuItems(std::vector<DvMenuItem> items) {
+  _menuItems = items;
+  _menu->setItems(std::move(items));
+}
+
 QSize DeckTile::sizeHint() const {
   // At least the tile's height; more when the subtitle wraps onto a second line.
   const double s = scaleOf(this);

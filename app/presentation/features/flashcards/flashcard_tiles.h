@@ -11,6 +11,7 @@
 #include "app/models/records/flashcard.h"
 #include "app/ui/controls/dv_pressable.h"
 #include "app/ui/foundation/dv_text.h"
+#include "app/ui/overlays/dv_menu_item.h"
 
 class QVBoxLayout;
 class QHBoxLayout;
@@ -133,6 +134,8 @@ class DeckTile final : public DvPressable {
   [[nodiscard]] const DeckTileFace& face() const { return _face; }
   // The menu button's face; its items and choice are set by the view.
   [[nodiscard]] DvMenuButton* menu() const { return _menu; }
+  void setMenuItems(std::vector<DvMenuItem> items);
+  [[nodiscard]] const std::vector<DvMenuItem>& menuItems() const { return _menuItems; }
   [[nodiscard]] QSize sizeHint() const override;
 
  protected:
@@ -142,6 +145,7 @@ class DeckTile final : public DvPressable {
  private:
   DeckTileFace _face;
   DvMenuButton* _menu = nullptr;
+  std::vector<DvMenuItem> _menuItems;
 };
 
 // What a card tile shows and offers.

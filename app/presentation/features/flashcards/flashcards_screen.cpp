@@ -505,7 +505,9 @@ void FlashcardsScreen::_syncDecks() {
           items.push_back(remove);
         }
       }
-      tile->menu()->setItems(std::move(items));
+      tile->setMenuItems(std::move(items));
+    } else {
+      tile->setMenuItems({});
     }
     tile->setFace(face);
     if (_deckRow->indexOf(tile) != position) {

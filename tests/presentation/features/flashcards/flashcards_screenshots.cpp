@@ -13,8 +13,8 @@
 #include "app/data/store/memory_workspace_store.h"
 #include "app/platform/memory_secret_store.h"
 #include "app/presentation/features/flashcards/flashcard_review_dialog.h"
-#include "app/presentation/features/flashcards/flashcards_screen.h"
 #include "app/presentation/features/flashcards/flashcard_tiles.h"
+#include "app/presentation/features/flashcards/flashcards_screen.h"
 #include "app/state/controller/dravel_controller.h"
 #include "app/ui/controls/dv_pressable.h"
 #include "app/ui/foundation/dv_environment.h"
@@ -58,10 +58,11 @@ int main(int argc, char** argv) {
   QDir().mkpath(out);
   test::LocalWorkspaceServer server;
   server.start();
-  const QString user = server.addAccount(QStringLiteral("ana@example.com"), QStringLiteral("secreto"),
-                                         QStringLiteral("Ana"));
+  const QString user =
+      server.addAccount(QStringLiteral("ana@example.com"), QStringLiteral("secreto"), QStringLiteral("Ana"));
   test::seedSampleWorkspace(server, user);
-  auto repository = std::make_shared<HttpDravelRepository>(std::make_shared<MemorySecretStore>(), server.origin());
+  auto repository =
+      std::make_shared<HttpDravelRepository>(std::make_shared<MemorySecretStore>(), server.origin());
   DravelControllerOptions options;
   options.workspaceOrigin = QUrl(server.origin());
   options.workspaceStore = std::make_shared<MemoryWorkspaceStore>();
