@@ -6,6 +6,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 #include <cmath>
+#include <limits>
 
 #include "app/ui/controls/dv_button.h"
 #include "app/ui/controls/dv_label.h"
@@ -265,7 +266,7 @@ void DeckTile::paintEvent(QPaintEvent*) {
 
 // ---- Card tile ----
 
-CardTile::CardTile(QWidget* parent) : QWidget(parent) {
+CardTile::CardTile(Actions actions, QWidget* parent) : QWidget(parent), _actionsOf(std::move(actions)) {
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(kCardPadding, kCardPadding, kCardPadding, kCardPadding);
   column->setSpacing(8);
@@ -309,7 +310,10 @@ CardTile::CardTile(QWidget* parent) : QWidget(parent) {
   row->addWidget(_down);
   column->addWidget(_actions);
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
-  dvFollowEnvironment(this, [this] { _paintStatus(); });
+  dvFollowEnvironment(this, [this] {
+    _heightWidth = -1;
+    _paintStatus();
+  });
 }
 
 void CardTile::_paintStatus() {
@@ -317,7 +321,9 @@ void CardTile::_paintStatus() {
   _status->setColor(_face.card.due ? flashcardDueColor(dark) : flashcardScheduledColor(dark));
 }
 
-void CardTile::setFace(const CardTileFace& face, Actions actions) {
+void CardTile::setFace(const CardTileFace& face) {
+  if (_hasFace && face == _face) return;
+  const Actions& actions = _actionsOf;
   const bool reflow = !_hasFace || face.card.front != _face.card.front || face.card.hint != _face.card.hint ||
                       face.editable != _face.editable;
   _face = face;
@@ -338,10 +344,19 @@ void CardTile::setFace(const CardTileFace& face, Actions actions) {
   _down->setTooltip(QStringLiteral("Bajar tarjeta ") + face.card.front);
   _up->setOnPressed(face.movable && face.canWrite && !face.first ? actions.up : DvPressable::Action());
   _down->setOnPressed(face.movable && face.canWrite && !face.last ? actions.down : DvPressable::Action());
-  if (reflow) updateGeometry();
+  if (reflow) {
+    _heightWidth = -1;
+    updateGeometry();
+  }
 }
 
-int CardTile::heightForWidth(int width) const { return dvLayoutHeightForWidth(layout(), width); }
+int CardTile::heightForWidth(int width) const {
+  if (width != _heightWidth) {
+    _height = dvLayoutHeightForWidth(layout(), width);
+    _heightWidth = width;
+  }
+  return _height;
+}
 
 QSize CardTile::sizeHint() const {
   const int width = DvTokens::ipx(this, kWidth);
@@ -350,6 +365,7 @@ QSize CardTile::sizeHint() const {
 
 void CardTile::changeEvent(QEvent* event) {
   QWidget::changeEvent(event);
+  if (event->type() == QEvent::FontChange || event->type() == QEvent::StyleChange) _heightWidth = -1;
   if (event->type() == QEvent::PaletteChange) _paintStatus();
 }
 
@@ -370,7 +386,6 @@ TileWrap::TileWrap(int tileWidth, int gap, QWidget* parent)
 
 void TileWrap::setTiles(std::vector<QWidget*> tiles) {
   _tiles = std::move(tiles);
-  for (QWidget* tile : _tiles) tile->show();
   updateGeometry();
   _place(width(), true);
 }
@@ -380,6 +395,16 @@ int TileWrap::_place(int width, bool apply) const {
   const int gap = DvTokens::ipx(this, _gap);
   const int perRow = std::max(1, (width + gap) / (tile + gap));
   const int shownWidth = std::min(tile, width);
+  // The band worth placing: the shown part of the viewport and one more
+  // screen above and below it, so a scroll finds its tiles ready.
+  int bandTop = std::numeric_limits<int>::min() / 2;
+  int bandBottom = std::numeric_limits<int>::max() / 2;
+  if (apply && _viewport) {
+    const int top = mapFrom(_viewport, QPoint(0, 0)).y();
+    const int h = _viewport->height();
+    bandTop = top - h;
+    bandBottom = top + 2 * h;
+  }
   int y = 0;
   for (std::size_t start = 0; start < _tiles.size(); start += static_cast<std::size_t>(perRow)) {
     const std::size_t end = std::min(_tiles.size(), start + static_cast<std::size_t>(perRow));
@@ -387,9 +412,16 @@ int TileWrap::_place(int width, bool apply) const {
     for (std::size_t i = start; i < end; ++i)
       rowHeight = std::max(rowHeight, _tiles[i]->heightForWidth(shownWidth));
     if (apply) {
+      const bool near = y + rowHeight >= bandTop && y <= bandBottom;
       for (std::size_t i = start; i < end; ++i) {
-        const int x = static_cast<int>(i - start) * (tile + gap);
-        _tiles[i]->setGeometry(x, y, shownWidth, rowHeight);
+        QWidget* t = _tiles[i];
+        if (!near) {
+          if (!t->isHidden()) t->hide();
+          continue;
+        }
+        const QRect place(static_cast<int>(i - start) * (tile + gap), y, shownWidth, rowHeight);
+        if (t->geometry() != place) t->setGeometry(place);
+        if (t->isHidden()) t->show();
       }
     }
     y += rowHeight + gap;

@@ -158,6 +158,8 @@ struct CardTileFace {
   bool canWrite = false;
   bool first = false;
   bool last = false;
+
+  bool operator==(const CardTileFace&) const = default;
 };
 
 class CardTile final : public QWidget {
@@ -170,8 +172,9 @@ class CardTile final : public QWidget {
     std::function<void()> edit, remove, up, down;
   };
 
-  explicit CardTile(QWidget* parent = nullptr);
-  void setFace(const CardTileFace& face, Actions actions);
+  CardTile(Actions actions, QWidget* parent = nullptr);
+  // Nothing happens when the face is the one shown.
+  void setFace(const CardTileFace& face);
   [[nodiscard]] const CardTileFace& face() const { return _face; }
 
   [[nodiscard]] bool hasHeightForWidth() const override { return true; }
@@ -185,8 +188,12 @@ class CardTile final : public QWidget {
  private:
   void _paintStatus();
 
+  Actions _actionsOf;
   CardTileFace _face;
   bool _hasFace = false;
+  // The last height asked for, by width: a relayout of many tiles asks often.
+  mutable int _heightWidth = -1;
+  mutable int _height = 0;
   DvLabel* _status;
   DvLabel* _deck;
   DvLabel* _front;
@@ -199,14 +206,18 @@ class CardTile final : public QWidget {
 };
 
 // Tiles of one width side by side, wrapped, `gap` apart; rows as tall as
-// their tallest tile.
+// their tallest tile. Only the tiles near the shown part of `viewport` are
+// placed and shown; the others wait hidden until scrolled to.
 class TileWrap final : public QWidget {
   Q_OBJECT
 
  public:
   TileWrap(int tileWidth, int gap, QWidget* parent = nullptr);
-  // The tiles in this order (children of this widget); the rest are hidden.
+  // The tiles in this order (children of this widget); the caller hides the rest.
   void setTiles(std::vector<QWidget*> tiles);
+  void setViewport(QWidget* viewport) { _viewport = viewport; }
+  // Places the tiles again for the part now shown.
+  void relayout() { _place(width(), true); }
   [[nodiscard]] const std::vector<QWidget*>& tiles() const { return _tiles; }
 
   [[nodiscard]] bool hasHeightForWidth() const override { return true; }
@@ -222,6 +233,7 @@ class TileWrap final : public QWidget {
   int _tileWidth;
   int _gap;
   std::vector<QWidget*> _tiles;
+  QPointer<QWidget> _viewport;
 };
 
 // The status colours of a card tile, per theme.

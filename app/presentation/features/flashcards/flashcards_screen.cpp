@@ -258,6 +258,8 @@ void FlashcardsScreen::_build() {
   // 13. The card tiles.
   _cardWrap = new TileWrap(CardTile::kWidth, kTileGap);
   _cardWrap->setObjectName(QStringLiteral("flashcards-cards"));
+  _cardWrap->setViewport(_scroll->viewport());
+  connect(_scroll->verticalScrollBar(), &QScrollBar::valueChanged, _cardWrap, &TileWrap::relayout);
   column->addWidget(_cardWrap);
   _noCards = wrapped(QStringLiteral("No hay tarjetas en esta selección."), DvTextRole::body,
                      DvColorRole::textMuted, QStringLiteral("flashcards-no-cards"));
@@ -543,6 +545,7 @@ void FlashcardsScreen::_syncCards() {
   QHash<QString, const FlashcardDeck*> deckById;
   for (const FlashcardDeck& deck : _controller.decks) deckById.insert(deck.id, &deck);
   const bool writable = canWrite();
+  QHash<QString, bool> editableGroups;
   std::vector<QWidget*> order;
   order.reserve(_selection.shownCards.size());
   QSet<QString> kept;
@@ -552,44 +555,61 @@ void FlashcardsScreen::_syncCards() {
     kept.insert(card.id);
     CardTile*& tile = _cardTiles[card.id];
     if (!tile) {
-      tile = new CardTile(_cardWrap);
+      // The actions find the card as it is when pressed.
+      const QString id = card.id;
+      const auto fresh = [this, id]() -> const FlashcardItem* {
+        return _controller.cards.find([&](const FlashcardItem& c) { return c.id == id; });
+      };
+      CardTile::Actions actions;
+      actions.edit = [this, fresh] {
+        if (const FlashcardItem* c = fresh()) openCardForm(c->groupId, c->deckId, *c);
+      };
+      actions.remove = [this, fresh] {
+        if (const FlashcardItem* c = fresh()) deleteCard(*c);
+      };
+      actions.up = [this, fresh] {
+        if (const FlashcardItem* c = fresh()) reorder(*c, -1);
+      };
+      actions.down = [this, fresh] {
+        if (const FlashcardItem* c = fresh()) reorder(*c, 1);
+      };
+      tile = new CardTile(std::move(actions), _cardWrap);
       tile->setObjectName(QStringLiteral("flashcards-card-") + card.id);
+      tile->hide();
     }
     CardTileFace face;
     face.card = card;
     const FlashcardDeck* deck = deckById.value(card.deckId);
     face.deckTitle = deck ? deck->title : QString();
-    face.editable = canEdit(card.groupId) && card.revision.has_value();
+    auto editable = editableGroups.constFind(card.groupId);
+    if (editable == editableGroups.cend())
+      editable = editableGroups.insert(card.groupId, canEdit(card.groupId));
+    face.editable = *editable && card.revision.has_value();
     face.movable = face.editable && moveAllowed && chosen && card.deckId == chosen->id && chosen->revision;
     face.canWrite = writable;
     face.first = i == 0;
     face.last = i + 1 == count;
-    CardTile::Actions actions;
-    const QString id = card.id;
-    const auto fresh = [this, id]() -> const FlashcardItem* {
-      return _controller.cards.find([&](const FlashcardItem& c) { return c.id == id; });
-    };
-    actions.edit = [this, fresh] {
-      if (const FlashcardItem* c = fresh()) openCardForm(c->groupId, c->deckId, *c);
-    };
-    actions.remove = [this, fresh] {
-      if (const FlashcardItem* c = fresh()) deleteCard(*c);
-    };
-    actions.up = [this, fresh] {
-      if (const FlashcardItem* c = fresh()) reorder(*c, -1);
-    };
-    actions.down = [this, fresh] {
-      if (const FlashcardItem* c = fresh()) reorder(*c, 1);
-    };
-    tile->setFace(face, std::move(actions));
+    tile->setFace(face);
     order.push_back(tile);
+  }
+  // Tiles of cards that are only filtered out are kept hidden for the next
+  // keystroke; those of cards that are gone go.
+  const bool listChanged = !_tilesCards.sameAs(_controller.cards);
+  QSet<QString> existing;
+  if (listChanged) {
+    for (const FlashcardItem& card : _controller.cards) existing.insert(card.id);
+    _tilesCards = _controller.cards;
   }
   for (auto it = _cardTiles.begin(); it != _cardTiles.end();) {
     if (kept.contains(it.key())) {
       ++it;
       continue;
     }
-    it.value()->hide();
+    if (!it.value()->isHidden()) it.value()->hide();
+    if (!listChanged || existing.contains(it.key())) {
+      ++it;
+      continue;
+    }
     it.value()->deleteLater();
     it = _cardTiles.erase(it);
   }
@@ -630,6 +650,7 @@ void FlashcardsScreen::_applyWidth() {
 void FlashcardsScreen::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   _applyWidth();
+  _cardWrap->relayout();
 }
 
 void FlashcardsScreen::paintEvent(QPaintEvent*) {

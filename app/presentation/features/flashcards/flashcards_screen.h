@@ -127,6 +127,8 @@ class FlashcardsScreen final : public QWidget {
   DvButton* _createCard = nullptr;
   TileWrap* _cardWrap = nullptr;
   QHash<QString, CardTile*> _cardTiles;
+  // The list the tiles were last pruned against.
+  RowList<FlashcardItem> _tilesCards;
   DvLabel* _noCards = nullptr;
 };
 

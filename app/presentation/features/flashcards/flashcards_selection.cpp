@@ -15,8 +15,16 @@ bool flashcardMatches(const FlashcardItem& card, const QString& query) {
   if (card.front.contains(query, Qt::CaseInsensitive) || card.back.contains(query, Qt::CaseInsensitive)) {
     return true;
   }
-  if (!query.contains(u' ')) return false;
-  return (card.front + u' ' + card.back).toLower().contains(query);
+  // Split at each blank: the front ends with what is before it and the back
+  // starts with what follows.
+  const QStringView q(query);
+  for (qsizetype i = q.indexOf(u' '); i >= 0; i = q.indexOf(u' ', i + 1)) {
+    if (QStringView(card.front).endsWith(q.left(i), Qt::CaseInsensitive) &&
+        QStringView(card.back).startsWith(q.mid(i + 1), Qt::CaseInsensitive)) {
+      return true;
+    }
+  }
+  return false;
 }
 
 FlashcardsSelection selectFlashcards(const RowList<TaskGroup>& groups, const RowList<FlashcardDeck>& decks,
