@@ -201,8 +201,12 @@ void WorkspaceScreen::_syncPage() {
     } else {
       column->addWidget(new EmptyView(face.icon, QString::fromUtf8(face.title)));
     }
-    // The page keeps clear of the chrome laid over it.
-    const auto follow = [this, column] { column->setContentsMargins(0, _inset->top(), 0, _inset->bottom()); };
+    // The page keeps clear of the chrome laid over it; the flashcards view
+    // scrolls beneath the chrome and keeps its content clear itself.
+    const bool ownInsets = view == kFlashcardsView;
+    const auto follow = [this, column, ownInsets] {
+      column->setContentsMargins(0, ownInsets ? 0 : _inset->top(), 0, ownInsets ? 0 : _inset->bottom());
+    };
     connect(_inset, &DvTopInset::insetsChanged, page, follow);
     follow();
     return page;

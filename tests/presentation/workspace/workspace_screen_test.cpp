@@ -109,7 +109,7 @@ TEST_F(WorkspaceScreenTest, StartsOnTheDefaultViewAndReadsItOnce) {
   EXPECT_EQ(fields().view, 4);
 }
 
-TEST_F(WorkspaceScreenTest, TheFlashcardsViewFillsPageSixClearOfTheChrome) {
+TEST_F(WorkspaceScreenTest, TheFlashcardsViewFillsPageSixAndKeepsItsContentClearOfTheChrome) {
   open();
   screen->onTopLink(6);
   settle();
@@ -118,7 +118,10 @@ TEST_F(WorkspaceScreenTest, TheFlashcardsViewFillsPageSixClearOfTheChrome) {
   QWidget* flashcards = page->findChild<QWidget*>(QStringLiteral("flashcards-screen"));
   ASSERT_TRUE(flashcards);
   EXPECT_TRUE(flashcards->isVisibleTo(screen.get()));
-  EXPECT_GE(flashcards->mapTo(page, QPoint(0, 0)).y(), screen->topInset());
+  // It scrolls beneath the chrome; its first line starts below it.
+  EXPECT_EQ(flashcards->height(), page->height());
+  QWidget* subtitle = flashcards->findChild<QWidget*>(QStringLiteral("flashcards-subtitle"));
+  EXPECT_GE(subtitle->mapTo(page, QPoint(0, 0)).y(), screen->topInset());
 }
 
 TEST_F(WorkspaceScreenTest, EveryViewHasItsPageAndTheFocusPageNamesItsGroupAndSprint) {

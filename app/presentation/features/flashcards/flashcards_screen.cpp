@@ -29,7 +29,6 @@ namespace dravel {
 namespace {
 
 constexpr int kPagePadding = 24;
-constexpr int kNarrowPadding = 16;
 constexpr int kSectionGap = 16;
 constexpr int kTileGap = 14;
 const QColor kWarning(0xFFC98A1B);
@@ -643,8 +642,26 @@ void FlashcardsScreen::_applyWidth() {
       _statsBottom->addStretch(1);
     }
   }
-  const int padding = DvTokens::ipx(this, logical >= kFilterRowWidth ? kPagePadding : kNarrowPadding);
-  _pageRow->setContentsMargins(padding, padding, padding, padding);
+  // The kit's page padding, clear of the chrome laid over the page.
+  _pageRow->setContentsMargins(DvPageBody::padding(this));
+}
+
+bool FlashcardsScreen::event(QEvent* event) {
+  if (event->type() == QEvent::ParentChange || event->type() == QEvent::Show) {
+    // Follow the insets of the page this view is shown in.
+    for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
+      if (auto* inset = qobject_cast<DvTopInset*>(w)) {
+        if (_insetSource != inset) {
+          if (_insetSource) disconnect(_insetSource, nullptr, this, nullptr);
+          _insetSource = inset;
+          connect(inset, &DvTopInset::insetsChanged, this, [this] { _applyWidth(); });
+        }
+        break;
+      }
+    }
+    _applyWidth();
+  }
+  return QWidget::event(event);
 }
 
 void FlashcardsScreen::resizeEvent(QResizeEvent* event) {

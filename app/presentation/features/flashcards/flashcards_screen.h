@@ -72,6 +72,7 @@ class FlashcardsScreen final : public QWidget {
  protected:
   void resizeEvent(QResizeEvent* event) override;
   void paintEvent(QPaintEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
   void _build();
@@ -94,6 +95,7 @@ class FlashcardsScreen final : public QWidget {
   bool _filtersWide = true;
   bool _statsWide = true;
 
+  QPointer<QWidget> _insetSource;
   QScrollArea* _scroll = nullptr;
   QHBoxLayout* _pageRow = nullptr;
   QScrollArea* _deckStrip = nullptr;

@@ -9,16 +9,20 @@
 #include <QTest>
 #include <cstdio>
 
+#include "app/data/demo/fixture_dravel_repository.h"
 #include "app/data/http/http_dravel_repository.h"
 #include "app/data/store/memory_workspace_store.h"
+#include "app/platform/external_actions.h"
 #include "app/platform/memory_secret_store.h"
 #include "app/presentation/features/flashcards/flashcard_review_dialog.h"
 #include "app/presentation/features/flashcards/flashcard_tiles.h"
 #include "app/presentation/features/flashcards/flashcards_screen.h"
+#include "app/presentation/workspace/workspace_screen.h"
 #include "app/state/controller/dravel_controller.h"
 #include "app/ui/controls/dv_pressable.h"
 #include "app/ui/foundation/dv_environment.h"
 #include "app/ui/overlays/dv_overlay.h"
+#include "tests/presentation/workspace/workspace_device_files.h"
 #include "tests/support/local_workspace_server.h"
 #include "tests/support/test_support.h"
 #include "tests/support/workspace_load_routes.h"
@@ -42,6 +46,21 @@ void shot(QWidget& window, const QString& path) {
     std::fprintf(stderr, "could not write %s\n", qPrintable(path));
     ++failures;
   }
+}
+
+// The workspace screen on view 6, as the run commands reach it.
+void workspaceShot(DravelController& controller, bool demo, const QString& theme, const QString& path) {
+  ExternalActions externalActions;
+  test::WorkspaceDeviceFiles deviceFiles;
+  WorkspaceScreen screen(controller, demo, externalActions, {}, deviceFiles.services());
+  DvEnvironment& env = DvEnvironment::attach(&screen);
+  env.setTheme(theme);
+  env.setReducedMotion(true);
+  screen.resize(1280, 800);
+  screen.show();
+  settle();
+  screen.onTopLink(6);
+  shot(screen, path);
 }
 
 void closeRoutes(QWidget& window) {
@@ -69,6 +88,14 @@ int main(int argc, char** argv) {
   DravelController controller(repository, options);
   test::await(controller.login(QStringLiteral("ana@example.com"), QStringLiteral("secreto")));
   const QString group = user + QStringLiteral("-group-0");
+  ManualClock clock;
+  auto fixture = std::make_shared<FixtureDravelRepository>(clock);
+  DravelController demo(fixture, DravelControllerOptions{.clock = &clock});
+  test::await(demo.login(QStringLiteral("demo@example.com"), QStringLiteral("demo")));
+  for (const QString& theme : {QStringLiteral("light"), QStringLiteral("dark")}) {
+    workspaceShot(controller, false, theme, QStringLiteral("%1/workspace-%2.png").arg(out, theme));
+    workspaceShot(demo, true, theme, QStringLiteral("%1/workspace-demo-%2.png").arg(out, theme));
+  }
 
   for (const QString& theme : {QStringLiteral("light"), QStringLiteral("dark")}) {
     for (const int width : {1280, 900, 599}) {
