@@ -8,6 +8,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "app/presentation/features/flashcards/flashcard_tiles.h"
 #include "app/presentation/view_support.h"
 #include "app/state/controller/dravel_controller.h"
 #include "app/ui/controls/dv_button.h"
@@ -170,6 +171,7 @@ FlashcardReviewDialog::FlashcardReviewDialog(DravelController& controller, std::
   _scroll->setWidgetResizable(true);
   _scroll->viewport()->setAutoFillBackground(false);
   _scroll->setFocusPolicy(Qt::NoFocus);
+  _scroll->setVerticalScrollBar(new ThinScrollBar(Qt::Vertical));
   outer->addWidget(_scroll);
   _content = new QWidget;
   _content->setAutoFillBackground(false);

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QScrollBar>
 #include <QWidget>
 #include <functional>
 #include <optional>
@@ -234,6 +235,19 @@ class TileWrap final : public QWidget {
   int _gap;
   std::vector<QWidget*> _tiles;
   QPointer<QWidget> _viewport;
+};
+
+// A thin scroll bar painted from the palette: a rounded thumb on a clear track.
+class ThinScrollBar final : public QScrollBar {
+  Q_OBJECT
+
+ public:
+  static constexpr int kThickness = 8;
+  explicit ThinScrollBar(Qt::Orientation orientation, QWidget* parent = nullptr);
+  [[nodiscard]] QSize sizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
 };
 
 // The status colours of a card tile, per theme.

@@ -74,6 +74,7 @@ void FlashcardsScreen::_build() {
   _scroll->setFrameShape(QFrame::NoFrame);
   _scroll->setWidgetResizable(true);
   _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  _scroll->setVerticalScrollBar(new ThinScrollBar(Qt::Vertical));
   _scroll->viewport()->setAutoFillBackground(false);
   outer->addWidget(_scroll);
 
@@ -225,6 +226,7 @@ void FlashcardsScreen::_build() {
   strip->setFrameShape(QFrame::NoFrame);
   strip->setWidgetResizable(true);
   strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  strip->setHorizontalScrollBar(new ThinScrollBar(Qt::Horizontal));
   strip->viewport()->setAutoFillBackground(false);
   auto* deckHolder = new QWidget;
   deckHolder->setAutoFillBackground(false);
