@@ -29,6 +29,7 @@ namespace dravel {
 namespace {
 
 constexpr int kPagePadding = 24;
+constexpr double kTitleSize = 20;
 constexpr int kSectionGap = 16;
 constexpr int kTileGap = 14;
 const QColor kWarning(0xFFC98A1B);
@@ -89,7 +90,9 @@ void FlashcardsScreen::_build() {
   header->addWidget(
       new DvLabel(QStringLiteral("TU ESPACIO DE REPASO"), DvTextRole::overline, DvColorRole::accent));
   header->addWidget(new SizedText(QStringLiteral("Tarjetas"), [](const QWidget* w) {
-    return DvText::heading(DravelPalette::of(w).text).withWeight(650).withColor(DravelPalette::of(w).text);
+    DvTextStyle style = DvText::heading(DravelPalette::of(w).text);
+    style.size = kTitleSize;
+    return style;
   }));
   header->addWidget(
       wrapped(QStringLiteral("Repasa a tu ritmo. Los mazos son del grupo; tu avance es solo tuyo."),
