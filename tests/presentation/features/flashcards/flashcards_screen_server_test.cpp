@@ -2,6 +2,7 @@
 // server: writes through the guarded client followed by the reloaded lists,
 // conflicts and lost answers held for review.
 #include <QApplication>
+#include <QKeyEvent>
 #include <QTest>
 
 #include "app/presentation/features/flashcards/flashcard_forms.h"
@@ -194,6 +195,32 @@ TEST_F(FlashcardsScreenServerTest, AReviewWhoseAnswerIsLostBlocksTheCardUntilRef
   QPointer<FlashcardReviewDialog> held(dialog);
   in<DvButton>(dialog, "flashcard-review-refresh")->activate();
   ASSERT_TRUE(waitUntil([&] { return !topCard<FlashcardReviewDialog>(); }));
+}
+
+TEST_F(FlashcardsScreenServerTest, AnUnrelatedUncertainActionHoldsTheGradesBack) {
+  server.fail("POST", QStringLiteral("/api/flashcards"), Fault{.closeAfterRequest = true, .times = 1});
+  auto repository = screen->feature()->repository();
+  EXPECT_FALSE(await(screen->feature()->perform(
+      [repository, g = group] { return repository->createDeck(g, QStringLiteral("Perdido")); }, group)));
+  ASSERT_FALSE(controller->uncertainActions().empty());
+  const FlashcardItem card = *controller->cards.find([](const FlashcardItem& c) { return c.due; });
+  showFlashcardReview(window.get(), *controller, {card});
+  settle();
+  auto* dialog = topCard<FlashcardReviewDialog>();
+  ASSERT_TRUE(dialog);
+  dialog->setRevealed(true);
+  settle();
+  EXPECT_TRUE(visible(dialog, "flashcard-review-held"));
+  EXPECT_EQ(in<DvLabel>(dialog, "flashcard-review-held")->text(),
+            QStringLiteral("Revisa las acciones pendientes antes de continuar."));
+  EXPECT_FALSE(dialog->gradingAllowed());
+  EXPECT_FALSE(in(dialog, "flashcard-review-grade-3")->isEnabled());
+  const int posts = server.requestsTo("POST", QStringLiteral("/api/flashcards")).size();
+  QKeyEvent digit(QEvent::KeyPress, Qt::Key_4, Qt::NoModifier, QStringLiteral("4"));
+  QCoreApplication::sendEvent(dialog, &digit);
+  settle();
+  EXPECT_EQ(server.requestsTo("POST", QStringLiteral("/api/flashcards")).size(), posts);
+  EXPECT_EQ(dialog->answered(), 0);
 }
 
 TEST_F(FlashcardsScreenServerTest, PendingFlashcardActionsAreListedAndAllowedAgainOnceReviewed) {
