@@ -11,6 +11,7 @@
 #include "app/platform/native_method_channel.h"
 #include "app/platform/window_channel.h"
 #include "app/presentation/dravel_app.h"
+#include "app/presentation/features/notes/notes_panel.h"
 #include "app/presentation/ui_scale.h"
 #include "app/presentation/view_support.h"
 #include "app/state/controller/create_dravel_controller.h"
@@ -69,7 +70,10 @@ QCoro::Task<> startMainWindow(MainWindow* window, bool demo, QWidget* host) {
   co_await std::move(loadingScale);
   // The task windows' hub is installed here once task windows exist; until
   // then openTaskWindow() answers false.
-  window->root = std::make_unique<DravelApp>(*window->controller, demo, *window->externalActions);
+  WorkspacePresenters presenters;
+  installNotesPresenter(presenters, *window->controller);
+  window->root =
+      std::make_unique<DravelApp>(*window->controller, demo, *window->externalActions, std::move(presenters));
   UiScale::instance().follow(DvEnvironment::of(window->root.get()));
   showRoot(*window->root, host);
   WindowChannel::setChannel(std::make_shared<DesktopWindowChannel>(window->root->window()->windowHandle()));
