@@ -77,6 +77,44 @@ class FilledBox final : public QWidget {
   double _radius;
 };
 
+// A thin thumb over the list's right edge in place of the platform's scroll bar.
+class ListThumb final : public QWidget {
+ public:
+  explicit ListThumb(QScrollArea* area) : QWidget(area), _area(area) {
+    setAttribute(Qt::WA_TransparentForMouseEvents);
+    QScrollBar* bar = area->verticalScrollBar();
+    connect(bar, &QScrollBar::valueChanged, this, qOverload<>(&QWidget::update));
+    connect(bar, &QScrollBar::rangeChanged, this, qOverload<>(&QWidget::update));
+    area->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Resize) {
+      const int w = DvTokens::ipx(this, 4);
+      setGeometry(_area->width() - w, 0, w, _area->height());
+      raise();
+    }
+    return false;
+  }
+  void paintEvent(QPaintEvent*) override {
+    const QScrollBar* bar = _area->verticalScrollBar();
+    const int range = bar->maximum() - bar->minimum();
+    if (range <= 0) return;
+    const double page = bar->pageStep();
+    const double length = std::max<double>(height() * page / (range + page), DvTokens::px(this, 24));
+    const double top = (height() - length) * (bar->value() - bar->minimum()) / range;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(Qt::NoPen);
+    p.setBrush(dvWithAlpha(DravelPalette::of(this).textFaint, 0.6));
+    p.drawRoundedRect(QRectF(0, top, width(), length), width() / 2.0, width() / 2.0);
+  }
+
+ private:
+  QScrollArea* _area;
+};
+
 bool anyUncertain(const NotesController& controller) {
   return !controller.mainController.uncertainActions().empty();
 }
@@ -89,6 +127,8 @@ NotesPanel::NotesPanel(NotesController* controller, std::function<void()> onClos
       _onClose(std::move(onClose)),
       _onCloseBlockedChanged(std::move(onCloseBlockedChanged)) {
   setObjectName(QStringLiteral("notes-panel"));
+  // Takes the focus when the thread opens, so Escape reaches it before any control has it.
+  setFocusPolicy(Qt::ClickFocus);
   auto* column = new QVBoxLayout(this);
   const int pad = DvTokens::ipx(this, kPad);
   column->setContentsMargins(pad, pad, pad, pad);
@@ -148,14 +188,18 @@ NotesPanel::NotesPanel(NotesController* controller, std::function<void()> onClos
   _scroll->setFrameShape(QFrame::NoFrame);
   _scroll->setWidgetResizable(true);
   _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  _scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  new ListThumb(_scroll);
   _scroll->viewport()->setAutoFillBackground(false);
   _list = new QWidget;
   _list->setAutoFillBackground(false);
   _rows = new QVBoxLayout(_list);
-  _rows->setContentsMargins(0, 0, 0, 0);
+  _rows->setContentsMargins(0, 0, DvTokens::ipx(this, 10), 0);
   _rows->setSpacing(DvTokens::ipx(this, kRowGap));
   _rows->addStretch(1);
   _scroll->setWidget(_list);
+  // The scroll area fills its content by default; the panel's surface shows through instead.
+  _list->setAutoFillBackground(false);
   bodyColumn->addWidget(_scroll, 1);
   column->addWidget(body, 1);
 

@@ -170,6 +170,9 @@ QCoro::Task<> showNotesThread(QWidget* context, DravelController& controller, QS
   }
   if (!route) co_return;
   route->setAccessibleName(kBarrierLabel);
+  // The card is in the window only now: the sheet's frame measures against it.
+  route->relayout();
+  if (auto* panel = route->findChild<NotesPanel*>()) panel->setFocus(Qt::PopupFocusReason);
   DvRouteAwaiter closing = route->result();
   co_await closing;
 }
