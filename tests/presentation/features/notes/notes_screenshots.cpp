@@ -6,6 +6,7 @@
 #include <QApplication>
 #include <QDir>
 #include <QHBoxLayout>
+#include <QScrollArea>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
@@ -128,10 +129,18 @@ int main(int argc, char** argv) {
       test::await(notes.create());
       test::await(notes.saveDraft(QStringLiteral("Borrador a medio escribir")));
       settle();
-      const QString path = QStringLiteral("%1/notes-%2-%3.png").arg(out, theme).arg(width);
-      const bool ok = window.grab().save(path);
-      failures += ok ? 0 : 1;
-      std::printf("%s %s\n", ok ? "wrote" : "could not write", qPrintable(path));
+      const auto shot = [&](const QString& name) {
+        settle();
+        const QString path = QStringLiteral("%1/%2-%3-%4.png").arg(out, name, theme).arg(width);
+        const bool ok = window.grab().save(path);
+        failures += ok ? 0 : 1;
+        std::printf("%s %s\n", ok ? "wrote" : "could not write", qPrintable(path));
+      };
+      shot(QStringLiteral("notes"));
+      // Further down: the assistant's note and a person's.
+      if (auto* agent = window.findChild<QWidget*>(QStringLiteral("note-n-3")))
+        panel->scrollArea()->ensureWidgetVisible(agent, 0, 0);
+      shot(QStringLiteral("notes-scrolled"));
     }
   }
   return failures == 0 ? 0 : 1;
