@@ -254,6 +254,8 @@ NotesPanel::NotesPanel(NotesController* controller, std::function<void()> onClos
 
 NotesPanel::~NotesPanel() { closeDeleteToasts(); }
 
+NotesController* NotesPanel::controller() const { return _controller; }
+
 void NotesPanel::closeDeleteToasts() {
   // An undo offered after the thread closed would do nothing: its deletes are sent then.
   for (const auto& toast : _deleteToasts)

@@ -53,7 +53,7 @@ class NotesPanel final : public QWidget {
 
   // Switches to another thread's controller (the caller keeps owning both).
   void setController(NotesController* controller);
-  [[nodiscard]] NotesController* controller() const { return _controller; }
+  [[nodiscard]] NotesController* controller() const;
   [[nodiscard]] bool closeBlocked() const;
   [[nodiscard]] int savesInFlight() const { return _savesInFlight; }
   [[nodiscard]] QScrollArea* scrollArea() const { return _scroll; }
