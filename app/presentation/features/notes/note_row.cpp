@@ -241,6 +241,4 @@ void NoteRow::apply() {
   _discard->setOnPressed(_state.onDiscard);
 }
 
-void NoteRow::paintEvent(QPaintEvent*) {}
-
 }  // namespace dravel

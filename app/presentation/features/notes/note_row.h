@@ -53,9 +53,6 @@ class NoteRow final : public QWidget {
   [[nodiscard]] bool assistant() const;
   [[nodiscard]] double shownOpacity() const { return _opacity.value(); }
 
- protected:
-  void paintEvent(QPaintEvent* event) override;
-
  private:
   class Avatar;
   class Bubble;
