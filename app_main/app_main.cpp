@@ -14,6 +14,7 @@
 #include "app/presentation/features/groups/governance/group_configuration_dialog.h"
 #include "app/presentation/features/groups/governance/group_performance_dialog.h"
 #include "app/presentation/features/task_form/task_form.h"
+#include "app/presentation/features/notes/notes_panel.h"
 #include "app/presentation/ui_scale.h"
 #include "app/presentation/view_support.h"
 #include "app/state/controller/create_dravel_controller.h"
@@ -76,6 +77,7 @@ WorkspacePresenters presentersFor(DravelController& controller) {
   };
   // The settings presenter, once there is one, goes in before the form takes it.
   presenters.createTask = taskFormPresenter(controller, presenters.openSettings);
+  installNotesPresenter(presenters, controller);
   return presenters;
 }
 
