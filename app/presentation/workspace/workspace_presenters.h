@@ -53,8 +53,6 @@ struct WorkspacePresenters {
   std::function<QCoro::Task<>(QWidget* context, TaskFormPresets presets,
                               std::function<void(const TaskItem&)> onCreated)>
       createTask;
-  // The notes thread of a task, group, sprint or document, under the pressed `anchor`.
-  std::function<void(QWidget* anchor, const QString& resourceType, const QString& resourceId)> showNotes;
   // Quick open with an initial query; none uses the screen's own.
   std::function<void(QWidget* context, const QString& query)> openQuick;
   // The settings dialog at a section (0 first, 7 the review of pending,

@@ -217,6 +217,19 @@ TEST_F(TaskScheduleControllerTest, AnInvalidScheduleIsRefusedBeforeAnyRequest) {
   EXPECT_TRUE(server.requestsTo("PUT", path).isEmpty());
 }
 
+TEST_F(TaskScheduleControllerTest, ADateIsPatchedAndItsDraftDropped) {
+  auto schedule = bound();
+  ASSERT_TRUE(taskOf(*controller, id)->dueDateKnown);
+  ASSERT_TRUE(await(schedule->setDate(QStringLiteral("2027-02-03"))));
+  EXPECT_EQ(taskOf(*controller, id)->dueDate.value_or(QString()).left(10), QStringLiteral("2027-02-03"));
+  EXPECT_FALSE(await(controller->getEntityFormDraftOrThrow(QStringLiteral("task-date"), id)));
+  ASSERT_TRUE(await(schedule->clearDate()));
+  EXPECT_TRUE(taskOf(*controller, id)->dueDate.value_or(QString()).isEmpty());
+  // Not while a save's outcome is open.
+  await(controller->logout());
+  EXPECT_FALSE(await(schedule->setDate(QStringLiteral("2027-02-04"))));
+}
+
 TEST(TaskScheduleValidation, TheValuesASaveAccepts) {
   const struct {
     const char* date;
