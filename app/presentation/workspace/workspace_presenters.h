@@ -53,6 +53,8 @@ struct WorkspacePresenters {
   std::function<QCoro::Task<>(QWidget* context, TaskFormPresets presets,
                               std::function<void(const TaskItem&)> onCreated)>
       createTask;
+  // The notes thread of a task, group, sprint or document, under the pressed `anchor`.
+  std::function<void(QWidget* anchor, const QString& resourceType, const QString& resourceId)> showNotes;
   // Quick open with an initial query; none uses the screen's own.
   std::function<void(QWidget* context, const QString& query)> openQuick;
   // The settings dialog at a section (0 first, 7 the review of pending,
@@ -62,8 +64,6 @@ struct WorkspacePresenters {
   // The full-area views of task and document tabs.
   std::function<QWidget*(const TaskItem& task, const EntityTabContext& context)> taskTabView;
   std::function<QWidget*(const TaskDocument& document, const EntityTabContext& context)> documentTabView;
-  // The notes thread of a task, group, sprint or document, opened from `anchor`.
-  std::function<void(QWidget* anchor, const QString& type, const QString& id)> showNotes;
   // A group's configuration and performance dialogs (the group menu, the focus board's settings).
   std::function<void(QWidget* context, const TaskGroup& group)> showGroupConfig;
   std::function<void(QWidget* context, const TaskGroup& group)> showGroupPerformance;
