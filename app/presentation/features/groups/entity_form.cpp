@@ -202,8 +202,8 @@ void EntityForm::_buildInline(QVBoxLayout* column) {
   _input->setObjectName(QStringLiteral("entity-form-field"));
   _input->setBare(true);
   _input->setAccessibleName(_config.field);
-  const bool title = _config.field == QLatin1String(kGroupTitleField);
-  const bool description = _config.field == QLatin1String(kGroupDescriptionField);
+  const bool title = _config.field == QString::fromUtf8(kGroupTitleField);
+  const bool description = _config.field == QString::fromUtf8(kGroupDescriptionField);
   _input->setLines(1, description ? kDescriptionLines : kOtherLines);
   _input->setTextStyle([title](const QWidget* w) {
     const QColor text = DravelPalette::of(w).text;
@@ -252,7 +252,7 @@ void EntityForm::_buildBody(QVBoxLayout* body) {
   _input->setObjectName(QStringLiteral("entity-form-field"));
   _input->setAccessibleName(_config.field);
   if (_config.initialValue.isEmpty()) _input->setHint(_config.field);
-  const bool description = _config.field == QLatin1String(kGroupDescriptionField);
+  const bool description = _config.field == QString::fromUtf8(kGroupDescriptionField);
   _input->setLines(1, description ? kDescriptionLines : kOtherLines);
   _input->setText(_config.initialValue);
   _input->setOnChanged([this](const QString& text) { _changed(text); });
@@ -301,7 +301,7 @@ void EntityForm::_buildBody(QVBoxLayout* body) {
 bool EntityForm::_access() const { return _controller._entityDraftAccess(_config.kind, _config.id); }
 
 bool EntityForm::_textAccepted() const {
-  return !text().trimmed().isEmpty() || _config.field == QLatin1String(kGroupDescriptionField);
+  return !text().trimmed().isEmpty() || _config.field == QString::fromUtf8(kGroupDescriptionField);
 }
 
 bool EntityForm::_fieldEnabled() const {
@@ -581,7 +581,7 @@ bool EntityForm::eventFilter(QObject* watched, QEvent* event) {
     // A name or title is one paragraph: Enter is the field's done action.
     const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
     if (enter && !(key->modifiers() & Qt::ShiftModifier) &&
-        _config.field != QLatin1String(kGroupDescriptionField)) {
+        _config.field != QString::fromUtf8(kGroupDescriptionField)) {
       if (!key->isAutoRepeat() && (inlineMode || _submitEnabled())) submit();
       return true;
     }

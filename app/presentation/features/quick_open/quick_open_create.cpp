@@ -84,7 +84,8 @@ void QuickOpenPanel::_activateStep(int index) {
     _refresh();
     return;
   }
-  _createGroupAndTask(quickColumnIndexFor(id, quickUsedColumns(_controller.groups), _controller.nextColumnIndex()));
+  _createGroupAndTask(
+      quickColumnIndexFor(id, quickUsedColumns(_controller.groups), _controller.nextColumnIndex()));
 }
 
 void QuickOpenPanel::_createTask(std::optional<QString> groupId) {
@@ -125,9 +126,10 @@ void QuickOpenPanel::_createFailed(QuickStep step, const QString& message) {
 
 // Runs to its end also when the panel is closed meanwhile (a click outside):
 // the group and the task are still created, but nothing is opened.
-QCoro::Task<> QuickOpenPanel::_runCreate(QPointer<QuickOpenPanel> panel, DravelController& controller, QString title,
-                                         std::optional<QString> groupId, std::optional<QString> newGroupName,
-                                         std::int64_t columnIndex, std::function<void(const TaskItem&)> onTask) {
+QCoro::Task<> QuickOpenPanel::_runCreate(QPointer<QuickOpenPanel> panel, DravelController& controller,
+                                         QString title, std::optional<QString> groupId,
+                                         std::optional<QString> newGroupName, std::int64_t columnIndex,
+                                         std::function<void(const TaskItem&)> onTask) {
   if (newGroupName) {
     GroupDraft group;
     group.title = *newGroupName;

@@ -157,9 +157,10 @@ QuickItems quickOpenItems(const QuickSources& sources, const QString& query, Qui
         for (const QString& title : linked) fields.push_back(&title);
         if (!matchesAll(tokens, fields)) continue;
       }
-      collected.push_back({QuickKind::document, document.id, document.title.isEmpty() ? kUntitled : document.title,
-                           linked.isEmpty() ? std::nullopt : std::optional<QString>(linked.join(kLinkedSeparator)),
-                           quickOpenEditedAt(document.updatedAt, document.createdAt)});
+      collected.push_back(
+          {QuickKind::document, document.id, document.title.isEmpty() ? kUntitled : document.title,
+           linked.isEmpty() ? std::nullopt : std::optional<QString>(linked.join(kLinkedSeparator)),
+           quickOpenEditedAt(document.updatedAt, document.createdAt)});
     }
   }
   if (tab == QuickTab::all || tab == QuickTab::groups) {
@@ -170,8 +171,8 @@ QuickItems quickOpenItems(const QuickSources& sources, const QString& query, Qui
         const QString* fields[] = {&group.title, &description};
         if (!matchesAll(tokens, fields)) continue;
       }
-      collected.push_back(
-          {QuickKind::group, group.id, group.title, group.description, quickOpenEditedAt(group.updatedAt, std::nullopt)});
+      collected.push_back({QuickKind::group, group.id, group.title, group.description,
+                           quickOpenEditedAt(group.updatedAt, std::nullopt)});
     }
   }
 
@@ -217,7 +218,8 @@ std::vector<QuickEntry> quickOpenEntries(const QuickItems& items, QuickTab tab, 
   const QString* section = nullptr;
   for (std::size_t i = 0; i < items.items.size(); ++i) {
     if (tab == QuickTab::all) {
-      const QString* now = static_cast<int>(i) < items.recentCount ? &recent : &sectionOf(items.items[i].kind);
+      const QString* now =
+          static_cast<int>(i) < items.recentCount ? &recent : &sectionOf(items.items[i].kind);
       if (!section || *section != *now) entries.push_back({*now, -1});
       section = now;
     }
@@ -258,7 +260,8 @@ std::vector<QuickStepOption> quickGroupOptions(const RowList<TaskGroup>& groups,
   std::vector<QuickStepOption> options;
   if (q.isEmpty()) {
     options.push_back({kQuickNoGroup, QStringLiteral("Sin grupo (Baúl)"),
-                       QStringLiteral("Crear tarea sin asignar a un grupo"), QStringLiteral("inbox"), std::nullopt});
+                       QStringLiteral("Crear tarea sin asignar a un grupo"), QStringLiteral("inbox"),
+                       std::nullopt});
   }
   bool exact = false;
   const QString none;
@@ -274,7 +277,8 @@ std::vector<QuickStepOption> quickGroupOptions(const RowList<TaskGroup>& groups,
   }
   if (!q.isEmpty() && !exact && canCreateGroup) {
     options.push_back({kQuickNewGroup, QStringLiteral("Crear grupo ") + quoted(text.trimmed()),
-                       QStringLiteral("Crear nuevo grupo y asignar la tarea"), QStringLiteral("plus"), std::nullopt});
+                       QStringLiteral("Crear nuevo grupo y asignar la tarea"), QStringLiteral("plus"),
+                       std::nullopt});
   }
   return options;
 }
@@ -315,9 +319,10 @@ std::vector<QuickStepOption> quickColumnOptions(const RowList<TaskGroup>& groups
     for (const TaskGroup& group : groups)
       if (!group.archived.value_or(false) && group.columnIndex.value_or(0) == n) ++count;
     if (!offered(label)) continue;
-    options.push_back({kQuickColumnPrefix + QString::number(n), label,
-                       QString::number(count) + (count == 1 ? QStringLiteral(" grupo") : QStringLiteral(" grupos")),
-                       QStringLiteral("columns-3"), std::nullopt});
+    options.push_back(
+        {kQuickColumnPrefix + QString::number(n), label,
+         QString::number(count) + (count == 1 ? QStringLiteral(" grupo") : QStringLiteral(" grupos")),
+         QStringLiteral("columns-3"), std::nullopt});
   }
   const QString end = QStringLiteral("Nueva columna al final");
   if (offered(end)) options.push_back({kQuickEndColumn, end, std::nullopt, plus, std::nullopt});

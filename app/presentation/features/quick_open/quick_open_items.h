@@ -67,11 +67,13 @@ inline constexpr int kQuickUnqueriedLimit = 20;
 [[nodiscard]] QStringList quickTokens(const QString& query);
 [[nodiscard]] QuickItems quickOpenItems(const QuickSources& sources, const QString& query, QuickTab tab);
 // The rows: headings in tab all, then the two create rows while the trimmed query is not empty.
-[[nodiscard]] std::vector<QuickEntry> quickOpenEntries(const QuickItems& items, QuickTab tab, const QString& query);
+[[nodiscard]] std::vector<QuickEntry> quickOpenEntries(const QuickItems& items, QuickTab tab,
+                                                       const QString& query);
 // The items plus the two create rows while the trimmed query is not empty.
 [[nodiscard]] int quickOpenTotal(const QuickItems& items, const QString& query);
 // Whether Enter turns the query into a new task instead of opening the selected row.
-[[nodiscard]] bool quickEnterCreates(const QuickItems& items, const QString& query, bool navigated, QuickTab tab);
+[[nodiscard]] bool quickEnterCreates(const QuickItems& items, const QString& query, bool navigated,
+                                     QuickTab tab);
 // "Crear tarea "…"" and "Crear documento "…"".
 [[nodiscard]] QString quickCreateTaskLabel(const QString& query);
 [[nodiscard]] QString quickCreateDocumentLabel(const QString& query);
@@ -92,8 +94,8 @@ inline const QString kQuickStartColumn = QStringLiteral("#start");
 inline const QString kQuickEndColumn = QStringLiteral("#end");
 inline const QString kQuickColumnPrefix = QStringLiteral("col:");
 
-[[nodiscard]] std::vector<QuickStepOption> quickGroupOptions(const RowList<TaskGroup>& groups, const QString& text,
-                                                             bool canCreateGroup);
+[[nodiscard]] std::vector<QuickStepOption> quickGroupOptions(const RowList<TaskGroup>& groups,
+                                                             const QString& text, bool canCreateGroup);
 // The distinct column indexes of the groups not archived (none counts as 0), ascending.
 [[nodiscard]] std::vector<std::int64_t> quickUsedColumns(const RowList<TaskGroup>& groups);
 [[nodiscard]] std::vector<QuickStepOption> quickColumnOptions(const RowList<TaskGroup>& groups,

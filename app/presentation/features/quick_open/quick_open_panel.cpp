@@ -148,7 +148,8 @@ void QuickOpenPanel::_build() {
   column->addWidget(_error);
   column->addWidget(new Divider(this));
 
-  _narrowCreate = new DvButton(QString(), [this] { _startCreate(); }, DvButtonVariant::soft, DvButtonSize::md, this);
+  _narrowCreate = new DvButton(
+      QString(), [this] { _startCreate(); }, DvButtonVariant::soft, DvButtonSize::md, this);
   _narrowCreate->setObjectName(QStringLiteral("quick-open-create-button"));
   _narrowCreate->setIcon(DvIconRef("plus-circle"));
   _narrowCreate->setExpand(true);
@@ -161,22 +162,25 @@ void QuickOpenPanel::_build() {
   _tabs = new QWidget(this);
   _tabs->setObjectName(QStringLiteral("quick-open-tabs"));
   auto* tabsRow = new QHBoxLayout(_tabs);
-  _segments = new DvSegmented({{kMainAll, QStringLiteral("Todo"), DvIconRef("layers")},
-                               {kMainTasks, QStringLiteral("Tareas"), DvIconRef("check-square")},
-                               {kMainGroups, QStringLiteral("Grupos"), DvIconRef("folder")},
-                               {kMainDocuments, QStringLiteral("Documentos"), DvIconRef("file-text")}},
-                              kMainAll,
-                              [this](const QString& value) {
-                                if (value == kMainAll) _selectMain(QuickMain::all);
-                                if (value == kMainTasks) _selectMain(QuickMain::tasks);
-                                if (value == kMainGroups) _selectMain(QuickMain::groups);
-                                if (value == kMainDocuments) _selectMain(QuickMain::documents);
-                              },
-                              _tabs);
+  _segments = new DvSegmented(
+      {{kMainAll, QStringLiteral("Todo"), DvIconRef("layers")},
+       {kMainTasks, QStringLiteral("Tareas"), DvIconRef("check-square")},
+       {kMainGroups, QStringLiteral("Grupos"), DvIconRef("folder")},
+       {kMainDocuments, QStringLiteral("Documentos"), DvIconRef("file-text")}},
+      kMainAll,
+      [this](const QString& value) {
+        if (value == kMainAll) _selectMain(QuickMain::all);
+        if (value == kMainTasks) _selectMain(QuickMain::tasks);
+        if (value == kMainGroups) _selectMain(QuickMain::groups);
+        if (value == kMainDocuments) _selectMain(QuickMain::documents);
+      },
+      _tabs);
   _segments->setObjectName(QStringLiteral("quick-open-segments"));
-  _pendingChip = new DvChip(QStringLiteral("Pendientes"), [this] { _setTab(QuickTab::pending); }, _tabs);
+  _pendingChip = new DvChip(
+      QStringLiteral("Pendientes"), [this] { _setTab(QuickTab::pending); }, _tabs);
   _pendingChip->setObjectName(QStringLiteral("quick-open-chip-pending"));
-  _completedChip = new DvChip(QStringLiteral("Completadas"), [this] { _setTab(QuickTab::completed); }, _tabs);
+  _completedChip = new DvChip(
+      QStringLiteral("Completadas"), [this] { _setTab(QuickTab::completed); }, _tabs);
   _completedChip->setObjectName(QStringLiteral("quick-open-chip-completed"));
   for (QWidget* w : std::initializer_list<QWidget*>{_segments, _pendingChip, _completedChip})
     w->setFocusPolicy(Qt::NoFocus);
@@ -243,7 +247,8 @@ void QuickOpenPanel::_refresh() {
     const int count = static_cast<int>(_options.size());
     if (_selected >= count) _selected = std::max(0, count - 1);
     _list->setEmptyText(_step == QuickStep::group ? kNoGroups : kNoResults);
-    _list->setRows(count, kStepRow, [this](int position) { return _stepRow(position); }, _selected);
+    _list->setRows(
+        count, kStepRow, [this](int position) { return _stepRow(position); }, _selected);
   }
   _syncChrome();
 }
@@ -313,15 +318,17 @@ void QuickOpenPanel::_syncChrome() {
   _completedChip->setSelected(_tab == QuickTab::completed);
   const QString nav = QStringLiteral("↑ ↓");
   if (search) {
-    _hints->setHints({{nav, QStringLiteral("navegar")},
-                      {QStringLiteral("Tab"), QStringLiteral("cambiar pestaña")},
-                      {QStringLiteral("Enter"), enterCreates() ? QStringLiteral("crear tarea") : QStringLiteral("abrir")},
-                      {QStringLiteral("Esc"), QStringLiteral("cerrar")}});
+    _hints->setHints(
+        {{nav, QStringLiteral("navegar")},
+         {QStringLiteral("Tab"), QStringLiteral("cambiar pestaña")},
+         {QStringLiteral("Enter"), enterCreates() ? QStringLiteral("crear tarea") : QStringLiteral("abrir")},
+         {QStringLiteral("Esc"), QStringLiteral("cerrar")}});
   } else {
-    _hints->setHints({{nav, QStringLiteral("navegar")},
-                      {QStringLiteral("Enter"), _step == QuickStep::group ? QStringLiteral("elegir")
-                                                                          : QStringLiteral("crear grupo y tarea")},
-                      {QStringLiteral("Esc"), QStringLiteral("volver")}});
+    _hints->setHints(
+        {{nav, QStringLiteral("navegar")},
+         {QStringLiteral("Enter"),
+          _step == QuickStep::group ? QStringLiteral("elegir") : QStringLiteral("crear grupo y tarea")},
+         {QStringLiteral("Esc"), QStringLiteral("volver")}});
   }
   _list->setSelected(_selected);
   updateGeometry();
@@ -345,7 +352,8 @@ void QuickOpenPanel::_focusField() {
 }
 
 void QuickOpenPanel::_move(int delta) {
-  const int total = _step == QuickStep::search ? quickOpenTotal(_items, query()) : static_cast<int>(_options.size());
+  const int total =
+      _step == QuickStep::search ? quickOpenTotal(_items, query()) : static_cast<int>(_options.size());
   if (total == 0) return;
   _selected = std::clamp(_selected + delta, 0, total - 1);
   int position = _selected;
@@ -383,7 +391,8 @@ void QuickOpenPanel::_selectMain(QuickMain main) {
 }
 
 bool QuickOpenPanel::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == _field->editor() && event->type() == QEvent::KeyPress) return onKey(static_cast<QKeyEvent*>(event));
+  if (watched == _field->editor() && event->type() == QEvent::KeyPress)
+    return onKey(static_cast<QKeyEvent*>(event));
   return QWidget::eventFilter(watched, event);
 }
 
@@ -456,7 +465,8 @@ void QuickOpenPanel::_activate(int index) {
     if (_close) _close();
     switch (item.kind) {
       case QuickKind::task:
-        if (const TaskItem* task = controller.tasks.byId(item.id); task && targets.onTask) targets.onTask(*task);
+        if (const TaskItem* task = controller.tasks.byId(item.id); task && targets.onTask)
+          targets.onTask(*task);
         break;
       case QuickKind::document: {
         const TaskDocument* document =
@@ -501,8 +511,8 @@ void QuickOpenPanel::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   const DravelPalette& pal = DravelPalette::of(this);
-  dvFillRounded(p, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), DvTokens::px(this, DvTokens::rXl), pal.surface,
-                pal.border);
+  dvFillRounded(p, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), DvTokens::px(this, DvTokens::rXl),
+                pal.surface, pal.border);
 }
 
 QCoro::Task<> showQuickOpen(QWidget* context, DravelController& controller, RecentItems& recent,
@@ -511,7 +521,8 @@ QCoro::Task<> showQuickOpen(QWidget* context, DravelController& controller, Rece
   options.verticalAlignment = kVerticalAlignment;
   options.margin = DvTokens::ipx(context, kSideMargin);
   auto build = [&](DvCloser<bool> closer) -> QWidget* {
-    return new QuickOpenPanel(controller, recent, initialText, std::move(targets), [closer] { closer.dismiss(); });
+    return new QuickOpenPanel(controller, recent, initialText, std::move(targets),
+                              [closer] { closer.dismiss(); });
   };
   auto showing = showDvDialog<bool>(context, build, std::move(options));
   co_await std::move(showing);
