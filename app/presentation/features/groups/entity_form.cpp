@@ -60,6 +60,8 @@ constexpr int kOtherLines = 2;
 constexpr int kNarrowSprintWidth = 600;
 constexpr int kDialogSideMargin = 20;
 constexpr int kDialogEdgeMargin = 24;
+// The body scrolls beyond this; the window clamps the dialog anyway.
+constexpr int kBodyMaxHeight = 2000;
 
 enum class Answer { stay, keep, discard };
 
@@ -131,7 +133,7 @@ EntityForm::EntityForm(DravelController& controller, EntityFormConfig config, QW
       _scheduler(new SyncScheduler(this, [this] { sync(); })) {
   setObjectName(QStringLiteral("entity-form"));
   QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-  policy.setHeightForWidth(true);
+  policy.setHeightForWidth(_config.mode == EntityFormMode::dialog);
   setSizePolicy(policy);
   _build();
   connect(&_controller, &DravelController::changed, _scheduler, &SyncScheduler::schedule);
@@ -179,7 +181,7 @@ void EntityForm::_build() {
     body->addWidget(heading);
   }
   _buildBody(body);
-  auto* scroll = new DvBoundedScroll(_content, QWIDGETSIZE_MAX, this);
+  auto* scroll = new DvBoundedScroll(_content, kBodyMaxHeight, this);
   _scroll = scroll;
   column->addWidget(scroll, 1);
   dvFollowEnvironment(this, [this, column, body, row = _header ? _header->layout() : nullptr] {
@@ -594,10 +596,15 @@ bool EntityForm::eventFilter(QObject* watched, QEvent* event) {
 }
 
 QSize EntityForm::sizeHint() const {
-  if (_config.mode != EntityFormMode::dialog) return QWidget::sizeHint();
-  const int w = DvTokens::ipx(this, kDialogMaxWidth);
+  if (_config.mode == EntityFormMode::inlineField) return QWidget::sizeHint();
+  const int w = _config.mode == EntityFormMode::dialog ? DvTokens::ipx(this, kDialogMaxWidth)
+                                                       : QWidget::sizeHint().width();
   return {w, heightForWidth(w)};
 }
+
+// A dialog's route asks its height for the width it gets; in a host's
+// layout a card or an inline field takes the height it hints.
+bool EntityForm::hasHeightForWidth() const { return _config.mode == EntityFormMode::dialog; }
 
 int EntityForm::heightForWidth(int width) const {
   if (_config.mode == EntityFormMode::inlineField) return dvLayoutHeightForWidth(layout(), width);
