@@ -44,9 +44,13 @@ void QuickOpenPanel::_back() {
 }
 
 bool QuickOpenPanel::_onStepKey(QKeyEvent* event) {
+  const int key = event->key();
+  const bool ours = key == Qt::Key_Down || key == Qt::Key_Up || key == Qt::Key_Return ||
+                    key == Qt::Key_Enter || key == Qt::Key_Escape || key == Qt::Key_Backspace;
+  if (!ours) return false;
   _refresh();
   const bool repeat = event->isAutoRepeat();
-  switch (event->key()) {
+  switch (key) {
     case Qt::Key_Down:
     case Qt::Key_Up:
       _move(event->key() == Qt::Key_Down ? 1 : -1);

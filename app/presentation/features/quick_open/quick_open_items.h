@@ -4,9 +4,11 @@
 #pragma once
 
 #include <QColor>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -45,10 +47,33 @@ struct QuickEntry {
   int index = -1;
 };
 
-struct QuickItems {
-  std::vector<QuickItem> items;
+// One result as found: its kind, its row in the list of that kind, its stamp.
+struct QuickHit {
+  QuickKind kind = QuickKind::task;
+  int row = 0;
+  std::int64_t editedAt = 0;
+};
+
+// The results of one search. Only what a row shows is read from the lists,
+// and only for the rows asked for; the lists are the ones searched.
+class QuickItems {
+ public:
+  [[nodiscard]] int size() const { return static_cast<int>(hits.size()); }
+  [[nodiscard]] bool empty() const { return hits.empty(); }
+  [[nodiscard]] QuickKind kindAt(int i) const { return hits[static_cast<std::size_t>(i)].kind; }
+  [[nodiscard]] const QString& idAt(int i) const;
+  [[nodiscard]] const QString& titleAt(int i) const;
+  // The whole result, with its shown title and subtitle.
+  [[nodiscard]] QuickItem at(int i) const;
+
+  std::vector<QuickHit> hits;
   // How many leading items are recent items.
   int recentCount = 0;
+  RowList<TaskItem> tasks;
+  RowList<TaskGroup> groups;
+  RowList<TaskDocument> documents;
+  // Group id to title, archived groups included.
+  std::shared_ptr<const QHash<QString, QString>> groupTitles;
 };
 
 // What the search reads; nothing is kept between two searches.

@@ -220,7 +220,7 @@ void QuickOpenPanel::_build() {
 QString QuickOpenPanel::query() const { return _field->text(); }
 
 bool QuickOpenPanel::enterCreates() const {
-  return _step == QuickStep::search && quickEnterCreates(_items, query(), _navigated, _tab);
+  return _step == QuickStep::search && !_navigated && _enterCreates;
 }
 
 void QuickOpenPanel::_refresh() {
@@ -231,6 +231,7 @@ void QuickOpenPanel::_refresh() {
                                std::move(recent)};
     _items = quickOpenItems(sources, query(), _tab);
     _entries = quickOpenEntries(_items, _tab, query());
+    _enterCreates = quickEnterCreates(_items, query(), false, _tab);
     _options.clear();
     const int total = quickOpenTotal(_items, query());
     if (_selected >= total) _selected = std::max(0, total - 1);
@@ -263,9 +264,9 @@ QuickListRow QuickOpenPanel::_searchRow(int position) const {
     return row;
   }
   row.index = entry.index;
-  const int count = static_cast<int>(_items.items.size());
+  const int count = _items.size();
   if (entry.index < count) {
-    const QuickItem& item = _items.items[static_cast<std::size_t>(entry.index)];
+    const QuickItem item = _items.at(entry.index);
     row.title = item.title;
     row.subtitle = item.subtitle.value_or(QString());
     row.icon = kindIcon(item.kind);
@@ -407,8 +408,13 @@ void QuickOpenPanel::keyPressEvent(QKeyEvent* event) {
 bool QuickOpenPanel::onKey(QKeyEvent* event) {
   if (event->type() != QEvent::KeyPress) return false;
   if (_step != QuickStep::search) return _onStepKey(event);
+  const int key = event->key();
+  const bool ours = key == Qt::Key_Down || key == Qt::Key_Up || key == Qt::Key_Tab ||
+                    key == Qt::Key_Backtab || key == Qt::Key_Return || key == Qt::Key_Enter ||
+                    key == Qt::Key_Escape;
+  if (!ours) return false;
   _refresh();
-  switch (event->key()) {
+  switch (key) {
     case Qt::Key_Down:
     case Qt::Key_Up:
       _navigated = true;
@@ -456,9 +462,9 @@ void QuickOpenPanel::_submit() {
 }
 
 void QuickOpenPanel::_activate(int index) {
-  const int count = static_cast<int>(_items.items.size());
+  const int count = _items.size();
   if (index >= 0 && index < count) {
-    const QuickItem item = _items.items[static_cast<std::size_t>(index)];
+    const QuickItem item = _items.at(index);
     // The item is looked up again after the panel is gone; one that left the lists opens nothing.
     DravelController& controller = _controller;
     const QuickOpenTargets targets = _targets;
