@@ -1,8 +1,9 @@
 // The dialogs and views the workspace screen opens that other screens
-// provide: the task detail, the document reader, the task form and the
-// settings. Each is optional; while one is missing the screen's entry point
-// for it does nothing beyond recording the recent item. Quick open is the
-// screen's own unless one is given here.
+// provide: the task detail, the document reader, the task form, the
+// notes thread, the group dialogs and the settings. Each is optional; while
+// one is missing the screen's entry point for it does nothing beyond
+// recording the recent item. Quick open is the screen's own unless one is
+// given here.
 #pragma once
 
 #include <QCoro/QCoroTask>
@@ -13,6 +14,7 @@
 #include <optional>
 
 #include "app/models/records/task_document.h"
+#include "app/models/records/task_group.h"
 #include "app/models/records/task_item.h"
 
 namespace dravel {
@@ -52,6 +54,8 @@ struct WorkspacePresenters {
   std::function<QCoro::Task<>(QWidget* context, TaskFormPresets presets,
                               std::function<void(const TaskItem&)> onCreated)>
       createTask;
+  // The notes thread of a task, group, sprint or document, under the pressed `anchor`.
+  std::function<void(QWidget* anchor, const QString& resourceType, const QString& resourceId)> showNotes;
   // Quick open with an initial query; none uses the screen's own.
   std::function<void(QWidget* context, const QString& query)> openQuick;
   // The settings dialog at a section (0 first, 7 the review of pending,
@@ -61,6 +65,9 @@ struct WorkspacePresenters {
   // The full-area views of task and document tabs.
   std::function<QWidget*(const TaskItem& task, const EntityTabContext& context)> taskTabView;
   std::function<QWidget*(const TaskDocument& document, const EntityTabContext& context)> documentTabView;
+  // A group's configuration and performance dialogs (the group menu, the focus board's settings).
+  std::function<void(QWidget* context, const TaskGroup& group)> showGroupConfig;
+  std::function<void(QWidget* context, const TaskGroup& group)> showGroupPerformance;
 };
 
 }  // namespace dravel

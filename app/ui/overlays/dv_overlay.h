@@ -117,6 +117,10 @@ struct DvRouteOptions {
   int margin = 16;
   // Room above and below a centred card, when it differs from `margin`.
   std::optional<int> marginY;
+  // Places the card itself in a window of that size, whatever the placement.
+  std::function<QRect(QSize)> place;
+  // The entry animation's length; the route's default when none.
+  std::optional<int> enterMs;
 };
 
 // The options of a list or menu that opens under (or beside) `anchor`, a box
