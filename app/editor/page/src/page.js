@@ -123,7 +123,16 @@ class Page {
 
     const menuChanged = (menu) => this.menuChanged(menu);
     const menus = { controller: null };
-    const render = (kind) => () => menus.controller.renderer(kind)();
+    // The suggestion plugins ask for their renderer before the menus exist.
+    const render = (kind) => () => {
+      const target = () => menus.controller.renderer(kind)();
+      return {
+        onStart: (props) => target().onStart(props),
+        onUpdate: (props) => target().onUpdate(props),
+        onKeyDown: (props) => target().onKeyDown(props),
+        onExit: (props) => target().onExit(props),
+      };
+    };
     const mentions = mentionNode({
       current: (attrs) => this.currentMention(attrs),
       open: (attrs) => this.open(attrs),

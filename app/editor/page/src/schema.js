@@ -125,7 +125,7 @@ export const TaskItem = Node.create({
     };
   },
   parseHTML() {
-    return [{ tag: 'li[data-type="taskItem"]', priority: 51, contentElement: "div" }];
+    return [{ tag: 'li[data-type="taskItem"]', priority: 51, contentElement: (element) => element.querySelector(":scope > div") || element }];
   },
   renderHTML({ node, HTMLAttributes }) {
     const checkbox = { type: "checkbox" };
@@ -144,7 +144,7 @@ export const TaskItem = Node.create({
   },
   addNodeView() {
     return ({ node, getPos, editor }) => {
-      const doc = editor.view.dom.ownerDocument;
+      const doc = document;
       const item = doc.createElement("li");
       const label = doc.createElement("label");
       label.contentEditable = "false";
