@@ -52,7 +52,7 @@ function notices(inputs) {
 
 // The page's two files as text. `entry` and `styles` replace the sources.
 export async function buildBundle({ entry = path.join(here, "src/page.js"), styles = path.join(here, "src/editor.css") } = {}) {
-  const common = { bundle: true, write: false, minify: true, target: TARGET, charset: "utf8", legalComments: "none", absWorkingDir: here, logLevel: "silent" };
+  const common = { bundle: true, write: false, minify: true, target: TARGET, charset: "utf8", legalComments: "inline", absWorkingDir: here, logLevel: "silent" };
   const script = await esbuild.build({
     ...common,
     entryPoints: [entry],
