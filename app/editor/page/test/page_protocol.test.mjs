@@ -101,14 +101,17 @@ test("flush sends the pending change, resolves only after its acceptance, and tw
 });
 
 test("loading, focusing, theme, palette and projection send nothing, over every clean row", async () => {
-  for (const row of cases.filter((r) => r.issues.length === 0)) {
-    const page = await started({ html: row.html, projection });
+  const rows = cases.filter((r) => r.issues.length === 0);
+  const pages = await Promise.all(rows.map((row) => started({ html: row.html, projection })));
+  for (const page of pages) {
     page.window.dravelFocus(SESSION);
     page.window.dravelSetTheme(SESSION, "light-warm");
     page.window.dravelSetPalette(SESSION, { bg: "#101010", accentSoft: "rgba(1,2,3,0.16)", text: "red;}" });
     page.window.dravelSetProjection(SESSION, { ...projection, tasks: [] });
-    await page.settle(450);
-    assert.deepEqual(page.types(), ["ready"], row.name);
+  }
+  await pages[0].settle(450);
+  for (const [index, page] of pages.entries()) {
+    assert.deepEqual(page.types(), ["ready"], rows[index].name);
     assert.equal(await page.window.dravelFlush(SESSION), true);
     const root = page.window.document.documentElement;
     assert.equal(root.getAttribute("data-theme"), "light-warm");
