@@ -257,11 +257,11 @@ class Page {
   }
 
   async flush() {
-    if (this.timer !== null) {
-      clearTimeout(this.timer);
-      this.timer = null;
-      this.sendChange();
-    }
+    // A change the host refused goes once more with a flush, never in a loop.
+    const unsent = this.timer !== null || (this.savedVersion < this.version && !this.outbox.busy);
+    clearTimeout(this.timer);
+    this.timer = null;
+    if (unsent) this.sendChange();
     await this.outbox.settled();
     return !this.dirtySent;
   }

@@ -28,6 +28,17 @@ test("the bundle is one classic script that keeps its licences and loads nothing
   assert.ok(!/url\(|@import|@font-face/i.test(css));
 });
 
+// Built-ins newer than the web view's engine (Chrome 102): esbuild lowers
+// syntax for the target but not library calls, and node has them all.
+test("the script calls no built-in newer than the web view's engine", async () => {
+  const { js } = await buildBundle();
+  const newer = ["toSorted", "toReversed", "toSpliced", "withResolvers", "fromAsync", "groupBy", "isWellFormed",
+    "toWellFormed", "symmetricDifference", "isSubsetOf", "isDisjointFrom", "checkVisibility", "showPopover",
+    "transferToFixedLength", "Iterator.from", "Symbol.dispose", "Promise.try", "RegExp.escape", "Float16Array"];
+  for (const name of newer) assert.ok(!js.includes(name), name);
+  assert.ok(!/\.union\(|\.intersection\(|\.difference\(/.test(js), "Set methods");
+});
+
 test("the build fails on a closing script tag in any letter case, planted in a bundled licence", async () => {
   const dir = planted({
     "page.js": 'import "fake";\n',

@@ -74,6 +74,9 @@ test("after a refusal the next message carries the same number, and nothing is r
   assert.deepEqual(page.types(), ["ready", "dirty"]);
   await page.settle(450);
   assert.equal(page.host.refused.length, 1);
+  assert.equal(await page.window.dravelFlush(SESSION), false);
+  assert.equal(page.host.refused.length, 2, "a flush sends a refused change once more");
+  assert.equal(page.host.refused[1].html, "<p>ahola</p>");
   refuseChange = false;
   page.editor.commands.insertContent("b");
   await page.settle(450);
