@@ -158,7 +158,7 @@ export class MenuView {
   place(caret) {
     const box = this.element;
     const view = this.doc.defaultView;
-    const width = Math.min(280, Math.max(view.innerWidth - 16, 0));
+    const width = Math.min(340, Math.max(view.innerWidth - 16, 0));
     const height = box.offsetHeight || 0;
     const below = caret.bottom + 4;
     const top = below + height <= view.innerHeight - 8 || caret.top - 4 - height < 8 ? below : caret.top - 4 - height;

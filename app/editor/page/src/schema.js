@@ -159,6 +159,7 @@ export const TaskItem = Node.create({
         item.dataset.type = "taskItem";
         item.dataset.state = current.attrs.state;
         checkbox.checked = current.attrs.state === "completed";
+        checkbox.disabled = !editor.isEditable;
         checkbox.title = STATE_LABELS[current.attrs.state];
         checkbox.setAttribute("aria-label", STATE_LABELS[current.attrs.state]);
         if (current.attrs.indent > 0) item.dataset.indent = String(current.attrs.indent);
