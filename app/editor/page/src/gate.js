@@ -154,3 +154,19 @@ export function inspectTaskContent(html, doc) {
   walk(host.children, null, add);
   return codes;
 }
+
+// What a paste carries of content: the clipboard's framing (the fragment
+// markers, a leading charset meta) and the editor's own slice marker are
+// not part of it.
+export function clipboardContent(html, doc) {
+  const start = html.indexOf("<!--StartFragment-->");
+  const end = html.indexOf("<!--EndFragment-->");
+  const fragment = start >= 0 && end > start ? html.slice(start + "<!--StartFragment-->".length, end) : html;
+  const inert = doc.implementation.createHTMLDocument("");
+  const host = inert.createElement("div");
+  host.innerHTML = fragment;
+  while (host.firstElementChild && host.firstElementChild.localName === "meta" && !host.firstChild.previousSibling)
+    host.firstElementChild.remove();
+  for (const element of Array.from(host.querySelectorAll("[data-pm-slice]"))) element.removeAttribute("data-pm-slice");
+  return host.innerHTML;
+}

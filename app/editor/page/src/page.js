@@ -3,7 +3,7 @@
 import { Editor, Extension } from "@tiptap/core";
 import Suggestion from "@tiptap/suggestion";
 import { NodeSelection } from "@tiptap/pm/state";
-import { inspectTaskContent } from "./gate.js";
+import { inspectTaskContent, clipboardContent } from "./gate.js";
 import { schemaExtensions, allowedLink, MAX_INDENT } from "./schema.js";
 import { mentionNode, mentionEntries, MENTION_TYPES } from "./mentions.js";
 import { MenuController, slashKey, mentionKey } from "./menus.js";
@@ -282,7 +282,7 @@ class Page {
 
   // Outside HTML the gate refuses is not inserted at all.
   refuse(html) {
-    const issues = inspectTaskContent(html, doc);
+    const issues = inspectTaskContent(clipboardContent(html, doc), doc);
     if (!issues.length) return false;
     if (this.editable) this.outbox.send("pasteRejected", { issues: issueList(issues) });
     return true;

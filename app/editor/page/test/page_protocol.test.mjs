@@ -156,6 +156,41 @@ test('a pasted fragment the gate refuses sends "pasteRejected" and leaves the do
   page.close();
 });
 
+test("a paste of the editor's own copy, framed as the clipboard frames it, is inserted", async () => {
+  const page = await started({ html: "<p>hola</p>" });
+  page.editor.commands.focus("end");
+  paste(page, {
+    "text/html": '<html><body><!--StartFragment--><meta charset="utf-8"><p data-pm-slice="1 1 []">y <strong>z</strong></p><!--EndFragment--></body></html>',
+    "text/plain": "y z",
+  });
+  await page.settle(450);
+  assert.equal(page.editor.getHTML(), "<p>holay <strong>z</strong></p>");
+  assert.deepEqual(page.types(), ["ready", "dirty", "change", "dirty"]);
+  page.close();
+});
+
+test("keys: Ctrl+B, Ctrl+I, Ctrl+U mark the selection; Ctrl+Z undoes, Ctrl+Shift+Z and Ctrl+Y redo", async () => {
+  const page = await started({ html: "<p>hola</p>" });
+  // With Shift held the engine reports the capital as `key` and the key by its code.
+  const key = (k, extra = {}) =>
+    page.editor.view.dom.dispatchEvent(new page.window.KeyboardEvent("keydown",
+      { key: k, keyCode: k.toUpperCase().charCodeAt(0), ctrlKey: true, bubbles: true, cancelable: true, ...extra }));
+  page.editor.commands.selectAll();
+  key("b");
+  key("i");
+  key("u");
+  assert.equal(page.editor.getHTML(), "<p><strong><em><u>hola</u></em></strong></p>");
+  key("z");
+  key("z");
+  key("z");
+  assert.equal(page.editor.getHTML(), "<p>hola</p>");
+  key("Z", { shiftKey: true });
+  assert.equal(page.editor.getHTML(), "<p><strong>hola</strong></p>");
+  key("y");
+  assert.equal(page.editor.getHTML(), "<p><strong><em>hola</em></strong></p>");
+  page.close();
+});
+
 test('a mention chip sends "open" on a click and on Enter, also read-only', async () => {
   const chip = '<p><span class="mention-chip" data-type="mention" data-id="t1" data-mention-id="t1" data-label="Viejo" data-mention-type="task">@Viejo</span></p>';
   const page = await started({ html: chip, projection });
