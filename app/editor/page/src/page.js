@@ -267,9 +267,21 @@ class Page {
   }
 
   paste(event) {
+    if (this.pastingPlain) return false;
     const plain = this.plainPaste === true || this.editor.view.input?.shiftKey === true;
     this.plainPaste = false;
-    if (plain) return false;
+    if (plain) {
+      // Ctrl+Shift+V: the text alone, whatever markup came with it.
+      const text = event.clipboardData ? event.clipboardData.getData("text/plain") : "";
+      if (!text) return true;
+      this.pastingPlain = true;
+      try {
+        this.editor.view.pasteText(text, event);
+      } finally {
+        this.pastingPlain = false;
+      }
+      return true;
+    }
     const html = event.clipboardData ? event.clipboardData.getData("text/html") : "";
     if (!html) return false;
     return this.refuse(html);

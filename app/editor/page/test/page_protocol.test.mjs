@@ -156,6 +156,36 @@ test('a pasted fragment the gate refuses sends "pasteRejected" and leaves the do
   page.close();
 });
 
+test("Ctrl+Shift+V pastes the plain text of a fragment the gate refuses", async () => {
+  const page = await started({ html: "<p>hola</p>" });
+  page.editor.commands.focus("end");
+  page.editor.view.dom.dispatchEvent(new page.window.KeyboardEvent("keydown",
+    { key: "V", keyCode: 86, ctrlKey: true, shiftKey: true, bubbles: true, cancelable: true }));
+  paste(page, { "text/html": '<p style="font-size: 30px">grande</p><img src="a.png">', "text/plain": " grande" });
+  await page.settle(450);
+  assert.equal(page.editor.getHTML(), "<p>hola grande</p>");
+  assert.deepEqual(page.types(), ["ready", "dirty", "change", "dirty"]);
+  page.close();
+});
+
+test("Tab and Shift+Tab indent a paragraph and move a list item a level", async () => {
+  const page = await started({ html: "<p>uno</p><ul><li><p>a</p></li><li><p>b</p></li></ul>" });
+  const key = (shiftKey) => page.editor.view.dom.dispatchEvent(new page.window.KeyboardEvent("keydown",
+    { key: "Tab", keyCode: 9, shiftKey, bubbles: true, cancelable: true }));
+  page.editor.commands.setTextSelection(2);
+  key(false);
+  key(false);
+  assert.ok(page.editor.getHTML().startsWith('<p data-indent="2">uno</p>'), page.editor.getHTML());
+  key(true);
+  assert.ok(page.editor.getHTML().startsWith('<p data-indent="1">uno</p>'), page.editor.getHTML());
+  page.editor.commands.setTextSelection(page.editor.state.doc.content.size - 3);
+  key(false);
+  assert.ok(page.editor.getHTML().endsWith("<ul><li><p>a</p><ul><li><p>b</p></li></ul></li></ul>"), page.editor.getHTML());
+  key(true);
+  assert.ok(page.editor.getHTML().endsWith("<ul><li><p>a</p></li><li><p>b</p></li></ul>"), page.editor.getHTML());
+  page.close();
+});
+
 test("a paste of the editor's own copy, framed as the clipboard frames it, is inserted", async () => {
   const page = await started({ html: "<p>hola</p>" });
   page.editor.commands.focus("end");
