@@ -4,7 +4,7 @@ import { Editor, Extension } from "@tiptap/core";
 import Suggestion from "@tiptap/suggestion";
 import { NodeSelection } from "@tiptap/pm/state";
 import { inspectTaskContent, clipboardContent } from "./gate.js";
-import { schemaExtensions, allowedLink, MAX_INDENT } from "./schema.js";
+import { schemaExtensions, MAX_INDENT } from "./schema.js";
 import { mentionNode, mentionEntries, MENTION_TYPES } from "./mentions.js";
 import { MenuController, slashKey, mentionKey } from "./menus.js";
 import { hostChannel } from "./channel.js";
@@ -16,7 +16,7 @@ const MAX_HTML = 1000000;
 const MAX_ISSUES = 100;
 const MAX_ISSUE_LENGTH = 200;
 const MAX_STATE_NAMES = 40;
-export const THEMES = ["light", "light-warm", "light-cool", "dark", "dark-warm", "dark-github"];
+const THEMES = ["light", "light-warm", "light-cool", "dark", "dark-warm", "dark-github"];
 const PALETTE_KEYS = ["bg", "surface", "hover", "text", "secondary", "muted", "border", "line", "accent", "accentSoft"];
 const PALETTE_COLOUR = /^(#[0-9a-f]{6}|rgba\(\d{1,3},\d{1,3},\d{1,3},(0|1|0?\.\d+)\))$/i;
 const TOO_LARGE = "El contenido es demasiado grande para guardarse; acórtalo o copia el borrador.";
@@ -563,4 +563,3 @@ window.dravelMenu = function dravelMenu(session, action) {
   return false;
 };
 
-export { allowedLink };

@@ -105,9 +105,6 @@ export const TaskItem = Node.create({
   name: "taskItem",
   content: "paragraph block*",
   defining: true,
-  addOptions() {
-    return { nested: true, onStateClick: null };
-  },
   addAttributes() {
     return {
       state: {
