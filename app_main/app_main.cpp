@@ -13,6 +13,7 @@
 #include "app/presentation/dravel_app.h"
 #include "app/presentation/features/groups/governance/group_configuration_dialog.h"
 #include "app/presentation/features/groups/governance/group_performance_dialog.h"
+#include "app/presentation/features/notes/notes_panel.h"
 #include "app/presentation/ui_scale.h"
 #include "app/presentation/view_support.h"
 #include "app/state/controller/create_dravel_controller.h"
@@ -73,6 +74,7 @@ WorkspacePresenters presentersFor(DravelController& controller) {
   presenters.showGroupPerformance = [&controller](QWidget* context, const TaskGroup& group) {
     startCaught(showGroupPerformanceDialog(context, controller, group), "group performance dialog");
   };
+  installNotesPresenter(presenters, controller);
   return presenters;
 }
 

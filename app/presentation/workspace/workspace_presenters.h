@@ -52,6 +52,8 @@ struct WorkspacePresenters {
   std::function<QCoro::Task<>(QWidget* context, TaskFormPresets presets,
                               std::function<void(const TaskItem&)> onCreated)>
       createTask;
+  // The notes thread of a task, group, sprint or document, under the pressed `anchor`.
+  std::function<void(QWidget* anchor, const QString& resourceType, const QString& resourceId)> showNotes;
   // Quick open with an initial query.
   std::function<void(QWidget* context, const QString& query)> openQuick;
   // The full-area views of task and document tabs.
