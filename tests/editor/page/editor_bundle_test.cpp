@@ -24,8 +24,9 @@ TEST(EditorBundle, EmbeddedUnderTheHostsPathsAsCommittedAndSafe) {
   EXPECT_EQ(js, read(QStringLiteral(DRAVEL_EDITOR_BUNDLE_DIR "/editor.js")));
   EXPECT_EQ(css, read(QStringLiteral(DRAVEL_EDITOR_BUNDLE_DIR "/editor.css")));
   EXPECT_NO_THROW(checkEditorBundle(css, js));
-  for (const char* function : {"dravelInitialize", "dravelSetProjection", "dravelSetTheme", "dravelSetPalette",
-                               "dravelFocus", "dravelFlush", "dravelCommand", "dravelMenu"})
+  for (const char* function :
+       {"dravelInitialize", "dravelSetProjection", "dravelSetTheme", "dravelSetPalette", "dravelFocus",
+        "dravelFlush", "dravelCommand", "dravelMenu"})
     EXPECT_TRUE(js.contains(QStringLiteral("window.%1=").arg(QLatin1String(function)))) << function;
 }
 
