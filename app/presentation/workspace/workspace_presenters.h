@@ -1,8 +1,9 @@
 // The dialogs and views the workspace screen opens that other screens
 // provide: the task detail, the document reader, the task form, the
-// settings and the group dialogs. Each is optional; while one is missing the
-// screen's entry point for it does nothing beyond recording the recent item.
-// Quick open is the screen's own unless one is given here.
+// notes thread, the group dialogs and the settings. Each is optional; while
+// one is missing the screen's entry point for it does nothing beyond
+// recording the recent item. Quick open is the screen's own unless one is
+// given here.
 #pragma once
 
 #include <QCoro/QCoroTask>

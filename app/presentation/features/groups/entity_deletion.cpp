@@ -56,8 +56,8 @@ DeleteFace faceOf(const DravelController& controller, bool group, const QString&
 
 class DeleteEntityCard final : public QWidget {
  public:
-  DeleteEntityCard(DravelController& controller, bool group, QString id, DvCloser<bool> closer)
-      : _controller(controller), _group(group), _id(std::move(id)), _closer(closer) {
+  DeleteEntityCard(DravelController& controller, bool group, QString id, std::function<void(bool)> answer)
+      : _controller(controller), _group(group), _id(std::move(id)), _answer(std::move(answer)) {
     setObjectName(QStringLiteral("entity-delete-dialog"));
     auto* column = new QVBoxLayout(this);
     column->setContentsMargins(0, 0, 0, 0);
@@ -77,15 +77,15 @@ class DeleteEntityCard final : public QWidget {
     const DeleteFace face = faceOf(_controller, _group, _id);
     if (_dialog && face == _face) return;
     _face = face;
-    const DvCloser<bool> closer = _closer;
+    const std::function<void(bool)> answer = _answer;
     auto* cancel = new DvButton(
-        kCancel, [closer] { closer.close(false); }, DvButtonVariant::secondary);
+        kCancel, [answer] { answer(false); }, DvButtonVariant::secondary);
     cancel->setObjectName(QStringLiteral("entity-delete-cancel"));
     std::vector<QWidget*> actions{cancel};
     if (face.present) {
       auto* confirm = new DvButton(kDelete, DvButton::Action(), DvButtonVariant::danger);
       confirm->setObjectName(QStringLiteral("entity-delete-confirm"));
-      if (face.deletable) confirm->setOnPressed([closer] { closer.close(true); });
+      if (face.deletable) confirm->setOnPressed([answer] { answer(true); });
       actions.push_back(confirm);
     }
     auto* text = new DvLabel(face.present ? face.text : kGoneText, DvTextRole::body, DvColorRole::textMuted);
@@ -104,12 +104,17 @@ class DeleteEntityCard final : public QWidget {
   DravelController& _controller;
   bool _group;
   QString _id;
-  DvCloser<bool> _closer;
+  std::function<void(bool)> _answer;
   DeleteFace _face;
   QPointer<DvDialog> _dialog;
 };
 
 }  // namespace
+
+QWidget* entityDeleteCard(DravelController& controller, bool group, const QString& id,
+                          std::function<void(bool)> answer) {
+  return new DeleteEntityCard(controller, group, id, std::move(answer));
+}
 
 QCoro::Task<> deleteEntity(QWidget* context, DravelController& controller, std::optional<TaskGroup> group,
                            std::optional<Sprint> sprint, std::function<void()> reviewActions) {
@@ -118,7 +123,7 @@ QCoro::Task<> deleteEntity(QWidget* context, DravelController& controller, std::
   const bool isGroup = group.has_value();
   const QString id = isGroup ? group->id : sprint->id;
   auto asking = showDvDialog<bool>(context, [&controller, isGroup, id](DvCloser<bool> closer) -> QWidget* {
-    return new DeleteEntityCard(controller, isGroup, id, closer);
+    return entityDeleteCard(controller, isGroup, id, [closer](bool yes) { closer.close(yes); });
   });
   const bool confirmed = (co_await std::move(asking)).value_or(false);
   if (!confirmed || !screen) co_return;

@@ -60,6 +60,8 @@ constexpr int kOtherLines = 2;
 constexpr int kNarrowSprintWidth = 600;
 constexpr int kDialogSideMargin = 20;
 constexpr int kDialogEdgeMargin = 24;
+// The body scrolls beyond this; the window clamps the dialog anyway.
+constexpr int kBodyMaxHeight = 2000;
 
 enum class Answer { stay, keep, discard };
 
@@ -131,7 +133,7 @@ EntityForm::EntityForm(DravelController& controller, EntityFormConfig config, QW
       _scheduler(new SyncScheduler(this, [this] { sync(); })) {
   setObjectName(QStringLiteral("entity-form"));
   QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
-  policy.setHeightForWidth(true);
+  policy.setHeightForWidth(_config.mode == EntityFormMode::dialog);
   setSizePolicy(policy);
   _build();
   connect(&_controller, &DravelController::changed, _scheduler, &SyncScheduler::schedule);
@@ -179,7 +181,7 @@ void EntityForm::_build() {
     body->addWidget(heading);
   }
   _buildBody(body);
-  auto* scroll = new DvBoundedScroll(_content, QWIDGETSIZE_MAX, this);
+  auto* scroll = new DvBoundedScroll(_content, kBodyMaxHeight, this);
   _scroll = scroll;
   column->addWidget(scroll, 1);
   dvFollowEnvironment(this, [this, column, body, row = _header ? _header->layout() : nullptr] {
@@ -202,8 +204,8 @@ void EntityForm::_buildInline(QVBoxLayout* column) {
   _input->setObjectName(QStringLiteral("entity-form-field"));
   _input->setBare(true);
   _input->setAccessibleName(_config.field);
-  const bool title = _config.field == QLatin1String(kGroupTitleField);
-  const bool description = _config.field == QLatin1String(kGroupDescriptionField);
+  const bool title = _config.field == QString::fromUtf8(kGroupTitleField);
+  const bool description = _config.field == QString::fromUtf8(kGroupDescriptionField);
   _input->setLines(1, description ? kDescriptionLines : kOtherLines);
   _input->setTextStyle([title](const QWidget* w) {
     const QColor text = DravelPalette::of(w).text;
@@ -252,7 +254,7 @@ void EntityForm::_buildBody(QVBoxLayout* body) {
   _input->setObjectName(QStringLiteral("entity-form-field"));
   _input->setAccessibleName(_config.field);
   if (_config.initialValue.isEmpty()) _input->setHint(_config.field);
-  const bool description = _config.field == QLatin1String(kGroupDescriptionField);
+  const bool description = _config.field == QString::fromUtf8(kGroupDescriptionField);
   _input->setLines(1, description ? kDescriptionLines : kOtherLines);
   _input->setText(_config.initialValue);
   _input->setOnChanged([this](const QString& text) { _changed(text); });
@@ -301,7 +303,7 @@ void EntityForm::_buildBody(QVBoxLayout* body) {
 bool EntityForm::_access() const { return _controller._entityDraftAccess(_config.kind, _config.id); }
 
 bool EntityForm::_textAccepted() const {
-  return !text().trimmed().isEmpty() || _config.field == QLatin1String(kGroupDescriptionField);
+  return !text().trimmed().isEmpty() || _config.field == QString::fromUtf8(kGroupDescriptionField);
 }
 
 bool EntityForm::_fieldEnabled() const {
@@ -581,7 +583,7 @@ bool EntityForm::eventFilter(QObject* watched, QEvent* event) {
     // A name or title is one paragraph: Enter is the field's done action.
     const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
     if (enter && !(key->modifiers() & Qt::ShiftModifier) &&
-        _config.field != QLatin1String(kGroupDescriptionField)) {
+        _config.field != QString::fromUtf8(kGroupDescriptionField)) {
       if (!key->isAutoRepeat() && (inlineMode || _submitEnabled())) submit();
       return true;
     }
@@ -594,10 +596,15 @@ bool EntityForm::eventFilter(QObject* watched, QEvent* event) {
 }
 
 QSize EntityForm::sizeHint() const {
-  if (_config.mode != EntityFormMode::dialog) return QWidget::sizeHint();
-  const int w = DvTokens::ipx(this, kDialogMaxWidth);
+  if (_config.mode == EntityFormMode::inlineField) return QWidget::sizeHint();
+  const int w = _config.mode == EntityFormMode::dialog ? DvTokens::ipx(this, kDialogMaxWidth)
+                                                       : QWidget::sizeHint().width();
   return {w, heightForWidth(w)};
 }
+
+// A dialog's route asks its height for the width it gets; in a host's
+// layout a card or an inline field takes the height it hints.
+bool EntityForm::hasHeightForWidth() const { return _config.mode == EntityFormMode::dialog; }
 
 int EntityForm::heightForWidth(int width) const {
   if (_config.mode == EntityFormMode::inlineField) return dvLayoutHeightForWidth(layout(), width);

@@ -89,7 +89,7 @@ class EntityForm final : public QWidget {
   void setDialogCloser(std::function<void()> closeDialog) { _closeDialog = std::move(closeDialog); }
 
   [[nodiscard]] QSize sizeHint() const override;
-  [[nodiscard]] bool hasHeightForWidth() const override { return true; }
+  [[nodiscard]] bool hasHeightForWidth() const override;
   [[nodiscard]] int heightForWidth(int width) const override;
 
  protected:

@@ -53,6 +53,7 @@ constexpr double kRadius = 8;
 constexpr double kTint = 0.12;
 constexpr double kSheetHeightShare = 0.8;
 constexpr double kOptionIcon = 16;
+constexpr int kSheetFallbackHeight = 600;
 
 template <typename Row>
 const Row* rowById(const RowList<Row>& rows, const QString& id) {

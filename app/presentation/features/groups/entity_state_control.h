@@ -112,5 +112,8 @@ class EntityStateControl final : public DvPressable {
 // toast. Completes when done.
 QCoro::Task<> deleteEntity(QWidget* context, DravelController& controller, std::optional<TaskGroup> group,
                            std::optional<Sprint> sprint, std::function<void()> reviewActions);
+// The dialog deleteEntity shows, for previews: `answer` gets the choice.
+[[nodiscard]] QWidget* entityDeleteCard(DravelController& controller, bool group, const QString& id,
+                                        std::function<void(bool)> answer);
 
 }  // namespace dravel

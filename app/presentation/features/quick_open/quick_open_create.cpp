@@ -44,9 +44,13 @@ void QuickOpenPanel::_back() {
 }
 
 bool QuickOpenPanel::_onStepKey(QKeyEvent* event) {
+  const int key = event->key();
+  const bool ours = key == Qt::Key_Down || key == Qt::Key_Up || key == Qt::Key_Return ||
+                    key == Qt::Key_Enter || key == Qt::Key_Escape || key == Qt::Key_Backspace;
+  if (!ours) return false;
   _refresh();
   const bool repeat = event->isAutoRepeat();
-  switch (event->key()) {
+  switch (key) {
     case Qt::Key_Down:
     case Qt::Key_Up:
       _move(event->key() == Qt::Key_Down ? 1 : -1);
@@ -84,7 +88,8 @@ void QuickOpenPanel::_activateStep(int index) {
     _refresh();
     return;
   }
-  _createGroupAndTask(quickColumnIndexFor(id, quickUsedColumns(_controller.groups), _controller.nextColumnIndex()));
+  _createGroupAndTask(
+      quickColumnIndexFor(id, quickUsedColumns(_controller.groups), _controller.nextColumnIndex()));
 }
 
 void QuickOpenPanel::_createTask(std::optional<QString> groupId) {
@@ -125,9 +130,10 @@ void QuickOpenPanel::_createFailed(QuickStep step, const QString& message) {
 
 // Runs to its end also when the panel is closed meanwhile (a click outside):
 // the group and the task are still created, but nothing is opened.
-QCoro::Task<> QuickOpenPanel::_runCreate(QPointer<QuickOpenPanel> panel, DravelController& controller, QString title,
-                                         std::optional<QString> groupId, std::optional<QString> newGroupName,
-                                         std::int64_t columnIndex, std::function<void(const TaskItem&)> onTask) {
+QCoro::Task<> QuickOpenPanel::_runCreate(QPointer<QuickOpenPanel> panel, DravelController& controller,
+                                         QString title, std::optional<QString> groupId,
+                                         std::optional<QString> newGroupName, std::int64_t columnIndex,
+                                         std::function<void(const TaskItem&)> onTask) {
   if (newGroupName) {
     GroupDraft group;
     group.title = *newGroupName;

@@ -16,14 +16,40 @@ const QString kTrash = QStringLiteral("trash");
 const QString kCompleted = QStringLiteral("completed");
 const QString kLinkedSeparator = QStringLiteral(" · ");
 
-bool containsToken(const QString& field, const QString& token) {
-  return field.contains(token, Qt::CaseInsensitive);
+// A character as the lowercased text holds it; ASCII without a table lookup.
+inline char16_t lowered(char16_t c) {
+  if (c < 128) return c >= u'A' && c <= u'Z' ? static_cast<char16_t>(c + 32) : c;
+  return QChar::toLower(c);
+}
+
+// Whether the lowercased field contains the (lowercased) token, without
+// making the lowercased copy: a search runs over every task per keystroke.
+bool containsToken(QStringView field, QStringView token) {
+  const qsizetype n = field.size();
+  const qsizetype m = token.size();
+  if (m == 0) return true;
+  const QChar* f = field.data();
+  const QChar* t = token.data();
+  const char16_t first = t[0].unicode();
+  for (qsizetype i = 0; i + m <= n; ++i) {
+    if (lowered(f[i].unicode()) != first) continue;
+    qsizetype j = 1;
+    while (j < m && lowered(f[i + j].unicode()) == t[j].unicode()) ++j;
+    if (j == m) return true;
+  }
+  return false;
+}
+
+using Token = QString;
+std::vector<Token> tokensOf(const QString& text) {
+  const QStringList pieces = quickTokens(text);
+  return {pieces.begin(), pieces.end()};
 }
 
 // Every token occurs in at least one of the fields.
 template <typename Fields>
-bool matchesAll(const QStringList& tokens, const Fields& fields) {
-  for (const QString& token : tokens) {
+bool matchesAll(const std::vector<Token>& tokens, const Fields& fields) {
+  for (const Token& token : tokens) {
     bool found = false;
     for (const QString* field : fields) {
       if (containsToken(*field, token)) {
@@ -45,26 +71,18 @@ std::optional<QuickKind> kindNamed(const QString& name) {
 
 QString quoted(const QString& text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
 
-// Stable: equal stamps keep the order they were collected in.
-void sortNewestFirst(std::vector<QuickItem>& items) {
-  std::vector<std::pair<std::int64_t, std::size_t>> order;
-  order.reserve(items.size());
-  for (std::size_t i = 0; i < items.size(); ++i) order.emplace_back(-items[i].editedAt, i);
-  std::sort(order.begin(), order.end());
-  std::vector<QuickItem> sorted;
-  sorted.reserve(items.size());
-  for (const auto& [stamp, i] : order) sorted.push_back(std::move(items[i]));
-  items = std::move(sorted);
+// Newest first; equal stamps keep the order they were collected in.
+void sortNewestFirst(std::vector<QuickHit>& hits) {
+  std::stable_sort(hits.begin(), hits.end(),
+                   [](const QuickHit& a, const QuickHit& b) { return a.editedAt > b.editedAt; });
 }
 
 // Kinds in rank order, newest first within a kind: the list is newest first already.
-std::vector<QuickItem> byKind(const std::vector<QuickItem>& items) {
-  std::vector<QuickItem> out;
-  out.reserve(items.size());
-  for (QuickKind kind : {QuickKind::task, QuickKind::document, QuickKind::group})
-    for (const QuickItem& item : items)
-      if (item.kind == kind) out.push_back(item);
-  return out;
+void byKind(std::vector<QuickHit>& hits, std::vector<QuickHit>::iterator from) {
+  const auto documents = std::stable_partition(
+      from, hits.end(), [](const QuickHit& hit) { return hit.kind == QuickKind::task; });
+  std::stable_partition(documents, hits.end(),
+                        [](const QuickHit& hit) { return hit.kind == QuickKind::document; });
 }
 
 const QString& sectionOf(QuickKind kind) {
@@ -109,122 +127,186 @@ QStringList quickTokens(const QString& query) {
   return query.trimmed().toLower().split(blanks, Qt::SkipEmptyParts);
 }
 
-QuickItems quickOpenItems(const QuickSources& sources, const QString& query, QuickTab tab) {
-  const QStringList tokens = quickTokens(query);
-  QHash<QString, QString> groupTitles;
-  groupTitles.reserve(static_cast<qsizetype>(sources.groups.size()));
-  for (const TaskGroup& group : sources.groups) groupTitles.insert(group.id, group.title);
+const QString& QuickItems::idAt(int i) const {
+  const QuickHit& hit = hits[static_cast<std::size_t>(i)];
+  switch (hit.kind) {
+    case QuickKind::task:
+      return tasks[static_cast<std::size_t>(hit.row)].id;
+    case QuickKind::document:
+      return documents[static_cast<std::size_t>(hit.row)].id;
+    case QuickKind::group:
+      break;
+  }
+  return groups[static_cast<std::size_t>(hit.row)].id;
+}
 
-  std::vector<QuickItem> collected;
-  const QString none;
+const QString& QuickItems::titleAt(int i) const {
+  const QuickHit& hit = hits[static_cast<std::size_t>(i)];
+  switch (hit.kind) {
+    case QuickKind::task:
+      return tasks[static_cast<std::size_t>(hit.row)].title;
+    case QuickKind::document: {
+      const QString& title = documents[static_cast<std::size_t>(hit.row)].title;
+      return title.isEmpty() ? kUntitled : title;
+    }
+    case QuickKind::group:
+      break;
+  }
+  return groups[static_cast<std::size_t>(hit.row)].title;
+}
+
+QuickItem QuickItems::at(int i) const {
+  const QuickHit& hit = hits[static_cast<std::size_t>(i)];
+  QuickItem item{hit.kind, idAt(i), titleAt(i), std::nullopt, hit.editedAt};
+  const auto row = static_cast<std::size_t>(hit.row);
+  switch (hit.kind) {
+    case QuickKind::task: {
+      const std::optional<QString>& groupId = tasks[row].groupId;
+      if (groupId && groupTitles && groupTitles->contains(*groupId))
+        item.subtitle = groupTitles->value(*groupId);
+      break;
+    }
+    case QuickKind::document: {
+      QStringList linked;
+      for (const QString& id : documents[row].linkedGroupIds)
+        if (groupTitles && groupTitles->contains(id)) linked << groupTitles->value(id);
+      if (!linked.isEmpty()) item.subtitle = linked.join(kLinkedSeparator);
+      break;
+    }
+    case QuickKind::group:
+      item.subtitle = groups[row].description;
+      break;
+  }
+  return item;
+}
+
+QuickItems quickOpenItems(const QuickSources& sources, const QString& query, QuickTab tab) {
+  const std::vector<Token> tokens = tokensOf(query);
+  auto groupTitles = std::make_shared<QHash<QString, QString>>();
+  groupTitles->reserve(static_cast<qsizetype>(sources.groups.size()));
+  for (const TaskGroup& group : sources.groups) groupTitles->insert(group.id, group.title);
+  QuickItems out;
+  out.tasks = sources.tasks;
+  out.groups = sources.groups;
+  out.documents = sources.documents;
+  out.groupTitles = groupTitles;
+
+  std::vector<QuickHit>& hits = out.hits;
   if (tab == QuickTab::all || tab == QuickTab::pending || tab == QuickTab::completed) {
-    collected.reserve(sources.tasks.size());
+    hits.reserve(sources.tasks.size());
+    int row = -1;
     for (const TaskItem& task : sources.tasks) {
+      ++row;
       if (task.status == kTrash) continue;
       const bool completed = task.status == kCompleted;
       if ((tab == QuickTab::pending && completed) || (tab == QuickTab::completed && !completed)) continue;
-      const auto group = task.groupId ? groupTitles.constFind(*task.groupId) : groupTitles.constEnd();
-      const bool inGroup = group != groupTitles.constEnd();
-      if (!tokens.isEmpty()) {
-        const QString& description = task.description ? *task.description : none;
-        const QString* fields[] = {&task.title, &description, inGroup ? &group.value() : &none};
-        if (!matchesAll(tokens, fields)) continue;
+      bool matched = true;
+      const QString* groupTitle = nullptr;
+      bool groupRead = false;
+      for (const Token& token : tokens) {
+        if (containsToken(task.title, token)) continue;
+        if (task.description && containsToken(*task.description, token)) continue;
+        if (!groupRead) {
+          groupRead = true;
+          const auto found = task.groupId ? groupTitles->constFind(*task.groupId) : groupTitles->constEnd();
+          if (found != groupTitles->constEnd()) groupTitle = &found.value();
+        }
+        if (groupTitle && containsToken(*groupTitle, token)) continue;
+        matched = false;
+        break;
       }
-      collected.push_back({QuickKind::task, task.id, task.title,
-                           inGroup ? std::optional<QString>(group.value()) : std::nullopt,
-                           quickOpenEditedAt(task.updatedAt, std::nullopt)});
+      if (matched) hits.push_back({QuickKind::task, row, quickOpenEditedAt(task.updatedAt, std::nullopt)});
     }
   }
   if (tab == QuickTab::all || tab == QuickTab::documents) {
     QHash<QString, QString> tagNames;
-    for (const FocusTag& tag : sources.tags) tagNames.insert(tag.id, tag.name);
+    if (!tokens.empty())
+      for (const FocusTag& tag : sources.tags) tagNames.insert(tag.id, tag.name);
+    int row = -1;
     for (const TaskDocument& document : sources.documents) {
-      QStringList linked;
-      for (const QString& id : document.linkedGroupIds) {
-        const auto title = groupTitles.constFind(id);
-        if (title != groupTitles.constEnd()) linked << title.value();
-      }
-      if (!tokens.isEmpty()) {
+      ++row;
+      if (!tokens.empty()) {
         std::vector<const QString*> fields{&document.title};
-        QStringList tagged;
         if (document.tagIds) {
           for (const QString& id : *document.tagIds) {
             const auto name = tagNames.constFind(id);
-            if (name != tagNames.constEnd()) tagged << name.value();
+            if (name != tagNames.constEnd()) fields.push_back(&name.value());
           }
         }
-        for (const QString& name : tagged) fields.push_back(&name);
-        for (const QString& title : linked) fields.push_back(&title);
+        for (const QString& id : document.linkedGroupIds) {
+          const auto title = groupTitles->constFind(id);
+          if (title != groupTitles->constEnd()) fields.push_back(&title.value());
+        }
         if (!matchesAll(tokens, fields)) continue;
       }
-      collected.push_back({QuickKind::document, document.id, document.title.isEmpty() ? kUntitled : document.title,
-                           linked.isEmpty() ? std::nullopt : std::optional<QString>(linked.join(kLinkedSeparator)),
-                           quickOpenEditedAt(document.updatedAt, document.createdAt)});
+      hits.push_back({QuickKind::document, row, quickOpenEditedAt(document.updatedAt, document.createdAt)});
     }
   }
   if (tab == QuickTab::all || tab == QuickTab::groups) {
+    const QString none;
+    int row = -1;
     for (const TaskGroup& group : sources.groups) {
+      ++row;
       if (group.archived.value_or(false)) continue;
-      if (!tokens.isEmpty()) {
+      if (!tokens.empty()) {
         const QString& description = group.description ? *group.description : none;
         const QString* fields[] = {&group.title, &description};
         if (!matchesAll(tokens, fields)) continue;
       }
-      collected.push_back(
-          {QuickKind::group, group.id, group.title, group.description, quickOpenEditedAt(group.updatedAt, std::nullopt)});
+      hits.push_back({QuickKind::group, row, quickOpenEditedAt(group.updatedAt, std::nullopt)});
     }
   }
 
-  sortNewestFirst(collected);
-  QuickItems out;
+  sortNewestFirst(hits);
   // Recent items are looked up in the whole list, before the cut.
   std::vector<std::size_t> recentAt;
-  if (tab == QuickTab::all && tokens.isEmpty()) {
+  if (tab == QuickTab::all && tokens.empty()) {
     std::set<std::size_t> seen;
     for (const auto& [kindName, id] : sources.recent) {
       const std::optional<QuickKind> kind = kindNamed(kindName);
       if (!kind) continue;
-      for (std::size_t i = 0; i < collected.size(); ++i) {
-        if (collected[i].kind != *kind || collected[i].id != id) continue;
+      for (std::size_t i = 0; i < hits.size(); ++i) {
+        if (hits[i].kind != *kind || out.idAt(static_cast<int>(i)) != id) continue;
         if (seen.insert(i).second) recentAt.push_back(i);
         break;
       }
     }
   }
-  std::vector<QuickItem> cut;
-  const bool limited = tokens.isEmpty() && collected.size() > static_cast<std::size_t>(kQuickUnqueriedLimit);
+  const std::size_t limit = static_cast<std::size_t>(kQuickUnqueriedLimit);
+  const std::size_t kept = tokens.empty() && hits.size() > limit ? limit : hits.size();
   if (recentAt.empty()) {
-    if (limited) collected.resize(kQuickUnqueriedLimit);
-    out.items = tab == QuickTab::all ? byKind(collected) : std::move(collected);
+    hits.resize(kept);
+    if (tab == QuickTab::all) byKind(hits, hits.begin());
     return out;
   }
-  std::vector<bool> isRecent(collected.size(), false);
+  std::vector<bool> isRecent(hits.size(), false);
   for (std::size_t i : recentAt) isRecent[i] = true;
-  for (std::size_t i : recentAt) out.items.push_back(collected[i]);
-  const std::size_t kept = limited ? static_cast<std::size_t>(kQuickUnqueriedLimit) : collected.size();
-  std::vector<QuickItem> rest;
+  std::vector<QuickHit> ordered;
+  for (std::size_t i : recentAt) ordered.push_back(hits[i]);
   for (std::size_t i = 0; i < kept; ++i)
-    if (!isRecent[i]) rest.push_back(collected[i]);
-  for (QuickItem& item : byKind(rest)) out.items.push_back(std::move(item));
+    if (!isRecent[i]) ordered.push_back(hits[i]);
+  hits = std::move(ordered);
   out.recentCount = static_cast<int>(recentAt.size());
+  byKind(hits, hits.begin() + out.recentCount);
   return out;
 }
 
 std::vector<QuickEntry> quickOpenEntries(const QuickItems& items, QuickTab tab, const QString& query) {
   static const QString recent = QStringLiteral("RECIENTES");
   std::vector<QuickEntry> entries;
-  entries.reserve(items.items.size() + 8);
+  entries.reserve(items.hits.size() + 8);
   const QString* section = nullptr;
-  for (std::size_t i = 0; i < items.items.size(); ++i) {
+  for (std::size_t i = 0; i < items.hits.size(); ++i) {
     if (tab == QuickTab::all) {
-      const QString* now = static_cast<int>(i) < items.recentCount ? &recent : &sectionOf(items.items[i].kind);
-      if (!section || *section != *now) entries.push_back({*now, -1});
+      const QString* now = static_cast<int>(i) < items.recentCount ? &recent : &sectionOf(items.hits[i].kind);
+      // Sections are told apart by identity: the texts are distinct constants.
+      if (section != now) entries.push_back({*now, -1});
       section = now;
     }
     entries.push_back({std::nullopt, static_cast<int>(i)});
   }
   if (!query.trimmed().isEmpty()) {
-    const int count = static_cast<int>(items.items.size());
+    const int count = items.size();
     entries.push_back({std::nullopt, count});
     entries.push_back({std::nullopt, count + 1});
   }
@@ -232,14 +314,24 @@ std::vector<QuickEntry> quickOpenEntries(const QuickItems& items, QuickTab tab, 
 }
 
 int quickOpenTotal(const QuickItems& items, const QString& query) {
-  return static_cast<int>(items.items.size()) + (query.trimmed().isEmpty() ? 0 : 2);
+  return items.size() + (query.trimmed().isEmpty() ? 0 : 2);
 }
 
 bool quickEnterCreates(const QuickItems& items, const QString& query, bool navigated, QuickTab tab) {
   const QString wanted = query.trimmed().toLower();
   if (wanted.isEmpty() || navigated || tab == QuickTab::groups || tab == QuickTab::documents) return false;
-  for (const QuickItem& item : items.items)
-    if (item.kind == QuickKind::task && item.title.trimmed().toLower() == wanted) return false;
+  for (int i = 0; i < items.size(); ++i) {
+    if (items.kindAt(i) != QuickKind::task) continue;
+    QStringView title(items.titleAt(i));
+    // Only a title as long as the query, once trimmed, can equal it.
+    if (title.size() < wanted.size()) continue;
+    if (title.size() > wanted.size()) {
+      if (!title.front().isSpace() && !title.back().isSpace()) continue;
+      title = title.trimmed();
+      if (title.size() != wanted.size()) continue;
+    }
+    if (title.toString().toLower() == wanted) return false;
+  }
   return true;
 }
 
@@ -254,11 +346,12 @@ QString quickCreateDocumentLabel(const QString& query) {
 std::vector<QuickStepOption> quickGroupOptions(const RowList<TaskGroup>& groups, const QString& text,
                                                bool canCreateGroup) {
   const QString q = text.trimmed().toLower();
-  const QStringList tokens = quickTokens(text);
+  const std::vector<Token> tokens = tokensOf(text);
   std::vector<QuickStepOption> options;
   if (q.isEmpty()) {
     options.push_back({kQuickNoGroup, QStringLiteral("Sin grupo (Baúl)"),
-                       QStringLiteral("Crear tarea sin asignar a un grupo"), QStringLiteral("inbox"), std::nullopt});
+                       QStringLiteral("Crear tarea sin asignar a un grupo"), QStringLiteral("inbox"),
+                       std::nullopt});
   }
   bool exact = false;
   const QString none;
@@ -274,7 +367,8 @@ std::vector<QuickStepOption> quickGroupOptions(const RowList<TaskGroup>& groups,
   }
   if (!q.isEmpty() && !exact && canCreateGroup) {
     options.push_back({kQuickNewGroup, QStringLiteral("Crear grupo ") + quoted(text.trimmed()),
-                       QStringLiteral("Crear nuevo grupo y asignar la tarea"), QStringLiteral("plus"), std::nullopt});
+                       QStringLiteral("Crear nuevo grupo y asignar la tarea"), QStringLiteral("plus"),
+                       std::nullopt});
   }
   return options;
 }
@@ -315,9 +409,10 @@ std::vector<QuickStepOption> quickColumnOptions(const RowList<TaskGroup>& groups
     for (const TaskGroup& group : groups)
       if (!group.archived.value_or(false) && group.columnIndex.value_or(0) == n) ++count;
     if (!offered(label)) continue;
-    options.push_back({kQuickColumnPrefix + QString::number(n), label,
-                       QString::number(count) + (count == 1 ? QStringLiteral(" grupo") : QStringLiteral(" grupos")),
-                       QStringLiteral("columns-3"), std::nullopt});
+    options.push_back(
+        {kQuickColumnPrefix + QString::number(n), label,
+         QString::number(count) + (count == 1 ? QStringLiteral(" grupo") : QStringLiteral(" grupos")),
+         QStringLiteral("columns-3"), std::nullopt});
   }
   const QString end = QStringLiteral("Nueva columna al final");
   if (offered(end)) options.push_back({kQuickEndColumn, end, std::nullopt, plus, std::nullopt});

@@ -4,9 +4,11 @@
 #pragma once
 
 #include <QColor>
+#include <QHash>
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <utility>
 #include <vector>
@@ -45,10 +47,33 @@ struct QuickEntry {
   int index = -1;
 };
 
-struct QuickItems {
-  std::vector<QuickItem> items;
+// One result as found: its kind, its row in the list of that kind, its stamp.
+struct QuickHit {
+  QuickKind kind = QuickKind::task;
+  int row = 0;
+  std::int64_t editedAt = 0;
+};
+
+// The results of one search. Only what a row shows is read from the lists,
+// and only for the rows asked for; the lists are the ones searched.
+class QuickItems {
+ public:
+  [[nodiscard]] int size() const { return static_cast<int>(hits.size()); }
+  [[nodiscard]] bool empty() const { return hits.empty(); }
+  [[nodiscard]] QuickKind kindAt(int i) const { return hits[static_cast<std::size_t>(i)].kind; }
+  [[nodiscard]] const QString& idAt(int i) const;
+  [[nodiscard]] const QString& titleAt(int i) const;
+  // The whole result, with its shown title and subtitle.
+  [[nodiscard]] QuickItem at(int i) const;
+
+  std::vector<QuickHit> hits;
   // How many leading items are recent items.
   int recentCount = 0;
+  RowList<TaskItem> tasks;
+  RowList<TaskGroup> groups;
+  RowList<TaskDocument> documents;
+  // Group id to title, archived groups included.
+  std::shared_ptr<const QHash<QString, QString>> groupTitles;
 };
 
 // What the search reads; nothing is kept between two searches.
@@ -67,11 +92,13 @@ inline constexpr int kQuickUnqueriedLimit = 20;
 [[nodiscard]] QStringList quickTokens(const QString& query);
 [[nodiscard]] QuickItems quickOpenItems(const QuickSources& sources, const QString& query, QuickTab tab);
 // The rows: headings in tab all, then the two create rows while the trimmed query is not empty.
-[[nodiscard]] std::vector<QuickEntry> quickOpenEntries(const QuickItems& items, QuickTab tab, const QString& query);
+[[nodiscard]] std::vector<QuickEntry> quickOpenEntries(const QuickItems& items, QuickTab tab,
+                                                       const QString& query);
 // The items plus the two create rows while the trimmed query is not empty.
 [[nodiscard]] int quickOpenTotal(const QuickItems& items, const QString& query);
 // Whether Enter turns the query into a new task instead of opening the selected row.
-[[nodiscard]] bool quickEnterCreates(const QuickItems& items, const QString& query, bool navigated, QuickTab tab);
+[[nodiscard]] bool quickEnterCreates(const QuickItems& items, const QString& query, bool navigated,
+                                     QuickTab tab);
 // "Crear tarea "…"" and "Crear documento "…"".
 [[nodiscard]] QString quickCreateTaskLabel(const QString& query);
 [[nodiscard]] QString quickCreateDocumentLabel(const QString& query);
@@ -92,8 +119,8 @@ inline const QString kQuickStartColumn = QStringLiteral("#start");
 inline const QString kQuickEndColumn = QStringLiteral("#end");
 inline const QString kQuickColumnPrefix = QStringLiteral("col:");
 
-[[nodiscard]] std::vector<QuickStepOption> quickGroupOptions(const RowList<TaskGroup>& groups, const QString& text,
-                                                             bool canCreateGroup);
+[[nodiscard]] std::vector<QuickStepOption> quickGroupOptions(const RowList<TaskGroup>& groups,
+                                                             const QString& text, bool canCreateGroup);
 // The distinct column indexes of the groups not archived (none counts as 0), ascending.
 [[nodiscard]] std::vector<std::int64_t> quickUsedColumns(const RowList<TaskGroup>& groups);
 [[nodiscard]] std::vector<QuickStepOption> quickColumnOptions(const RowList<TaskGroup>& groups,

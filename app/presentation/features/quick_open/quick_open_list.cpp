@@ -113,7 +113,8 @@ void QuickOpenList::paintEvent(QPaintEvent*) {
   const double u = unit();
   _painted = 0;
   if (_count == 0) {
-    drawElided(p, QRectF(rect()).adjusted(kPadX * u, 0, -kPadX * u, 0), _empty, DvText::body(pal.textMuted), this);
+    drawElided(p, QRectF(rect()).adjusted(kPadX * u, 0, -kPadX * u, 0), _empty, DvText::body(pal.textMuted),
+               this);
     return;
   }
   const int first = _scroll / _rowHeight;
@@ -123,7 +124,8 @@ void QuickOpenList::paintEvent(QPaintEvent*) {
     ++_painted;
     const QRectF box(0, (position * _rowHeight - _scroll) * u, width(), _rowHeight * u);
     if (row.heading) {
-      drawElided(p, box.adjusted(kPadX * u, 0, -kPadX * u, 0), row.title, DvText::overline(pal.textFaint), this);
+      drawElided(p, box.adjusted(kPadX * u, 0, -kPadX * u, 0), row.title, DvText::overline(pal.textFaint),
+                 this);
       continue;
     }
     const bool highlighted = row.index == _selected || position == _hovered;
@@ -176,7 +178,8 @@ void QuickOpenList::mouseReleaseEvent(QMouseEvent* event) {
 
 void QuickOpenList::wheelEvent(QWheelEvent* event) {
   const QPoint pixels = event->pixelDelta();
-  const double delta = !pixels.isNull() ? pixels.y() / unit() : event->angleDelta().y() / 120.0 * 3 * _rowHeight;
+  const double delta =
+      !pixels.isNull() ? pixels.y() / unit() : event->angleDelta().y() / 120.0 * 3 * _rowHeight;
   setScrollOffset(_scroll - static_cast<int>(std::lround(delta)));
   event->accept();
 }

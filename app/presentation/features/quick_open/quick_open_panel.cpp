@@ -148,7 +148,8 @@ void QuickOpenPanel::_build() {
   column->addWidget(_error);
   column->addWidget(new Divider(this));
 
-  _narrowCreate = new DvButton(QString(), [this] { _startCreate(); }, DvButtonVariant::soft, DvButtonSize::md, this);
+  _narrowCreate = new DvButton(
+      QString(), [this] { _startCreate(); }, DvButtonVariant::soft, DvButtonSize::md, this);
   _narrowCreate->setObjectName(QStringLiteral("quick-open-create-button"));
   _narrowCreate->setIcon(DvIconRef("plus-circle"));
   _narrowCreate->setExpand(true);
@@ -161,22 +162,25 @@ void QuickOpenPanel::_build() {
   _tabs = new QWidget(this);
   _tabs->setObjectName(QStringLiteral("quick-open-tabs"));
   auto* tabsRow = new QHBoxLayout(_tabs);
-  _segments = new DvSegmented({{kMainAll, QStringLiteral("Todo"), DvIconRef("layers")},
-                               {kMainTasks, QStringLiteral("Tareas"), DvIconRef("check-square")},
-                               {kMainGroups, QStringLiteral("Grupos"), DvIconRef("folder")},
-                               {kMainDocuments, QStringLiteral("Documentos"), DvIconRef("file-text")}},
-                              kMainAll,
-                              [this](const QString& value) {
-                                if (value == kMainAll) _selectMain(QuickMain::all);
-                                if (value == kMainTasks) _selectMain(QuickMain::tasks);
-                                if (value == kMainGroups) _selectMain(QuickMain::groups);
-                                if (value == kMainDocuments) _selectMain(QuickMain::documents);
-                              },
-                              _tabs);
+  _segments = new DvSegmented(
+      {{kMainAll, QStringLiteral("Todo"), DvIconRef("layers")},
+       {kMainTasks, QStringLiteral("Tareas"), DvIconRef("check-square")},
+       {kMainGroups, QStringLiteral("Grupos"), DvIconRef("folder")},
+       {kMainDocuments, QStringLiteral("Documentos"), DvIconRef("file-text")}},
+      kMainAll,
+      [this](const QString& value) {
+        if (value == kMainAll) _selectMain(QuickMain::all);
+        if (value == kMainTasks) _selectMain(QuickMain::tasks);
+        if (value == kMainGroups) _selectMain(QuickMain::groups);
+        if (value == kMainDocuments) _selectMain(QuickMain::documents);
+      },
+      _tabs);
   _segments->setObjectName(QStringLiteral("quick-open-segments"));
-  _pendingChip = new DvChip(QStringLiteral("Pendientes"), [this] { _setTab(QuickTab::pending); }, _tabs);
+  _pendingChip = new DvChip(
+      QStringLiteral("Pendientes"), [this] { _setTab(QuickTab::pending); }, _tabs);
   _pendingChip->setObjectName(QStringLiteral("quick-open-chip-pending"));
-  _completedChip = new DvChip(QStringLiteral("Completadas"), [this] { _setTab(QuickTab::completed); }, _tabs);
+  _completedChip = new DvChip(
+      QStringLiteral("Completadas"), [this] { _setTab(QuickTab::completed); }, _tabs);
   _completedChip->setObjectName(QStringLiteral("quick-open-chip-completed"));
   for (QWidget* w : std::initializer_list<QWidget*>{_segments, _pendingChip, _completedChip})
     w->setFocusPolicy(Qt::NoFocus);
@@ -216,7 +220,7 @@ void QuickOpenPanel::_build() {
 QString QuickOpenPanel::query() const { return _field->text(); }
 
 bool QuickOpenPanel::enterCreates() const {
-  return _step == QuickStep::search && quickEnterCreates(_items, query(), _navigated, _tab);
+  return _step == QuickStep::search && !_navigated && _enterCreates;
 }
 
 void QuickOpenPanel::_refresh() {
@@ -227,6 +231,7 @@ void QuickOpenPanel::_refresh() {
                                std::move(recent)};
     _items = quickOpenItems(sources, query(), _tab);
     _entries = quickOpenEntries(_items, _tab, query());
+    _enterCreates = quickEnterCreates(_items, query(), false, _tab);
     _options.clear();
     const int total = quickOpenTotal(_items, query());
     if (_selected >= total) _selected = std::max(0, total - 1);
@@ -243,7 +248,8 @@ void QuickOpenPanel::_refresh() {
     const int count = static_cast<int>(_options.size());
     if (_selected >= count) _selected = std::max(0, count - 1);
     _list->setEmptyText(_step == QuickStep::group ? kNoGroups : kNoResults);
-    _list->setRows(count, kStepRow, [this](int position) { return _stepRow(position); }, _selected);
+    _list->setRows(
+        count, kStepRow, [this](int position) { return _stepRow(position); }, _selected);
   }
   _syncChrome();
 }
@@ -258,9 +264,9 @@ QuickListRow QuickOpenPanel::_searchRow(int position) const {
     return row;
   }
   row.index = entry.index;
-  const int count = static_cast<int>(_items.items.size());
+  const int count = _items.size();
   if (entry.index < count) {
-    const QuickItem& item = _items.items[static_cast<std::size_t>(entry.index)];
+    const QuickItem item = _items.at(entry.index);
     row.title = item.title;
     row.subtitle = item.subtitle.value_or(QString());
     row.icon = kindIcon(item.kind);
@@ -313,15 +319,17 @@ void QuickOpenPanel::_syncChrome() {
   _completedChip->setSelected(_tab == QuickTab::completed);
   const QString nav = QStringLiteral("↑ ↓");
   if (search) {
-    _hints->setHints({{nav, QStringLiteral("navegar")},
-                      {QStringLiteral("Tab"), QStringLiteral("cambiar pestaña")},
-                      {QStringLiteral("Enter"), enterCreates() ? QStringLiteral("crear tarea") : QStringLiteral("abrir")},
-                      {QStringLiteral("Esc"), QStringLiteral("cerrar")}});
+    _hints->setHints(
+        {{nav, QStringLiteral("navegar")},
+         {QStringLiteral("Tab"), QStringLiteral("cambiar pestaña")},
+         {QStringLiteral("Enter"), enterCreates() ? QStringLiteral("crear tarea") : QStringLiteral("abrir")},
+         {QStringLiteral("Esc"), QStringLiteral("cerrar")}});
   } else {
-    _hints->setHints({{nav, QStringLiteral("navegar")},
-                      {QStringLiteral("Enter"), _step == QuickStep::group ? QStringLiteral("elegir")
-                                                                          : QStringLiteral("crear grupo y tarea")},
-                      {QStringLiteral("Esc"), QStringLiteral("volver")}});
+    _hints->setHints(
+        {{nav, QStringLiteral("navegar")},
+         {QStringLiteral("Enter"),
+          _step == QuickStep::group ? QStringLiteral("elegir") : QStringLiteral("crear grupo y tarea")},
+         {QStringLiteral("Esc"), QStringLiteral("volver")}});
   }
   _list->setSelected(_selected);
   updateGeometry();
@@ -345,7 +353,8 @@ void QuickOpenPanel::_focusField() {
 }
 
 void QuickOpenPanel::_move(int delta) {
-  const int total = _step == QuickStep::search ? quickOpenTotal(_items, query()) : static_cast<int>(_options.size());
+  const int total =
+      _step == QuickStep::search ? quickOpenTotal(_items, query()) : static_cast<int>(_options.size());
   if (total == 0) return;
   _selected = std::clamp(_selected + delta, 0, total - 1);
   int position = _selected;
@@ -383,7 +392,8 @@ void QuickOpenPanel::_selectMain(QuickMain main) {
 }
 
 bool QuickOpenPanel::eventFilter(QObject* watched, QEvent* event) {
-  if (watched == _field->editor() && event->type() == QEvent::KeyPress) return onKey(static_cast<QKeyEvent*>(event));
+  if (watched == _field->editor() && event->type() == QEvent::KeyPress)
+    return onKey(static_cast<QKeyEvent*>(event));
   return QWidget::eventFilter(watched, event);
 }
 
@@ -398,8 +408,13 @@ void QuickOpenPanel::keyPressEvent(QKeyEvent* event) {
 bool QuickOpenPanel::onKey(QKeyEvent* event) {
   if (event->type() != QEvent::KeyPress) return false;
   if (_step != QuickStep::search) return _onStepKey(event);
+  const int key = event->key();
+  const bool ours = key == Qt::Key_Down || key == Qt::Key_Up || key == Qt::Key_Tab ||
+                    key == Qt::Key_Backtab || key == Qt::Key_Return || key == Qt::Key_Enter ||
+                    key == Qt::Key_Escape;
+  if (!ours) return false;
   _refresh();
-  switch (event->key()) {
+  switch (key) {
     case Qt::Key_Down:
     case Qt::Key_Up:
       _navigated = true;
@@ -447,16 +462,17 @@ void QuickOpenPanel::_submit() {
 }
 
 void QuickOpenPanel::_activate(int index) {
-  const int count = static_cast<int>(_items.items.size());
+  const int count = _items.size();
   if (index >= 0 && index < count) {
-    const QuickItem item = _items.items[static_cast<std::size_t>(index)];
+    const QuickItem item = _items.at(index);
     // The item is looked up again after the panel is gone; one that left the lists opens nothing.
     DravelController& controller = _controller;
     const QuickOpenTargets targets = _targets;
     if (_close) _close();
     switch (item.kind) {
       case QuickKind::task:
-        if (const TaskItem* task = controller.tasks.byId(item.id); task && targets.onTask) targets.onTask(*task);
+        if (const TaskItem* task = controller.tasks.byId(item.id); task && targets.onTask)
+          targets.onTask(*task);
         break;
       case QuickKind::document: {
         const TaskDocument* document =
@@ -501,8 +517,8 @@ void QuickOpenPanel::paintEvent(QPaintEvent*) {
   QPainter p(this);
   p.setRenderHint(QPainter::Antialiasing);
   const DravelPalette& pal = DravelPalette::of(this);
-  dvFillRounded(p, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), DvTokens::px(this, DvTokens::rXl), pal.surface,
-                pal.border);
+  dvFillRounded(p, QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), DvTokens::px(this, DvTokens::rXl),
+                pal.surface, pal.border);
 }
 
 QCoro::Task<> showQuickOpen(QWidget* context, DravelController& controller, RecentItems& recent,
@@ -511,7 +527,8 @@ QCoro::Task<> showQuickOpen(QWidget* context, DravelController& controller, Rece
   options.verticalAlignment = kVerticalAlignment;
   options.margin = DvTokens::ipx(context, kSideMargin);
   auto build = [&](DvCloser<bool> closer) -> QWidget* {
-    return new QuickOpenPanel(controller, recent, initialText, std::move(targets), [closer] { closer.dismiss(); });
+    return new QuickOpenPanel(controller, recent, initialText, std::move(targets),
+                              [closer] { closer.dismiss(); });
   };
   auto showing = showDvDialog<bool>(context, build, std::move(options));
   co_await std::move(showing);

@@ -125,6 +125,8 @@ class QuickOpenPanel final : public QWidget {
   QString _createError;
 
   QuickItems _items;
+  // Whether Enter creates, for the items of the last refresh.
+  bool _enterCreates = false;
   std::vector<QuickEntry> _entries;
   std::vector<QuickStepOption> _options;
 

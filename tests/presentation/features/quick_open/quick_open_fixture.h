@@ -3,9 +3,9 @@
 #pragma once
 
 #include <QDateTime>
-#include <QTimeZone>
 #include <QKeyEvent>
 #include <QTest>
+#include <QTimeZone>
 
 #include "app/presentation/features/quick_open/quick_open_panel.h"
 #include "app/ui/controls/dv_text_field.h"
@@ -89,8 +89,8 @@ class QuickOpenFixture : public WorkspaceScreenFixture {
   void type(const QString& typed) {
     for (const QChar ch : typed) {
       const int key = ch.isLetter() && ch.unicode() < 128 ? Qt::Key_A + (ch.toUpper().unicode() - 'A')
-                      : ch == QLatin1Char(' ')              ? Qt::Key_Space
-                                                            : Qt::Key_unknown;
+                      : ch == QLatin1Char(' ')            ? Qt::Key_Space
+                                                          : Qt::Key_unknown;
       QPointer<QWidget> target = editor();
       QKeyEvent down(QEvent::KeyPress, key, Qt::NoModifier, QString(ch));
       QApplication::sendEvent(target, &down);

@@ -15,7 +15,8 @@ using QuickOpenTest = QuickOpenFixture;
 std::vector<TaskItem> numberedTasks(int count) {
   std::vector<TaskItem> tasks;
   for (int i = 1; i <= count; ++i)
-    tasks.push_back(quickTask(QStringLiteral("t%1").arg(i), QStringLiteral("Tarea %1").arg(i, 2, 10, QLatin1Char('0')), i));
+    tasks.push_back(quickTask(QStringLiteral("t%1").arg(i),
+                              QStringLiteral("Tarea %1").arg(i, 2, 10, QLatin1Char('0')), i));
   return tasks;
 }
 
@@ -34,7 +35,9 @@ struct SearchCase {
 };
 
 TEST_F(QuickOpenTest, WhatAQueryListsInEachTab) {
-  const auto seedTasks = [](int count) { return [count](QuickOpenTest& t) { t.seed(numberedTasks(count)); }; };
+  const auto seedTasks = [](int count) {
+    return [count](QuickOpenTest& t) { t.seed(numberedTasks(count)); };
+  };
   const auto creates = [](const QString& q) {
     return QStringList{QStringLiteral("Crear tarea \"") + q + QLatin1Char('"'),
                        QStringLiteral("Crear documento \"") + q + QLatin1Char('"')};
@@ -52,10 +55,15 @@ TEST_F(QuickOpenTest, WhatAQueryListsInEachTab) {
     TaskItem described = quickTask(QStringLiteral("t2"), QStringLiteral("Llamar"), 2);
     described.description = QStringLiteral("Sin relación");
     t.seed({quickTask(QStringLiteral("t1"), QStringLiteral("Revisar"), 3, QStringLiteral("g1")), described},
-           {quickGroup(QStringLiteral("g1"), QStringLiteral("Área legal"), 1)}, {tagged, linked, content}, {tag});
+           {quickGroup(QStringLiteral("g1"), QStringLiteral("Área legal"), 1)}, {tagged, linked, content},
+           {tag});
   };
   const std::vector<SearchCase> cases = {
-      {"no query: the 20 newest", seedTasks(25), {}, {}, QStringList{QStringLiteral("# TAREAS")} + newestTasks(25, 6)},
+      {"no query: the 20 newest",
+       seedTasks(25),
+       {},
+       {},
+       QStringList{QStringLiteral("# TAREAS")} + newestTasks(25, 6)},
       {"a letter all contain: every match",
        seedTasks(25),
        QStringLiteral("t"),
@@ -170,30 +178,46 @@ struct KeyCase {
 
 TEST_F(QuickOpenTest, TheKeysOfTheSearchStep) {
   const std::vector<KeyCase> cases = {
-      {"keypad Enter opens the selected row", {},
+      {"keypad Enter opens the selected row",
+       {},
        [](QuickOpenTest& t) {
          t.press(Qt::Key_Down);
          t.press(Qt::Key_Enter, Qt::KeypadModifier);
        },
-       false, 0, {QStringLiteral("task-with-tab:t2")}},
-      {"Return opens the first row", {}, [](QuickOpenTest& t) { t.press(Qt::Key_Return); }, false, 0,
+       false,
+       0,
+       {QStringLiteral("task-with-tab:t2")}},
+      {"Return opens the first row",
+       {},
+       [](QuickOpenTest& t) { t.press(Qt::Key_Return); },
+       false,
+       0,
        {QStringLiteral("task-with-tab:t3")}},
-      {"a repeated Enter does nothing", {}, [](QuickOpenTest& t) { t.press(Qt::Key_Return, Qt::NoModifier, true); },
-       true, 0, {}},
+      {"a repeated Enter does nothing",
+       {},
+       [](QuickOpenTest& t) { t.press(Qt::Key_Return, Qt::NoModifier, true); },
+       true,
+       0,
+       {}},
       {"Enter with nothing listed does nothing",
        {},
        [](QuickOpenTest& t) {
          t.seed({});
          t.press(Qt::Key_Return);
        },
-       true, 0, {}},
-      {"arrows stop at both ends, create rows included", QStringLiteral("zz"),
+       true,
+       0,
+       {}},
+      {"arrows stop at both ends, create rows included",
+       QStringLiteral("zz"),
        [](QuickOpenTest& t) {
          for (int i = 0; i < 4; ++i) t.press(Qt::Key_Down, Qt::NoModifier, i > 0);
          ASSERT_EQ(t.panel()->selected(), 1);
          for (int i = 0; i < 4; ++i) t.press(Qt::Key_Up);
        },
-       true, 0, {}},
+       true,
+       0,
+       {}},
       {"Escape closes", {}, [](QuickOpenTest& t) { t.press(Qt::Key_Escape); }, false, 0, {}},
       {"a group opens its focus board",
        QStringLiteral("proy"),
@@ -202,12 +226,15 @@ TEST_F(QuickOpenTest, TheKeysOfTheSearchStep) {
          t.press(Qt::Key_Up);
          t.press(Qt::Key_Return);
        },
-       false, 0, {}},
+       false,
+       0,
+       {}},
   };
   for (const KeyCase& c : cases) {
     SCOPED_TRACE(c.name);
     open(1280, false);
-    seed({quickTask(QStringLiteral("t1"), QStringLiteral("Uno"), 1), quickTask(QStringLiteral("t2"), QStringLiteral("Dos"), 2),
+    seed({quickTask(QStringLiteral("t1"), QStringLiteral("Uno"), 1),
+          quickTask(QStringLiteral("t2"), QStringLiteral("Dos"), 2),
           quickTask(QStringLiteral("t3"), QStringLiteral("Tres"), 3)},
          {quickGroup(QStringLiteral("g1"), QStringLiteral("Proyecto"), 0)});
     recorded.opened.clear();
