@@ -21,6 +21,7 @@ constexpr auto kBookingNeedsReviewMessage = "El registro necesita revisión";
 constexpr auto kInvalidTimeReceiptMessage = "Recibo de tiempo inválido";
 constexpr auto kInvalidReceiptMessage = "Recibo inválido";
 constexpr auto kCancelNotConfirmedMessage = "Cancelación no confirmada";
+constexpr auto kManualReviewMessage = "El registro anterior requiere revisión manual.";
 constexpr auto kTaskTimePath = "/api/task-time/";
 constexpr int kNotFound = 404;
 
@@ -109,9 +110,13 @@ QCoro::Task<Json> DurableQueue::_inspectWebFocusReceipt(PendingOperation op) {
     receipt["totalTimerElapsed"] = *expected;
     receipt["appliedAt"] = queue_support::decidedAt(_clock);
     answer["receipt"] = std::move(receipt);
-  } else {
+  } else if (receipt_values::same(elapsed, baseTotal)) {
     // The task does not show the booking.
     answer["status"] = "cancelled";
+  } else {
+    // Something else moved the total (another device, a manual edit): the
+    // booking may be in it or not, and returning its work could count it twice.
+    refuse(kManualReviewMessage);
   }
   co_return answer;
 }
