@@ -310,9 +310,18 @@ DravelController::Remote DravelController::_remoteTag(const QString& eventName, 
     if (index) return Remote::ignored;
     const auto name = json::stringIfString(data, "name");
     const auto color = json::stringIfString(data, "color");
-    const bool ownInFlight = tags.find(
-        [&](const FocusTag& tag) { return isTmp(tag.id) && tag.name == name && tag.color == color; });
-    if (ownInFlight) return Remote::ignored;
+    // Only the user's own create is in flight; a colleague's tag of the same
+    // name and colour is theirs to show.
+    const bool own = user && json::stringIfString(data, "userId") == user->id;
+    const bool ownInFlight = own && tags.find([&](const FocusTag& tag) {
+      return isTmp(tag.id) && tag.name == name && tag.color == color;
+    });
+    if (ownInFlight) {
+      // The create's receipt replaces the temporary tag; a refresh settles it
+      // should the receipt never come.
+      _scheduleEventRefresh(epoch);
+      return Remote::ignored;
+    }
     tags = tags.appended(FocusTag::fromJson(data));
     return Remote::applied;
   }
