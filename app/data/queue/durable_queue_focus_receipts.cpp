@@ -134,8 +134,7 @@ QCoro::Task<> DurableQueue::acknowledgeFocusReceipt(QString opId, Json answer) {
     receipt["decision"] = "applied";
     receipt["serverReceipt"] = answer.value("receipt", Json());
     receipt["resolvedAt"] = queue_support::decidedAt(_clock);
-    std::vector<Json> receipts = _receipts;
-    receipts.push_back(std::move(receipt));
+    QueueReceipts receipts = _withReceipt(std::move(receipt));
     JournalParts parts{.receipts = std::move(receipts)};
     co_await _commit(std::move(list), std::move(parts));
   });
@@ -209,8 +208,7 @@ QCoro::Task<> DurableQueue::_restoreCancelledFocusTime(QString opId, Json answer
     receipt["serverReceipt"] = answer;
     receipt["resolvedAt"] = queue_support::decidedAt(_clock);
     list.erase(found);
-    std::vector<Json> receipts = _receipts;
-    receipts.push_back(std::move(receipt));
+    QueueReceipts receipts = _withReceipt(std::move(receipt));
     JournalParts parts{.receipts = std::move(receipts), .focusSessions = std::move(sessions)};
     co_await _commit(std::move(list), std::move(parts));
   });
