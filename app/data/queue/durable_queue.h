@@ -172,6 +172,8 @@ class DurableQueue : public std::enable_shared_from_this<DurableQueue> {
   QCoro::Task<QString> enqueueAction(QString resourceId, QString path, Json body, ActionOptions options = {});
   // `map` with the patches of the matching operations that are not denied.
   [[nodiscard]] Json overlay(PendingKind kind, const QString& resourceId, const Json& map) const;
+  // overlay() would lay a patch over a map of this resource.
+  [[nodiscard]] bool overlays(PendingKind kind, const QString& resourceId) const;
   // Adds `fields` to a creation that is still queued; false when there is none.
   QCoro::Task<bool> updateQueuedCreate(QString tmpId, Json fields);
   // Puts `body` in place of a queued action's request body, checked like a
