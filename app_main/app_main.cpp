@@ -11,6 +11,9 @@
 #include "app/platform/native_method_channel.h"
 #include "app/platform/window_channel.h"
 #include "app/presentation/dravel_app.h"
+#include "app/presentation/features/groups/governance/group_configuration_dialog.h"
+#include "app/presentation/features/groups/governance/group_performance_dialog.h"
+#include "app/presentation/features/notes/notes_panel.h"
 #include "app/presentation/ui_scale.h"
 #include "app/presentation/view_support.h"
 #include "app/state/controller/create_dravel_controller.h"
@@ -62,6 +65,19 @@ void showRoot(DravelApp& root, QWidget* host) {
   root.show();
 }
 
+// The dialogs of the feature screens that the workspace screen opens.
+WorkspacePresenters presentersFor(DravelController& controller) {
+  WorkspacePresenters presenters;
+  presenters.showGroupConfig = [&controller](QWidget* context, const TaskGroup& group) {
+    startCaught(showGroupConfigDialog(context, controller, group), "group configuration dialog");
+  };
+  presenters.showGroupPerformance = [&controller](QWidget* context, const TaskGroup& group) {
+    startCaught(showGroupPerformanceDialog(context, controller, group), "group performance dialog");
+  };
+  installNotesPresenter(presenters, controller);
+  return presenters;
+}
+
 QCoro::Task<> startMainWindow(MainWindow* window, bool demo, QWidget* host) {
   auto building = createDravelController(demo);
   window->controller = co_await std::move(building);
@@ -69,7 +85,8 @@ QCoro::Task<> startMainWindow(MainWindow* window, bool demo, QWidget* host) {
   co_await std::move(loadingScale);
   // The task windows' hub is installed here once task windows exist; until
   // then openTaskWindow() answers false.
-  window->root = std::make_unique<DravelApp>(*window->controller, demo, *window->externalActions);
+  window->root = std::make_unique<DravelApp>(*window->controller, demo, *window->externalActions,
+                                             presentersFor(*window->controller));
   UiScale::instance().follow(DvEnvironment::of(window->root.get()));
   showRoot(*window->root, host);
   WindowChannel::setChannel(std::make_shared<DesktopWindowChannel>(window->root->window()->windowHandle()));

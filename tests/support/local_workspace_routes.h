@@ -19,7 +19,7 @@ void installTrashRoutes(LocalWorkspaceServer& server);
 void installResourceRoutes(LocalWorkspaceServer& server);
 // Queued structural writes: groups, sprints, documents, states, columns, order, lifecycle, schedules.
 void installStructureActionRoutes(LocalWorkspaceServer& server);
-// A group's configuration and performance reads.
+// A group's configuration (read and saved) and its performance figures.
 void installStructureReadRoutes(LocalWorkspaceServer& server);
 // Queued shares, notes and tags.
 void installCollaborationActionRoutes(LocalWorkspaceServer& server);

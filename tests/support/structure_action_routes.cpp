@@ -1,10 +1,9 @@
 // The structural writes that the client queues as actions: creating, changing
 // and deleting groups, sprints and documents, state changes, canvas columns,
-// column and task order, group configuration, task lifecycle and schedules.
+// column and task order, task lifecycle and schedules.
 // Collections: "groups", "sprints", "documents", "tasks" (id -> row with
-// "userId" and "updatedAt"), "columns" (id -> row with "userId" and "index") and
-// "group-configs" (group id -> configuration with its integer "revision").
-// A write that carries an expected timestamp or revision other than the
+// "userId" and "updatedAt") and "columns" (id -> row with "userId" and "index").
+// A write that carries an expected timestamp other than the
 // stored one is answered 409; a row of another user is answered 403.
 #include <QDateTime>
 #include <QUrl>
@@ -246,26 +245,6 @@ HttpAnswer reorderTasks(LocalWorkspaceServer& server, const RecordedRequest& req
   return HttpAnswer::ok(answer);
 }
 
-HttpAnswer configureGroup(LocalWorkspaceServer& server, const RecordedRequest& request,
-                          const RouteParams& params) {
-  Json* group = nullptr;
-  const QString id = params.value(QStringLiteral("id"));
-  if (auto refused = ownedRow(server, request, QStringLiteral("groups"), id, &group)) return *refused;
-  const auto body = bodyObject(request);
-  if (!body || !json::isInteger(body->value("expectedRevision", Json())))
-    return HttpAnswer::error(400, kBadBody);
-  Json& config = server.collection(QStringLiteral("group-configs"))[toStd(id)];
-  const std::int64_t revision = config.is_object() ? config.value("revision", std::int64_t{0}) : 0;
-  if ((*body)["expectedRevision"] != revision) return HttpAnswer::error(409, kStale);
-  config = Json::object();
-  config["groupId"] = toStd(id);
-  config["revision"] = revision + 1;
-  for (const auto& [key, value] : body->items()) {
-    if (key != "expectedRevision") config[key] = value;
-  }
-  return HttpAnswer::ok(config);
-}
-
 HttpAnswer taskLifecycle(LocalWorkspaceServer& server, const RecordedRequest& request,
                          const RouteParams& params) {
   Json* task = nullptr;
@@ -353,7 +332,6 @@ void installStructureActionRoutes(LocalWorkspaceServer& server) {
   on("PUT", "/api/columns/:index", updateColumn);
   on("DELETE", "/api/columns/:index", deleteColumn);
   on("PUT", "/api/groups/:id/reorder", reorderTasks);
-  on("PUT", "/api/groups/:id/configuration", configureGroup);
   on("POST", "/api/tasks/:id/lifecycle", taskLifecycle);
   on("PUT", "/api/tasks/:id/schedule", taskSchedule);
 }

@@ -1,6 +1,6 @@
 // The dialogs and views the workspace screen opens that other screens
 // provide: the task detail, the document reader, the task form and quick
-// open. Each is optional; while one is missing the screen's entry point for
+// open and the group dialogs. Each is optional; while one is missing the screen's entry point for
 // it does nothing beyond recording the recent item.
 #pragma once
 
@@ -12,6 +12,7 @@
 #include <optional>
 
 #include "app/models/records/task_document.h"
+#include "app/models/records/task_group.h"
 #include "app/models/records/task_item.h"
 
 namespace dravel {
@@ -51,11 +52,16 @@ struct WorkspacePresenters {
   std::function<QCoro::Task<>(QWidget* context, TaskFormPresets presets,
                               std::function<void(const TaskItem&)> onCreated)>
       createTask;
+  // The notes thread of a task, group, sprint or document, under the pressed `anchor`.
+  std::function<void(QWidget* anchor, const QString& resourceType, const QString& resourceId)> showNotes;
   // Quick open with an initial query.
   std::function<void(QWidget* context, const QString& query)> openQuick;
   // The full-area views of task and document tabs.
   std::function<QWidget*(const TaskItem& task, const EntityTabContext& context)> taskTabView;
   std::function<QWidget*(const TaskDocument& document, const EntityTabContext& context)> documentTabView;
+  // A group's configuration and performance dialogs (the group menu, the focus board's settings).
+  std::function<void(QWidget* context, const TaskGroup& group)> showGroupConfig;
+  std::function<void(QWidget* context, const TaskGroup& group)> showGroupPerformance;
 };
 
 }  // namespace dravel

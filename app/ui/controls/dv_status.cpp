@@ -6,6 +6,8 @@
 #include <QPainter>
 #include <cmath>
 
+#include "app/platform/diagnostics.h"
+#include "app/ui/foundation/dv_ai_paint.h"
 #include "app/ui/foundation/dv_environment.h"
 #include "app/ui/foundation/dv_tokens.h"
 #include "app/ui/overlays/dv_dialog.h"
@@ -21,6 +23,8 @@ const QString kClose = QStringLiteral("Cerrar");
 const QString kBusyLabel = QStringLiteral("Guardando");
 const QString kUnsaved = QStringLiteral("Sin guardar");
 const QString kProgressLabel = QStringLiteral("Avance");
+// The AI pulse's sparkle sits at the bar's right end.
+constexpr QPointF kPulseSparkle(1, 0);
 
 DvRowStatus::DetailPresenter& sharedPresenter() {
   static DvRowStatus::DetailPresenter presenter = showDvRowStatusDetail;
@@ -454,7 +458,9 @@ void DvAutosaveIndicator::resizeEvent(QResizeEvent*) { _row->setGeometry(rect())
 
 // ---- DvSubtaskProgress
 
-DvSubtaskProgress::DvSubtaskProgress(QWidget* parent) : QWidget(parent), _done(0, this), _fraction(0, this) {
+DvSubtaskProgress::DvSubtaskProgress(QWidget* parent)
+    : QWidget(parent), _done(0, this), _fraction(0, this), _pulse(0, this) {
+  connect(&_pulse, &DvAnimation::valueChanged, this, qOverload<>(&QWidget::update));
   installStatusAccessibility();
   dvFollowEnvironment(this);
   setAccessibleName(kProgressLabel);
@@ -477,7 +483,23 @@ void DvSubtaskProgress::setProgress(const QString& id, int done, int total) {
   const int duration = doneChanged ? DvMotion::d(this, kAnimationMs) : 0;
   _done.animateTo(done, duration, QEasingCurve::OutCubic);
   _fraction.animateTo(fraction, duration, QEasingCurve::OutCubic);
+  if (doneChanged) takeMark();
   update();
+}
+
+void DvSubtaskProgress::setEffectMark(const QString& key, MarkTaker taker) {
+  _effectKey = key;
+  _takeMark = std::move(taker);
+}
+
+void DvSubtaskProgress::takeMark() {
+  if (_effectKey.isEmpty() || !_takeMark || !_takeMark(_effectKey)) return;
+  if (DvMotion::reduced(this)) {
+    syncDiag(QStringLiteral("ai skipped key=") + _effectKey + QStringLiteral(" reason=reduced-motion"));
+    return;
+  }
+  _pulse.setValue(0);
+  _pulse.animateTo(1, DvAiEffectSpec::subtaskProgress().lengthMs, QEasingCurve::Linear);
 }
 
 void DvSubtaskProgress::setColor(const QColor& color) {
@@ -509,6 +531,12 @@ void DvSubtaskProgress::paintEvent(QPaintEvent*) {
   QPainter painter(this);
   paintBar(painter, QRectF(rect()), shownFraction(), _color.isValid() ? _color : p.accent,
            _track.isValid() ? _track : p.surfaceHover, DvTokens::px(this, _thickness));
+  if (_pulse.running()) {
+    const double scale = DvEnvironment::of(this).scale();
+    DvAiGlowPainter{
+        &DvAiEffectSpec::subtaskProgress(), p.accent, p.isDark, height() / scale / 2, kPulseSparkle, scale}
+        .paint(painter, QRectF(rect()), _pulse.value());
+  }
 }
 
 }  // namespace dravel

@@ -202,16 +202,23 @@ class DvAutosaveIndicator final : public QWidget {
 
 // The progress bar of a task's subtasks, announced as "Avance" with its
 // rounded percentage. A new done count for the same id animates over 950 ms
-// (at once under reduced motion); a new id jumps.
+// (at once under reduced motion); a new id jumps. Given an effect key and a
+// taker of AI marks, a new done count also takes the key's mark and plays the
+// AI pulse over the bar when it was a subtask-progress mark.
 class DvSubtaskProgress final : public QWidget {
   Q_OBJECT
 
  public:
   static constexpr int kAnimationMs = 950;
+  // Takes the mark waiting under `key`; true when it was a subtask-progress one.
+  using MarkTaker = std::function<bool(const QString& key)>;
 
   explicit DvSubtaskProgress(QWidget* parent = nullptr);
 
   void setProgress(const QString& id, int done, int total);
+  // An empty key or no taker: the bar never pulses.
+  void setEffectMark(const QString& key, MarkTaker taker);
+  [[nodiscard]] bool pulsing() const { return _pulse.running(); }
   void setColor(const QColor& color);
   void setTrackColor(const QColor& color);
   void setThickness(double thickness);
@@ -230,11 +237,16 @@ class DvSubtaskProgress final : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  void takeMark();
+
   QString _id;
   bool _hasId = false;
   int _total = 0;
   DvAnimation _done;
   DvAnimation _fraction;
+  QString _effectKey;
+  MarkTaker _takeMark;
+  DvAnimation _pulse;
   QColor _color, _track;
   double _thickness = DvProgressBar::kDefaultThickness;
 };

@@ -9,6 +9,8 @@
 #include <functional>
 #include <vector>
 
+#include "app/ui/controls/dv_flow_layout.h"
+
 namespace dravel::gallery {
 
 using SectionBuilder = std::function<QWidget*()>;
@@ -35,27 +37,7 @@ struct SectionRegistration {
 // The page's full height at `width`, for grabbing it whole.
 [[nodiscard]] int galleryPageHeight(QWidget* page, int width);
 
-// Children laid out left to right, wrapping to the width.
-class FlowLayout final : public QLayout {
- public:
-  explicit FlowLayout(QWidget* parent = nullptr, int spacing = 10);
-  ~FlowLayout() override;
-  void addItem(QLayoutItem* item) override;
-  [[nodiscard]] int count() const override { return static_cast<int>(_items.size()); }
-  [[nodiscard]] QLayoutItem* itemAt(int index) const override;
-  QLayoutItem* takeAt(int index) override;
-  [[nodiscard]] Qt::Orientations expandingDirections() const override { return {}; }
-  [[nodiscard]] bool hasHeightForWidth() const override { return true; }
-  [[nodiscard]] int heightForWidth(int width) const override;
-  [[nodiscard]] QSize sizeHint() const override;
-  [[nodiscard]] QSize minimumSize() const override;
-  void setGeometry(const QRect& rect) override;
-
- private:
-  int arrange(const QRect& rect, bool apply) const;
-  std::vector<QLayoutItem*> _items;
-  int _gap;
-};
+using FlowLayout = DvFlowLayout;
 
 // A captioned cell: the control above a small caption naming its state.
 [[nodiscard]] QWidget* captioned(QWidget* control, const QString& caption);

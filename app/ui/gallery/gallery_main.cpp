@@ -1,18 +1,23 @@
-// dravel_gallery --theme NAME --width W [--scale F] [--screenshot out.png]
+// dravel_gallery --theme NAME --width W [--scale F] [--screenshot out.png] [--settle MS]
 // Shows every kit control in every state on one page; with --screenshot it
-// writes the whole page to a PNG and exits.
+// writes the whole page to a PNG, MS after showing it (500 by default), and exits.
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QScrollArea>
+#include <QTemporaryDir>
 #include <QTimer>
 #include <QVBoxLayout>
 #include <cstdio>
 
+#include "app/platform/diagnostics.h"
 #include "app/ui/foundation/dv_environment.h"
 #include "app/ui/gallery/gallery.h"
 
 int main(int argc, char** argv) {
   QApplication app(argc, argv);
+  // The AI effects the gallery plays write diagnostics; keep them out of the user's folder.
+  QTemporaryDir diagnostics;
+  dravel::setAppStorageDirectoryOverride(diagnostics.path());
   QCommandLineParser parser;
   parser.addHelpOption();
   const QCommandLineOption theme("theme", "Theme name.", "NAME", "dark");
@@ -21,7 +26,9 @@ int main(int argc, char** argv) {
   const QCommandLineOption shot("screenshot", "Write the whole page to this PNG and exit.", "PATH");
   const QCommandLineOption tiles("tile-height",
                                  "Also write the page in tiles of this height (PATH-1.png, ...).", "H");
-  parser.addOptions({theme, width, scale, shot, tiles});
+  const QCommandLineOption settle("settle", "Milliseconds between showing the page and the grab.", "MS",
+                                  "500");
+  parser.addOptions({theme, width, scale, shot, tiles, settle});
   parser.process(app);
 
   const double factor = parser.value(scale).toDouble();
@@ -39,8 +46,9 @@ int main(int argc, char** argv) {
     const QString path = parser.value(shot);
     const int tileHeight = parser.value(tiles).toInt();
     window.show();
-    // Half a second lets entry animations finish before the grab.
-    QTimer::singleShot(500, &app, [&, page, path, tileHeight] {
+    // Half a second lets entry animations finish before the grab; the AI
+    // effects are still playing then.
+    QTimer::singleShot(std::max(0, parser.value(settle).toInt()), &app, [&, page, path, tileHeight] {
       const int w = window.width();
       page->resize(w, dravel::gallery::galleryPageHeight(page, w));
       // Let the layouts settle at the full height before grabbing.

@@ -197,7 +197,7 @@ DvRoute* DvRoute::push(QWidget* context, const std::function<QWidget*(DvRoute*)>
   }
   (first ? first : static_cast<QWidget*>(route))->setFocus(Qt::PopupFocusReason);
 
-  const int duration = options.animateIn ? DvMotion::d(window, kEnterMs) : 0;
+  const int duration = options.animateIn ? DvMotion::d(window, options.enterMs.value_or(kEnterMs)) : 0;
   if (duration > 0 && route->_card) {
     if (route->_card->layout()) route->_card->layout()->activate();
     route->_cardShot = route->_card->grab();
@@ -258,6 +258,7 @@ QRect DvRoute::cardGeometry() const {
   const QRect area = rect();
   const int m = _options.margin;
   const QRect safe = area.adjusted(m, m, -m, -m);
+  if (_options.place) return _options.place(area.size());
   const QSize hint = _card->sizeHint();
   switch (_options.placement) {
     case DvRoutePlacement::centered: {

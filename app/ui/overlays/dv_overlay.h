@@ -107,6 +107,10 @@ struct DvRouteOptions {
   bool beside = false;
   // Room kept between the card and the window's edges.
   int margin = 16;
+  // Places the card itself in a window of that size, whatever the placement.
+  std::function<QRect(QSize)> place;
+  // The entry animation's length; the route's default when none.
+  std::optional<int> enterMs;
 };
 
 // The options of a list or menu that opens under (or beside) `anchor`, a box

@@ -109,6 +109,21 @@ TEST_F(WorkspaceScreenTest, StartsOnTheDefaultViewAndReadsItOnce) {
   EXPECT_EQ(fields().view, 4);
 }
 
+TEST_F(WorkspaceScreenTest, TheFlashcardsViewFillsPageSixAndKeepsItsContentClearOfTheChrome) {
+  open();
+  screen->onTopLink(6);
+  settle();
+  QWidget* page = find("workspace-page-6");
+  ASSERT_TRUE(page);
+  QWidget* flashcards = page->findChild<QWidget*>(QStringLiteral("flashcards-screen"));
+  ASSERT_TRUE(flashcards);
+  EXPECT_TRUE(flashcards->isVisibleTo(screen.get()));
+  // It scrolls beneath the chrome; its first line starts below it.
+  EXPECT_EQ(flashcards->height(), page->height());
+  QWidget* subtitle = flashcards->findChild<QWidget*>(QStringLiteral("flashcards-subtitle"));
+  EXPECT_GE(subtitle->mapTo(page, QPoint(0, 0)).y(), screen->topInset());
+}
+
 TEST_F(WorkspaceScreenTest, EveryViewHasItsPageAndTheFocusPageNamesItsGroupAndSprint) {
   open();
   for (const int view : {0, 1, 2, 3, 4, 5, 6, 9, -1}) {

@@ -2,9 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include <QTemporaryDir>
-
-#include "app/platform/diagnostics.h"
+#include "tests/support/sync_diag_capture.h"
 #include "tests/support/test_support.h"
 
 namespace dravel {
@@ -25,26 +23,13 @@ const Json kHuman = {{"kind", "human"}};
 
 class AiEffectRegistryTest : public ::testing::Test {
  protected:
-  void SetUp() override { setAppStorageDirectoryOverride(_logDir.path()); }
-  void TearDown() override {
-    waitForSyncDiagLog();
-    setAppStorageDirectoryOverride(QString());
-  }
-
   // The SYNCDIAG lines that `action` prints.
   template <typename F>
   QStringList linesOf(F action) {
-    ::testing::internal::CaptureStdout();
-    action();
-    const QString out = QString::fromStdString(::testing::internal::GetCapturedStdout());
-    QStringList lines;
-    for (const QString& line : out.split(u'\n', Qt::SkipEmptyParts)) {
-      if (line.startsWith(QStringLiteral("SYNCDIAG "))) lines << line.mid(9);
-    }
-    return lines;
+    return _diagnostics.linesOf(action);
   }
 
-  QTemporaryDir _logDir;
+  test::SyncDiagCapture _diagnostics;
   ManualClock clock;
   AiEffectRegistry registry{clock};
 };
