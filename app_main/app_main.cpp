@@ -10,6 +10,7 @@
 #include "app/platform/external_actions.h"
 #include "app/platform/native_method_channel.h"
 #include "app/platform/window_channel.h"
+#include "app/platform/windows_self_updater.h"
 #include "app/presentation/dravel_app.h"
 #include "app/presentation/features/groups/governance/group_configuration_dialog.h"
 #include "app/presentation/features/groups/governance/group_performance_dialog.h"
@@ -79,6 +80,7 @@ WorkspacePresenters presentersFor(DravelController& controller) {
 QCoro::Task<> startMainWindow(MainWindow* window, bool demo, QWidget* host) {
   auto building = createDravelController(demo);
   window->controller = co_await std::move(building);
+  WindowsSelfUpdater::setCurrent(AppUpdateController::forCurrentPlatform());
   auto loadingScale = UiScale::instance().load();
   co_await std::move(loadingScale);
   // The task windows' hub is installed here once task windows exist; until
