@@ -100,18 +100,15 @@ int main(int argc, char** argv) {
         if (i == 2)
           test::waitUntil([&] { return window.findChild<QWidget*>(QStringLiteral("reminders-form")); });
         shot(QStringLiteral("settings-") + names[i]);
-        if (i == 0 || i == 1) {
-          auto* scroll = window.findChild<QScrollArea*>(QStringLiteral("settings-content"));
+        auto* scroll = window.findChild<QScrollArea*>(QStringLiteral("settings-content"));
+        if (i == 0) {
+          // The scale rows, in the middle of the section.
+          scroll->ensureWidgetVisible(window.findChild<QWidget*>(QStringLiteral("scale-text")), 0, 40);
+          shot(QStringLiteral("settings-general-scale"));
+        }
+        if (i <= 2) {
           scroll->verticalScrollBar()->setValue(scroll->verticalScrollBar()->maximum());
           shot(QStringLiteral("settings-") + names[i] + QStringLiteral("-end"));
-          if (qEnvironmentVariableIsSet("DEBUG_SETTINGS")) {
-            QWidget* content = scroll->widget();
-            std::printf("content %d x %d hfw %d\n", content->width(), content->height(),
-                        content->heightForWidth(content->width()));
-            for (QWidget* c : screen->panel()->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly))
-              std::printf("  %s %s y=%d h=%d hfw=%d\n", c->metaObject()->className(),
-                          qPrintable(c->objectName()), c->y(), c->height(), c->heightForWidth(c->width()));
-          }
         }
       }
       screen->selectSection(6);
