@@ -198,8 +198,11 @@ QCoro::Task<> RemindersSettingsPanel::_load() {
   }
   if (!self) co_return;
   _loading = false;
-  if (answer && answer->is_object()) {
-    const Json* preferences = json::find(*answer, "preferences");
+  const Json* preferences = answer && answer->is_object() ? json::find(*answer, "preferences") : nullptr;
+  // An answer of another shape is a failed load like any other.
+  const bool wellFormed =
+      answer && answer->is_object() && (!preferences || preferences->is_null() || preferences->is_object());
+  if (wellFormed) {
     _preferences = preferences && preferences->is_object() ? *preferences : Json::object();
     const Json* ready = json::find(*answer, "emailReady");
     const Json* verified = json::find(*answer, "emailVerified");

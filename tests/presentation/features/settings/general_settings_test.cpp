@@ -111,8 +111,8 @@ TEST_F(GeneralSettingsTest, ATileShowsTheStoredThemeAndSendsItsOwn) {
   click(QStringLiteral("theme-tile-light-warm"));
   settled();
   EXPECT_EQ(controller->theme, QStringLiteral("light-warm"));
-  panel->syncNow();
-  EXPECT_TRUE(checked(QStringLiteral("theme-tile-light-warm")));
+  // The section follows the controller's notifications by itself.
+  ASSERT_TRUE(waitUntil([&] { return checked(QStringLiteral("theme-tile-light-warm")); }));
   EXPECT_FALSE(checked(QStringLiteral("theme-tile-dark")));
   ASSERT_EQ(configBodies().size(), 1u);
   EXPECT_EQ(configBodies()[0]["theme"], "light-warm");

@@ -91,8 +91,8 @@ TEST_F(RemindersSettingsTest, WithoutAClientOnlyTheMessageAndTheAiCardShow) {
 }
 
 TEST_F(RemindersSettingsTest, AFailedLoadShowsItsMessageAndNoControls) {
-  for (const auto& answer :
-       {HttpAnswer::error(500, QStringLiteral("Fallo.")), HttpAnswer::ok(Json::array())}) {
+  for (const auto& answer : {HttpAnswer::error(500, QStringLiteral("Fallo.")), HttpAnswer::ok(Json::array()),
+                             HttpAnswer::ok(Json{{"preferences", Json::array()}})}) {
     Fault fault;
     fault.answer = answer;
     server.fail("GET", QStringLiteral("/api/reminders"), fault);

@@ -97,10 +97,10 @@ TEST_F(SettingsScreenTest, TheFooterTellsOfASaveInFlightAndOfARefusedOne) {
   screen->syncNow();
   EXPECT_EQ(text(QStringLiteral("settings-footer-status")), SettingsScreen::kIdle);
 
+  // The footer follows the controller's notifications by itself.
   EXPECT_FALSE(await(controller->updateTheme(QStringLiteral("violeta"))));
-  screen->syncNow();
   auto* status = need<DvLabel>(QStringLiteral("settings-footer-status"));
-  EXPECT_EQ(status->text(), QStringLiteral("Tema inválido."));
+  ASSERT_TRUE(waitUntil([&] { return status->text() == QStringLiteral("Tema inválido."); }));
   EXPECT_EQ(status->style().color, dvColor(DvColorRole::danger, DravelPalette::of(status)));
 }
 
