@@ -14,6 +14,8 @@
 #include "app/presentation/dravel_app.h"
 #include "app/presentation/features/groups/governance/group_configuration_dialog.h"
 #include "app/presentation/features/groups/governance/group_performance_dialog.h"
+#include "app/presentation/features/settings/settings_screen.h"
+#include "app/presentation/features/notes/notes_panel.h"
 #include "app/presentation/ui_scale.h"
 #include "app/presentation/view_support.h"
 #include "app/state/controller/create_dravel_controller.h"
@@ -66,14 +68,18 @@ void showRoot(DravelApp& root, QWidget* host) {
 }
 
 // The dialogs of the feature screens that the workspace screen opens.
-WorkspacePresenters presentersFor(DravelController& controller) {
+WorkspacePresenters presentersFor(DravelController& controller, bool demo) {
   WorkspacePresenters presenters;
   presenters.showGroupConfig = [&controller](QWidget* context, const TaskGroup& group) {
     startCaught(showGroupConfigDialog(context, controller, group), "group configuration dialog");
   };
+  presenters.openSettings = [&controller, demo](QWidget* context, int initialSection) {
+    startCaught(showSettingsDialog(context, controller, demo, initialSection), "settings dialog");
+  };
   presenters.showGroupPerformance = [&controller](QWidget* context, const TaskGroup& group) {
     startCaught(showGroupPerformanceDialog(context, controller, group), "group performance dialog");
   };
+  installNotesPresenter(presenters, controller);
   return presenters;
 }
 
@@ -86,7 +92,7 @@ QCoro::Task<> startMainWindow(MainWindow* window, bool demo, QWidget* host) {
   // The task windows' hub is installed here once task windows exist; until
   // then openTaskWindow() answers false.
   window->root = std::make_unique<DravelApp>(*window->controller, demo, *window->externalActions,
-                                             presentersFor(*window->controller));
+                                             presentersFor(*window->controller, demo));
   UiScale::instance().follow(DvEnvironment::of(window->root.get()));
   showRoot(*window->root, host);
   WindowChannel::setChannel(std::make_shared<DesktopWindowChannel>(window->root->window()->windowHandle()));

@@ -115,13 +115,15 @@ void StatusBadge::setStatus(const QString& status) {
   update();
 }
 
-QString StatusBadge::iconName() const {
-  if (_status == QLatin1String("completed")) return QStringLiteral("check");
+QString taskStatusIconName(const QString& status) {
+  if (status == QLatin1String("completed")) return QStringLiteral("check");
   // Both spellings read "En progreso": the icon says the same.
-  if (_status == QLatin1String("in_progress") || _status == QLatin1String("in-progress"))
+  if (status == QLatin1String("in_progress") || status == QLatin1String("in-progress"))
     return QStringLiteral("rotate-cw");
   return QStringLiteral("circle");
 }
+
+QString StatusBadge::iconName() const { return taskStatusIconName(_status); }
 
 QSize StatusBadge::sizeHint() const {
   const int side = ceilPx(DvEnvironment::of(this).px(kIconSize + 2 * kBadgePadding));

@@ -47,6 +47,10 @@ class LabelChip final : public QWidget {
 [[nodiscard]] LabelChip* chip(const QString& text);
 [[nodiscard]] LabelChip* darkChip(const QString& text);
 
+// The icon a task row shows for a status: a check when completed, a turning
+// arrow in progress, a circle otherwise.
+[[nodiscard]] QString taskStatusIconName(const QString& status);
+
 // A task status as a 16-pixel icon (a check when completed, a turning arrow
 // in progress, a circle otherwise) in the accent on the soft accent,
 // announced as "Estado: " and the status's label.

@@ -4,7 +4,8 @@
 // the tab strip) at 1280, 900 and 600
 // logical pixels wide, against the local workspace server, for a person to
 // look at: first in the theme a fresh window signs out in, then in a light
-// and a dark account theme, which the window keeps once signed out.
+// and a dark account theme, which the window keeps once signed out. Then the
+// shared pieces and a rich content document in the paper frame.
 #include <QApplication>
 #include <QDir>
 #include <QHBoxLayout>
@@ -24,6 +25,7 @@
 #include "app/presentation/workspace/workspace_tab_session.h"
 #include "app/ui/controls/dv_text_field.h"
 #include "app/ui/foundation/dv_environment.h"
+#include "tests/presentation/rich_content_sheets.h"
 #include "tests/presentation/workspace/workspace_device_files.h"
 #include "tests/support/local_workspace_server.h"
 #include "tests/support/test_support.h"
@@ -192,5 +194,6 @@ int main(int argc, char** argv) {
     }
   }
   failures += helperSheets(out);
+  failures += test::richContentSheets(out);
   return failures == 0 ? 0 : 1;
 }

@@ -5,7 +5,11 @@
 // (user id -> list of hidden deck ids), "groups" (id -> row with "userId"),
 // "tags" (id -> tag row with "groupId") and "config" (user id -> saved
 // settings). Every flashcard write is a POST to one path, told apart by its
-// "action"; a deck or card of another user counts as missing.
+// "action"; a deck or card of another user, or of another group than the
+// body's "groupId", counts as missing. A body's "expectedRevision" must be
+// the row's revision (409 otherwise); a deck's revision also rises with every
+// change of its cards, and cards sent without a deck go to the group's main
+// deck "main:" + group id, made when missing.
 #include <QDateTime>
 #include <algorithm>
 #include <map>
@@ -31,6 +35,8 @@ const auto kCardMissing = QStringLiteral("Tarjeta no encontrada.");
 const auto kBadDeck = QStringLiteral("Mazo inválido.");
 const auto kBadCard = QStringLiteral("Tarjeta inválida.");
 const auto kBadOrder = QStringLiteral("Orden inválido.");
+const auto kStaleRevision = QStringLiteral("La colección cambió.");
+const auto kDeckLocked = QStringLiteral("Mazo no disponible.");
 
 std::string nowIso() { return QDateTime::currentDateTimeUtc().toString(Qt::ISODateWithMs).toStdString(); }
 
@@ -125,6 +131,11 @@ Json* ownedRow(LocalWorkspaceServer& server, const QString& collection, const QS
   Json& rows = server.collection(collection);
   const std::string key = idText(*id);
   if (!rows.contains(key) || json::stringIfString(rows[key], "userId") != userId) return nullptr;
+  const auto groupId = json::stringIfString(body, "groupId");
+  if (std::string_view(idKey) != "groupId" && groupId &&
+      json::stringIfString(rows[key], "groupId") != groupId) {
+    return nullptr;
+  }
   return &rows[key];
 }
 
@@ -135,7 +146,9 @@ bool nonEmptyText(const Json& value) { return value.is_string() && !value.get<st
 bool textFields(const Json& body, const char* idKey, std::initializer_list<std::string_view> allowed,
                 std::initializer_list<std::string_view> nullable = {}) {
   for (const auto& [key, value] : body.items()) {
-    if (key == "action" || key == idKey) continue;
+    if (key == "action" || key == idKey || key == "groupId" || key == "deckId" || key == "expectedRevision") {
+      continue;
+    }
     const bool mayBeNull = std::find(nullable.begin(), nullable.end(), key) != nullable.end();
     if (mayBeNull ? !(value.is_null() || value.is_string())
                   : std::find(allowed.begin(), allowed.end(), key) == allowed.end() || !nonEmptyText(value)) {
@@ -147,6 +160,18 @@ bool textFields(const Json& body, const char* idKey, std::initializer_list<std::
 
 std::int64_t revisionOf(const Json& row) {
   return json::integerOnly(row.value("revision", Json(0))).value_or(0);
+}
+
+// A 409 when the body names a revision that is not the row's.
+std::optional<HttpAnswer> staleRevision(const Json& row, const Json& body) {
+  const Json* expected = json::find(body, "expectedRevision");
+  if (expected == nullptr || json::integerOnly(*expected) == revisionOf(row)) return std::nullopt;
+  return HttpAnswer::error(409, kStaleRevision);
+}
+
+void advanceDeck(LocalWorkspaceServer& server, const std::string& deckId) {
+  Json& decks = server.collection(kDecks);
+  if (decks.contains(deckId)) decks[deckId]["revision"] = revisionOf(decks[deckId]) + 1;
 }
 
 // Numbers the cards 0, 1, ... in this order, so the deck order stays dense.
@@ -192,6 +217,7 @@ HttpAnswer createDeck(LocalWorkspaceServer& server, const QString& userId, const
 HttpAnswer updateDeck(LocalWorkspaceServer& server, const QString& userId, const Json& body) {
   Json* deck = ownedRow(server, kDecks, userId, body, "deckId");
   if (deck == nullptr) return HttpAnswer::error(404, kDeckMissing);
+  if (auto stale = staleRevision(*deck, body)) return *stale;
   if (!textFields(body, "deckId", {"title"}, {"description"})) return HttpAnswer::error(400, kBadDeck);
   for (const char* key : {"title", "description"}) {
     if (body.contains(key)) (*deck)[key] = body[key];
@@ -220,8 +246,29 @@ HttpAnswer setDeckHidden(LocalWorkspaceServer& server, const QString& userId, co
   return HttpAnswer::ok(data);
 }
 
+// The group's main deck, made on first use.
+Json* mainDeck(LocalWorkspaceServer& server, const QString& userId, const Json& body) {
+  const Json* group = ownedRow(server, QStringLiteral("groups"), userId, body, "groupId");
+  if (group == nullptr) return nullptr;
+  const std::string id = "main:" + (*group)["id"].get<std::string>();
+  Json& decks = server.collection(kDecks);
+  if (!decks.contains(id)) {
+    Json deck = Json::object();
+    deck["id"] = id;
+    deck["userId"] = idText(userId);
+    deck["groupId"] = (*group)["id"];
+    deck["title"] = "Principal";
+    deck["description"] = Json();
+    deck["revision"] = 0;
+    deck["collaborative"] = false;
+    decks[id] = deck;
+  }
+  return &decks[id];
+}
+
 HttpAnswer createCards(LocalWorkspaceServer& server, const QString& userId, const Json& body) {
-  Json* deck = ownedRow(server, kDecks, userId, body, "deckId");
+  Json* deck = body.contains("deckId") ? ownedRow(server, kDecks, userId, body, "deckId")
+                                       : mainDeck(server, userId, body);
   if (deck == nullptr) return HttpAnswer::error(404, kDeckMissing);
   const Json* cards = json::find(body, "cards");
   if (cards == nullptr || !cards->is_array() || cards->empty()) return HttpAnswer::error(400, kBadCard);
@@ -262,11 +309,13 @@ HttpAnswer createCards(LocalWorkspaceServer& server, const QString& userId, cons
 HttpAnswer updateCard(LocalWorkspaceServer& server, const QString& userId, const Json& body) {
   Json* card = ownedRow(server, kCards, userId, body, "cardId");
   if (card == nullptr) return HttpAnswer::error(404, kCardMissing);
+  if (auto stale = staleRevision(*card, body)) return *stale;
   if (!textFields(body, "cardId", {"front", "back"}, {"hint"})) return HttpAnswer::error(400, kBadCard);
   for (const char* key : {"front", "back", "hint"}) {
     if (body.contains(key)) (*card)[key] = body[key];
   }
   (*card)["revision"] = revisionOf(*card) + 1;
+  advanceDeck(server, card->value("deckId", Json("")).get<std::string>());
   return HttpAnswer::ok(*card);
 }
 
@@ -280,10 +329,12 @@ Json deletedAnswer(const Json& id) {
 HttpAnswer deleteCard(LocalWorkspaceServer& server, const QString& userId, const Json& body) {
   const Json* card = ownedRow(server, kCards, userId, body, "cardId");
   if (card == nullptr) return HttpAnswer::error(404, kCardMissing);
+  if (auto stale = staleRevision(*card, body)) return *stale;
   const Json id = (*card)["id"];
   const std::string deckId = card->value("deckId", Json("")).get<std::string>();
   server.collection(kCards).erase(id.get<std::string>());
   renumberCards(server, cardIdsOf(server, deckId));
+  advanceDeck(server, deckId);
   return HttpAnswer::ok(deletedAnswer(id));
 }
 
@@ -291,6 +342,12 @@ HttpAnswer deleteCard(LocalWorkspaceServer& server, const QString& userId, const
 HttpAnswer deleteDeck(LocalWorkspaceServer& server, const QString& userId, const Json& body) {
   const Json* deck = ownedRow(server, kDecks, userId, body, "deckId");
   if (deck == nullptr) return HttpAnswer::error(404, kDeckMissing);
+  // A shared deck, and the main deck, stay.
+  if (deck->value("collaborative", Json(false)) == Json(true) ||
+      (*deck)["id"].get<std::string>().starts_with("main:")) {
+    return HttpAnswer::error(403, kDeckLocked);
+  }
+  if (auto stale = staleRevision(*deck, body)) return *stale;
   const Json id = (*deck)["id"];
   for (const Json& cardId : cardIdsOf(server, id.get<std::string>())) {
     server.collection(kCards).erase(cardId.get<std::string>());
@@ -311,6 +368,7 @@ HttpAnswer deleteDeck(LocalWorkspaceServer& server, const QString& userId, const
 HttpAnswer reorderCards(LocalWorkspaceServer& server, const QString& userId, const Json& body) {
   Json* deck = ownedRow(server, kDecks, userId, body, "deckId");
   if (deck == nullptr) return HttpAnswer::error(404, kDeckMissing);
+  if (auto stale = staleRevision(*deck, body)) return *stale;
   const std::string deckId = (*deck)["id"].get<std::string>();
   const Json* order = json::find(body, "cardIds");
   Json current = cardIdsOf(server, deckId);

@@ -7,6 +7,7 @@
 
 #include <QDate>
 #include <QDateTime>
+#include <algorithm>
 
 #include "app/models/json/json.h"
 #include "tests/support/local_workspace_server.h"
@@ -77,7 +78,16 @@ Json readConfig(LocalWorkspaceServer& server, const QString& userId) {
 Json readFlashcards(LocalWorkspaceServer& server, const QString& userId) {
   Json data = Json::object();
   data["decks"] = rowsOf(server, kDecks, userId);
-  data["cards"] = rowsOf(server, kCards, userId);
+  // The client shows cards in the order received: each deck's in its order.
+  Json cards = rowsOf(server, kCards, userId);
+  std::stable_sort(cards.begin(), cards.end(), [](const Json& a, const Json& b) {
+    const auto key = [](const Json& card) {
+      return std::pair(card.value("deckId", Json("")).get<std::string>(),
+                       json::integerOnly(card.value("position", Json(0))).value_or(0));
+    };
+    return key(a) < key(b);
+  });
+  data["cards"] = std::move(cards);
   const Json& hidden = server.collection(kHiddenDecks)[text(userId)];
   data["hiddenDeckIds"] = hidden.is_array() ? hidden : Json::array();
   data["hasMore"] = false;
@@ -322,28 +332,48 @@ void seedSampleWorkspace(LocalWorkspaceServer& server, const QString& userId, in
     server.collection(kDocuments)[document["id"].get<std::string>()] = document;
   }
 
-  for (int k = 0; k < 2; ++k) {
+  // Decks of the first groups: an editable one, a shared one, one hidden;
+  // some cards due now, the others scheduled.
+  const struct {
+    const char* title;
+    bool collaborative;
+    int cards;
+  } deckSeeds[] = {{"Vocabulario", false, 4}, {"Atajos", true, 3}, {"Archivo", false, 2}};
+  const char* fronts[] = {"¿Qué significa «efímero»?", "¿Cómo se dice «deadline» en español?",
+                          "Sinónimo de «minucioso»", "¿Qué es un palíndromo?"};
+  const char* backs[] = {"Que dura poco tiempo.", "Fecha límite.", "Detallista, meticuloso.",
+                         "Una palabra que se lee igual al revés, como «reconocer»."};
+  int cardNumber = 0;
+  for (int k = 0; k < 3; ++k) {
     Json deck = Json::object();
     deck["id"] = id("deck-", k);
     deck["userId"] = user;
-    deck["groupId"] = id("group-", k);
-    deck["title"] = k == 0 ? "Vocabulario" : "Atajos";
+    deck["groupId"] = id("group-", k == 2 ? 0 : k);
+    deck["title"] = deckSeeds[k].title;
     deck["description"] = Json();
     deck["revision"] = 1;
+    deck["collaborative"] = deckSeeds[k].collaborative;
     server.collection(kDecks)[deck["id"].get<std::string>()] = deck;
-    for (int c = 0; c < 3; ++c) {
+    for (int c = 0; c < deckSeeds[k].cards; ++c, ++cardNumber) {
       Json card = Json::object();
-      card["id"] = id("card-", k * 3 + c);
+      card["id"] = id("card-", cardNumber);
       card["userId"] = user;
       card["groupId"] = deck["groupId"];
       card["deckId"] = deck["id"];
-      card["front"] = text(QStringLiteral("Pregunta %1").arg(c + 1));
-      card["back"] = text(QStringLiteral("Respuesta %1").arg(c + 1));
-      card["dueAt"] = isoDaysAgo(-c);
+      card["front"] = k == 0 ? Json(fronts[c]) : Json(text(QStringLiteral("Pregunta %1").arg(c + 1)));
+      card["back"] = k == 0 ? Json(backs[c]) : Json(text(QStringLiteral("Respuesta %1").arg(c + 1)));
+      card["hint"] = c == 0 ? Json("Piensa en el tiempo") : Json();
+      const bool due = c % 2 == 0;
+      card["dueAt"] = due ? isoDaysAgo(c + 1)
+                          : text(QDate::currentDate().addDays(30 + c).toString(Qt::ISODate) +
+                                 QStringLiteral("T09:30:00.000Z"));
+      card["due"] = due;
+      card["revision"] = 1;
+      card["position"] = c;
       server.collection(kCards)[card["id"].get<std::string>()] = card;
     }
   }
-  server.collection(kHiddenDecks)[user] = Json::array();
+  server.collection(kHiddenDecks)[user] = Json::array({id("deck-", 2)});
 
   Json& config = server.collection(kConfig)[user];
   if (!config.is_object()) config = Json::object();

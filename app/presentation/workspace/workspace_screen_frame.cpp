@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "app/presentation/common_views.h"
+#include "app/presentation/features/flashcards/flashcards_screen.h"
 #include "app/presentation/view_support.h"
 #include "app/presentation/workspace/entity_tab_layer.h"
 #include "app/presentation/workspace/grid_painter.h"
@@ -86,9 +87,12 @@ void WorkspaceScreen::_buildFrame() {
   WorkspaceChromeActions actions;
   actions.onTopLink = [this](int view) { onTopLink(view); };
   actions.onNavigate = [this](int view) { onNavigate(view); };
-  if (_presenters.openQuick) actions.onSearch = [this] { _presenters.openQuick(this, QString()); };
+  actions.onSearch = [this] {
+    if (!_quickOpenShown) _quickOpen(QString());
+  };
   actions.onRefresh = [this] { startCaught(_controller.refresh(), "refresh from the top bar"); };
   actions.onLogout = [this] { startCaught(_controller.logout(), "sign-out from the account menu"); };
+  if (_presenters.openSettings) actions.onSettings = [this] { _presenters.openSettings(this, 0); };
   _topOverlay = new WorkspaceTopOverlay(actions);
   _topChrome = new ZenChrome(false, false, QPointF(0, -kChromeShift), _topOverlay, _viewStack);
   _topChrome->setObjectName(QStringLiteral("workspace-top-chrome"));
@@ -195,9 +199,17 @@ void WorkspaceScreen::_syncPage() {
     page->setObjectName(QStringLiteral("workspace-page-%1").arg(view));
     auto* column = new QVBoxLayout(page);
     const PageFace& face = kPages[static_cast<std::size_t>(view)];
-    column->addWidget(new EmptyView(face.icon, QString::fromUtf8(face.title)));
-    // The page keeps clear of the chrome laid over it.
-    const auto follow = [this, column] { column->setContentsMargins(0, _inset->top(), 0, _inset->bottom()); };
+    if (view == kFlashcardsView) {
+      column->addWidget(new FlashcardsScreen(_controller));
+    } else {
+      column->addWidget(new EmptyView(face.icon, QString::fromUtf8(face.title)));
+    }
+    // The page keeps clear of the chrome laid over it; the flashcards view
+    // scrolls beneath the chrome and keeps its content clear itself.
+    const bool ownInsets = view == kFlashcardsView;
+    const auto follow = [this, column, ownInsets] {
+      column->setContentsMargins(0, ownInsets ? 0 : _inset->top(), 0, ownInsets ? 0 : _inset->bottom());
+    };
     connect(_inset, &DvTopInset::insetsChanged, page, follow);
     follow();
     return page;

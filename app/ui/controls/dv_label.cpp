@@ -113,7 +113,15 @@ void DvLabel::setAlignment(Qt::Alignment align) {
 
 DvTextStyle DvLabel::style() const {
   const QColor color = _color.isValid() ? _color : dvColor(_colorRole, DravelPalette::of(this));
-  return dvTextStyle(_role, color, _weight);
+  DvTextStyle out = dvTextStyle(_role, color, _weight);
+  if (_size > 0) out.size = _size;
+  return out;
+}
+
+void DvLabel::setSize(double size) {
+  _size = size;
+  updateGeometry();
+  update();
 }
 
 int DvLabel::linesFor(int width) const {

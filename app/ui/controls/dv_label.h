@@ -30,6 +30,8 @@ class DvLabel final : public QWidget {
   void setColor(const QColor& color);
   // Zero keeps the role's weight.
   void setWeight(int weight);
+  // A size in logical pixels in place of the role's; zero keeps the role's.
+  void setSize(double size);
   // Wraps onto at most `maxLines` lines (0 = no limit); one line is elided.
   void setMaxLines(int maxLines);
   void setAlignment(Qt::Alignment align);
@@ -50,6 +52,7 @@ class DvLabel final : public QWidget {
   DvColorRole _colorRole;
   QColor _color;
   int _weight = 0;
+  double _size = 0;
   int _maxLines = 1;
   Qt::Alignment _align = Qt::AlignLeft | Qt::AlignVCenter;
 };

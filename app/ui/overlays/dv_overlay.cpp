@@ -9,9 +9,11 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 #include <exception>
 
 #include "app/platform/diagnostics.h"
+#include "app/ui/foundation/dv_environment.h"
 #include "app/ui/foundation/dv_palette.h"
 
 namespace dravel {
@@ -197,7 +199,7 @@ DvRoute* DvRoute::push(QWidget* context, const std::function<QWidget*(DvRoute*)>
   }
   (first ? first : static_cast<QWidget*>(route))->setFocus(Qt::PopupFocusReason);
 
-  const int duration = options.animateIn ? DvMotion::d(window, kEnterMs) : 0;
+  const int duration = options.animateIn ? DvMotion::d(window, options.enterMs.value_or(kEnterMs)) : 0;
   if (duration > 0 && route->_card) {
     if (route->_card->layout()) route->_card->layout()->activate();
     route->_cardShot = route->_card->grab();
@@ -250,6 +252,12 @@ void DvRoute::close(std::any value) {
 }
 
 void DvRoute::requestDismiss() {
+  if (_options.onDismissRequest) {
+    // Copied: the handler may close this route.
+    const auto ask = _options.onDismissRequest;
+    ask();
+    return;
+  }
   if (_options.dismissible) dismiss();
 }
 
@@ -258,12 +266,17 @@ QRect DvRoute::cardGeometry() const {
   const QRect area = rect();
   const int m = _options.margin;
   const QRect safe = area.adjusted(m, m, -m, -m);
+  if (_options.place) return _options.place(area.size());
   const QSize hint = _card->sizeHint();
   switch (_options.placement) {
     case DvRoutePlacement::centered: {
-      const int w = std::clamp(hint.width(), 0, std::max(0, safe.width()));
-      const int h = std::clamp(preferredHeight(_card, w), 0, std::max(0, safe.height()));
-      return QRect(safe.left() + (safe.width() - w) / 2, safe.top() + (safe.height() - h) / 2, w, h);
+      const int my = _options.marginY.value_or(m);
+      const QRect box = area.adjusted(m, my, -m, -my);
+      const int w = std::clamp(hint.width(), 0, std::max(0, box.width()));
+      const int h = std::clamp(preferredHeight(_card, w), 0, std::max(0, box.height()));
+      const double align = std::clamp(_options.verticalAlignment, -1.0, 1.0);
+      const int y = box.top() + static_cast<int>(std::lround((box.height() - h) * (1 + align) / 2));
+      return QRect(box.left() + (box.width() - w) / 2, y, w, h);
     }
     case DvRoutePlacement::anchored: {
       const QRect anchor = _options.anchor;
@@ -318,7 +331,11 @@ void DvRoute::captureBackdrop() {
   if (!window) return;
   const QImage full = window->grab().toImage();
   if (full.isNull()) return;
-  const QSize small = (full.size() / kBlurDownscale).expandedTo(QSize(1, 1));
+  // Down and up by about twice the radius spreads each pixel over the radius.
+  const double factor = _options.blurRadius > 0
+                            ? std::max(2.0, 2 * _options.blurRadius * DvEnvironment::of(window).scale())
+                            : kBlurDownscale;
+  const QSize small = (full.size() / factor).expandedTo(QSize(1, 1));
   // Down and up again with smoothing: a cheap, even blur.
   const QImage reduced = full.scaled(small, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   _backdrop =

@@ -80,8 +80,28 @@ DvKeyboardSheetFrame::DvKeyboardSheetFrame(QWidget* child, QWidget* parent) : QW
   if (child) column->addWidget(child, 1);
   connect(QGuiApplication::inputMethod(), &QInputMethod::keyboardRectangleChanged, this, [this] {
     layout()->setContentsMargins(0, 0, 0, keyboardInset());
-    updateGeometry();
+    refit();
   });
+}
+
+void DvKeyboardSheetFrame::refit() {
+  setFixedHeight(heightForWidth(width()));
+  updateGeometry();
+}
+
+void DvKeyboardSheetFrame::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  if (window() != _watched) {
+    if (_watched) _watched->removeEventFilter(this);
+    _watched = window();
+    if (_watched && _watched != this) _watched->installEventFilter(this);
+  }
+  refit();
+}
+
+bool DvKeyboardSheetFrame::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == _watched && event->type() == QEvent::Resize) refit();
+  return QWidget::eventFilter(watched, event);
 }
 
 int DvKeyboardSheetFrame::frameHeight(int windowHeight, int keyboardInset, int topSafeInset) {

@@ -2,6 +2,7 @@
 // that keeps a sheet's content above the on-screen keyboard.
 #pragma once
 
+#include <QPointer>
 #include <QWidget>
 
 #include "app/ui/overlays/dv_overlay.h"
@@ -55,9 +56,17 @@ class DvKeyboardSheetFrame final : public QWidget {
   [[nodiscard]] bool hasHeightForWidth() const override { return true; }
   [[nodiscard]] int heightForWidth(int width) const override;
 
+ protected:
+  void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
  private:
   [[nodiscard]] int keyboardInset() const;
+  // Layouts ask a widget's own layout, not the widget, for its height: the
+  // frame holds its height as its fixed height, kept with the window's.
+  void refit();
   QWidget* _child;
+  QPointer<QWidget> _watched;
 };
 
 // Whether a caller whose breakpoint is `minWidth` shows a bottom sheet here

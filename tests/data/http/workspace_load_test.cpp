@@ -102,9 +102,9 @@ TEST_F(WorkspaceLoadTest, FullLoadGivesEveryList) {
   EXPECT_EQ(workspace.settingsTheme, QStringLiteral("dark"));
   ASSERT_TRUE(workspace.settingsConfig);
   EXPECT_EQ(json::compact(*workspace.settingsConfig), R"({"weekStartsOn":1,"focusMinutes":25})");
-  EXPECT_EQ(workspace.decks.size(), 2u);
-  EXPECT_EQ(workspace.cards.size(), 6u);
-  EXPECT_TRUE(workspace.hiddenDeckIds.empty());
+  EXPECT_EQ(workspace.decks.size(), 3u);
+  EXPECT_EQ(workspace.cards.size(), 9u);
+  EXPECT_EQ(workspace.hiddenDeckIds, (std::set<QString>{userId + QStringLiteral("-deck-2")}));
   EXPECT_FALSE(workspace.flashcardsHasMore);
   EXPECT_EQ(workspace.documents.size(), 4u);
   EXPECT_EQ(workspace.calendarItems.size(), static_cast<std::size_t>(kSampleTasks / 4));

@@ -109,6 +109,21 @@ TEST_F(WorkspaceScreenTest, StartsOnTheDefaultViewAndReadsItOnce) {
   EXPECT_EQ(fields().view, 4);
 }
 
+TEST_F(WorkspaceScreenTest, TheFlashcardsViewFillsPageSixAndKeepsItsContentClearOfTheChrome) {
+  open();
+  screen->onTopLink(6);
+  settle();
+  QWidget* page = find("workspace-page-6");
+  ASSERT_TRUE(page);
+  QWidget* flashcards = page->findChild<QWidget*>(QStringLiteral("flashcards-screen"));
+  ASSERT_TRUE(flashcards);
+  EXPECT_TRUE(flashcards->isVisibleTo(screen.get()));
+  // It scrolls beneath the chrome; its first line starts below it.
+  EXPECT_EQ(flashcards->height(), page->height());
+  QWidget* subtitle = flashcards->findChild<QWidget*>(QStringLiteral("flashcards-subtitle"));
+  EXPECT_GE(subtitle->mapTo(page, QPoint(0, 0)).y(), screen->topInset());
+}
+
 TEST_F(WorkspaceScreenTest, EveryViewHasItsPageAndTheFocusPageNamesItsGroupAndSprint) {
   open();
   for (const int view : {0, 1, 2, 3, 4, 5, 6, 9, -1}) {
@@ -288,19 +303,12 @@ TEST_F(WorkspaceScreenTest, TheAiSignalNotifierIsInstalledWithTheDevicesPreferen
 }
 
 TEST_F(WorkspaceScreenTest, ExternalActionsWaitForTheFrameAndForQuickOpen) {
-  open(1280, false);
   const auto receive = [&](const char* id, const char* kind, const char* text, bool trusted) {
     Json map{{"id", id}, {"kind", kind}, {"trusted", trusted}};
     if (text) map["text"] = text;
     externalActions.receive(map);
   };
-  // Quick open is not built yet: a search and an untrusted create wait in the inbox.
   receive("a1", "search", "informe", true);
-  settle();
-  EXPECT_TRUE(externalActions.hasPending());
-  EXPECT_TRUE(recorded.opened.isEmpty());
-  screen.reset();
-
   open();
   EXPECT_EQ(recorded.opened, QStringList{QStringLiteral("quick:informe")}) << "handled after the first frame";
   recorded.opened.clear();
