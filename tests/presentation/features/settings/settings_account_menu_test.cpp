@@ -24,7 +24,9 @@ TEST_F(SettingsAccountMenuTest, ConfiguracionInTheAccountMenuOpensTheDialogAtGen
 
   auto* account = find(QStringLiteral("workspace-account"));
   ASSERT_NE(account, nullptr);
-  QTest::mouseClick(account, Qt::LeftButton, {}, account->rect().center());
+  // Through the window, so the click reaches whatever lies under the point.
+  QTest::mouseClick(screen->windowHandle(), Qt::LeftButton, {},
+                    account->mapTo(screen.get(), account->rect().center()));
   settle();
   DvRoute* top = DvOverlayStack::of(screen.get())->top();
   auto* menu = top ? qobject_cast<DvMenuPanel*>(top->card()) : nullptr;
