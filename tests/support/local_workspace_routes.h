@@ -35,5 +35,7 @@ void installShareReviewRoutes(LocalWorkspaceServer& server);
 void installWorkflowRoutes(LocalWorkspaceServer& server);
 // A document's viewed mark.
 void installDocumentRoutes(LocalWorkspaceServer& server);
+// Each account's daily reminder preferences and the e-mail flags.
+void installReminderRoutes(LocalWorkspaceServer& server);
 
 }  // namespace dravel::test
