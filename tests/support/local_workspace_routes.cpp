@@ -19,6 +19,7 @@ void installWorkspaceRoutes(LocalWorkspaceServer& server) {
   installShareReviewRoutes(server);
   installWorkflowRoutes(server);
   installDocumentRoutes(server);
+  installTimerRoutes(server);
 }
 
 }  // namespace dravel::test
