@@ -110,10 +110,7 @@ QCoro::Task<> SharedTimerController::refresh() {
   if (!self || _disposed) co_return;
   if (!failure) {
     const std::int64_t t1 = _clock->nowMs();
-    if (_adoptEnvelope(answer, t0, t1, !_synced, false)) {
-      _decided = true;
-      co_return;
-    }
+    if (_adoptEnvelope(answer, t0, t1, !_synced, false)) co_return;
     co_await _useLocal();
     co_return;
   }
@@ -209,6 +206,7 @@ void SharedTimerController::dispose() {
   _disposed = true;
   _ticker.cancel();
   disconnect(_prefsConnection);
+  emit gone();
 }
 
 bool SharedTimerController::_adoptEnvelope(const Json& envelope, std::int64_t t0, std::int64_t t1, bool force,
@@ -223,6 +221,7 @@ bool SharedTimerController::_adoptEnvelope(const Json& envelope, std::int64_t t0
     _offsetMs = static_cast<std::int64_t>(serverNow->get<double>()) - (t0 + t1) / 2;
   }
   _synced = true;
+  _decided = true;
   if (force || state->version >= _timer.version) _timer = *state;
   _changed(live);
   return true;

@@ -73,6 +73,8 @@ class SharedTimerController final : public QObject {
 
  signals:
   void changed();
+  // Once, when the controller is disposed of: whoever waits on it stops.
+  void gone();
 
  private:
   bool _adoptEnvelope(const Json& envelope, std::int64_t t0, std::int64_t t1, bool force = false,
