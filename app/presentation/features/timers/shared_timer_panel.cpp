@@ -144,7 +144,10 @@ void SharedTimerPanel::_build() {
   _column = new QVBoxLayout(content);
   _column->setContentsMargins(kPadding, kPadding, kPadding, kPadding);
   _column->setSpacing(0);
-  outer->addWidget(new DvBoundedScroll(content, kScrollMax));
+  auto* scroll = new DvBoundedScroll(content, kScrollMax);
+  // The wheel and the keyboard scroll it; no platform bar over the card.
+  scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  outer->addWidget(scroll);
 
   // 1. Header.
   auto* header = new QHBoxLayout;
