@@ -20,22 +20,28 @@
 
 #include "app/models/json/json.h"
 #include "app/models/records/task_document.h"
+#include "app/models/records/task_group.h"
 #include "app/models/records/task_item.h"
 #include "app/models/records/workflow_item.h"
+#include "app/presentation/features/canvas/canvas_host.h"
 #include "app/presentation/workspace/workspace_presenters.h"
 
 namespace dravel {
 
 class AiSignalPrefs;
+class CanvasGroupDrag;
+class CanvasView;
 class DravelController;
 class DvAnimation;
 class DvTopInset;
+class EntityStateControl;
 class EntityTabLayer;
 class ExternalActions;
 class GridPainter;
 class LocalNotificationService;
 class RecentItems;
 class SyncScheduler;
+class TaskDrag;
 class WorkflowZenPrefs;
 class WorkspacePageHost;
 class WorkspaceTabBar;
@@ -93,7 +99,7 @@ struct FloatingSlot {
   friend bool operator==(const FloatingSlot&, const FloatingSlot&) = default;
 };
 
-class WorkspaceScreen final : public QWidget {
+class WorkspaceScreen final : public QWidget, private CanvasHost {
   Q_OBJECT
 
  public:
@@ -123,8 +129,8 @@ class WorkspaceScreen final : public QWidget {
   void sync();
 
   [[nodiscard]] WorkspaceTabSession& session() { return *_session; }
-  [[nodiscard]] bool demo() const { return _demo; }
-  [[nodiscard]] double topInset() const { return _topInset; }
+  [[nodiscard]] bool demo() const override { return _demo; }
+  [[nodiscard]] double topInset() const override { return _topInset; }
   [[nodiscard]] double mobileNavInset() const { return _mobileNavInset; }
   [[nodiscard]] double bottomInset() const { return _bottomInset; }
   [[nodiscard]] WorkspaceFlag& aiFabShown() { return *_aiFabShown; }
@@ -160,6 +166,45 @@ class WorkspaceScreen final : public QWidget {
                  bool resetView = false);
   QCoro::Task<> createTask(TaskFormPresets presets = {});
 
+  // A task, group or workflow row drag runs: the animated lists hold still.
+  [[nodiscard]] bool userDragging() const override;
+  [[nodiscard]] CanvasScreenState& canvasState() override { return _canvasState; }
+  // The canvas while view 0 is shown, else null.
+  [[nodiscard]] CanvasView* canvas() const;
+  // What the canvas sees of the screen.
+  [[nodiscard]] CanvasHost& canvasHost() { return *this; }
+
+  // Quick open with `initialText` as its query; completes when it has closed.
+  QCoro::Task<> _openQuick(QString initialText = {});
+
+  // The review of pending, uncertain and refused changes (the settings at
+  // section 7); does nothing while the settings are not given.
+  void _reviewActions();
+  // The review as an action for buttons and toasts; none while the settings are not given.
+  [[nodiscard]] std::function<void()> reviewAction() override;
+
+  // The group and sprint forms, their pickers and the rights that offer them.
+  QCoro::Task<> _sprintForm(TaskGroup group, std::optional<Sprint> sprint = std::nullopt);
+  QCoro::Task<> _groupFormDialog(TaskGroup group, bool description);
+  QCoro::Task<> _pickSprintIcon(Sprint sprint);
+  QCoro::Task<> _pickGroupColor(TaskGroup group);
+  [[nodiscard]] bool _canEditGroupMetadata(const TaskGroup& group) const;
+  [[nodiscard]] bool _canOpenGroupForm(const TaskGroup& group) const;
+  [[nodiscard]] static Json _sprintBase(const Sprint& sprint);
+  [[nodiscard]] static Json _groupBase(const TaskGroup& group);
+
+  // The status badge of a group, sprint or document, disabled while a change
+  // of it is in flight in `entityStateBusy`; `onChoose` takes the choice
+  // instead of the control's own write.
+  [[nodiscard]] EntityStateControl* _entityStateControl(
+      const QString& kind, const QString& id, const QString& name, bool compact = false,
+      std::function<QCoro::Task<>(QString category, std::optional<QString> customStatusId)> onChoose = {});
+  // Keys "<kind>:<id>"; a view that changes the set calls sync() on its controls.
+  [[nodiscard]] QSet<QString>& entityStateBusy() { return _entityStateBusy; }
+  // Confirms and deletes a group or a sprint.
+  QCoro::Task<> _deleteEntity(TaskGroup group);
+  QCoro::Task<> _deleteEntity(Sprint sprint);
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
@@ -174,6 +219,8 @@ class WorkspaceScreen final : public QWidget {
   [[nodiscard]] std::optional<QString> _taskTitleById(const QString& taskId) const;
   void _scheduleDrain();
   void _drainExternal();
+  // The given quick open, else the screen's own.
+  void _quickOpen(const QString& initialText);
   QCoro::Task<> _createFromAction(QString text);
   QCoro::Task<> _loadZenPrefs();
   // Runs `fn` after the next frame, if the screen still exists, and asks for that frame.
@@ -202,6 +249,22 @@ class WorkspaceScreen final : public QWidget {
   [[nodiscard]] std::function<void(const TaskDocument&)> _documentTabAction();
   bool _onGlobalKey(const QKeyEvent& event);
 
+  // What the canvas reads and asks of the screen.
+  [[nodiscard]] DravelController& controller() override { return _controller; }
+  [[nodiscard]] WorkspaceViewFields& fields() override;
+  [[nodiscard]] double bottomReserve() const override { return _bottomInset; }
+  [[nodiscard]] double navInset() const override { return _mobileNavInset; }
+  void rebuild() override;
+  void openGroupFocus(const QString& groupId) override { openFocus(groupId); }
+  void tapTask(const TaskItem& task) override { clickTask(task); }
+  void createTaskIn(const QString& groupId) override;
+  [[nodiscard]] std::function<void(QWidget*, const QString&, const QString&)> notes() const override {
+    return _presenters.showNotes;
+  }
+  [[nodiscard]] QWidget* groupStateControl(const TaskGroup& group) override;
+  void chooseGroupColor(const TaskGroup& group) override;
+  void deleteGroup(const TaskGroup& group) override;
+
   DravelController& _controller;
   const bool _demo;
   ExternalActions& _externalActions;
@@ -225,15 +288,11 @@ class WorkspaceScreen final : public QWidget {
   WorkspaceTabSession* _session;
   bool _homeSelectPending = false;
 
-  // Canvas: rebuilt by each canvas build.
-  std::map<QString, std::vector<TaskItem>> _canvasTasksByGroup;
-  std::map<QString, std::vector<TaskDocument>> _canvasDocumentsByGroup;
-  QSet<QString> _workflowGroupIds;
+  // Canvas.
+  CanvasScreenState _canvasState;
+  mutable QPointer<TaskDrag> _taskDrag;
+  mutable QPointer<CanvasGroupDrag> _groupDrag;
   QHash<QString, QString> _groupDocumentQuery;
-  int _canvasPage = 0;
-  std::optional<int> _newGroupColumn;
-  bool _relativeGroupBusy = false;
-  bool _editingGroupDescription = false;
 
   // Workflow and zen.
   bool _workflowGroupFilterExcludes = false;
