@@ -20,6 +20,7 @@ void installWorkspaceRoutes(LocalWorkspaceServer& server) {
   installWorkflowRoutes(server);
   installDocumentRoutes(server);
   installReminderRoutes(server);
+  installTimerRoutes(server);
 }
 
 }  // namespace dravel::test

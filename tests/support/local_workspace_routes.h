@@ -37,5 +37,7 @@ void installWorkflowRoutes(LocalWorkspaceServer& server);
 void installDocumentRoutes(LocalWorkspaceServer& server);
 // Each account's daily reminder preferences and the e-mail flags.
 void installReminderRoutes(LocalWorkspaceServer& server);
+// The account's shared timer (timer_routes.h).
+void installTimerRoutes(LocalWorkspaceServer& server);
 
 }  // namespace dravel::test
