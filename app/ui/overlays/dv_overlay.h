@@ -26,6 +26,9 @@ enum class DvRoutePlacement {
   anchored,  // menus and anchored lists: below (or above) an anchor box
   bottom,    // bottom sheets: along the bottom edge
   side,      // drawers: along the right edge, full height
+  // Panels over the control that opened them: held by the card's bottom-right
+  // corner (over the control's top-right), placed by `place` or `anchor`.
+  heldByCorner,
 };
 
 // The completion a route hands to whoever awaits it. An empty value means the
@@ -121,6 +124,10 @@ struct DvRouteOptions {
   std::function<QRect(QSize)> place;
   // The entry animation's length; the route's default when none.
   std::optional<int> enterMs;
+  // The scale the card enters from (centred dialogs and held panels).
+  double enterScale = 0.96;
+  // The barrier's accessible name.
+  QString barrierLabel = QStringLiteral("Cerrar");
 };
 
 // The options of a list or menu that opens under (or beside) `anchor`, a box
