@@ -14,6 +14,7 @@
 #include "app/presentation/dravel_app.h"
 #include "app/presentation/features/groups/governance/group_configuration_dialog.h"
 #include "app/presentation/features/groups/governance/group_performance_dialog.h"
+#include "app/presentation/features/task_form/task_form.h"
 #include "app/presentation/features/settings/settings_screen.h"
 #include "app/presentation/features/notes/notes_panel.h"
 #include "app/presentation/ui_scale.h"
@@ -79,6 +80,8 @@ WorkspacePresenters presentersFor(DravelController& controller, bool demo) {
   presenters.showGroupPerformance = [&controller](QWidget* context, const TaskGroup& group) {
     startCaught(showGroupPerformanceDialog(context, controller, group), "group performance dialog");
   };
+  // The form's review button opens the settings, so that presenter is set first.
+  presenters.createTask = taskFormPresenter(controller, presenters.openSettings);
   installNotesPresenter(presenters, controller);
   return presenters;
 }
