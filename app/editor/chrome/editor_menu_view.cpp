@@ -193,6 +193,8 @@ EditorMenuView::EditorMenuView(EditorChromeController* controller, EditorMenuDat
   _list->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   _list->viewport()->setAutoFillBackground(false);
   _list->setWidget(_rowsHost);
+  // setWidget turns the content's fill on: the box paints the surface itself.
+  _rowsHost->setAutoFillBackground(false);
   _list->setWidgetResizable(false);
   dvFollowEnvironment(this);
   rebuild(nullptr);
@@ -221,14 +223,17 @@ QMargins EditorMenuView::shadowMargins() {
 
 void EditorMenuView::setBoxGeometry(const QRect& box) {
   setGeometry(box.marginsAdded(shadowMargins()));
-  if (!_enter.running()) return;
-  // The box's picture scales in while the box itself stays hidden.
+  if (!_enter.running() || _capturing) return;
+  // The box's picture scales in while the box itself stays hidden; taking it
+  // lays out the parent, which places this view again.
+  _capturing = true;
   layoutBox();
   _box->setGraphicsEffect(nullptr);
   _shot = _box->grab();
   auto* hide = new QGraphicsOpacityEffect(_box);
   hide->setOpacity(0);
   _box->setGraphicsEffect(hide);
+  _capturing = false;
 }
 
 QString EditorMenuView::emptyText() const { return _menu.emptyText.isEmpty() ? kNoResults : _menu.emptyText; }

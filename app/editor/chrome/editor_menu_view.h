@@ -91,6 +91,7 @@ class EditorMenuView final : public QWidget {
   std::vector<EditorMenuRow*> _rows;
   DvAnimation _enter;
   QPixmap _shot;
+  bool _capturing = false;
 };
 
 }  // namespace dravel

@@ -163,6 +163,8 @@ EditorToolbarBar::EditorToolbarBar(EditorChromeController* controller, std::func
   _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   _scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   _scroll->setWidget(row);
+  // setWidget turns the content's fill on: the bar paints the surface itself.
+  row->setAutoFillBackground(false);
   _scroll->setWidgetResizable(false);
   _scroll->viewport()->setAutoFillBackground(false);
   _scroll->setFixedHeight(EditorToolButton::kHeight);
