@@ -21,9 +21,49 @@ std::int64_t daysFromCivil(std::int64_t y, unsigned m, unsigned d) {
   return era * 146097 + static_cast<std::int64_t>(doe) - 719468;
 }
 
+// The digits at [from, from + count) as a number, or -1 when one is not a digit.
+int digitsAt(const QString& text, qsizetype from, int count) {
+  const QChar* chars = text.constData();
+  int value = 0;
+  for (qsizetype i = from; i < from + count; ++i) {
+    const char16_t c = chars[i].unicode();
+    if (c < u'0' || c > u'9') return -1;
+    value = value * 10 + (c - u'0');
+  }
+  return value;
+}
+
+// The form servers write, "2024-04-01T08:00:00.000Z" (with or without the
+// milliseconds), read without the pattern: the same value the pattern
+// gives, or none to let the pattern decide.
+std::optional<std::int64_t> parseUtcStamp(const QString& text) {
+  const qsizetype n = text.size();
+  if ((n != 20 && n != 24) || text[4] != u'-' || text[7] != u'-' || text[10] != u'T' || text[13] != u':' ||
+      text[16] != u':' || text[n - 1] != u'Z')
+    return std::nullopt;
+  const int year = digitsAt(text, 0, 4);
+  const int month = digitsAt(text, 5, 2);
+  const int day = digitsAt(text, 8, 2);
+  const int hour = digitsAt(text, 11, 2);
+  const int minute = digitsAt(text, 14, 2);
+  const int second = digitsAt(text, 17, 2);
+  int millis = 0;
+  if (n == 24) {
+    if (text[19] != u'.') return std::nullopt;
+    millis = digitsAt(text, 20, 3);
+  }
+  if (year < 0 || month < 0 || day < 0 || hour < 0 || minute < 0 || second < 0 || millis < 0)
+    return std::nullopt;
+  if (!QDate::isValid(year, month, day) || hour > 23 || minute > 59 || second > 59) return std::nullopt;
+  const std::int64_t days = daysFromCivil(year, static_cast<unsigned>(month), static_cast<unsigned>(day));
+  return days * kMsPerDay + ((hour * 60 + minute) * 60 + second) * 1000LL + millis;
+}
+
 }  // namespace
 
 std::optional<std::int64_t> parseIso8601Ms(const QString& text) {
+  // Most stamps take the short way; whatever it declines goes through the pattern.
+  if (const auto quick = parseUtcStamp(text)) return quick;
   static const QRegularExpression pattern(QStringLiteral(
       R"(^([+-]?\d{4,6})-?(\d\d)-?(\d\d))"
       R"((?:[Tt ](\d\d)(?::?(\d\d)(?::?(\d\d)(?:[.,](\d+))?)?)?)"

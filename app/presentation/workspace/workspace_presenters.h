@@ -1,7 +1,9 @@
 // The dialogs and views the workspace screen opens that other screens
-// provide: the task detail, the document reader, the task form and quick
-// open and the group dialogs. Each is optional; while one is missing the screen's entry point for
-// it does nothing beyond recording the recent item.
+// provide: the task detail, the document reader, the task form, the
+// notes thread, the group dialogs and the settings. Each is optional; while
+// one is missing the screen's entry point for it does nothing beyond
+// recording the recent item. Quick open is the screen's own unless one is
+// given here.
 #pragma once
 
 #include <QCoro/QCoroTask>
@@ -54,8 +56,12 @@ struct WorkspacePresenters {
       createTask;
   // The notes thread of a task, group, sprint or document, under the pressed `anchor`.
   std::function<void(QWidget* anchor, const QString& resourceType, const QString& resourceId)> showNotes;
-  // Quick open with an initial query.
+  // Quick open with an initial query; none uses the screen's own.
   std::function<void(QWidget* context, const QString& query)> openQuick;
+  // The settings dialog at a section (0 first, 7 the review of pending,
+  // uncertain and refused changes); none leaves "Configuración" and the
+  // review actions out.
+  std::function<void(QWidget* context, int initialSection)> openSettings;
   // The full-area views of task and document tabs.
   std::function<QWidget*(const TaskItem& task, const EntityTabContext& context)> taskTabView;
   std::function<QWidget*(const TaskDocument& document, const EntityTabContext& context)> documentTabView;

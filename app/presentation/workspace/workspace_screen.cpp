@@ -190,8 +190,7 @@ void WorkspaceScreen::_drainExternal() {
   const bool quick = action->kind == QLatin1String(kSearchAction) ||
                      (action->kind == QLatin1String(kCreateTaskAction) && action->text && !action->trusted);
   if (quick) {
-    if (!_presenters.openQuick) return wait();
-    _presenters.openQuick(this, action->text.value_or(QString()));
+    _quickOpen(action->text.value_or(QString()));
     return;
   }
   if (action->kind != QLatin1String(kCreateTaskAction)) return;

@@ -20,6 +20,7 @@
 
 #include "app/models/json/json.h"
 #include "app/models/records/task_document.h"
+#include "app/models/records/task_group.h"
 #include "app/models/records/task_item.h"
 #include "app/models/records/workflow_item.h"
 #include "app/presentation/workspace/workspace_presenters.h"
@@ -30,6 +31,7 @@ class AiSignalPrefs;
 class DravelController;
 class DvAnimation;
 class DvTopInset;
+class EntityStateControl;
 class EntityTabLayer;
 class ExternalActions;
 class GridPainter;
@@ -157,6 +159,37 @@ class WorkspaceScreen final : public QWidget {
                  bool resetView = false);
   QCoro::Task<> createTask(TaskFormPresets presets = {});
 
+  // Quick open with `initialText` as its query; completes when it has closed.
+  QCoro::Task<> _openQuick(QString initialText = {});
+
+  // The review of pending, uncertain and refused changes (the settings at
+  // section 7); does nothing while the settings are not given.
+  void _reviewActions();
+  // The review as an action for buttons and toasts; none while the settings are not given.
+  [[nodiscard]] std::function<void()> reviewAction();
+
+  // The group and sprint forms, their pickers and the rights that offer them.
+  QCoro::Task<> _sprintForm(TaskGroup group, std::optional<Sprint> sprint = std::nullopt);
+  QCoro::Task<> _groupFormDialog(TaskGroup group, bool description);
+  QCoro::Task<> _pickSprintIcon(Sprint sprint);
+  QCoro::Task<> _pickGroupColor(TaskGroup group);
+  [[nodiscard]] bool _canEditGroupMetadata(const TaskGroup& group) const;
+  [[nodiscard]] bool _canOpenGroupForm(const TaskGroup& group) const;
+  [[nodiscard]] static Json _sprintBase(const Sprint& sprint);
+  [[nodiscard]] static Json _groupBase(const TaskGroup& group);
+
+  // The status badge of a group, sprint or document, disabled while a change
+  // of it is in flight in `entityStateBusy`; `onChoose` takes the choice
+  // instead of the control's own write.
+  [[nodiscard]] EntityStateControl* _entityStateControl(
+      const QString& kind, const QString& id, const QString& name, bool compact = false,
+      std::function<QCoro::Task<>(QString category, std::optional<QString> customStatusId)> onChoose = {});
+  // Keys "<kind>:<id>"; a view that changes the set calls sync() on its controls.
+  [[nodiscard]] QSet<QString>& entityStateBusy() { return _entityStateBusy; }
+  // Confirms and deletes a group or a sprint.
+  QCoro::Task<> _deleteEntity(TaskGroup group);
+  QCoro::Task<> _deleteEntity(Sprint sprint);
+
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
@@ -171,6 +204,8 @@ class WorkspaceScreen final : public QWidget {
   [[nodiscard]] std::optional<QString> _taskTitleById(const QString& taskId) const;
   void _scheduleDrain();
   void _drainExternal();
+  // The given quick open, else the screen's own.
+  void _quickOpen(const QString& initialText);
   QCoro::Task<> _createFromAction(QString text);
   QCoro::Task<> _loadZenPrefs();
   // Runs `fn` after the next frame, if the screen still exists, and asks for that frame.

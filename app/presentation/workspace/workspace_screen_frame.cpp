@@ -87,9 +87,12 @@ void WorkspaceScreen::_buildFrame() {
   WorkspaceChromeActions actions;
   actions.onTopLink = [this](int view) { onTopLink(view); };
   actions.onNavigate = [this](int view) { onNavigate(view); };
-  if (_presenters.openQuick) actions.onSearch = [this] { _presenters.openQuick(this, QString()); };
+  actions.onSearch = [this] {
+    if (!_quickOpenShown) _quickOpen(QString());
+  };
   actions.onRefresh = [this] { startCaught(_controller.refresh(), "refresh from the top bar"); };
   actions.onLogout = [this] { startCaught(_controller.logout(), "sign-out from the account menu"); };
+  if (_presenters.openSettings) actions.onSettings = [this] { _presenters.openSettings(this, 0); };
   _topOverlay = new WorkspaceTopOverlay(actions);
   _topChrome = new ZenChrome(false, false, QPointF(0, -kChromeShift), _topOverlay, _viewStack);
   _topChrome->setObjectName(QStringLiteral("workspace-top-chrome"));

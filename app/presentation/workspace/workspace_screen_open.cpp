@@ -120,8 +120,8 @@ bool WorkspaceScreen::_onGlobalKey(const QKeyEvent& event) {
   if (event.type() != QEvent::KeyPress || event.isAutoRepeat() || event.key() != Qt::Key_O) return false;
   const Qt::KeyboardModifiers keys = event.modifiers();
   if (!(keys & (Qt::ControlModifier | Qt::MetaModifier)) || keys.testFlag(Qt::AltModifier)) return false;
-  if (_quickOpenShown || !_controller.user || !_presenters.openQuick) return false;
-  _presenters.openQuick(this, QString());
+  if (_quickOpenShown || !_controller.user) return false;
+  _quickOpen(QString());
   return true;
 }
 

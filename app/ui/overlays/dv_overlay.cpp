@@ -9,9 +9,11 @@
 #include <QMouseEvent>
 #include <QPainter>
 #include <algorithm>
+#include <cmath>
 #include <exception>
 
 #include "app/platform/diagnostics.h"
+#include "app/ui/foundation/dv_environment.h"
 #include "app/ui/foundation/dv_palette.h"
 
 namespace dravel {
@@ -272,6 +274,12 @@ void DvRoute::fadeOut(int duration) {
 }
 
 void DvRoute::requestDismiss() {
+  if (_options.onDismissRequest) {
+    // Copied: the handler may close this route.
+    const auto ask = _options.onDismissRequest;
+    ask();
+    return;
+  }
   if (_options.dismissible) requestPop();
 }
 
@@ -312,9 +320,13 @@ QRect DvRoute::cardGeometry() const {
   const QSize hint = _card->sizeHint();
   switch (_options.placement) {
     case DvRoutePlacement::centered: {
-      const int w = std::clamp(hint.width(), 0, std::max(0, safe.width()));
-      const int h = std::clamp(preferredHeight(_card, w), 0, std::max(0, safe.height()));
-      return QRect(safe.left() + (safe.width() - w) / 2, safe.top() + (safe.height() - h) / 2, w, h);
+      const int my = _options.marginY.value_or(m);
+      const QRect box = area.adjusted(m, my, -m, -my);
+      const int w = std::clamp(hint.width(), 0, std::max(0, box.width()));
+      const int h = std::clamp(preferredHeight(_card, w), 0, std::max(0, box.height()));
+      const double align = std::clamp(_options.verticalAlignment, -1.0, 1.0);
+      const int y = box.top() + static_cast<int>(std::lround((box.height() - h) * (1 + align) / 2));
+      return QRect(box.left() + (box.width() - w) / 2, y, w, h);
     }
     case DvRoutePlacement::anchored: {
       const QRect anchor = _options.anchor;
@@ -371,7 +383,11 @@ void DvRoute::captureBackdrop() {
   if (!window) return;
   const QImage full = window->grab().toImage();
   if (full.isNull()) return;
-  const QSize small = (full.size() / kBlurDownscale).expandedTo(QSize(1, 1));
+  // Down and up by about twice the radius spreads each pixel over the radius.
+  const double factor = _options.blurRadius > 0
+                            ? std::max(2.0, 2 * _options.blurRadius * DvEnvironment::of(window).scale())
+                            : kBlurDownscale;
+  const QSize small = (full.size() / factor).expandedTo(QSize(1, 1));
   // Down and up again with smoothing: a cheap, even blur.
   const QImage reduced = full.scaled(small, Qt::IgnoreAspectRatio, Qt::SmoothTransformation);
   _backdrop =

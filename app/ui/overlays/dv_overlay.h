@@ -98,6 +98,14 @@ struct DvRouteOptions {
   bool dimmed = true;
   // A blurred copy of the window behind the barrier.
   bool blurBackdrop = false;
+  // How far the blur spreads, in logical pixels; 0 takes the kit's default.
+  double blurRadius = 0;
+  // Where a centred card stands vertically: -1 at the top of the safe area,
+  // 0 in the middle, 1 at the bottom.
+  double verticalAlignment = 0;
+  // Replaces what the barrier and Escape do (a route only its card closes
+  // asks the card instead of dismissing).
+  std::function<void()> onDismissRequest;
   // The 0.96 to 1 scale and fade of a dialog; sheets and drawers slide.
   bool animateIn = true;
   // For anchored routes: the anchor box in window coordinates.
@@ -108,6 +116,8 @@ struct DvRouteOptions {
   bool beside = false;
   // Room kept between the card and the window's edges.
   int margin = 16;
+  // Room above and below a centred card, when it differs from `margin`.
+  std::optional<int> marginY;
   // Places the card itself in a window of that size, whatever the placement.
   std::function<QRect(QSize)> place;
   // The entry animation's length; the route's default when none.
@@ -157,7 +167,8 @@ class DvRoute final : public QWidget {
   void close(std::any value);
   // Completes without a value.
   void dismiss() { close(std::any()); }
-  // What the barrier and Escape do: a pop request when the route is dismissible.
+  // What the barrier and Escape do: the dismissal handler when given, else a
+  // pop request when the route is dismissible.
   void requestDismiss();
   // A pop the user or a host asks for: every pop check is asked; when one
   // refuses the route stays and each refusing check is told. True when it popped.
@@ -241,6 +252,11 @@ void dvWhenClosed(QObject* owner, DvRoute* route, std::function<void(std::option
 struct DvDialogOptions {
   bool dismissible = true;
   bool blurBackdrop = false;
+  double blurRadius = 0;
+  double verticalAlignment = 0;
+  int margin = 16;
+  std::optional<int> marginY;
+  std::function<void()> onDismissRequest;
 };
 
 // Pushes the card `builder` makes as a route and completes with the value it
@@ -262,6 +278,11 @@ QCoro::Task<std::optional<T>> showDvDialog(QWidget* context, std::function<QWidg
   DvRouteOptions routeOptions;
   routeOptions.dismissible = options.dismissible;
   routeOptions.blurBackdrop = options.blurBackdrop;
+  routeOptions.blurRadius = options.blurRadius;
+  routeOptions.verticalAlignment = options.verticalAlignment;
+  routeOptions.margin = options.margin;
+  routeOptions.marginY = options.marginY;
+  routeOptions.onDismissRequest = std::move(options.onDismissRequest);
   return showDvRoute<T>(context, std::move(builder), routeOptions);
 }
 

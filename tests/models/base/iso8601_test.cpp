@@ -29,6 +29,17 @@ TEST(Iso8601, ParsesZonedAndLocalForms) {
       {"yesterday", std::nullopt},
       {"1970-01-01T00:00:00Z\n", std::nullopt},
       {"", std::nullopt},
+      // The form servers write, read without the pattern, and its near misses.
+      {"2024-02-29T23:59:59.999Z", 1'709'251'199'999},
+      {"2024-04-01T08:00:00.000Z", 1'711'958'400'000},
+      {"2024-04-01T08:00:00Z", 1'711'958'400'000},
+      {"2024-04-01T08:00:00.12Z", 1'711'958'400'120},
+      {"2024-04-01t08:00:00.000z", 1'711'958'400'000},
+      {"2023-02-29T00:00:00.000Z", std::nullopt},
+      {"2024-04-01T24:00:00.000Z", std::nullopt},
+      {"2024-04-01T08:60:00.000Z", std::nullopt},
+      {"2024-04-01T08:00:00,000Z", 1'711'958'400'000},
+      {"2024-04-01T08:0a:00.000Z", std::nullopt},
   };
   for (const auto& c : cases) EXPECT_EQ(parseIso8601Ms(QString::fromUtf8(c.text)), c.ms) << c.text;
 }

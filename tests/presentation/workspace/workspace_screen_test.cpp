@@ -303,19 +303,12 @@ TEST_F(WorkspaceScreenTest, TheAiSignalNotifierIsInstalledWithTheDevicesPreferen
 }
 
 TEST_F(WorkspaceScreenTest, ExternalActionsWaitForTheFrameAndForQuickOpen) {
-  open(1280, false);
   const auto receive = [&](const char* id, const char* kind, const char* text, bool trusted) {
     Json map{{"id", id}, {"kind", kind}, {"trusted", trusted}};
     if (text) map["text"] = text;
     externalActions.receive(map);
   };
-  // Quick open is not built yet: a search and an untrusted create wait in the inbox.
   receive("a1", "search", "informe", true);
-  settle();
-  EXPECT_TRUE(externalActions.hasPending());
-  EXPECT_TRUE(recorded.opened.isEmpty());
-  screen.reset();
-
   open();
   EXPECT_EQ(recorded.opened, QStringList{QStringLiteral("quick:informe")}) << "handled after the first frame";
   recorded.opened.clear();

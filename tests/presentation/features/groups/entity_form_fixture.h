@@ -1,0 +1,198 @@
+// Entity forms on a controller signed in against the local workspace server,
+// over the real encrypted store behind a wrapper that can fail or hold the
+// writes and reads of the drafts record.
+#pragma once
+
+#include <QCoroTimer>
+#include <QPointer>
+#include <QTest>
+#include <QVBoxLayout>
+#include <deque>
+#include <functional>
+
+#include "app/models/base/errors.h"
+#include "app/presentation/features/groups/entity_form.h"
+#include "app/ui/controls/dv_button.h"
+#include "app/ui/controls/dv_text_field.h"
+#include "app/ui/foundation/dv_environment.h"
+#include "app/ui/foundation/dv_motion.h"
+#include "app/ui/overlays/dv_overlay.h"
+#include "tests/state/controller/controller_fixture.h"
+
+namespace dravel::test {
+
+inline constexpr auto kDraftsRecord = "entity-form-drafts";
+
+// Fails or holds what touches the drafts record; the rest passes through.
+class DraftStore final : public WorkspaceStore {
+ public:
+  explicit DraftStore(std::shared_ptr<WorkspaceStore> inner) : _inner(std::move(inner)) {}
+  QCoro::Task<std::optional<Json>> read(WorkspaceScope scope, QString record) override {
+    auto inner = _inner;
+    if (record == QLatin1String(kDraftsRecord) && failReads)
+      throw StoreError(QStringLiteral("lectura fallida"));
+    co_return co_await inner->read(std::move(scope), std::move(record));
+  }
+  QCoro::Task<> writeAtomic(WorkspaceScope scope, QString record, Json map) override {
+    auto inner = _inner;
+    const bool drafts = record == QLatin1String(kDraftsRecord);
+    if (drafts && holdWrites) {
+      auto gate = std::make_shared<bool>(false);
+      held.push_back(gate);
+      while (!*gate) co_await QCoro::sleepFor(std::chrono::milliseconds(1));
+    }
+    if (drafts && failWrites) throw StoreError(QStringLiteral("disco lleno"));
+    if (drafts) written.push_back(map);
+    co_await inner->writeAtomic(std::move(scope), std::move(record), std::move(map));
+  }
+  // Lets the oldest held write go on.
+  void releaseOne() {
+    if (held.empty()) return;
+    *held.front() = true;
+    held.pop_front();
+  }
+
+  bool failReads = false;
+  bool failWrites = false;
+  bool holdWrites = false;
+  std::deque<std::shared_ptr<bool>> held;
+  // The drafts maps written, in order.
+  std::vector<Json> written;
+
+ private:
+  std::shared_ptr<WorkspaceStore> _inner;
+};
+
+class EntityFormFixture : public ControllerFixture {
+ public:
+  void SetUp() override {
+    ControllerFixture::SetUp();
+    drafts = std::make_shared<DraftStore>(store);
+    controller = start();
+    host = std::make_unique<QWidget>();
+    DvEnvironment::attach(host.get()).setReducedMotion(true);
+    new QVBoxLayout(host.get());
+    host->resize(1280, 800);
+    host->show();
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(host.get()));
+  }
+  void TearDown() override {
+    host.reset();
+    controller.reset();
+  }
+
+  // A controller over the wrapped store, signed in as after a start.
+  std::unique_ptr<DravelController> start() {
+    DravelControllerOptions options;
+    options.workspaceOrigin = origin;
+    options.workspaceStore = drafts;
+    options.clock = &clock;
+    auto made = std::make_unique<DravelController>(makeRepository(), std::move(options));
+    await(made->login(kAnaEmail, kAnaPassword));
+    EXPECT_EQ(made->phase, DravelPhase::ready);
+    return made;
+  }
+
+  [[nodiscard]] const TaskGroup& group() const { return *controller->groups.byId(groupId(0)); }
+
+  // A group form of `field` over the first group, with submits recorded.
+  [[nodiscard]] EntityFormConfig groupConfig(const char* field, EntityFormMode mode) {
+    EntityFormConfig config;
+    config.kind = QStringLiteral("group");
+    config.id = group().id;
+    config.title = QStringLiteral("Editar");
+    config.field = QString::fromUtf8(field);
+    config.initialValue = config.field == QString::fromUtf8(EntityForm::kGroupTitleField)
+                              ? group().title
+                              : group().description.value_or(QString());
+    config.base = Json{{"id", json::toStd(group().id)}, {"updatedAt", "2026-01-01T00:00:00.000Z"}};
+    config.mode = mode;
+    config.onSubmit = [this](QString value, Json base) -> QCoro::Task<bool> {
+      submitted.push_back({value, base});
+      co_return submitAnswer;
+    };
+    config.onClose = [this] { ++closes; };
+    config.onUnsavedChanged = [this](bool unsaved) { this->unsaved = unsaved; };
+    return config;
+  }
+
+  // The form in the host's layout, once its draft is read.
+  EntityForm* place(EntityFormConfig config) {
+    auto* form = new EntityForm(*controller, std::move(config));
+    host->layout()->addWidget(form);
+    form->show();
+    EXPECT_TRUE(waitUntil([&] { return !form->restoring(); }));
+    settle();
+    return form;
+  }
+
+  // The form as a dialog over the host; `closed` is set once it is gone.
+  EntityForm* showDialog(EntityFormConfig config) {
+    dialogClosed = false;
+    const auto run = [](EntityFormFixture* self, QWidget* context, DravelController& c,
+                        EntityFormConfig config) -> QCoro::Task<> {
+      co_await showEntityFormDialog(context, c, std::move(config));
+      self->dialogClosed = true;
+    };
+    dialogTask.emplace(run(this, host.get(), *controller, std::move(config)));
+    settle();
+    EntityForm* form = shownForm();
+    EXPECT_NE(form, nullptr);
+    if (form) EXPECT_TRUE(waitUntil([&] { return !form->restoring(); }));
+    settle();
+    return form;
+  }
+  [[nodiscard]] EntityForm* shownForm() const {
+    for (auto* form : host->findChildren<EntityForm*>())
+      if (form->isVisible()) return form;
+    return nullptr;
+  }
+
+  // Typed at the end of the text.
+  static void typeInto(EntityForm* form, const QString& text) {
+    QTest::keyClick(form->field()->editor(), Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(form->field()->editor(), text);
+  }
+  static void clearField(EntityForm* form) {
+    QWidget* editor = form->field()->editor();
+    QTest::keyClick(editor, Qt::Key_A, Qt::ControlModifier);
+    QTest::keyClick(editor, Qt::Key_Backspace);
+  }
+  static void waitSaved(EntityForm* form) {
+    EXPECT_TRUE(waitUntil([&] { return form->pendingSaves() == 0; }));
+    settle();
+  }
+  template <typename T = QWidget>
+  [[nodiscard]] T* shown(const QString& key) const {
+    for (T* widget : host->findChildren<T*>(key))
+      if (widget->isVisible()) return widget;
+    return nullptr;
+  }
+  static bool enabled(DvButton* button) { return button && button->interactive(); }
+  [[nodiscard]] std::optional<Json> storedDraft(const QString& kind, const QString& id) {
+    return await(controller->getEntityFormDraft(kind, id));
+  }
+  static void settle() {
+    for (int i = 0; i < 6; ++i) QCoreApplication::processEvents();
+  }
+  // Presses the question's button whose key ends in `answer` ("stay", "keep", "discard").
+  void answer(const char* which) {
+    ASSERT_TRUE(waitUntil([&] { return shown(QStringLiteral("entity-form-question")) != nullptr; }));
+    auto* button = shown<DvButton>(QStringLiteral("entity-form-question-") + QString::fromUtf8(which));
+    ASSERT_NE(button, nullptr);
+    button->activate();
+    settle();
+  }
+
+  std::shared_ptr<DraftStore> drafts;
+  std::unique_ptr<DravelController> controller;
+  std::unique_ptr<QWidget> host;
+  std::vector<std::pair<QString, Json>> submitted;
+  bool submitAnswer = true;
+  int closes = 0;
+  bool unsaved = false;
+  bool dialogClosed = false;
+  std::optional<QCoro::Task<>> dialogTask;
+};
+
+}  // namespace dravel::test
