@@ -1,5 +1,6 @@
 #include "app/editor/chrome/editor_keyboard_box.h"
 
+#include <QCoreApplication>
 #include <QMetaObject>
 #include <QScrollArea>
 #include <QScrollBar>
@@ -82,6 +83,8 @@ void EditorKeyboardBox::apply(double inset) {
 void EditorKeyboardBox::scrollToTop() {
   QScrollArea* scroll = enclosingScroll();
   if (!scroll || !scroll->widget()) return;
+  // The new height must be laid out first, or the scroll range is the old one.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
   const QPoint top = mapTo(scroll->widget(), QPoint(0, 0));
   scroll->verticalScrollBar()->setValue(top.y());
 }
