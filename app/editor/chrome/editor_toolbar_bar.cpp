@@ -23,7 +23,6 @@ constexpr QRgb kActiveGlyphLight = 0xFFFAFAF7;
 constexpr int kRowPadding = 4;
 constexpr int kSeparatorHeight = 16;
 constexpr int kSeparatorMargin = 4;
-constexpr double kSeparatorAlpha = 0.55;
 constexpr int kDividerHeight = 20;
 
 const QString kToolPrefix = QStringLiteral("editor-tool-");
@@ -33,8 +32,7 @@ const QString kDismissLabel = QStringLiteral("Ocultar teclado");
 // A thin vertical line between tool groups.
 class ToolbarRule final : public QWidget {
  public:
-  ToolbarRule(int lineHeight, int margin, bool faded, QWidget* parent)
-      : QWidget(parent), _lineHeight(lineHeight), _faded(faded) {
+  ToolbarRule(int lineHeight, int margin, QWidget* parent) : QWidget(parent), _lineHeight(lineHeight) {
     setFixedWidth(1 + 2 * margin);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     dvFollowEnvironment(this);
@@ -52,7 +50,6 @@ class ToolbarRule final : public QWidget {
 
  private:
   int _lineHeight;
-  bool _faded;
 };
 
 }  // namespace
@@ -153,8 +150,7 @@ EditorToolbarBar::EditorToolbarBar(EditorChromeController* controller, std::func
     button->setObjectName(kToolPrefix + name);
     rowLayout->addWidget(button);
     _tools.push_back(button);
-    if (separatorAfter(name))
-      rowLayout->addWidget(new ToolbarRule(kSeparatorHeight, kSeparatorMargin, true, row));
+    if (separatorAfter(name)) rowLayout->addWidget(new ToolbarRule(kSeparatorHeight, kSeparatorMargin, row));
   }
   _scroll = new QScrollArea(this);
   _scroll->setObjectName(QStringLiteral("editor-toolbar-scroll"));
@@ -170,7 +166,7 @@ EditorToolbarBar::EditorToolbarBar(EditorChromeController* controller, std::func
   _scroll->setFixedHeight(EditorToolButton::kHeight);
   row->adjustSize();
   outer->addWidget(_scroll, 1, Qt::AlignTop);
-  outer->addWidget(new ToolbarRule(kDividerHeight, 0, false, this), 0, Qt::AlignTop);
+  outer->addWidget(new ToolbarRule(kDividerHeight, 0, this), 0, Qt::AlignTop);
 
   _dismiss = new EditorToolButton(editorDismissGlyph(), kDismissLabel, std::move(onDismiss), this);
   _dismiss->setObjectName(kToolPrefix + QStringLiteral("dismiss"));
