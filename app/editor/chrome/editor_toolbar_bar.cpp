@@ -41,11 +41,9 @@ class ToolbarRule final : public QWidget {
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
-    const DravelPalette& palette = DravelPalette::of(this);
-    const QColor color =
-        _faded ? dvBlend(palette.border, kSeparatorAlpha, palette.surface) : palette.rowLine();
+    // The border at 55 % over the surface, as the separators and the divider want it.
     const int top = (height() - _lineHeight) / 2;
-    p.fillRect(QRect(width() / 2, top, 1, _lineHeight), color);
+    p.fillRect(QRect(width() / 2, top, 1, _lineHeight), DravelPalette::of(this).rowLine());
   }
 
  private:
