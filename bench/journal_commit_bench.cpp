@@ -1,7 +1,8 @@
 // One change of a queue holding 1,000 operations: the whole journal encoded,
 // sealed and written through the encrypted store, beside bare AES-256-GCM
 // encryption and a durable file write of the same bytes; prints both and
-// their ratio.
+// their ratio. Then the same after 10,000 receipts have gathered in the
+// journal, as a client that runs for months leaves them.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -22,9 +23,12 @@ using bench::runToCompletion;
 using bench::sampleScope;
 
 constexpr int kOperationCount = 1'000;
+constexpr int kReceiptCount = 10'000;
 constexpr auto kCommitBench = "JournalCommit";
 constexpr auto kStoreBench = "StoreWriteOfJournal";
 constexpr auto kBareBench = "BareEncryptAndWrite";
+constexpr auto kReceiptsCommitBench = "JournalCommitAfterReceipts";
+constexpr auto kReceiptsBareBench = "BareEncryptAndWriteWithReceipts";
 // The record file's base64 wrapper alone costs about five bare writes.
 constexpr double kCommitTarget = 6.0;
 
@@ -84,12 +88,79 @@ const std::vector<PendingOperation>& queuedOperations() {
   return ops;
 }
 
-Json journalOf(const std::vector<PendingOperation>& ops) {
+// The kinds of receipt the queue keeps: applied focus time, created tags,
+// applied schedules, conflict reloads and reviewed actions.
+Json makeReceipts() {
+  Json receipts = Json::array();
+  for (int i = 0; i < kReceiptCount; ++i) {
+    const std::string n = std::to_string(i);
+    const std::string opId = newPendingOperationId().toStdString();
+    const std::string task = "task-" + std::to_string(i % kOperationCount);
+    Json receipt;
+    switch (i % 5) {
+      case 0:
+        receipt = {{"opId", opId},
+                   {"resourceId", "focus-time:group-3:" + task},
+                   {"decision", "applied"},
+                   {"serverReceipt",
+                    {{"operationId", opId},
+                     {"taskId", task},
+                     {"ownerId", "user-1"},
+                     {"groupId", "group-3"},
+                     {"deltaMs", 1'500'000},
+                     {"baseTimerElapsed", 60'000 * i},
+                     {"totalTimerElapsed", 60'000 * i + 1'500'000},
+                     {"appliedAt", "2024-04-01T08:00:00.000Z"}}},
+                   {"resolvedAt", "2024-04-01T08:00:01.000Z"}};
+        break;
+      case 1:
+        receipt = {{"opId", opId},
+                   {"resourceId", "created-tag"},
+                   {"taskId", task},
+                   {"serverReceipt", {{"id", "tag-" + n}, {"name", "Etiqueta " + n}, {"color", "#3366ff"}}},
+                   {"resolvedAt", "2024-04-01T08:00:01.000Z"}};
+        break;
+      case 2:
+        receipt = {{"opId", opId},
+                   {"resourceId", "schedule-ack"},
+                   {"taskId", task},
+                   {"formDraft", {{"dueDate", "2024-05-01"}, {"dueTime", "10:30"}}},
+                   {"serverReceipt", {{"taskId", task}, {"dueDate", "2024-05-01"}, {"dueTime", "10:30"}}},
+                   {"resolvedAt", "2024-04-01T08:00:01.000Z"}};
+        break;
+      case 3:
+        receipt = {
+            {"decision", "reload"},
+            {"resourceId", task},
+            {"kind", "task"},
+            {"draft", {{"title", "Revisar el informe " + n}, {"description", "<p>Cifras del mes.</p>"}}},
+            {"operationIds", {opId}},
+            {"resolvedAt", "2024-04-01T08:00:01.000Z"}};
+        break;
+      default:
+        receipt = {{"opId", opId},
+                   {"resourceId", "lifecycle:" + task},
+                   {"payloadHash", "n4bQgYhMfWWaL+qgxVrQFaO/TxsrC4Is0V1sFbDwCgg="},
+                   {"decision", "reviewed"},
+                   {"resolvedAt", "2024-04-01T08:00:01.000Z"}};
+        break;
+    }
+    receipts.push_back(std::move(receipt));
+  }
+  return receipts;
+}
+
+const Json& keptReceipts() {
+  static const Json receipts = makeReceipts();
+  return receipts;
+}
+
+Json journalOf(const std::vector<PendingOperation>& ops, const Json& receipts = Json::array()) {
   Json list = Json::array();
   for (const auto& op : ops) list.push_back(op.toJson());
   return Json{{"version", 1},
               {"operations", std::move(list)},
-              {"receipts", Json::array()},
+              {"receipts", receipts},
               {"confirmedDocumentRevisions", Json::object()},
               {"focusSessions", Json::object()},
               {"syncLog", Json::array()}};
@@ -101,12 +172,18 @@ const QByteArray& journalBytes() {
   return bytes;
 }
 
-void JournalCommit(benchmark::State& state) {
+// The bytes of the same journal holding the receipts too.
+const QByteArray& journalWithReceiptsBytes() {
+  static const QByteArray bytes =
+      QByteArray::fromStdString(journalOf(queuedOperations(), keptReceipts()).dump());
+  return bytes;
+}
+
+void commitChanges(benchmark::State& state, const Json& journal, const QByteArray& bytes) {
   QTemporaryDir folder;
   auto store =
       std::make_shared<EncryptedWorkspaceStore>(folder.path(), std::make_shared<MemorySecretStore>());
-  runToCompletion(
-      store->writeAtomic(sampleScope(), QString::fromLatin1(kJournalRecord), journalOf(queuedOperations())));
+  runToCompletion(store->writeAtomic(sampleScope(), QString::fromLatin1(kJournalRecord), journal));
   auto queue = std::make_shared<DurableQueue>(
       nullptr, [] { return true; }, sampleScope(), store);
   runToCompletion(queue->restore());
@@ -119,7 +196,15 @@ void JournalCommit(benchmark::State& state) {
     runToCompletion(queue->_replace(flip ? queued : sending));
     flip = !flip;
   }
-  state.SetBytesProcessed(state.iterations() * journalBytes().size());
+  state.SetBytesProcessed(state.iterations() * bytes.size());
+}
+
+void JournalCommit(benchmark::State& state) {
+  commitChanges(state, journalOf(queuedOperations()), journalBytes());
+}
+
+void JournalCommitAfterReceipts(benchmark::State& state) {
+  commitChanges(state, journalOf(queuedOperations(), keptReceipts()), journalWithReceiptsBytes());
 }
 
 // The store's own share of a commit: the write of a journal map built
@@ -141,9 +226,23 @@ void BareEncryptAndWrite(benchmark::State& state) {
   bench::bareEncryptAndWrite(state, journalBytes(), QByteArrayLiteral("digest:journal"));
 }
 
+void BareEncryptAndWriteWithReceipts(benchmark::State& state) {
+  bench::bareEncryptAndWrite(state, journalWithReceiptsBytes(), QByteArrayLiteral("digest:journal"));
+}
+
 BENCHMARK(JournalCommit)->Name(kCommitBench)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(StoreWriteOfJournal)->Name(kStoreBench)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(BareEncryptAndWrite)->Name(kBareBench)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(JournalCommitAfterReceipts)
+    ->Name(kReceiptsCommitBench)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2.0);
+BENCHMARK(BareEncryptAndWriteWithReceipts)
+    ->Name(kReceiptsBareBench)
+    ->Unit(benchmark::kMillisecond)
+    ->UseRealTime()
+    ->MinTime(2.0);
 
 }  // namespace
 }  // namespace dravel
@@ -151,8 +250,9 @@ BENCHMARK(BareEncryptAndWrite)->Name(kBareBench)->Unit(benchmark::kMillisecond)-
 int main(int argc, char** argv) {
   QCoreApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
-  std::printf("journal: %d operations, %.1f kB of JSON\n", dravel::kOperationCount,
-              static_cast<double>(dravel::journalBytes().size()) / 1e3);
+  std::printf("journal: %d operations, %.1f kB of JSON; with %d receipts, %.1f kB\n", dravel::kOperationCount,
+              static_cast<double>(dravel::journalBytes().size()) / 1e3, dravel::kReceiptCount,
+              static_cast<double>(dravel::journalWithReceiptsBytes().size()) / 1e3);
   dravel::bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const auto commit = reporter.timeOf(dravel::kCommitBench);
@@ -166,6 +266,14 @@ int main(int argc, char** argv) {
   if (store && bare && *bare > 0) {
     std::printf("store write of the built journal %.2f ms; store write / bare encrypt+write = %.2f\n", *store,
                 *store / *bare);
+  }
+  const auto withReceipts = reporter.timeOf(dravel::kReceiptsCommitBench);
+  const auto bareWithReceipts = reporter.timeOf(dravel::kReceiptsBareBench);
+  if (withReceipts && bareWithReceipts && *bareWithReceipts > 0) {
+    std::printf("after %d receipts: journal commit %.2f ms, bare encrypt+write %.2f ms\n",
+                dravel::kReceiptCount, *withReceipts, *bareWithReceipts);
+    std::printf("journal commit after %d receipts / bare encrypt+write = %.2f (target <= %.1f)\n",
+                dravel::kReceiptCount, *withReceipts / *bareWithReceipts, dravel::kCommitTarget);
   }
   benchmark::Shutdown();
   return 0;

@@ -22,7 +22,7 @@ namespace {
 constexpr int kTaskCount = 10'000;
 constexpr int kEventCount = 1'000;
 constexpr int kWorkflowCount = 20;
-constexpr double kTargetRatio = 3.0;
+constexpr double kTargetRatio = 2.0;
 constexpr auto kAppliedBench = "ApplyTaskUpdated";
 constexpr auto kBareBench = "BareDecodeAndAssign";
 

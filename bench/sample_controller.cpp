@@ -56,13 +56,12 @@ std::vector<std::string> taskUpdatedFrames(int count, int taskCount, int round) 
   return frames;
 }
 
-SampleController::SampleController(const Workspace& workspace)
-    : _controller(sampleRepository(), sampleOptions()) {
+SampleController::SampleController(Workspace workspace) : _controller(sampleRepository(), sampleOptions()) {
   _controller.user =
       DravelUser{sampleScope().userId, QStringLiteral("Ana"), QStringLiteral("ana@example.com")};
   _controller.epoch = 1;
   _controller.phase = DravelPhase::ready;
-  (void)_controller._apply(std::make_shared<const Workspace>(workspace), false, false);
+  (void)_controller._apply(std::make_shared<const Workspace>(std::move(workspace)), false, false);
 }
 
 bool SampleController::apply(const std::string& frame) {

@@ -21,7 +21,8 @@ namespace dravel::bench {
 
 class SampleController {
  public:
-  explicit SampleController(const Workspace& workspace);
+  // The controller holds `workspace` itself, as after a load.
+  explicit SampleController(Workspace workspace);
 
   [[nodiscard]] DravelController& controller() { return _controller; }
   // Reads the frame, applies it and notifies as the live link does; false

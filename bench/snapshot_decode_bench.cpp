@@ -2,7 +2,7 @@
 // the same text (the decode should cost at most twice the parse), and
 // opening it through the encrypted store (file, decryption, parse and decode
 // into the records) against a bare AES-256-GCM decryption of the same record
-// plus a simdjson parse of its text: at most ten times that.
+// plus a simdjson parse of its text: at most three times that.
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -27,7 +27,7 @@ namespace {
 constexpr int kTaskCount = 10'000;
 constexpr int kSubtasksPerTask = 3;
 constexpr double kTargetRatio = 2.0;
-constexpr double kOpenTargetRatio = 10.0;
+constexpr double kOpenTargetRatio = 3.0;
 
 const std::string& snapshotText() {
   static const std::string text = [] {

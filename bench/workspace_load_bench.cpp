@@ -1,7 +1,7 @@
 // A workspace of 10,000 tasks loaded from the local workspace server over
 // loopback, against bare GETs of the same bodies through
 // QNetworkAccessManager plus a simdjson parse of each: the load should cost
-// at most four times that. Also prints the peak resident memory of a
+// at most twice that. Also prints the peak resident memory of a
 // process of its own that loads the workspace and holds it.
 #include <benchmark/benchmark.h>
 
@@ -33,7 +33,7 @@ namespace dravel {
 namespace {
 
 constexpr int kTaskCount = 10'000;
-constexpr double kTargetRatio = 4.0;
+constexpr double kTargetRatio = 2.0;
 constexpr auto kHoldArgument = "--load-and-hold";
 
 const char* const kLoadPaths[] = {"/api/tasks",           "/api/groups",         "/api/sprints",

@@ -2,7 +2,8 @@
 # One GoogleTest executable; every test case is registered with ctest and
 # labelled with its folder under tests/ ("models", "data/queue"), so
 # `ctest -L` can run one area. WIDGETS runs it under a QApplication instead
-# of a QCoreApplication.
+# of a QCoreApplication. Tests run offscreen in TZ=UTC, or in the zone that
+# DRAVEL_TEST_TZ names when ctest starts (`DRAVEL_TEST_TZ=America/Bogota ctest`).
 include(GoogleTest)
 function(dravel_test name)
   cmake_parse_arguments(ARG "WIDGETS" "" "SOURCES;LIBS" ${ARGN})
@@ -16,7 +17,23 @@ function(dravel_test name)
   file(RELATIVE_PATH area "${PROJECT_SOURCE_DIR}/tests" "${CMAKE_CURRENT_SOURCE_DIR}")
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
-    PROPERTIES LABELS "${area}" ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=UTC")
+    TEST_LIST ${name}_TESTS
+    PROPERTIES LABELS "${area}")
+  # The environment is set when ctest reads the discovered tests, not through
+  # PROPERTIES, which splits a list value into separate arguments. The zone is
+  # UTC unless DRAVEL_TEST_TZ names another one for this run of ctest.
+  set(environment "${CMAKE_CURRENT_BINARY_DIR}/${name}_environment.cmake")
+  file(CONFIGURE OUTPUT "${environment}" @ONLY CONTENT [==[
+if(@name@_TESTS)
+  set(dravel_test_zone "UTC")
+  if(NOT "$ENV{DRAVEL_TEST_TZ}" STREQUAL "")
+    set(dravel_test_zone "$ENV{DRAVEL_TEST_TZ}")
+  endif()
+  set_tests_properties(${@name@_TESTS}
+    PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;TZ=${dravel_test_zone}")
+endif()
+]==])
+  set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${environment}")
 endfunction()
 
 # dravel_bench(<name> SOURCES <files...> LIBS <targets...>)

@@ -86,7 +86,7 @@ Sealed encrypt(const QByteArray& key, const QByteArray& plaintext, const QByteAr
 }
 
 QByteArray decrypt(const QByteArray& key, const QByteArray& nonce, const QByteArray& ciphertext,
-                   const QByteArray& tag, const QByteArray& aad) {
+                   const QByteArray& tag, const QByteArray& aad, qsizetype spare) {
   requireLength(key, kKeyBytes, "AES-256-GCM needs a 32-byte key");
   requireLength(nonce, kNonceBytes, "AES-GCM nonce must be 12 bytes");
   requireLength(tag, kTagBytes, "AES-GCM tag must be 16 bytes");
@@ -96,6 +96,7 @@ QByteArray decrypt(const QByteArray& key, const QByteArray& nonce, const QByteAr
   check(EVP_DecryptInit_ex(ctx.get(), nullptr, nullptr, bytesOf(key), bytesOf(nonce)), "AES-GCM key failed");
   addAad(ctx.get(), aad, false);
   QByteArray plaintext;
+  plaintext.reserve(ciphertext.size() + spare);
   updateAll(ctx.get(), EVP_DecryptUpdate, ciphertext, plaintext);
   QByteArray expectedTag = tag;
   check(EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kTagBytes, expectedTag.data()),

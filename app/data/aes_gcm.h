@@ -31,8 +31,9 @@ struct Sealed {
 [[nodiscard]] Sealed encrypt(const QByteArray& key, const QByteArray& plaintext, const QByteArray& aad);
 
 // Throws AuthenticationError when the tag does not verify, and
-// std::invalid_argument for a key, nonce or tag of the wrong length.
+// std::invalid_argument for a key, nonce or tag of the wrong length. The
+// plaintext has room for at least `spare` bytes past its end (capacity()).
 [[nodiscard]] QByteArray decrypt(const QByteArray& key, const QByteArray& nonce, const QByteArray& ciphertext,
-                                 const QByteArray& tag, const QByteArray& aad);
+                                 const QByteArray& tag, const QByteArray& aad, qsizetype spare = 0);
 
 }  // namespace dravel::aes_gcm

@@ -1,9 +1,23 @@
+#include "app/platform/clock.h"
+
 #include <gtest/gtest.h>
 
-#include "app/platform/clock.h"
+#include <QDateTime>
+#include <QTimeZone>
 
 namespace dravel {
 namespace {
+
+// The suite is run in several zones; a zone that never reached the tests
+// would leave them all in the machine's own.
+TEST(TestZone, TheProcessRunsInTheZoneTheSuiteGaveIt) {
+  const QByteArray zone = qgetenv("TZ");
+  ASSERT_FALSE(zone.isEmpty()) << "TZ did not reach the test";
+  const QTimeZone named(zone);
+  ASSERT_TRUE(named.isValid()) << zone.constData();
+  const QDateTime now = QDateTime::currentDateTime();
+  EXPECT_EQ(now.offsetFromUtc(), named.offsetFromUtc(now)) << zone.constData();
+}
 
 TEST(ManualClock, FiresDueTimersInDeadlineOrderAtTheirDeadlines) {
   ManualClock clock(1000);
@@ -23,7 +37,9 @@ TEST(ManualClock, FiresDueTimersInDeadlineOrderAtTheirDeadlines) {
 TEST(ManualClock, DroppingTheHandleCancelsAndSleepResumesOnAdvance) {
   ManualClock clock;
   bool fired = false;
-  { auto handle = clock.callAfter(10, [&] { fired = true; }); }
+  {
+    auto handle = clock.callAfter(10, [&] { fired = true; });
+  }
   clock.advance(20);
   EXPECT_FALSE(fired);
 

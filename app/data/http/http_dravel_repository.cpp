@@ -8,6 +8,7 @@
 #include "app/data/http_status.h"
 #include "app/models/base/errors.h"
 #include "app/models/base/sha256.h"
+#include "app/models/json/shared_texts.h"
 #include "app/models/records/workspace.h"
 
 namespace dravel {
@@ -345,7 +346,13 @@ QCoro::Task<Json> HttpDravelRepository::_request(QString method, QString path, s
   // Parsed from the bytes as they came: the parser refuses text that is not
   // UTF-8, which for a write leaves the outcome open like any other
   // unreadable answer.
-  Json answer = parseWithRows(bytes.constData(), bytes.constData() + bytes.size(), rows);
+  Json answer;
+  {
+    // Rows read into records (the workspace's lists) share their repeated texts.
+    std::optional<json::SharedTexts> shared;
+    if (!rows.empty()) shared.emplace();
+    answer = parseWithRows(bytes.constData(), bytes.constData() + bytes.size(), rows);
+  }
   if (answer.is_discarded() || !answer.is_object()) {
     if (write && success2xx) {
       throw DravelException(QString::fromUtf8(kUnconfirmedWrite), std::nullopt, true, false, status);

@@ -28,6 +28,8 @@ constexpr std::size_t kJournalFrameBytes = 128;
 
 std::string dumped(const Json& item) { return item.dump(); }
 
+const std::string& keptText(const SharedQueueReceipt& receipt) { return receipt->text(); }
+
 // A JSON array of `items` as `text` of each gives it.
 template <typename T, typename F>
 void appendList(std::string& text, const std::vector<T>& items, F&& textOf) {
@@ -93,6 +95,8 @@ std::string DurableQueue::_journalText(const PendingOperationRows& operations,
   // own texts: an unchanged operation is never encoded again.
   std::size_t size = kJournalFrameBytes;
   for (const SharedPendingOperation& op : operations) size += op->jsonText().size() + 1;
+  for (const SharedQueueReceipt& receipt : parts.receipts ? *parts.receipts : _receipts)
+    size += receipt->text().size() + 1;
   std::string text;
   text.reserve(size);
   try {
@@ -100,7 +104,7 @@ std::string DurableQueue::_journalText(const PendingOperationRows& operations,
     appendList(text, operations,
                [](const SharedPendingOperation& op) -> const std::string& { return op->jsonText(); });
     text += ",\"receipts\":";
-    appendList(text, parts.receipts ? *parts.receipts : _receipts, dumped);
+    appendList(text, parts.receipts ? *parts.receipts : _receipts, keptText);
     text += ",\"confirmedDocumentRevisions\":";
     text +=
         (parts.confirmedDocumentRevisions ? *parts.confirmedDocumentRevisions : _confirmedDocumentRevisions)
@@ -114,6 +118,14 @@ std::string DurableQueue::_journalText(const PendingOperationRows& operations,
     throw FormatError(std::string("record content: ") + error.what());
   }
   return text;
+}
+
+QueueReceipts DurableQueue::_withReceipt(Json receipt) const {
+  QueueReceipts receipts;
+  receipts.reserve(_receipts.size() + 1);
+  receipts.insert(receipts.end(), _receipts.begin(), _receipts.end());
+  receipts.push_back(makeQueueReceipt(std::move(receipt)));
+  return receipts;
 }
 
 QCoro::Task<> DurableQueue::_commit(PendingOperationList operations, JournalParts parts) {

@@ -16,6 +16,7 @@
 
 #include "app/data/dravel_repository.h"
 #include "app/data/queue/pending_operation.h"
+#include "app/data/queue/queue_receipt.h"
 #include "app/data/workspace_store.h"
 #include "app/models/base/errors.h"
 #include "app/models/json/json.h"
@@ -74,7 +75,7 @@ using PendingOperationList = std::shared_ptr<const PendingOperationRows>;
 // The journal's parts besides the operations that a commit replaces; an
 // empty member keeps the queue's current part.
 struct JournalParts {
-  std::optional<std::vector<Json>> receipts{};
+  std::optional<QueueReceipts> receipts{};
   // Document id -> the highest content revision the server confirmed.
   std::optional<Json> confirmedDocumentRevisions{};
   // Key -> a focus session's JSON object.
@@ -171,6 +172,8 @@ class DurableQueue : public std::enable_shared_from_this<DurableQueue> {
   QCoro::Task<QString> enqueueAction(QString resourceId, QString path, Json body, ActionOptions options = {});
   // `map` with the patches of the matching operations that are not denied.
   [[nodiscard]] Json overlay(PendingKind kind, const QString& resourceId, const Json& map) const;
+  // overlay() would lay a patch over a map of this resource.
+  [[nodiscard]] bool overlays(PendingKind kind, const QString& resourceId) const;
   // Adds `fields` to a creation that is still queued; false when there is none.
   QCoro::Task<bool> updateQueuedCreate(QString tmpId, Json fields);
   // Puts `body` in place of a queued action's request body, checked like a
@@ -269,6 +272,9 @@ class DurableQueue : public std::enable_shared_from_this<DurableQueue> {
   QCoro::Task<> acknowledgeFocusReceipt(QString opId, Json answer);
   // True when the work went back to the session, false when it proved booked.
   QCoro::Task<bool> cancelFocusTime(QString opId);
+  // The web form's receipt, read from the task's total: applied when it is
+  // the observed base plus the booking, cancelled when it is the base alone;
+  // any other total leaves the booking to the user (QueueStateError).
   QCoro::Task<Json> _inspectWebFocusReceipt(PendingOperation op);
   QCoro::Task<> _restoreCancelledFocusTime(QString opId, Json answer);
 
@@ -283,6 +289,8 @@ class DurableQueue : public std::enable_shared_from_this<DurableQueue> {
   // The journal's compact JSON text, from each operation's kept text.
   [[nodiscard]] std::string _journalText(const PendingOperationRows& operations,
                                          const JournalParts& parts) const;
+  // The receipts as they are, with `receipt` after them, for a commit.
+  [[nodiscard]] QueueReceipts _withReceipt(Json receipt) const;
 
   std::shared_ptr<WorkspaceStore> _store;
   WorkspaceScope _scope;
@@ -291,7 +299,7 @@ class DurableQueue : public std::enable_shared_from_this<DurableQueue> {
   Clock& _clock;
   PendingOperationList _operations = std::make_shared<const PendingOperationRows>();
   std::vector<Json> _syncLog;
-  std::vector<Json> _receipts;
+  QueueReceipts _receipts;
   Json _confirmedDocumentRevisions = Json::object();
   Json _focusSessions = Json::object();
   SerialChain _serialTail;

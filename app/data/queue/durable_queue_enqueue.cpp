@@ -177,14 +177,26 @@ QCoro::Task<QString> DurableQueue::_enqueue(PendingKind kind, QString resourceId
   });
 }
 
+namespace {
+
+bool laysOver(const PendingOperation& op, PendingKind kind, const QString& resourceId) {
+  return op.kind == kind && op.resourceId == resourceId && op.phase != PendingPhase::denied;
+}
+
+}  // namespace
+
 Json DurableQueue::overlay(PendingKind kind, const QString& resourceId, const Json& map) const {
   Json result = map;
   for (const SharedPendingOperation& row : *_operations) {
     const PendingOperation& op = *row;
-    if (op.kind != kind || op.resourceId != resourceId || op.phase == PendingPhase::denied) continue;
-    result = withEntries(std::move(result), op.patch);
+    if (laysOver(op, kind, resourceId)) result = withEntries(std::move(result), op.patch);
   }
   return result;
+}
+
+bool DurableQueue::overlays(PendingKind kind, const QString& resourceId) const {
+  return std::any_of(_operations->begin(), _operations->end(),
+                     onRow([&](const PendingOperation& op) { return laysOver(op, kind, resourceId); }));
 }
 
 QCoro::Task<bool> DurableQueue::updateQueuedCreate(QString tmpId, Json fields) {

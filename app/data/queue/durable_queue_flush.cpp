@@ -443,8 +443,7 @@ QCoro::Task<> DurableQueue::_retire(PendingOperation op, int status) {
     receipt["status"] = status;
     receipt["draft"] = op.patch;
     receipt["resolvedAt"] = at.toStdString();
-    std::vector<Json> receipts = _receipts;
-    receipts.push_back(std::move(receipt));
+    QueueReceipts receipts = _withReceipt(std::move(receipt));
 
     Json entry = Json::object();
     entry["at"] = at.toStdString();

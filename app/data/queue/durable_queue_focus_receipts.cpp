@@ -21,6 +21,7 @@ constexpr auto kBookingNeedsReviewMessage = "El registro necesita revisión";
 constexpr auto kInvalidTimeReceiptMessage = "Recibo de tiempo inválido";
 constexpr auto kInvalidReceiptMessage = "Recibo inválido";
 constexpr auto kCancelNotConfirmedMessage = "Cancelación no confirmada";
+constexpr auto kManualReviewMessage = "El registro anterior requiere revisión manual.";
 constexpr auto kTaskTimePath = "/api/task-time/";
 constexpr int kNotFound = 404;
 
@@ -109,9 +110,13 @@ QCoro::Task<Json> DurableQueue::_inspectWebFocusReceipt(PendingOperation op) {
     receipt["totalTimerElapsed"] = *expected;
     receipt["appliedAt"] = queue_support::decidedAt(_clock);
     answer["receipt"] = std::move(receipt);
-  } else {
+  } else if (receipt_values::same(elapsed, baseTotal)) {
     // The task does not show the booking.
     answer["status"] = "cancelled";
+  } else {
+    // Something else moved the total (another device, a manual edit): the
+    // booking may be in it or not, and returning its work could count it twice.
+    refuse(kManualReviewMessage);
   }
   co_return answer;
 }
@@ -129,8 +134,7 @@ QCoro::Task<> DurableQueue::acknowledgeFocusReceipt(QString opId, Json answer) {
     receipt["decision"] = "applied";
     receipt["serverReceipt"] = answer.value("receipt", Json());
     receipt["resolvedAt"] = queue_support::decidedAt(_clock);
-    std::vector<Json> receipts = _receipts;
-    receipts.push_back(std::move(receipt));
+    QueueReceipts receipts = _withReceipt(std::move(receipt));
     JournalParts parts{.receipts = std::move(receipts)};
     co_await _commit(std::move(list), std::move(parts));
   });
@@ -204,8 +208,7 @@ QCoro::Task<> DurableQueue::_restoreCancelledFocusTime(QString opId, Json answer
     receipt["serverReceipt"] = answer;
     receipt["resolvedAt"] = queue_support::decidedAt(_clock);
     list.erase(found);
-    std::vector<Json> receipts = _receipts;
-    receipts.push_back(std::move(receipt));
+    QueueReceipts receipts = _withReceipt(std::move(receipt));
     JournalParts parts{.receipts = std::move(receipts), .focusSessions = std::move(sessions)};
     co_await _commit(std::move(list), std::move(parts));
   });

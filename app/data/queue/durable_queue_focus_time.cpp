@@ -249,8 +249,7 @@ QCoro::Task<> DurableQueue::resolveFocusTime(QString opId) {
     sessions[groupId.toStdString()] = _returnedWork(booking).toJson();
     Json receipt = queue_support::decisionReceipt(booking, "return-work", _clock);
     list.erase(found);
-    std::vector<Json> receipts = _receipts;
-    receipts.push_back(std::move(receipt));
+    QueueReceipts receipts = _withReceipt(std::move(receipt));
     JournalParts parts{.receipts = std::move(receipts), .focusSessions = std::move(sessions)};
     co_await _commit(std::move(list), std::move(parts));
   });
@@ -283,8 +282,7 @@ QCoro::Task<> DurableQueue::confirmDemoFocusTime(QString opId) {
     if (found == list.end()) refuse(kBookingUnavailableMessage);
     Json receipt = queue_support::decisionReceipt(**found, "demo-ack", _clock);
     list.erase(found);
-    std::vector<Json> receipts = _receipts;
-    receipts.push_back(std::move(receipt));
+    QueueReceipts receipts = _withReceipt(std::move(receipt));
     JournalParts parts{.receipts = std::move(receipts)};
     co_await _commit(std::move(list), std::move(parts));
   });

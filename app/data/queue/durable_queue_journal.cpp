@@ -15,7 +15,7 @@ namespace {
 // Everything the journal holds, checked.
 struct StoredJournal {
   std::vector<PendingOperation> operations;
-  std::vector<Json> receipts;
+  QueueReceipts receipts;
   Json confirmedDocumentRevisions = Json::object();
   Json focusSessions = Json::object();
   std::vector<Json> syncLog;
@@ -25,14 +25,15 @@ struct StoredJournal {
 
 bool absentOrNull(const Json* value) { return value == nullptr || value->is_null(); }
 
-std::vector<Json> readReceipts(const Json& journal) {
+QueueReceipts readReceipts(const Json& journal) {
   const Json* value = json::find(journal, "receipts");
-  std::vector<Json> receipts;
+  QueueReceipts receipts;
   if (absentOrNull(value)) return receipts;
   if (!value->is_array()) throw FormatError("journal receipts: required list");
+  receipts.reserve(value->size());
   for (const Json& receipt : *value) {
     if (!receipt.is_object()) throw FormatError("journal receipts: required objects");
-    receipts.push_back(receipt);
+    receipts.push_back(makeQueueReceipt(receipt));
   }
   return receipts;
 }

@@ -56,10 +56,11 @@ bool isReviewOrDenied(const PendingOperation& op) {
   return op.phase == PendingPhase::denied || op.phase == PendingPhase::parked;
 }
 
-std::vector<Json> receiptsFor(const std::vector<Json>& receipts, const char* kind, const QString& taskId) {
+std::vector<Json> receiptsFor(const QueueReceipts& receipts, const char* kind, const QString& taskId) {
   std::vector<Json> found;
   const std::string id = taskId.toStdString();
-  for (const Json& receipt : receipts) {
+  for (const SharedQueueReceipt& kept : receipts) {
+    const Json& receipt = kept->value();
     if (receipt.value("resourceId", Json()) == kind && receipt.value("taskId", Json()) == id) {
       found.push_back(deepCopy(receipt));
     }
@@ -137,8 +138,7 @@ QCoro::Task<> DurableQueue::resolveConflict(QString opId, std::optional<Json> dr
       receipt["draft"] = current;
       receipt["operationIds"] = std::move(ids);
       receipt["resolvedAt"] = queue_support::decidedAt(_clock);
-      std::vector<Json> receipts = _receipts;
-      receipts.push_back(std::move(receipt));
+      QueueReceipts receipts = _withReceipt(std::move(receipt));
       JournalParts parts{.receipts = std::move(receipts)};
       co_await _commit(std::move(others), std::move(parts));
       co_return;
@@ -267,8 +267,7 @@ QCoro::Task<> DurableQueue::archiveScheduleAction(QString opId, QString taskId) 
     receipt["base"] = archived.base;
     receipt["resolvedAt"] = queue_support::decidedAt(_clock);
     list.erase(found);
-    std::vector<Json> receipts = _receipts;
-    receipts.push_back(std::move(receipt));
+    QueueReceipts receipts = _withReceipt(std::move(receipt));
     JournalParts parts{.receipts = std::move(receipts)};
     co_await _commit(std::move(list), std::move(parts));
   });
@@ -295,9 +294,10 @@ QCoro::Task<> DurableQueue::_consumeReceipts(const char* resourceId, QString opI
     _guard();
     _requireRestored();
     const std::string id = opId.toStdString();
-    std::vector<Json> kept;
-    for (const Json& receipt : _receipts) {
-      if (receipt.value("resourceId", Json()) == resourceId && receipt.value("opId", Json()) == id) continue;
+    QueueReceipts kept;
+    for (const SharedQueueReceipt& receipt : _receipts) {
+      const Json& value = receipt->value();
+      if (value.value("resourceId", Json()) == resourceId && value.value("opId", Json()) == id) continue;
       kept.push_back(receipt);
     }
     JournalParts parts{.receipts = std::move(kept)};

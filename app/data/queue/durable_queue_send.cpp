@@ -230,9 +230,9 @@ QCoro::Task<Json> DurableQueue::sendAction(QString opId) {
   auto confirm = [this, &op, &answer]() -> QCoro::Task<> {
     PendingOperationRows list = *_operations;
     if (auto found = findById(list, op.id); found != list.end()) list.erase(found);
-    std::vector<Json> receipts = _receipts;
+    QueueReceipts receipts = _receipts;
     if (auto receipt = successReceipt(op, answer, queue_support::decidedAt(_clock))) {
-      receipts.push_back(std::move(*receipt));
+      receipts = _withReceipt(std::move(*receipt));
     }
     JournalParts parts{.receipts = std::move(receipts)};
     co_await _commit(std::move(list), std::move(parts));
@@ -352,8 +352,7 @@ QCoro::Task<> DurableQueue::resolveAction(QString opId, bool scheduleReviewed) {
     }
     Json receipt = queue_support::decisionReceipt(**found, "reviewed", _clock);
     list.erase(found);
-    std::vector<Json> receipts = _receipts;
-    receipts.push_back(std::move(receipt));
+    QueueReceipts receipts = _withReceipt(std::move(receipt));
     JournalParts parts{.receipts = std::move(receipts)};
     co_await _commit(std::move(list), std::move(parts));
   });

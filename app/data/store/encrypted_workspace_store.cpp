@@ -86,44 +86,87 @@ void replaceFile(const QString& from, const QString& to) {
   if (error) throw fileError(QStringLiteral("Cannot rename"), from, QString::fromStdString(error.message()));
 }
 
+constexpr std::uint32_t kInvalidBase64 = 0xff000000u;
+
 // Base64 in the form the store writes (padded, no line breaks), decoded in
 // one pass; none for any other text. Qt's decoder reads a byte at a time
 // through a state machine, a tenth of a second for a large snapshot.
 std::optional<QByteArray> decodeCanonicalBase64(std::string_view text) {
-  static const auto kValues = [] {
-    std::array<std::int8_t, 256> values{};
-    values.fill(-1);
+  // Per position in a group of four, each character's six bits already in
+  // their place among the group's 24; a character outside the alphabet
+  // sets the top byte, which no valid group reaches.
+  static const auto kTables = [] {
+    std::array<std::array<std::uint32_t, 256>, 4> tables{};
+    for (auto& table : tables) table.fill(kInvalidBase64);
     const std::string_view alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    for (std::size_t i = 0; i < alphabet.size(); ++i) {
-      values[static_cast<unsigned char>(alphabet[i])] = static_cast<std::int8_t>(i);
+    for (std::uint32_t i = 0; i < alphabet.size(); ++i) {
+      const auto c = static_cast<unsigned char>(alphabet[i]);
+      tables[0][c] = i << 18;
+      tables[1][c] = i << 12;
+      tables[2][c] = i << 6;
+      tables[3][c] = i;
     }
-    return values;
+    return tables;
   }();
   if (text.size() % 4 != 0) return std::nullopt;
   std::size_t padding = 0;
   while (padding < 2 && padding < text.size() && text[text.size() - 1 - padding] == '=') ++padding;
   const std::size_t groups = text.size() / 4;
   QByteArray out(static_cast<qsizetype>(groups * 3 - padding), Qt::Uninitialized);
+  if (groups == 0) return out;
   auto* target = reinterpret_cast<unsigned char*>(out.data());
   const auto* source = reinterpret_cast<const unsigned char*>(text.data());
-  std::int32_t invalid = 0;
-  for (std::size_t g = 0; g < groups; ++g, source += 4) {
-    const bool last = g + 1 == groups;
-    const std::int32_t a = kValues[source[0]];
-    const std::int32_t b = kValues[source[1]];
-    const std::int32_t c = last && padding == 2 ? 0 : kValues[source[2]];
-    const std::int32_t d = last && padding >= 1 ? 0 : kValues[source[3]];
-    invalid |= a | b | c | d;
-    const std::uint32_t bits = (static_cast<std::uint32_t>(a) << 18) | (static_cast<std::uint32_t>(b) << 12) |
-                               (static_cast<std::uint32_t>(c) << 6) | static_cast<std::uint32_t>(d);
-    *target++ = static_cast<unsigned char>(bits >> 16);
-    if (last && padding == 2) break;
-    *target++ = static_cast<unsigned char>(bits >> 8);
-    if (last && padding == 1) break;
-    *target++ = static_cast<unsigned char>(bits);
+  std::uint32_t seen = 0;
+  // Every group but the last has four characters of the alphabet.
+  for (std::size_t g = 0; g + 1 < groups; ++g, source += 4, target += 3) {
+    const std::uint32_t bits =
+        kTables[0][source[0]] | kTables[1][source[1]] | kTables[2][source[2]] | kTables[3][source[3]];
+    seen |= bits;
+    target[0] = static_cast<unsigned char>(bits >> 16);
+    target[1] = static_cast<unsigned char>(bits >> 8);
+    target[2] = static_cast<unsigned char>(bits);
   }
-  if (invalid < 0) return std::nullopt;
+  const std::uint32_t c = padding == 2 ? 0 : kTables[2][source[2]];
+  const std::uint32_t d = padding >= 1 ? 0 : kTables[3][source[3]];
+  const std::uint32_t bits = kTables[0][source[0]] | kTables[1][source[1]] | c | d;
+  seen |= bits;
+  if ((seen & kInvalidBase64) != 0) return std::nullopt;
+  *target++ = static_cast<unsigned char>(bits >> 16);
+  if (padding < 2) *target++ = static_cast<unsigned char>(bits >> 8);
+  if (padding < 1) *target = static_cast<unsigned char>(bits);
   return out;
+}
+
+// The three base64 texts of a record file laid out exactly as
+// sealRecordText writes it, found without parsing the file (which is as long
+// as the record); none for any other layout, which the JSON parser reads.
+struct SealedTexts {
+  std::string_view nonce;
+  std::string_view mac;
+  std::string_view ciphertext;
+};
+
+std::optional<SealedTexts> writtenLayout(std::string_view file) {
+  const std::string head = "{\"version\":" + std::to_string(kRecordFileVersion) + ",\"nonce\":\"";
+  // The text of a field up to its closing quote, and what must follow it.
+  const auto field = [&file](std::size_t from, std::string_view next) -> std::optional<std::string_view> {
+    const std::size_t end = file.find('"', from);
+    if (end == std::string_view::npos || file.substr(end, next.size()) != next) return std::nullopt;
+    return file.substr(from, end - from);
+  };
+  if (!file.starts_with(head)) return std::nullopt;
+  constexpr std::string_view kAfterNonce = "\",\"mac\":\"";
+  constexpr std::string_view kAfterMac = "\",\"ciphertext\":\"";
+  constexpr std::string_view kEnd = "\"}";
+  const auto nonce = field(head.size(), kAfterNonce);
+  if (!nonce) return std::nullopt;
+  const std::size_t macAt = head.size() + nonce->size() + kAfterNonce.size();
+  const auto mac = field(macAt, kAfterMac);
+  if (!mac) return std::nullopt;
+  const std::size_t ciphertextAt = macAt + mac->size() + kAfterMac.size();
+  const auto ciphertext = field(ciphertextAt, kEnd);
+  if (!ciphertext || ciphertextAt + ciphertext->size() + kEnd.size() != file.size()) return std::nullopt;
+  return SealedTexts{*nonce, *mac, *ciphertext};
 }
 
 template <json::JsonValue V>
@@ -159,7 +202,9 @@ Json parseJson(const QByteArray& text, const char* what) {
 template <typename Read>
 auto readDocument(const QByteArray& text, const char* what, Read read) {
   json::SimdDocument document;
-  switch (document.parse(std::string_view(text.constData(), static_cast<std::size_t>(text.size())))) {
+  // Read in place when the bytes past the text are there to be read.
+  const bool padded = text.capacity() - text.size() >= static_cast<qsizetype>(simdjson::SIMDJSON_PADDING);
+  switch (document.parse(std::string_view(text.constData(), static_cast<std::size_t>(text.size())), padded)) {
     case json::SimdDocument::Outcome::parsed:
       return read(document.root());
     case json::SimdDocument::Outcome::tooDeep:
@@ -302,6 +347,16 @@ QCoro::Task<std::optional<QByteArray>> EncryptedWorkspaceStore::_plaintext(Works
   const QByteArray text = file.readAll();
   file.close();
   const QString aad = location.digest + QLatin1Char(':') + record;
+  // Room past the plaintext for the fast parser to read it in place.
+  constexpr qsizetype kParserPadding = simdjson::SIMDJSON_PADDING;
+  if (const auto layout =
+          writtenLayout(std::string_view(text.constData(), static_cast<std::size_t>(text.size())))) {
+    auto ciphertext = decodeCanonicalBase64(layout->ciphertext);
+    auto nonce = decodeCanonicalBase64(layout->nonce);
+    auto mac = decodeCanonicalBase64(layout->mac);
+    if (ciphertext && nonce && mac)
+      co_return aes_gcm::decrypt(*key, *nonce, *ciphertext, *mac, aad.toUtf8(), kParserPadding);
+  }
   std::optional<QByteArray> plaintext = readDocument(text, "record file", [&](const auto& sealed) {
     if (!sealed.isObject()) throw FormatError("record file is not a JSON object");
     const auto version = sealed.find("version");
@@ -311,7 +366,7 @@ QCoro::Task<std::optional<QByteArray>> EncryptedWorkspaceStore::_plaintext(Works
     const QByteArray ciphertext = decodeBase64Field(sealed, "ciphertext");
     const QByteArray nonce = decodeBase64Field(sealed, "nonce");
     const QByteArray mac = decodeBase64Field(sealed, "mac");
-    return aes_gcm::decrypt(*key, nonce, ciphertext, mac, aad.toUtf8());
+    return aes_gcm::decrypt(*key, nonce, ciphertext, mac, aad.toUtf8(), kParserPadding);
   });
   co_return plaintext;
 }

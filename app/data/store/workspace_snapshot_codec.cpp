@@ -5,6 +5,7 @@
 #include "app/models/base/errors.h"
 #include "app/models/json/record_keys.h"
 #include "app/models/json/row_fields.h"
+#include "app/models/json/shared_texts.h"
 #include "app/models/json/simd_json.h"
 
 namespace dravel {
@@ -69,44 +70,79 @@ Json assigneeRows(const std::vector<FocusAssignee>& assignees) {
   return rows(assignees, [](const FocusAssignee& a) { return a.toJson(); });
 }
 
+// The task row's keys in their order, each with its value, or none where
+// the row leaves the key out; a row and a single field are written alike.
+using TaskValue = std::optional<Json> (*)(const TaskItem&);
+struct TaskColumn {
+  const char* key;
+  TaskValue value;
+};
+const TaskColumn kTaskColumns[] = {
+    {keys::id, [](const TaskItem& t) -> std::optional<Json> { return str(t.id); }},
+    {keys::userId, [](const TaskItem& t) -> std::optional<Json> { return str(t.userId); }},
+    {keys::title, [](const TaskItem& t) -> std::optional<Json> { return str(t.title); }},
+    {keys::status, [](const TaskItem& t) -> std::optional<Json> { return str(t.status); }},
+    {keys::customStatusId, [](const TaskItem& t) -> std::optional<Json> { return orNull(t.customStatusId); }},
+    {keys::groupId, [](const TaskItem& t) -> std::optional<Json> { return orNull(t.groupId); }},
+    {keys::sprintId, [](const TaskItem& t) -> std::optional<Json> { return orNull(t.sprintId); }},
+    {keys::description, [](const TaskItem& t) -> std::optional<Json> { return orNull(t.description); }},
+    {keys::content, [](const TaskItem& t) -> std::optional<Json> { return orNull(t.content); }},
+    {keys::urgency, [](const TaskItem& t) -> std::optional<Json> { return orNull(t.urgency); }},
+    {keys::dueDate, [](const TaskItem& t) -> std::optional<Json> { return orNull(t.dueDate); }},
+    {keys::dueDateKnown, [](const TaskItem& t) -> std::optional<Json> { return Json(t.dueDateKnown); }},
+    {keys::dueTime, [](const TaskItem& t) -> std::optional<Json> { return orNull(t.dueTime); }},
+    {keys::dueTimeZone, [](const TaskItem& t) -> std::optional<Json> { return orNull(t.dueTimeZone); }},
+    {keys::updatedAt, [](const TaskItem& t) -> std::optional<Json> { return orNull(t.updatedAt); }},
+    {keys::calendarDurationMinutes,
+     [](const TaskItem& t) -> std::optional<Json> { return orNull(t.calendarDurationMinutes); }},
+    {keys::recurrence,
+     [](const TaskItem& t) -> std::optional<Json> {
+       if (!t.recurrenceKnown) return std::nullopt;
+       return t.recurrence ? t.recurrence->toJson() : Json();
+     }},
+    {keys::recurrenceKnown, [](const TaskItem& t) -> std::optional<Json> { return Json(t.recurrenceKnown); }},
+    {keys::recurrenceNextAt,
+     [](const TaskItem& t) -> std::optional<Json> { return orNull(t.recurrenceNextAt); }},
+    {keys::recurrenceHistory,
+     [](const TaskItem& t) -> std::optional<Json> {
+       return t.recurrenceHistory ? Json(*t.recurrenceHistory) : Json();
+     }},
+    {keys::timerElapsed, [](const TaskItem& t) -> std::optional<Json> { return orNull(t.timerElapsed); }},
+    {keys::subtasks,
+     [](const TaskItem& t) -> std::optional<Json> {
+       return t.subtasks ? rows(*t.subtasks, [](const Subtask& s) { return s.toJson(); }) : Json();
+     }},
+    {keys::isBlocked, [](const TaskItem& t) -> std::optional<Json> { return Json(t.isBlocked); }},
+    {keys::blockingReason, [](const TaskItem& t) -> std::optional<Json> { return orNull(t.blockingReason); }},
+    {keys::assigneeUserIds,
+     [](const TaskItem& t) -> std::optional<Json> { return stringList(t.assigneeUserIds); }},
+    {keys::assignees, [](const TaskItem& t) -> std::optional<Json> { return assigneeRows(t.assignees); }},
+    {keys::tagIds, [](const TaskItem& t) -> std::optional<Json> { return stringList(t.tagIds); }},
+    {keys::tagIdsKnown, [](const TaskItem& t) -> std::optional<Json> { return Json(t.tagIdsKnown); }},
+    {keys::stateCapabilities,
+     [](const TaskItem& t) -> std::optional<Json> {
+       Json capabilities = Json::object();
+       capabilities[keys::enabled] = t.stateCapabilitiesEnabled;
+       capabilities[keys::allowed] = orNull(t.stateCapabilitiesAllowed);
+       return capabilities;
+     }},
+    {keys::sharedWithMe, [](const TaskItem& t) -> std::optional<Json> { return Json(t.sharedWithMe); }},
+    {keys::sharedVia, [](const TaskItem& t) -> std::optional<Json> { return orNull(t.sharedVia); }},
+    {keys::lifecycleCapabilities,
+     [](const TaskItem& t) -> std::optional<Json> {
+       if (!t.lifecycleCapabilities) return std::nullopt;
+       return *t.lifecycleCapabilities;
+     }},
+};
+
 Json taskRow(const TaskItem& task) {
   Json row = Json::object();
-  row[keys::id] = str(task.id);
-  row[keys::userId] = str(task.userId);
-  row[keys::title] = str(task.title);
-  row[keys::status] = str(task.status);
-  row[keys::customStatusId] = orNull(task.customStatusId);
-  row[keys::groupId] = orNull(task.groupId);
-  row[keys::sprintId] = orNull(task.sprintId);
-  row[keys::description] = orNull(task.description);
-  row[keys::content] = orNull(task.content);
-  row[keys::urgency] = orNull(task.urgency);
-  row[keys::dueDate] = orNull(task.dueDate);
-  row[keys::dueDateKnown] = task.dueDateKnown;
-  row[keys::dueTime] = orNull(task.dueTime);
-  row[keys::dueTimeZone] = orNull(task.dueTimeZone);
-  row[keys::updatedAt] = orNull(task.updatedAt);
-  row[keys::calendarDurationMinutes] = orNull(task.calendarDurationMinutes);
-  if (task.recurrenceKnown) row[keys::recurrence] = task.recurrence ? task.recurrence->toJson() : Json();
-  row[keys::recurrenceKnown] = task.recurrenceKnown;
-  row[keys::recurrenceNextAt] = orNull(task.recurrenceNextAt);
-  row[keys::recurrenceHistory] = task.recurrenceHistory ? Json(*task.recurrenceHistory) : Json();
-  row[keys::timerElapsed] = orNull(task.timerElapsed);
-  row[keys::subtasks] =
-      task.subtasks ? rows(*task.subtasks, [](const Subtask& s) { return s.toJson(); }) : Json();
-  row[keys::isBlocked] = task.isBlocked;
-  row[keys::blockingReason] = orNull(task.blockingReason);
-  row[keys::assigneeUserIds] = stringList(task.assigneeUserIds);
-  row[keys::assignees] = assigneeRows(task.assignees);
-  row[keys::tagIds] = stringList(task.tagIds);
-  row[keys::tagIdsKnown] = task.tagIdsKnown;
-  Json capabilities = Json::object();
-  capabilities[keys::enabled] = task.stateCapabilitiesEnabled;
-  capabilities[keys::allowed] = orNull(task.stateCapabilitiesAllowed);
-  row[keys::stateCapabilities] = std::move(capabilities);
-  row[keys::sharedWithMe] = task.sharedWithMe;
-  row[keys::sharedVia] = orNull(task.sharedVia);
-  if (task.lifecycleCapabilities) row[keys::lifecycleCapabilities] = *task.lifecycleCapabilities;
+  auto& members = row.get_ref<Json::object_t&>();
+  members.reserve(std::size(kTaskColumns));
+  // The keys are distinct: appended without the map's lookup of each.
+  for (const TaskColumn& column : kTaskColumns)
+    if (std::optional<Json> value = column.value(task))
+      members.Json::object_t::Container::emplace_back(column.key, std::move(*value));
   return row;
 }
 
@@ -299,6 +335,7 @@ void checkVersion(const V& map) {
 template <JsonValue V>
 Workspace decode(const V& map) {
   checkVersion(map);
+  const SharedTexts shared;
   Workspace workspace;
   workspace.tasks = readRows<TaskItem>(requiredList(map, snapshot::tasks), snapshot::tasks,
                                        [](const V& row) { return readTaskRow(row); });
@@ -335,6 +372,12 @@ Workspace decode(const V& map) {
 }  // namespace
 
 Json encodeTaskRow(const TaskItem& task) { return taskRow(task); }
+
+std::optional<Json> encodeTaskField(const TaskItem& task, std::string_view key) {
+  for (const TaskColumn& column : kTaskColumns)
+    if (key == column.key) return column.value(task);
+  return std::nullopt;
+}
 
 Json encodeDocumentRow(const TaskDocument& document) { return documentRow(document); }
 

@@ -3,6 +3,9 @@
 // row is the one JSON form of a task.
 #pragma once
 
+#include <optional>
+#include <string_view>
+
 #include "app/models/json/json.h"
 #include "app/models/json/simd_json.h"
 #include "app/models/records/workspace.h"
@@ -16,6 +19,8 @@ inline constexpr char kInvalidSnapshotVersion[] = "Versión de caché inválida"
 [[nodiscard]] Json encodeWorkspace(const Workspace& workspace);
 // One row of the map's "tasks" or "documents", as `encodeWorkspace` writes it.
 [[nodiscard]] Json encodeTaskRow(const TaskItem& task);
+// The value encodeTaskRow() writes under `key`; none where the row has no such key.
+[[nodiscard]] std::optional<Json> encodeTaskField(const TaskItem& task, std::string_view key);
 [[nodiscard]] Json encodeDocumentRow(const TaskDocument& document);
 
 // The workspace of a snapshot map, all or nothing. Throws StoreError

@@ -186,6 +186,7 @@ class DocumentWalk {
   // The streamed list without its object rows, which went to the sink.
   static Json rows(const json::SimdRef& list, const RowStream& stream) {
     stream.sink->start();
+    stream.sink->expect(list.size());
     Json rest = Json::array();
     for (const json::SimdRef element : list.elements()) {
       if (element.isObject()) {

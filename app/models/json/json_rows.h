@@ -25,6 +25,9 @@ class RowSink {
   // The list begins; a list seen again (a repeated key) starts over, since
   // the last value of a key is the one that counts.
   virtual void start() = 0;
+  // At most `rows` rows follow: the list's length, where the parser knows it
+  // before the rows.
+  virtual void expect(std::size_t rows) { static_cast<void>(rows); }
   virtual void take(const Json& row) = 0;
   // A row of the fast parser's document; by default as the library's tree.
   virtual void take(const json::SimdRef& row);
@@ -71,6 +74,9 @@ class RecordRows final : public RowSink {
     _records.clear();
     _failure = nullptr;
   }
+  // Room for every record at once: growing a list of large records moves
+  // each of them several times.
+  void expect(std::size_t rows) override { _records.reserve(rows); }
   void take(const Json& row) override { keep(_fromTree, row); }
   void take(const json::SimdRef& row) override { keep(_fromSimd, row); }
 

@@ -13,6 +13,7 @@
 #include <string_view>
 
 #include "app/models/json/json.h"
+#include "app/models/json/shared_texts.h"
 
 namespace dravel::json {
 
@@ -105,12 +106,16 @@ class JsonRef {
     return ElementRange<Json::array_t::const_iterator, JsonRef>(items.begin(), items.end());
   }
   [[nodiscard]] Json toJson() const { return *_value; }
+  [[nodiscard]] const Json& json() const { return *_value; }
 
  private:
   const Json* _value;
 };
 
+// Through the thread's open SharedTexts, when there is one, for a short value.
 [[nodiscard]] inline QString text(std::string_view s) {
+  if (SharedTexts* shared = SharedTexts::current(); shared && s.size() <= SharedTexts::kMaxSharedBytes)
+    return shared->text(s);
   return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
 }
 

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "app/models/base/errors.h"
+#include "app/models/json/layered_row.h"
 #include "app/models/json/record_keys.h"
 #include "app/models/json/row_fields.h"
 #include "app/models/json/simd_json.h"
@@ -307,6 +308,7 @@ DRAVEL_READ_FROM_BOTH(Subtask, Subtask::read);
 DRAVEL_READ_FROM_BOTH(FocusTag, FocusTag::read);
 DRAVEL_READ_FROM_BOTH(FocusAssignee, FocusAssignee::read);
 DRAVEL_READ_FROM_BOTH(TaskItem, TaskItem::read);
+template TaskItem TaskItem::read(const json::LayeredRef&);
 DRAVEL_READ_FROM_BOTH(TaskItem, TaskItem::readLoadedRow);
 DRAVEL_READ_FROM_BOTH(bool, validTagIds);
 DRAVEL_READ_FROM_BOTH(QStringList, readAssigneeUserIds);

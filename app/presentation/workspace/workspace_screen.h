@@ -23,11 +23,14 @@
 #include "app/models/records/task_group.h"
 #include "app/models/records/task_item.h"
 #include "app/models/records/workflow_item.h"
+#include "app/presentation/features/canvas/canvas_host.h"
 #include "app/presentation/workspace/workspace_presenters.h"
 
 namespace dravel {
 
 class AiSignalPrefs;
+class CanvasGroupDrag;
+class CanvasView;
 class DravelController;
 class DvAnimation;
 class DvTopInset;
@@ -38,6 +41,7 @@ class GridPainter;
 class LocalNotificationService;
 class RecentItems;
 class SyncScheduler;
+class TaskDrag;
 class WorkflowZenPrefs;
 class WorkspacePageHost;
 class WorkspaceTabBar;
@@ -94,7 +98,7 @@ struct FloatingSlot {
   friend bool operator==(const FloatingSlot&, const FloatingSlot&) = default;
 };
 
-class WorkspaceScreen final : public QWidget {
+class WorkspaceScreen final : public QWidget, private CanvasHost {
   Q_OBJECT
 
  public:
@@ -124,8 +128,8 @@ class WorkspaceScreen final : public QWidget {
   void sync();
 
   [[nodiscard]] WorkspaceTabSession& session() { return *_session; }
-  [[nodiscard]] bool demo() const { return _demo; }
-  [[nodiscard]] double topInset() const { return _topInset; }
+  [[nodiscard]] bool demo() const override { return _demo; }
+  [[nodiscard]] double topInset() const override { return _topInset; }
   [[nodiscard]] double mobileNavInset() const { return _mobileNavInset; }
   [[nodiscard]] double bottomInset() const { return _bottomInset; }
   [[nodiscard]] WorkspaceFlag& aiFabShown() { return *_aiFabShown; }
@@ -159,6 +163,14 @@ class WorkspaceScreen final : public QWidget {
                  bool resetView = false);
   QCoro::Task<> createTask(TaskFormPresets presets = {});
 
+  // A task, group or workflow row drag runs: the animated lists hold still.
+  [[nodiscard]] bool userDragging() const override;
+  [[nodiscard]] CanvasScreenState& canvasState() override { return _canvasState; }
+  // The canvas while view 0 is shown, else null.
+  [[nodiscard]] CanvasView* canvas() const;
+  // What the canvas sees of the screen.
+  [[nodiscard]] CanvasHost& canvasHost() { return *this; }
+
   // Quick open with `initialText` as its query; completes when it has closed.
   QCoro::Task<> _openQuick(QString initialText = {});
 
@@ -166,7 +178,7 @@ class WorkspaceScreen final : public QWidget {
   // section 7); does nothing while the settings are not given.
   void _reviewActions();
   // The review as an action for buttons and toasts; none while the settings are not given.
-  [[nodiscard]] std::function<void()> reviewAction();
+  [[nodiscard]] std::function<void()> reviewAction() override;
 
   // The group and sprint forms, their pickers and the rights that offer them.
   QCoro::Task<> _sprintForm(TaskGroup group, std::optional<Sprint> sprint = std::nullopt);
@@ -234,6 +246,22 @@ class WorkspaceScreen final : public QWidget {
   [[nodiscard]] std::function<void(const TaskDocument&)> _documentTabAction();
   bool _onGlobalKey(const QKeyEvent& event);
 
+  // What the canvas reads and asks of the screen.
+  [[nodiscard]] DravelController& controller() override { return _controller; }
+  [[nodiscard]] WorkspaceViewFields& fields() override;
+  [[nodiscard]] double bottomReserve() const override { return _bottomInset; }
+  [[nodiscard]] double navInset() const override { return _mobileNavInset; }
+  void rebuild() override;
+  void openGroupFocus(const QString& groupId) override { openFocus(groupId); }
+  void tapTask(const TaskItem& task) override { clickTask(task); }
+  void createTaskIn(const QString& groupId) override;
+  [[nodiscard]] std::function<void(QWidget*, const QString&, const QString&)> notes() const override {
+    return _presenters.showNotes;
+  }
+  [[nodiscard]] QWidget* groupStateControl(const TaskGroup& group) override;
+  void chooseGroupColor(const TaskGroup& group) override;
+  void deleteGroup(const TaskGroup& group) override;
+
   DravelController& _controller;
   const bool _demo;
   ExternalActions& _externalActions;
@@ -257,15 +285,11 @@ class WorkspaceScreen final : public QWidget {
   WorkspaceTabSession* _session;
   bool _homeSelectPending = false;
 
-  // Canvas: rebuilt by each canvas build.
-  std::map<QString, std::vector<TaskItem>> _canvasTasksByGroup;
-  std::map<QString, std::vector<TaskDocument>> _canvasDocumentsByGroup;
-  QSet<QString> _workflowGroupIds;
+  // Canvas.
+  CanvasScreenState _canvasState;
+  mutable QPointer<TaskDrag> _taskDrag;
+  mutable QPointer<CanvasGroupDrag> _groupDrag;
   QHash<QString, QString> _groupDocumentQuery;
-  int _canvasPage = 0;
-  std::optional<int> _newGroupColumn;
-  bool _relativeGroupBusy = false;
-  bool _editingGroupDescription = false;
 
   // Workflow and zen.
   bool _workflowGroupFilterExcludes = false;

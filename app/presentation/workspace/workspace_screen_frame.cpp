@@ -8,6 +8,9 @@
 #include <cmath>
 
 #include "app/presentation/common_views.h"
+#include "app/presentation/features/canvas/canvas_view.h"
+#include "app/presentation/features/groups/entity_state_control.h"
+#include "app/presentation/features/task_drag/task_drag.h"
 #include "app/presentation/features/flashcards/flashcards_screen.h"
 #include "app/presentation/view_support.h"
 #include "app/presentation/workspace/entity_tab_layer.h"
@@ -194,7 +197,9 @@ void WorkspaceScreen::_syncChrome(bool desktop, double width) {
 void WorkspaceScreen::_syncPage() {
   const WorkspaceViewFields& fields = _session->fields();
   const int view = pageOf(fields.view);
-  _pages->show({fields.view, _session->viewTabUid()}, [this, view] {
+  _pages->show({fields.view, _session->viewTabUid()}, [this, view]() -> QWidget* {
+    // The canvas lays itself out under the chrome.
+    if (view == 0) return new CanvasView(*this);
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("workspace-page-%1").arg(view));
     auto* column = new QVBoxLayout(page);
@@ -214,6 +219,7 @@ void WorkspaceScreen::_syncPage() {
     follow();
     return page;
   });
+  if (CanvasView* canvasView = canvas()) canvasView->sync();
   if (view == kFocusView) {
     _pages->page()->setAccessibleName(QStringLiteral("focus:%1:%2")
                                           .arg(fields.focusGroupId.value_or(QStringLiteral("null")),
@@ -295,6 +301,43 @@ void WorkspaceScreen::onNavigate(int view) {
   _session->fields().view = view;
   _session->fields().focusQuery.clear();
   _scheduler->schedule();
+}
+
+}  // namespace dravel
+
+namespace dravel {
+
+CanvasView* WorkspaceScreen::canvas() const { return qobject_cast<CanvasView*>(_pages->page()); }
+
+bool WorkspaceScreen::userDragging() const {
+  // Asked by every animated list on every layout: the window's states are looked up once.
+  if (!_taskDrag || _taskDrag->parent() != window()) {
+    _taskDrag = &TaskDrag::of(this);
+    _groupDrag = &CanvasGroupDrag::of(this);
+  }
+  return _taskDrag->active().has_value() || _groupDrag->active().has_value();
+}
+
+WorkspaceViewFields& WorkspaceScreen::fields() { return _session->fields(); }
+
+void WorkspaceScreen::rebuild() { _scheduler->schedule(); }
+
+QWidget* WorkspaceScreen::groupStateControl(const TaskGroup& group) {
+  return _entityStateControl(QStringLiteral("group"), group.id, group.title);
+}
+
+void WorkspaceScreen::chooseGroupColor(const TaskGroup& group) {
+  startCaught(_pickGroupColor(group), "pick a group's colour");
+}
+
+void WorkspaceScreen::deleteGroup(const TaskGroup& group) {
+  startCaught(_deleteEntity(group), "delete a group");
+}
+
+void WorkspaceScreen::createTaskIn(const QString& groupId) {
+  TaskFormPresets presets;
+  presets.groupId = groupId;
+  startCaught(createTask(std::move(presets)), "create a task in a group");
 }
 
 }  // namespace dravel

@@ -21,6 +21,7 @@
 #include "app/presentation/workspace/workspace_tab_bar.h"
 #include "app/presentation/workspace/workspace_tabs.h"
 #include "app/presentation/workspace/workspace_tabs_binding.h"
+#include "app/presentation/workspace/workspace_view_fields.h"
 
 namespace dravel {
 
@@ -28,37 +29,6 @@ class DravelController;
 class RecentItems;
 struct TaskItem;
 struct TaskDocument;
-
-// The screen fields that tabs save, load and rewrite. Views: 0 canvas,
-// 1 workflow, 2 focus board, 3 calendar, 4 blockers, 5 documents, 6 flashcards.
-struct WorkspaceViewFields {
-  int view = 0;
-  std::optional<QString> focusGroupId;
-  // None: every task of the group.
-  std::optional<QString> focusSprintId;
-  QString focusQuery;
-  QSet<QString> focusPeople;
-  QSet<QString> focusTags;
-  FocusDateScope focusDateScope = FocusDateScope::all;
-  FocusWorkflowScope focusWorkflowScope = FocusWorkflowScope::all;
-  // 0 board, 1 list, 2 calendar.
-  int focusLayout = 0;
-  int focusMobileColumn = 0;
-  // Task ids.
-  QSet<QString> focusSelection;
-  bool focusDrawerOpen = false;
-  // The view a narrow window's focus board goes back to.
-  int focusOrigin = 0;
-  // An inline group form holds unsaved input: tabs, focus opens and the
-  // chrome stay put until it is saved or dropped.
-  bool inlineFormDirty = false;
-  std::optional<QString> editingGroupId;
-  QSet<QString> expandedGroups;
-  QSet<QString> groupDocumentsOpened;
-  QSet<QString> groupDocumentsHidden;
-  QSet<QString> groupDocumentCards;
-  QSet<QString> workflowGroupFilter;
-};
 
 // Asked before an open task or document tab closes; the view it guards
 // replaces `canClose` with its own check (an edit still being saved).

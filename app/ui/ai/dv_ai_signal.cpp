@@ -9,6 +9,7 @@
 #include <cmath>
 #include <limits>
 
+#include "app/state/signals/task_signals_controller.h"
 #include "app/ui/foundation/dv_ai_paint.h"
 #include "app/ui/foundation/dv_environment.h"
 #include "app/ui/foundation/dv_tokens.h"
@@ -629,6 +630,27 @@ void DvAiSignalPill::onLongPressUp() {
   if (_dismissing || _held || _movedAway) return;
   const auto tap = _options.onTap;
   if (tap) tap();
+}
+
+DvAiSignalTitle::DvAiSignalTitle(std::optional<QString> taskId, std::optional<QString> subtaskId,
+                                 std::optional<QString> title, QWidget* child,
+                                 TaskSignalsController* controller, bool taskChips, QWidget* parent)
+    : QWidget(parent),
+      _taskId(std::move(taskId)),
+      _subtaskId(std::move(subtaskId)),
+      _title(std::move(title)),
+      _child(child),
+      _controller(controller),
+      _taskChips(taskChips) {
+  if (_child) _child->setParent(this);
+}
+
+QSize DvAiSignalTitle::sizeHint() const { return _child ? _child->sizeHint() : QSize(); }
+
+QSize DvAiSignalTitle::minimumSizeHint() const { return _child ? _child->minimumSizeHint() : QSize(); }
+
+void DvAiSignalTitle::resizeEvent(QResizeEvent*) {
+  if (_child) _child->setGeometry(rect());
 }
 
 }  // namespace dravel

@@ -1,11 +1,14 @@
 // The pill that shows one AI signal, or a group of a task's signals with their
 // count: it pulses when the signal has just arrived, opens it on a tap and,
 // when its owner allows, dismisses it when held for 2 s. And the signal's
-// icon, which turns while an assistant works.
+// icon, which turns while an assistant works. And the wrapper of a task's or
+// subtask's title, for now the plain title alone.
 #pragma once
 
 #include <QPointF>
 #include <QPointer>
+#include <QString>
+#include <QWidget>
 #include <functional>
 #include <optional>
 
@@ -16,6 +19,8 @@
 #include "app/ui/foundation/dv_text.h"
 
 namespace dravel {
+
+class TaskSignalsController;
 
 class DvAiSignalIcon final : public QWidget {
   Q_OBJECT
@@ -166,6 +171,34 @@ class DvAiSignalPill final : public DvPressable {
   Warning* _warning;
   HoldFill* _holdView;
   QPointer<Motion> _motion;
+};
+
+// Wraps the plain title view `child` of a task (or one of its subtasks);
+// takes `child`.
+class DvAiSignalTitle final : public QWidget {
+  Q_OBJECT
+
+ public:
+  DvAiSignalTitle(std::optional<QString> taskId, std::optional<QString> subtaskId,
+                  std::optional<QString> title, QWidget* child, TaskSignalsController* controller = nullptr,
+                  bool taskChips = false, QWidget* parent = nullptr);
+
+  [[nodiscard]] QWidget* child() const { return _child; }
+  [[nodiscard]] const std::optional<QString>& taskId() const { return _taskId; }
+
+  [[nodiscard]] QSize sizeHint() const override;
+  [[nodiscard]] QSize minimumSizeHint() const override;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  std::optional<QString> _taskId;
+  std::optional<QString> _subtaskId;
+  std::optional<QString> _title;
+  QPointer<QWidget> _child;
+  QPointer<TaskSignalsController> _controller;
+  bool _taskChips;
 };
 
 }  // namespace dravel

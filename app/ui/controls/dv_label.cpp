@@ -106,6 +106,11 @@ void DvLabel::setMaxLines(int maxLines) {
   update();
 }
 
+void DvLabel::setStrike(const QColor& color) {
+  _strike = color;
+  update();
+}
+
 void DvLabel::setAlignment(Qt::Alignment align) {
   _align = align;
   update();
@@ -173,38 +178,69 @@ void DvLabel::paintEvent(QPaintEvent*) {
   const double lineH = s.lineHeightPx(env.scale() * env.textScale());
   const QFontMetricsF fm(font);
   if (_maxLines == 1) {
-    const QString shown = fm.elidedText(_text, Qt::ElideRight, width());
-    p.drawText(QRectF(rect()), static_cast<int>(_align) | Qt::TextSingleLine, shown);
+    const QString key = font.key() + QChar(0) + QString::number(width()) + QChar(0) + _text;
+    if (key != _shownKey) {
+      _shownKey = key;
+      const QString shown = fm.elidedText(_text, Qt::ElideRight, width());
+      _shown.setText(shown);
+      _shown.setTextFormat(Qt::PlainText);
+      _shown.setPerformanceHint(QStaticText::AggressiveCaching);
+      _shown.prepare(QTransform(), font);
+      _shownWidth = fm.horizontalAdvance(shown);
+    }
+    double x = 0;
+    if (_align & Qt::AlignRight) x = width() - _shownWidth;
+    if (_align & Qt::AlignHCenter) x = (width() - _shownWidth) / 2;
+    double y = (height() - fm.height()) / 2;
+    if (_align & Qt::AlignTop) y = 0;
+    if (_align & Qt::AlignBottom) y = height() - fm.height();
+    p.drawStaticText(QPointF(x, y), _shown);
+    if (_strike.isValid()) {
+      // Through the middle of the lower-case letters, as far as the text goes.
+      const double at = y + fm.ascent() - fm.xHeight() / 2;
+      p.setPen(QPen(_strike, 1));
+      p.drawLine(QPointF(x, at), QPointF(x + _shownWidth, at));
+    }
     return;
   }
   // Lines at the style's line height; the last allowed line is elided.
-  QTextLayout layout(_text, font);
-  QTextOption option;
-  option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
-  layout.setTextOption(option);
-  layout.beginLayout();
-  std::vector<std::pair<int, int>> ranges;
-  while (true) {
-    QTextLine line = layout.createLine();
-    if (!line.isValid()) break;
-    line.setLineWidth(width());
-    ranges.emplace_back(line.textStart(), line.textLength());
-  }
-  layout.endLayout();
-  const int shown = _maxLines > 0 ? std::min<int>(_maxLines, static_cast<int>(ranges.size()))
-                                  : static_cast<int>(ranges.size());
-  const double ascentPad = (lineH - fm.height()) / 2;
-  for (int i = 0; i < shown; ++i) {
-    QString piece = _text.mid(ranges[i].first, ranges[i].second);
-    if (i == shown - 1 && shown < static_cast<int>(ranges.size())) {
-      piece = fm.elidedText(_text.mid(ranges[i].first), Qt::ElideRight, width());
+  const QString key = font.key() + QChar(0) + QString::number(width()) + QChar(0) +
+                      QString::number(_maxLines) + QChar(0) + QString::number(lineH) + QChar(0) + _text;
+  if (key != _linesKey) {
+    _linesKey = key;
+    _lines.clear();
+    QTextLayout layout(_text, font);
+    QTextOption option;
+    option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
+    layout.setTextOption(option);
+    layout.beginLayout();
+    std::vector<std::pair<int, int>> ranges;
+    while (true) {
+      QTextLine line = layout.createLine();
+      if (!line.isValid()) break;
+      line.setLineWidth(width());
+      ranges.emplace_back(line.textStart(), line.textLength());
     }
-    const double y = i * lineH + ascentPad + fm.ascent();
-    double x = 0;
-    if (_align & Qt::AlignHCenter) x = (width() - fm.horizontalAdvance(piece.trimmed())) / 2;
-    if (_align & Qt::AlignRight) x = width() - fm.horizontalAdvance(piece.trimmed());
-    p.drawText(QPointF(x, y), piece.trimmed());
+    layout.endLayout();
+    const int shown = _maxLines > 0 ? std::min<int>(_maxLines, static_cast<int>(ranges.size()))
+                                    : static_cast<int>(ranges.size());
+    const double ascentPad = (lineH - fm.height()) / 2;
+    for (int i = 0; i < shown; ++i) {
+      QString piece = _text.mid(ranges[i].first, ranges[i].second);
+      if (i == shown - 1 && shown < static_cast<int>(ranges.size())) {
+        piece = fm.elidedText(_text.mid(ranges[i].first), Qt::ElideRight, width());
+      }
+      piece = piece.trimmed();
+      double x = 0;
+      if (_align & Qt::AlignHCenter) x = (width() - fm.horizontalAdvance(piece)) / 2;
+      if (_align & Qt::AlignRight) x = width() - fm.horizontalAdvance(piece);
+      QStaticText text(piece);
+      text.setTextFormat(Qt::PlainText);
+      text.prepare(QTransform(), font);
+      _lines.push_back({QPointF(x, i * lineH + ascentPad), std::move(text)});
+    }
   }
+  for (const auto& [at, text] : _lines) p.drawStaticText(at, text);
 }
 
 }  // namespace dravel

@@ -2,7 +2,10 @@
 // Always plain text: what users or the server wrote is never read as markup.
 #pragma once
 
+#include <QStaticText>
 #include <QWidget>
+#include <utility>
+#include <vector>
 
 #include "app/ui/foundation/dv_palette.h"
 #include "app/ui/foundation/dv_text.h"
@@ -35,6 +38,8 @@ class DvLabel final : public QWidget {
   // Wraps onto at most `maxLines` lines (0 = no limit); one line is elided.
   void setMaxLines(int maxLines);
   void setAlignment(Qt::Alignment align);
+  // A line through one-line text in `color`; an invalid colour draws none.
+  void setStrike(const QColor& color);
 
   [[nodiscard]] DvTextStyle style() const;
   [[nodiscard]] QSize sizeHint() const override;
@@ -55,6 +60,13 @@ class DvLabel final : public QWidget {
   double _size = 0;
   int _maxLines = 1;
   Qt::Alignment _align = Qt::AlignLeft | Qt::AlignVCenter;
+  QColor _strike;
+  // One line laid out once per text, width and font, not on every paint.
+  QString _shownKey;
+  QStaticText _shown;
+  double _shownWidth = 0;
+  QString _linesKey;
+  std::vector<std::pair<QPointF, QStaticText>> _lines;
 };
 
 }  // namespace dravel

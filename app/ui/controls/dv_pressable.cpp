@@ -343,6 +343,8 @@ bool DvPressable::event(QEvent* event) {
     if (!toolTip().isEmpty()) DvTooltip::showFor(this, toolTip());
     return true;
   }
+  // The press became a drag or a pan: its release is no tap.
+  if (event->type() == QEvent::UngrabMouse) cancelPress();
   return QWidget::event(event);
 }
 

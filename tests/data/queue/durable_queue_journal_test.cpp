@@ -365,7 +365,7 @@ TEST_F(JournalTest, CommitTakesTheGivenPartsAndKeepsTheOthers) {
   test::await(queue->restore());
   const auto a = operation("a", PendingKind::document, PendingPhase::queued);
   commit(queue, {a},
-         {.receipts = std::vector<Json>{Json::parse(R"({"opId":"z"})")},
+         {.receipts = QueueReceipts{makeQueueReceipt(Json::parse(R"({"opId":"z"})"))},
           .confirmedDocumentRevisions = Json::parse(R"({"doc-1":4})")});
   commit(queue, {}, {.syncLog = std::vector<Json>{Json::parse(R"({"n":2})")}});
   EXPECT_TRUE(queue->operations().empty());

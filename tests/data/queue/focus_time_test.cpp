@@ -463,21 +463,84 @@ TEST(FocusReceipts, APreparedBookingIsReportedButNotCancelled) {
   EXPECT_EQ(l.held(), kWorked);
 }
 
-// Without the booking's record the task's own total decides.
-TEST(FocusReceipts, ACancelAnswered404DecidesByTheTasksTotal) {
-  for (const bool applied : {true, false}) {
-    Ledger l;
-    const QString id = l.book();
-    l.server.fail("POST", QStringLiteral("/api/tasks/task-1/time"),
-                  Fault{.answer = HttpAnswer::error(503, QStringLiteral("Ocupado."))});
-    static_cast<void>(test::outcome(l.queue->sendAction(id)));
-    if (applied)
-      l.server.collection(QStringLiteral("tasks"))["task-1"]["timerElapsed"] = kTaskTotal + kWorked;
-    l.server.fail("POST", QStringLiteral("/api/task-time/:operationId/cancel"),
-                  Fault{.answer = HttpAnswer::error(404, QStringLiteral("Ruta desconocida"))});
-    EXPECT_EQ(test::complete(l.queue->cancelFocusTime(id)), !applied);
-    EXPECT_EQ(l.decisions(), std::vector<std::string>{applied ? "applied" : "cancelled-return-work"});
-    EXPECT_EQ(l.queue->focusSession(kGroup)->workMs, applied ? 0 : kWorked);
+// Without a receipt of its own (the web form, or a cancel answered 404) a
+// sent booking is judged by the task's total alone. Only the base plus the
+// booking, or the base untouched, tell its outcome; any other total may or
+// may not hold it, and giving its work back could book that time twice.
+TEST(FocusReceipts, WithoutAReceiptTheTasksTotalDecidesOnlyWhenItTellsTheOutcome) {
+  enum class Reads { applied, cancelled, review };
+  struct Case {
+    const char* what;
+    std::int64_t total;
+    Reads reads;
+  };
+  const Case cases[] = {
+      {"the booking alone moved it", kTaskTotal + kWorked, Reads::applied},
+      {"nothing moved it", kTaskTotal, Reads::cancelled},
+      {"another device booked as well", kTaskTotal + kWorked + 30'000, Reads::review},
+      {"edited by hand", kTaskTotal + 1'000, Reads::review},
+      {"edited below the base", 0, Reads::review},
+  };
+  for (const bool web : {true, false}) {
+    for (const Case& c : cases) {
+      const std::string label = std::string(web ? "web form, " : "time form, ") + c.what;
+      Ledger l;
+      const QString id = l.book(web);
+      l.server.fail(web ? "PUT" : "POST",
+                    web ? QStringLiteral("/api/tasks/task-1") : QStringLiteral("/api/tasks/task-1/time"),
+                    Fault{.answer = HttpAnswer::error(503, QStringLiteral("Ocupado."))});
+      static_cast<void>(test::outcome(l.queue->sendAction(id)));
+      ASSERT_EQ(l.op(id)->phase, PendingPhase::uncertain) << label;
+      l.server.collection(QStringLiteral("tasks"))["task-1"]["timerElapsed"] = c.total;
+      if (!web) {
+        l.server.fail("POST", QStringLiteral("/api/task-time/:operationId/cancel"),
+                      Fault{.answer = HttpAnswer::error(404, QStringLiteral("Ruta desconocida"))});
+      }
+
+      if (web) {
+        const Outcome inspected = test::outcome(l.queue->inspectFocusReceipt(id));
+        switch (c.reads) {
+          case Reads::applied:
+            EXPECT_EQ(inspected.value["status"], "applied") << label;
+            EXPECT_EQ(inspected.value["receipt"]["totalTimerElapsed"], c.total) << label;
+            break;
+          case Reads::cancelled:
+            EXPECT_EQ(inspected.value["status"], "cancelled") << label;
+            break;
+          case Reads::review:
+            EXPECT_EQ(inspected.other, QStringLiteral("El registro anterior requiere revisión manual."))
+                << label;
+            break;
+        }
+      }
+
+      const Outcome cancelled = test::outcome(l.queue->cancelFocusTime(id));
+      switch (c.reads) {
+        case Reads::applied:
+          EXPECT_TRUE(cancelled.ok) << label;
+          EXPECT_EQ(cancelled.value, false) << label << ": the work stays booked";
+          EXPECT_EQ(l.decisions(), std::vector<std::string>{"applied"}) << label;
+          EXPECT_EQ(l.queue->focusSession(kGroup)->workMs, 0) << label;
+          break;
+        case Reads::cancelled:
+          EXPECT_EQ(cancelled.value, true) << label << ": the work goes back";
+          EXPECT_EQ(l.decisions(), std::vector<std::string>{"cancelled-return-work"}) << label;
+          EXPECT_EQ(l.queue->focusSession(kGroup)->workMs, kWorked) << label;
+          break;
+        case Reads::review:
+          EXPECT_EQ(cancelled.other, QStringLiteral("El registro anterior requiere revisión manual."))
+              << label;
+          ASSERT_TRUE(l.op(id)) << label << ": kept for review";
+          EXPECT_EQ(l.op(id)->phase, PendingPhase::uncertain) << label;
+          EXPECT_EQ(l.queue->focusSession(kGroup)->workMs, 0) << label << ": nothing given back";
+          EXPECT_EQ(l.held(), kWorked) << label;
+          EXPECT_TRUE(l.decisions().empty()) << label;
+          break;
+      }
+      if (c.reads != Reads::review) {
+        EXPECT_FALSE(l.op(id)) << label;
+      }
+    }
   }
 }
 

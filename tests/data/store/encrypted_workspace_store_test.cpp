@@ -311,6 +311,35 @@ TEST_F(EncryptedStoreTest, AFileMovedToAnotherRecordOrScopeDoesNotDecrypt) {
   EXPECT_EQ(*test::await(store.read(scope, QStringLiteral("preferences"))), Json::object({{"zoom", 1.25}}));
 }
 
+// The store reads its own layout without a JSON parser; any other layout of
+// the same fields (another key order, spaces, escaped slashes) is JSON all
+// the same and opens alike.
+TEST_F(EncryptedStoreTest, ARecordFileInAnyJsonLayoutOpens) {
+  const auto scope = newScope();
+  test::await(store.writeAtomic(scope, QStringLiteral("journal"), sampleMap()));
+  const QString path = fileOf(scope, QStringLiteral("journal"));
+  const Json file = Json::parse(readBytes(path).toStdString());
+  const auto field = [&](const char* key) { return QString::fromStdString(file[key].get<std::string>()); };
+  const QString escaped = field("ciphertext").replace(QLatin1Char('/'), QStringLiteral("\\/"));
+  const QByteArray relaid =
+      QStringLiteral("{ \"ciphertext\" : \"%1\",\n \"mac\":\"%2\", \"nonce\":\"%3\", \"version\": 1 }\n")
+          .arg(escaped, field("mac"), field("nonce"))
+          .toUtf8();
+  writeBytes(path, relaid);
+  EXPECT_EQ(*test::await(store.read(scope, QStringLiteral("journal"))), sampleMap());
+}
+
+// Ciphertexts of every length modulo three: base64 ends with two, one or
+// no padding characters.
+TEST_F(EncryptedStoreTest, RecordsOfEveryLengthReadBack) {
+  const auto scope = newScope();
+  for (const char* text : {R"({"a":1})", R"({"ab":1})", R"({"abc":1})", R"({})"}) {
+    const Json map = Json::parse(text);
+    test::await(store.writeAtomic(scope, QStringLiteral("preferences"), map));
+    EXPECT_EQ(*test::await(store.read(scope, QStringLiteral("preferences"))), map) << text;
+  }
+}
+
 TEST_F(EncryptedStoreTest, MalformedRecordFilesFailWithTheirOwnErrors) {
   const auto scope = newScope();
   test::await(store.writeAtomic(scope, QStringLiteral("journal"), sampleMap()));

@@ -162,6 +162,19 @@ TEST(SnapshotCodec, TaskRowIsTheOneJsonFormOfATask) {
   EXPECT_EQ(text(rows[2]["subtasks"]), "[]");
 }
 
+// A live event reads single fields of the local task: each is the row's own
+// value, and a key the row leaves out has none.
+TEST(SnapshotCodec, ATaskFieldIsWhatTheRowHoldsUnderItsKey) {
+  for (const TaskItem& task : richWorkspace().tasks) {
+    const Json row = encodeTaskRow(task);
+    for (const auto& [key, value] : row.items()) EXPECT_EQ(encodeTaskField(task, key), value) << key;
+    for (const char* missing : {"recurrence", "lifecycleCapabilities", "noSuchKey"})
+      if (!row.contains(missing)) {
+        EXPECT_FALSE(encodeTaskField(task, missing)) << task.id.toStdString();
+      }
+  }
+}
+
 TEST(SnapshotCodec, OtherRowsKeepTheirKeyOrder) {
   const Json map = encodeWorkspace(richWorkspace());
   struct Case {

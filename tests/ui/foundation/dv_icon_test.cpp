@@ -24,7 +24,7 @@ bool blank(const QImage& image) {
 
 TEST(DravelIcon, EveryKnownNameDrawsItsOwnValidAsset) {
   const QStringList& names = DravelIcon::knownNames();
-  ASSERT_EQ(names.size(), 114);
+  ASSERT_EQ(names.size(), 124);
   EXPECT_EQ(names.front(), "alert-circle");
   EXPECT_EQ(names.back(), "zap");
   const QImage circle = render("circle");

@@ -12,6 +12,7 @@
 #include "app/presentation/view_support.h"
 #include "app/state/controller/dravel_controller.h"
 #include "app/ui/controls/dv_button.h"
+#include "app/ui/controls/dv_scroll_bar.h"
 #include "app/ui/controls/dv_label.h"
 #include "app/ui/controls/dv_pressable.h"
 #include "app/ui/foundation/dv_environment.h"
@@ -171,7 +172,7 @@ FlashcardReviewDialog::FlashcardReviewDialog(DravelController& controller, std::
   _scroll->setWidgetResizable(true);
   _scroll->viewport()->setAutoFillBackground(false);
   _scroll->setFocusPolicy(Qt::NoFocus);
-  _scroll->setVerticalScrollBar(new ThinScrollBar(Qt::Vertical));
+  _scroll->setVerticalScrollBar(new DvScrollBar(Qt::Vertical));
   outer->addWidget(_scroll);
   _content = new QWidget;
   _content->setAutoFillBackground(false);

@@ -377,33 +377,6 @@ void CardTile::paintEvent(QPaintEvent*) {
                 pal.surface, pal.border);
 }
 
-// ---- Scroll bar ----
-
-ThinScrollBar::ThinScrollBar(Qt::Orientation orientation, QWidget* parent) : QScrollBar(orientation, parent) {
-  dvFollowEnvironment(this);
-}
-
-QSize ThinScrollBar::sizeHint() const {
-  const int t = DvTokens::ipx(this, kThickness);
-  return orientation() == Qt::Horizontal ? QSize(t * 4, t) : QSize(t, t * 4);
-}
-
-void ThinScrollBar::paintEvent(QPaintEvent*) {
-  if (maximum() <= minimum()) return;
-  QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing);
-  const DravelPalette& pal = DravelPalette::of(this);
-  const bool horizontal = orientation() == Qt::Horizontal;
-  const double length = horizontal ? width() : height();
-  const double range = maximum() - minimum();
-  const double thumb = std::max(24.0, length * pageStep() / (range + pageStep()));
-  const double at = (value() - minimum()) / range * (length - thumb);
-  const double t = (horizontal ? height() : width()) - 2;
-  const QRectF box = horizontal ? QRectF(at, 1, thumb, t) : QRectF(1, at, t, thumb);
-  const QColor color = underMouse() || isSliderDown() ? pal.textFaint : pal.borderStrong();
-  dvFillRounded(p, box, t / 2, color);
-}
-
 // ---- Wrapped tiles ----
 
 TileWrap::TileWrap(int tileWidth, int gap, QWidget* parent)

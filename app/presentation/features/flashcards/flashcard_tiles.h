@@ -237,19 +237,6 @@ class TileWrap final : public QWidget {
   QPointer<QWidget> _viewport;
 };
 
-// A thin scroll bar painted from the palette: a rounded thumb on a clear track.
-class ThinScrollBar final : public QScrollBar {
-  Q_OBJECT
-
- public:
-  static constexpr int kThickness = 8;
-  explicit ThinScrollBar(Qt::Orientation orientation, QWidget* parent = nullptr);
-  [[nodiscard]] QSize sizeHint() const override;
-
- protected:
-  void paintEvent(QPaintEvent* event) override;
-};
-
 // The status colours of a card tile, per theme.
 [[nodiscard]] QColor flashcardDueColor(bool dark);
 [[nodiscard]] QColor flashcardScheduledColor(bool dark);

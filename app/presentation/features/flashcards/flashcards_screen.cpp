@@ -13,6 +13,7 @@
 #include "app/presentation/view_support.h"
 #include "app/state/controller/dravel_controller.h"
 #include "app/ui/controls/dv_button.h"
+#include "app/ui/controls/dv_scroll_bar.h"
 #include "app/ui/controls/dv_label.h"
 #include "app/ui/controls/dv_select.h"
 #include "app/ui/controls/dv_text_field.h"
@@ -75,7 +76,7 @@ void FlashcardsScreen::_build() {
   _scroll->setFrameShape(QFrame::NoFrame);
   _scroll->setWidgetResizable(true);
   _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  _scroll->setVerticalScrollBar(new ThinScrollBar(Qt::Vertical));
+  _scroll->setVerticalScrollBar(new DvScrollBar(Qt::Vertical));
   _scroll->viewport()->setAutoFillBackground(false);
   outer->addWidget(_scroll);
 
@@ -229,7 +230,7 @@ void FlashcardsScreen::_build() {
   strip->setFrameShape(QFrame::NoFrame);
   strip->setWidgetResizable(true);
   strip->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  strip->setHorizontalScrollBar(new ThinScrollBar(Qt::Horizontal));
+  strip->setHorizontalScrollBar(new DvScrollBar(Qt::Horizontal));
   strip->viewport()->setAutoFillBackground(false);
   auto* deckHolder = new QWidget;
   deckHolder->setAutoFillBackground(false);

@@ -3,11 +3,14 @@
 // order, columns, settings, notes, and group and sprint events.
 #include <QPointer>
 #include <algorithm>
+#include <span>
 #include <unordered_set>
 
 #include "app/data/queue/durable_queue.h"
+#include "app/data/store/workspace_snapshot_codec.h"
 #include "app/models/base/errors.h"
 #include "app/models/base/iso8601.h"
+#include "app/models/json/layered_row.h"
 #include "app/models/logic/note_preview.h"
 #include "app/platform/diagnostics.h"
 #include "app/state/controller/dravel_controller.h"
@@ -155,15 +158,23 @@ DravelController::Remote DravelController::_remoteTaskUpsert(const Json& data) {
     return Remote::ignored;
   }
 
-  Json merged = local ? _taskRaw(*local) : Json::object();
-  if (hasAll(data, {"title", "userId", "status"}))
-    for (const char* key : kTaskClearedKeys) merged[key] = nullptr;
-  writeOver(merged, data);
-  merged["recurrenceKnown"] = true;
-  merged["dueDateKnown"] = true;
-  if (queue) merged = queue->overlay(PendingKind::task, *id, merged);
-
-  auto next = std::make_shared<const TaskItem>(TaskItem::fromJson(merged));
+  // The event's row over the local task, a full row clearing what it leaves
+  // out; read in place, so the local task is not written out whole first.
+  static const Json kKnownFlags = {{"recurrenceKnown", true}, {"dueDateKnown", true}};
+  const bool fullRow = hasAll(data, {"title", "userId", "status"});
+  const std::span<const char* const> cleared =
+      fullRow ? std::span<const char* const>(kTaskClearedKeys) : std::span<const char* const>();
+  json::LayeredRow::Base base{
+      .field = [local](std::string_view key) { return local ? encodeTaskField(*local, key) : std::nullopt; },
+      .whole = [local] { return local ? _taskRaw(*local) : Json::object(); }};
+  const json::LayeredRow layered(kKnownFlags, data, cleared, std::move(base));
+  std::shared_ptr<const TaskItem> next;
+  if (queue && queue->overlays(PendingKind::task, *id)) {
+    next = std::make_shared<const TaskItem>(
+        TaskItem::fromJson(queue->overlay(PendingKind::task, *id, layered.merged())));
+  } else {
+    next = std::make_shared<const TaskItem>(TaskItem::read(json::LayeredRef(layered)));
+  }
   // Every field the row holds is a field of the record, so equal records
   // mean equal rows, without encoding both once more.
   if (local && *next == *local) return Remote::ignored;
@@ -310,9 +321,18 @@ DravelController::Remote DravelController::_remoteTag(const QString& eventName, 
     if (index) return Remote::ignored;
     const auto name = json::stringIfString(data, "name");
     const auto color = json::stringIfString(data, "color");
-    const bool ownInFlight = tags.find(
-        [&](const FocusTag& tag) { return isTmp(tag.id) && tag.name == name && tag.color == color; });
-    if (ownInFlight) return Remote::ignored;
+    // Only the user's own create is in flight; a colleague's tag of the same
+    // name and colour is theirs to show.
+    const bool own = user && json::stringIfString(data, "userId") == user->id;
+    const bool ownInFlight = own && tags.find([&](const FocusTag& tag) {
+      return isTmp(tag.id) && tag.name == name && tag.color == color;
+    });
+    if (ownInFlight) {
+      // The create's receipt replaces the temporary tag; a refresh settles it
+      // should the receipt never come.
+      _scheduleEventRefresh(epoch);
+      return Remote::ignored;
+    }
     tags = tags.appended(FocusTag::fromJson(data));
     return Remote::applied;
   }

@@ -497,15 +497,30 @@ TEST_F(ControllerEventsTest, ADeletedTagLeavesEveryTaskAndDocumentThatCarriedIt)
   EXPECT_EQ(c->_remoteTag(QStringLiteral("tag:deleted"), Json{{"id", "tag-de-nadie"}}), Remote::ignored);
 }
 
-TEST_F(ControllerEventsTest, ACreatedTagMatchingTheUsersTagInFlightIsIgnored) {
+// Only the user's own create can be the tag in flight; a colleague's tag of
+// the same name and colour is a tag of its own.
+TEST_F(ControllerEventsTest, ACreatedTagIsTheOneInFlightOnlyWhenItIsTheUsersOwn) {
+  for (const bool own : {true, false}) {
+    auto c = signedIn();
+    c->tags = c->tags.appended(
+        FocusTag{QStringLiteral("tmp_tag"), QStringLiteral("Nueva"), QStringLiteral("#00ff00")});
+    const auto before = c->tags.size();
+    server.clearRequests();
+    EXPECT_EQ(c->_remoteTag(QStringLiteral("tag:created"), Json{{"id", "tag-9"},
+                                                                {"name", "Nueva"},
+                                                                {"color", "#00ff00"},
+                                                                {"userId", own ? user() : other()}}),
+              own ? Remote::ignored : Remote::applied)
+        << own;
+    EXPECT_EQ(c->tags.size(), own ? before : before + 1) << own;
+    EXPECT_EQ(tagIds(*c).contains(QStringLiteral("tag-9")), !own) << own;
+    // A skipped tag leaves a refresh behind, in case the create's receipt never comes.
+    EXPECT_EQ(refreshFollows(*c), own) << own;
+  }
+}
+
+TEST_F(ControllerEventsTest, AKnownTagIsNotCreatedAgain) {
   auto c = signedIn();
-  c->tags = c->tags.appended(
-      FocusTag{QStringLiteral("tmp_tag"), QStringLiteral("Nueva"), QStringLiteral("#00ff00")});
-  const auto before = c->tags.size();
-  EXPECT_EQ(c->_remoteTag(QStringLiteral("tag:created"),
-                          Json{{"id", "tag-9"}, {"name", "Nueva"}, {"color", "#00ff00"}}),
-            Remote::ignored);
-  EXPECT_EQ(c->tags.size(), before);
   EXPECT_EQ(c->_remoteTag(QStringLiteral("tag:created"),
                           Json{{"id", id("tag-", 0)}, {"name", "X"}, {"color", "#000"}}),
             Remote::ignored);

@@ -10,6 +10,7 @@
 #include "app/ui/controls/dv_flow_layout.h"
 #include "app/ui/controls/dv_label.h"
 #include "app/ui/controls/dv_pressable.h"
+#include "app/ui/controls/dv_scroll_bar.h"
 #include "app/ui/controls/dv_toggles.h"
 #include "app/ui/foundation/dv_environment.h"
 #include "app/ui/foundation/dv_icon.h"
@@ -106,24 +107,7 @@ BodyScroll::BodyScroll(QWidget* content, int minimum, QWidget* parent)
   connect(verticalScrollBar(), &QScrollBar::rangeChanged, this, [this](int, int max) {
     if (widget()) widget()->setContentsMargins(0, 0, max > 0 ? DvTokens::ipx(this, kScrollGap) : 0, 0);
   });
-  dvFollowEnvironment(this, [this] { paintBar(); });
-  paintBar();
-}
-
-// The bar in the theme's colours rather than the platform's.
-void BodyScroll::paintBar() {
-  const DravelPalette& p = DravelPalette::of(this);
-  QPalette bar = verticalScrollBar()->palette();
-  for (const auto role : {QPalette::Window, QPalette::Base, QPalette::AlternateBase})
-    bar.setColor(role, p.surface);
-  bar.setColor(QPalette::Button, p.surfaceAlt);
-  for (const auto role :
-       {QPalette::Light, QPalette::Midlight, QPalette::Mid, QPalette::Dark, QPalette::Shadow})
-    bar.setColor(role, p.border);
-  bar.setColor(QPalette::ButtonText, p.textMuted);
-  bar.setColor(QPalette::WindowText, p.textMuted);
-  bar.setColor(QPalette::Highlight, p.accent);
-  verticalScrollBar()->setPalette(bar);
+  setVerticalScrollBar(new DvScrollBar(Qt::Vertical));
 }
 
 bool BodyScroll::eventFilter(QObject* watched, QEvent* event) {

@@ -93,7 +93,6 @@ class BodyScroll final : public QScrollArea {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
-  void paintBar();
   int _minimum;
 };
 

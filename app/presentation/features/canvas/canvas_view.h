@@ -1,0 +1,102 @@
+// View 0 of the workspace screen: the user's groups as cards in numbered
+// columns, side by side from 768 px with a slot for a new column, and as
+// pages with dots below that; the centred create tile when there are no
+// groups, and the error view when the columns did not load.
+#pragma once
+
+#include <QPointer>
+#include <QWidget>
+#include <map>
+#include <optional>
+#include <tuple>
+
+#include "app/ui/foundation/dv_motion.h"
+
+class QScrollArea;
+
+namespace dravel {
+
+class CanvasColumnGroups;
+class CanvasColumnHeader;
+class CanvasHost;
+class CanvasNewColumnSlot;
+class ErrorView;
+
+// The page dots of the narrow canvas with its two arrows.
+class CanvasDots final : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit CanvasDots(std::function<void(int)> go, QWidget* parent = nullptr);
+  void set(int pages, int current);
+  [[nodiscard]] QSize sizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+
+ private:
+  std::function<void(int)> _go;
+  int _pages = 0;
+  int _current = 0;
+};
+
+class CanvasView final : public QWidget {
+  Q_OBJECT
+
+ public:
+  static constexpr int kColumnWidth = 320;
+  static constexpr int kColumnGap = 20;
+  static constexpr int kEdge = 24;
+  static constexpr int kWideTopGap = 28;
+  static constexpr int kWideBottom = 32;
+  static constexpr int kNarrowTopGap = 24;
+  static constexpr int kNarrowBottom = 96;
+  static constexpr int kNarrowMargin = 16;
+  static constexpr int kDotsLift = 12;
+  static constexpr int kPageMs = 250;
+
+  explicit CanvasView(CanvasHost& host, QWidget* parent = nullptr);
+  ~CanvasView() override;
+
+  // Reads the controller and the screen state and lays the canvas out.
+  void sync();
+
+  [[nodiscard]] bool wide() const;
+  [[nodiscard]] int pageCount() const { return _pageCount; }
+  [[nodiscard]] CanvasColumnGroups* column(int index) const;
+  [[nodiscard]] QScrollArea* strip() const { return _strip; }
+  // Animates the paged view to `page`.
+  void goToPage(int page);
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+
+ private:
+  void syncColumns(const std::vector<int>& indices, bool wideLayout);
+  void placeWide();
+  void placePages();
+  void settlePage();
+  [[nodiscard]] QWidget* trailingFor(int column, int position);
+  [[nodiscard]] CanvasColumnHeader* headerFor(int column);
+
+  CanvasHost& _host;
+  QPointer<ErrorView> _error;
+  QPointer<QWidget> _emptyTile;
+  QScrollArea* _strip;
+  QWidget* _stripContent;
+  QWidget* _pager;
+  CanvasDots* _dots;
+  CanvasNewColumnSlot* _newColumn;
+  std::map<int, QPointer<CanvasColumnGroups>> _columns;
+  std::map<int, QPointer<CanvasColumnHeader>> _headers;
+  std::vector<int> _indices;
+  QPointer<QWidget> _trailing;
+  std::tuple<int, int, bool, bool> _trailingKey{-1, -1, false, false};
+  int _pageCount = 0;
+  // The paged view's position in pages (fractional while it moves).
+  DvAnimation _pagePosition{0};
+  bool _panning = false;
+  bool _syncing = false;
+};
+
+}  // namespace dravel

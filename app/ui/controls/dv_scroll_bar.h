@@ -1,0 +1,21 @@
+// The kit's scroll bar: a thin rounded thumb on a clear track, painted from
+// the window's palette, so no platform bar shows light in a dark theme.
+#pragma once
+
+#include <QScrollBar>
+
+namespace dravel {
+
+class DvScrollBar final : public QScrollBar {
+  Q_OBJECT
+
+ public:
+  static constexpr int kThickness = 8;
+  explicit DvScrollBar(Qt::Orientation orientation, QWidget* parent = nullptr);
+  [[nodiscard]] QSize sizeHint() const override;
+
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+};
+
+}  // namespace dravel

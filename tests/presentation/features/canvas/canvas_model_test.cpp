@@ -1,0 +1,198 @@
+// The canvas's rules over plain lists: columns and their groups, the maps
+// the cards read, the page dots, the drop slot and bar, and card texts.
+#include "app/presentation/features/canvas/canvas_model.h"
+
+#include <gtest/gtest.h>
+
+namespace dravel::test {
+namespace {
+
+TaskGroup group(const char* id, std::optional<int> column = std::nullopt,
+                std::optional<int> position = std::nullopt) {
+  TaskGroup made;
+  made.id = QString::fromLatin1(id);
+  made.title = made.id;
+  if (column) made.columnIndex = *column;
+  if (position) made.positionInColumn = *position;
+  return made;
+}
+
+TaskItem task(const char* id, const char* groupId, const char* status = "pending") {
+  TaskItem made;
+  made.id = QString::fromLatin1(id);
+  made.title = made.id;
+  made.groupId = QString::fromLatin1(groupId);
+  made.status = QString::fromLatin1(status);
+  return made;
+}
+
+QStringList ids(const std::vector<TaskGroup>& groups) {
+  QStringList out;
+  for (const TaskGroup& g : groups) out << g.id;
+  return out;
+}
+
+TEST(CanvasColumnsTest, GroupsStandInTheirColumnsByPositionAndMissingValuesCountAsZero) {
+  TaskGroup archived = group("archived", 2, 0);
+  archived.archived = true;
+  TaskGroup shared = group("shared", 3, 0);
+  shared.sharedWithMe = true;
+  const std::vector<TaskGroup> all{group("b", 1, 2), group("a", 1, 1), group("none"), group("zero", 0, 0),
+                                   group("c", 1, 2), archived,         shared};
+  const std::vector<TaskGroup> own = canvasOwnGroups(all);
+  EXPECT_EQ(ids(own), (QStringList{"b", "a", "none", "zero", "c"}));
+  EXPECT_EQ(ids(canvasSharedGroups(all)), QStringList{"shared"});
+  EXPECT_EQ(ids(groupsOf(own, 1)), (QStringList{"a", "b", "c"})) << "equal positions keep their order";
+  EXPECT_EQ(ids(groupsOf(own, 0)), (QStringList{"none", "zero"}));
+  CanvasColumn empty;
+  empty.index = 4;
+  EXPECT_EQ(canvasColumnIndices({empty}, own), (std::vector<int>{0, 1, 4}));
+}
+
+TEST(CanvasColumnsTest, OnlySharedGroupsGiveTheSingleColumnZero) {
+  TaskGroup shared = group("shared", 3, 0);
+  shared.sharedWithMe = true;
+  EXPECT_EQ(canvasColumnIndices({}, canvasOwnGroups({shared})), std::vector<int>{0});
+}
+
+TEST(CanvasMapsTest, TasksFollowTheirGroupsOrderAndTrashedOnesAreLeftOut) {
+  TaskGroup ordered = group("g1");
+  ordered.taskIds = QStringList{"t3", "t1"};
+  TaskGroup archived = group("g2");
+  archived.archived = true;
+  archived.taskIds = QStringList{"t5", "t4"};
+  TaskDocument doc;
+  doc.id = QStringLiteral("d1");
+  doc.linkedGroupIds = {QStringLiteral("g1"), QStringLiteral("g2")};
+  WorkflowItem onList;
+  onList.workflowType = QStringLiteral("group");
+  onList.id = QStringLiteral("g1");
+  WorkflowItem aTask;
+  aTask.workflowType = QStringLiteral("task");
+  aTask.id = QStringLiteral("t1");
+  const CanvasMaps maps = canvasMaps(
+      {task("t1", "g1"), task("t2", "g1", "trash"), task("t3", "g1"), task("t4", "g2"), task("t5", "g2")},
+      {ordered, archived}, {doc}, {onList, aTask});
+  QStringList g1;
+  for (const TaskItem& t : maps.tasksByGroup.at(QStringLiteral("g1"))) g1 << t.id;
+  EXPECT_EQ(g1, (QStringList{"t3", "t1"}));
+  EXPECT_EQ(maps.tasksByGroup.at(QStringLiteral("g2")).front().id, QStringLiteral("t5"))
+      << "an archived group's order still applies";
+  EXPECT_EQ(maps.documentsByGroup.at(QStringLiteral("g1")).size(), 1u);
+  EXPECT_EQ(maps.documentsByGroup.at(QStringLiteral("g2")).size(), 1u);
+  EXPECT_EQ(maps.workflowGroupIds, QSet<QString>{QStringLiteral("g1")});
+  EXPECT_EQ(canvasReorderKeys({0}, {group("g1")}, {}, maps),
+            (QStringList{"canvas-item-g1", "canvas-row-t3", "canvas-row-t1"}));
+}
+
+TEST(CanvasDotsTest, TheWindowFollowsThePageAndItsEdgeDotsJumpToTheEnds) {
+  struct Case {
+    int pages, current, first, count;
+  };
+  for (const Case& c :
+       {Case{5, 4, 0, 5}, Case{7, 6, 0, 7}, Case{10, 8, 3, 7}, Case{10, 0, 0, 7}, Case{10, 5, 2, 7}}) {
+    const CanvasDotsWindow window = canvasDotsWindow(c.pages, c.current);
+    EXPECT_EQ(window.first, c.first) << c.pages << " pages at " << c.current;
+    EXPECT_EQ(window.count, c.count) << c.pages << " pages at " << c.current;
+  }
+  EXPECT_EQ(canvasDotTarget(10, 8, 3), 0) << "the first dot of a clipped window";
+  EXPECT_EQ(canvasDotTarget(10, 8, 9), 9) << "the window ends at the last page";
+  EXPECT_EQ(canvasDotTarget(10, 8, 5), 5);
+  EXPECT_EQ(canvasDotTarget(10, 0, 6), 9) << "the last dot of a clipped window";
+  EXPECT_EQ(canvasDotSize(8, 8), 12);
+  EXPECT_EQ(canvasDotSize(7, 8), 8);
+  EXPECT_EQ(canvasDotSize(5, 8), 6);
+  EXPECT_DOUBLE_EQ(canvasDotOpacity(6, 8), 0.4);
+  EXPECT_DOUBLE_EQ(canvasDotOpacity(3, 8), 0.3);
+}
+
+TEST(CanvasSlotsTest, TheSlotIsTheFirstCardWhoseCentreLiesBelowThePointer) {
+  const std::vector<std::optional<int>> centres{100, std::nullopt, 300};
+  EXPECT_EQ(canvasSlotFor(centres, 50), 0) << "above the first centre";
+  EXPECT_EQ(canvasSlotFor(centres, 100), 2) << "at a centre the next card counts; unlaid cards are skipped";
+  EXPECT_EQ(canvasSlotFor(centres, 400), 3) << "below the last centre: the end";
+  EXPECT_EQ(canvasSlotFor({}, 10), 0) << "an empty column";
+}
+
+TEST(CanvasSlotsTest, TheBarStandsAtTheHoverSlotExceptAroundTheDraggedGroup) {
+  struct Case {
+    std::optional<int> hover;
+    int slot;
+    std::optional<int> dragged;
+    bool shown;
+  };
+  for (const Case& c : {Case{1, 1, 1, false}, Case{2, 2, 1, false}, Case{0, 0, 1, true}, Case{3, 3, 1, true},
+                        Case{2, 2, std::nullopt, true}, Case{2, 1, std::nullopt, false},
+                        Case{std::nullopt, 0, std::nullopt, false}}) {
+    EXPECT_EQ(canvasShowsBar(c.hover, c.slot, c.dragged), c.shown)
+        << "hover " << c.hover.value_or(-1) << " slot " << c.slot << " dragged " << c.dragged.value_or(-1);
+  }
+  EXPECT_FALSE(canvasColumnTakesGroups(-1));
+  EXPECT_TRUE(canvasColumnTakesGroups(0));
+}
+
+TEST(CanvasTextsTest, DayLabelsNeedADayThatExistsAndIgnoreTheSeparators) {
+  struct Case {
+    std::optional<QString> text;
+    std::optional<QString> label;
+  };
+  for (const Case& c :
+       {Case{"2025-03-05", "5 mar 2025"}, Case{"2025-03-05T10:00:00Z", "5 mar 2025"},
+        Case{"2025/03/05", "5 mar 2025"}, Case{"2025-12-31", "31 dic 2025"},
+        Case{"2024-02-29", "29 feb 2024"}, Case{"2025-02-29", std::nullopt}, Case{"2025-03-45", std::nullopt},
+        Case{"2025-13-05", std::nullopt}, Case{"2025-3-5", std::nullopt}, Case{"2025-00-10", std::nullopt},
+        Case{std::nullopt, std::nullopt}}) {
+    EXPECT_EQ(_dayLabel(c.text), c.label) << c.text.value_or(QStringLiteral("(none)")).toStdString();
+  }
+}
+
+TEST(CanvasTextsTest, OwnersCountsAndPluralWords) {
+  ShareOwner owner;
+  owner.name = QStringLiteral("   ");
+  owner.email = QStringLiteral("  ana@example.com ");
+  EXPECT_EQ(_ownerLabel(owner), QStringLiteral("ana@example.com"));
+  EXPECT_EQ(_ownerLabel(ShareOwner{}), QStringLiteral("otro usuario"));
+  EXPECT_EQ(_ownerLabel(std::nullopt), QStringLiteral("otro usuario"));
+
+  TaskItem doneBlocked = task("t1", "g", "completed");
+  doneBlocked.isBlocked = true;
+  const CanvasCounts counts = canvasCounts({doneBlocked, task("t2", "g")});
+  EXPECT_EQ(counts.total, 2);
+  EXPECT_EQ(counts.completed, 1);
+  EXPECT_EQ(counts.active, 1);
+  EXPECT_EQ(counts.blocked, 1);
+  EXPECT_EQ(canvasCountsText(counts), QStringLiteral("1 activa   1 completada   1 bloqueada"));
+  EXPECT_EQ(canvasCountsText(canvasCounts({})), QStringLiteral("0 activas   0 completadas"));
+  EXPECT_EQ(canvasStat(2, QStringLiteral("activa"), QStringLiteral("activas")), QStringLiteral("2 activas"));
+}
+
+TEST(CanvasTextsTest, RowStatusMarksAndOverdueDates) {
+  EXPECT_EQ(taskStatusLabel(QStringLiteral("in-progress")), QStringLiteral("Estado: En progreso"));
+  EXPECT_EQ(taskMarkOf(QStringLiteral("in-progress")), TaskMark::pending);
+  EXPECT_EQ(taskMarkOf(QStringLiteral("in_progress")), TaskMark::inProgress);
+  EXPECT_EQ(taskStatusLabel(QStringLiteral("blocked")), QStringLiteral("Estado: Bloqueada"));
+  EXPECT_EQ(taskStatusLabel(QStringLiteral("custom")), QStringLiteral("Estado: Pendiente"));
+  const QDate today(2025, 3, 10);
+  TaskItem due = task("t", "g");
+  due.dueDate = QStringLiteral("2025-03-10T23:00:00Z");
+  EXPECT_FALSE(taskOverdue(due, today)) << "due today";
+  due.dueDate = QStringLiteral("2025-03-09");
+  EXPECT_TRUE(taskOverdue(due, today));
+  due.status = QStringLiteral("completed");
+  EXPECT_FALSE(taskOverdue(due, today)) << "done is never overdue";
+  FocusAssignee assignee;
+  EXPECT_EQ(assigneeInitial(assignee), QStringLiteral("?"));
+  assignee.email = QStringLiteral("zoe@example.com");
+  EXPECT_EQ(assigneeInitial(assignee), QStringLiteral("Z"));
+}
+
+TEST(CanvasTextsTest, TheNextPositionFollowsTheLastGroupOfTheColumn) {
+  TaskGroup archived = group("x", 2, 7);
+  archived.archived = true;
+  EXPECT_EQ(nextGroupPosition({group("a", 2, 1), archived, group("b", 1, 9)}, 2), 8);
+  EXPECT_EQ(nextGroupPosition({group("a", 2, 1)}, 3), 0);
+  EXPECT_EQ(nextGroupPosition({group("none")}, 0), 1) << "absent values count as 0";
+}
+
+}  // namespace
+}  // namespace dravel::test
