@@ -10,9 +10,11 @@
 #include "app/platform/external_actions.h"
 #include "app/platform/native_method_channel.h"
 #include "app/platform/window_channel.h"
+#include "app/platform/windows_self_updater.h"
 #include "app/presentation/dravel_app.h"
 #include "app/presentation/features/groups/governance/group_configuration_dialog.h"
 #include "app/presentation/features/groups/governance/group_performance_dialog.h"
+#include "app/presentation/features/settings/settings_screen.h"
 #include "app/presentation/features/notes/notes_panel.h"
 #include "app/presentation/ui_scale.h"
 #include "app/presentation/view_support.h"
@@ -66,10 +68,13 @@ void showRoot(DravelApp& root, QWidget* host) {
 }
 
 // The dialogs of the feature screens that the workspace screen opens.
-WorkspacePresenters presentersFor(DravelController& controller) {
+WorkspacePresenters presentersFor(DravelController& controller, bool demo) {
   WorkspacePresenters presenters;
   presenters.showGroupConfig = [&controller](QWidget* context, const TaskGroup& group) {
     startCaught(showGroupConfigDialog(context, controller, group), "group configuration dialog");
+  };
+  presenters.openSettings = [&controller, demo](QWidget* context, int initialSection) {
+    startCaught(showSettingsDialog(context, controller, demo, initialSection), "settings dialog");
   };
   presenters.showGroupPerformance = [&controller](QWidget* context, const TaskGroup& group) {
     startCaught(showGroupPerformanceDialog(context, controller, group), "group performance dialog");
@@ -81,12 +86,13 @@ WorkspacePresenters presentersFor(DravelController& controller) {
 QCoro::Task<> startMainWindow(MainWindow* window, bool demo, QWidget* host) {
   auto building = createDravelController(demo);
   window->controller = co_await std::move(building);
+  WindowsSelfUpdater::setCurrent(AppUpdateController::forCurrentPlatform());
   auto loadingScale = UiScale::instance().load();
   co_await std::move(loadingScale);
   // The task windows' hub is installed here once task windows exist; until
   // then openTaskWindow() answers false.
   window->root = std::make_unique<DravelApp>(*window->controller, demo, *window->externalActions,
-                                             presentersFor(*window->controller));
+                                             presentersFor(*window->controller, demo));
   UiScale::instance().follow(DvEnvironment::of(window->root.get()));
   showRoot(*window->root, host);
   WindowChannel::setChannel(std::make_shared<DesktopWindowChannel>(window->root->window()->windowHandle()));

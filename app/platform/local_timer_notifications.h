@@ -30,14 +30,15 @@ class LocalTimerNotifications {
 
   explicit LocalTimerNotifications(
       std::shared_ptr<LocalNotificationService> service = LocalNotificationService::shared());
+  virtual ~LocalTimerNotifications() = default;
 
   // Cancels the timer notifications scheduled before, from the first given
   // id (0 for an empty list) on, and schedules the first 24 given ones at
   // their instants with their sounds. Nothing when the desktop has no
   // notifications; never throws.
-  QCoro::Task<> replaceAll(QList<TimerNotification> notifications);
+  virtual QCoro::Task<> replaceAll(QList<TimerNotification> notifications);
   // Never throws.
-  QCoro::Task<> requestPermission();
+  virtual QCoro::Task<> requestPermission();
 
   // The service's tag of a timer notification.
   [[nodiscard]] static QString tagOf(int id);

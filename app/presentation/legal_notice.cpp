@@ -8,8 +8,11 @@
 
 #include "app/platform/external_links.h"
 #include "app/presentation/view_support.h"
+#include "app/ui/controls/dv_button.h"
+#include "app/ui/controls/dv_flow_layout.h"
 #include "app/ui/foundation/dv_environment.h"
 #include "app/ui/foundation/dv_text.h"
+#include "app/ui/foundation/dv_tokens.h"
 #include "app/ui/overlays/dv_overlay.h"
 #include "app/ui/overlays/dv_toast.h"
 
@@ -82,5 +85,33 @@ void LegalNotice::render() {
 QSize LegalNotice::sizeHint() const { return _label->sizeHint(); }
 
 int LegalNotice::heightForWidth(int width) const { return _label->heightForWidth(width); }
+
+LegalLinks::LegalLinks(QWidget* parent) : QWidget(parent) {
+  setObjectName(QStringLiteral("legal-links"));
+  auto* flow = new DvFlowLayout(this, DvTokens::ipx(this, 8));
+  flow->setContentsMargins(0, 0, 0, 0);
+  const struct {
+    const char* key;
+    const char* icon;
+    QString label;
+    const char* path;
+  } links[] = {{"legal-privacy", "shield", QStringLiteral("Política de privacidad"), kPrivacyPath},
+               {"legal-terms", "file-text", QStringLiteral("Condiciones del servicio"), kTermsPath}};
+  for (const auto& entry : links) {
+    const QString url = siteUrl(entry.path);
+    auto* button = new DvButton(
+        entry.label, [this, url] { startCaught(openLegalLink(this, url), "legal link"); },
+        DvButtonVariant::ghost, DvButtonSize::sm);
+    button->setObjectName(QString::fromLatin1(entry.key));
+    button->setIcon(QString::fromLatin1(entry.icon));
+    flow->addWidget(button);
+  }
+  QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+  policy.setHeightForWidth(true);
+  setSizePolicy(policy);
+  dvFollowEnvironment(this, [this, flow] { flow->setGap(DvTokens::ipx(this, 8)); });
+}
+
+int LegalLinks::heightForWidth(int width) const { return layout()->heightForWidth(width); }
 
 }  // namespace dravel

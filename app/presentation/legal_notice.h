@@ -1,5 +1,6 @@
 // The sentence with the links to the legal texts under the sign-in and
-// sign-up forms, and the opener every legal link goes through.
+// sign-up forms, the two link buttons of the settings' profile, and the
+// opener every legal link goes through.
 #pragma once
 
 #include <QCoro/QCoroTask>
@@ -32,6 +33,17 @@ class LegalNotice final : public QWidget {
   void render();
   QLabel* _label;
   QString _hovered;
+};
+
+// "Política de privacidad" and "Condiciones del servicio" as two small ghost
+// buttons, wrapping 8 logical pixels apart.
+class LegalLinks final : public QWidget {
+  Q_OBJECT
+
+ public:
+  explicit LegalLinks(QWidget* parent = nullptr);
+  [[nodiscard]] bool hasHeightForWidth() const override { return true; }
+  [[nodiscard]] int heightForWidth(int width) const override;
 };
 
 }  // namespace dravel

@@ -19,6 +19,8 @@ void installWorkspaceRoutes(LocalWorkspaceServer& server) {
   installShareReviewRoutes(server);
   installWorkflowRoutes(server);
   installDocumentRoutes(server);
+  installReminderRoutes(server);
+  installTimerRoutes(server);
 }
 
 }  // namespace dravel::test

@@ -35,5 +35,9 @@ void installShareReviewRoutes(LocalWorkspaceServer& server);
 void installWorkflowRoutes(LocalWorkspaceServer& server);
 // A document's viewed mark.
 void installDocumentRoutes(LocalWorkspaceServer& server);
+// Each account's daily reminder preferences and the e-mail flags.
+void installReminderRoutes(LocalWorkspaceServer& server);
+// The account's shared timer (timer_routes.h).
+void installTimerRoutes(LocalWorkspaceServer& server);
 
 }  // namespace dravel::test

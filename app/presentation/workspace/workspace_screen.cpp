@@ -9,6 +9,7 @@
 #include "app/platform/external_actions.h"
 #include "app/platform/local_notification_service.h"
 #include "app/presentation/view_support.h"
+#include "app/presentation/workspace/workspace_shared_timer.h"
 #include "app/presentation/workspace/workspace_tab_session.h"
 #include "app/state/controller/dravel_controller.h"
 #include "app/state/local/file_workspace_tabs_store.h"
@@ -134,6 +135,8 @@ QCoro::Task<> WorkspaceScreen::_loadZenPrefs() {
 }
 
 WorkspaceScreen::~WorkspaceScreen() {
+  // The shared timer stops before anything it listens to goes.
+  delete std::exchange(_sharedTimer, nullptr);
   // Everything added at the start goes, in the order it came.
   for (const QMetaObject::Connection& connection : _connections) disconnect(connection);
   _connections.clear();

@@ -46,6 +46,7 @@ class WorkflowZenPrefs;
 class WorkspacePageHost;
 class WorkspaceTabBar;
 class WorkspaceTabSession;
+class WorkspaceSharedTimer;
 class WorkspaceTabsStore;
 class WorkspaceTopOverlay;
 class WorkspaceBottomOverlay;
@@ -147,6 +148,8 @@ class WorkspaceScreen final : public QWidget, private CanvasHost {
   [[nodiscard]] FloatingSlot floatingSlot(bool desktop) const;
   [[nodiscard]] double floatingReserve(bool desktop, bool aiShown) const;
   [[nodiscard]] bool timerVisible() const;
+  // The window's shared timer and its button.
+  [[nodiscard]] WorkspaceSharedTimer* sharedTimer() const { return _sharedTimer; }
   // The views report their content's scrolling; never consumes it.
   bool onContentScroll(const ContentScroll& scroll);
 
@@ -313,6 +316,7 @@ class WorkspaceScreen final : public QWidget, private CanvasHost {
   WorkspaceBottomOverlay* _bottomOverlay;
   ZenChrome* _bottomChrome;
   QWidget* _floating;
+  WorkspaceSharedTimer* _sharedTimer = nullptr;
   EntityTabLayer* _entityLayer;
 };
 

@@ -19,6 +19,7 @@
 #include "app/presentation/workspace/workspace_chrome.h"
 #include "app/presentation/workspace/workspace_page_host.h"
 #include "app/presentation/workspace/workspace_screen.h"
+#include "app/presentation/workspace/workspace_shared_timer.h"
 #include "app/presentation/workspace/workspace_tab_bar.h"
 #include "app/presentation/workspace/workspace_tab_session.h"
 #include "app/presentation/workspace/zen_chrome.h"
@@ -109,6 +110,10 @@ void WorkspaceScreen::_buildFrame() {
   auto* floatingColumn = new QVBoxLayout(_floating);
   floatingColumn->setContentsMargins(0, 0, 0, 0);
   floatingColumn->setAlignment(Qt::AlignRight | Qt::AlignBottom);
+  _sharedTimer = new WorkspaceSharedTimer(_controller, _demo,
+                                          {_floating, [this](const TaskItem& task) { openTask(task); },
+                                           [this] { _layout(); }, _notifications, &_controller._clock},
+                                          this);
 
   _entityLayer = new EntityTabLayer(
       _controller, *_session, _presenters, [this](const TaskItem& task) { openTask(task); }, _content);
@@ -249,6 +254,8 @@ void WorkspaceScreen::_layout() {
   const int bottomHeight = std::max(0, _bottomChrome->heightForWidth(w));
   _bottomChrome->setGeometry(0, area.height() - bottomHeight, w, bottomHeight);
   const FloatingSlot slot = floatingSlot(_desktop());
+  if (_sharedTimer) _sharedTimer->setShown(slot.timer);
+  _floating->layout()->invalidate();
   const QSize floating = _floating->sizeHint().expandedTo(QSize(0, 0));
   _floating->setGeometry(w - static_cast<int>(slot.right) - floating.width(),
                          area.height() - static_cast<int>(slot.bottom) - floating.height(), floating.width(),

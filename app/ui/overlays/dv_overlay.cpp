@@ -21,7 +21,6 @@ namespace dravel {
 namespace {
 
 constexpr const char* kStackName = "dravel-overlay-stack";
-const QString kBarrierLabel = QStringLiteral("Cerrar");
 // Gap between an anchor and the card it opens.
 constexpr int kAnchorGap = 4;
 // The blurred backdrop is drawn from a copy this many times smaller.
@@ -166,7 +165,7 @@ void dvCloseRoutesAboveFirst(const QWidget* widget) {
 
 DvRoute::DvRoute(QWidget* window, DvRouteOptions options)
     : QWidget(window), _options(options), _enter(0, this) {
-  setAccessibleName(kBarrierLabel);
+  setAccessibleName(_options.barrierLabel);
   setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_NoMousePropagation);
   connect(&_enter, &DvAnimation::valueChanged, this, [this] { onEnterStep(); });
@@ -206,7 +205,8 @@ DvRoute* DvRoute::push(QWidget* context, const std::function<QWidget*(DvRoute*)>
     auto* hide = new QGraphicsOpacityEffect(route->_card);
     hide->setOpacity(0);
     route->_card->setGraphicsEffect(hide);
-    route->_enter.animateTo(1, duration, options.easing);
+    const bool held = options.placement == DvRoutePlacement::heldByCorner;
+    route->_enter.animateTo(1, duration, held ? QEasingCurve::InOutCubic : options.easing);
   } else {
     route->_enter.setValue(1);
   }
@@ -360,6 +360,12 @@ QRect DvRoute::cardGeometry() const {
     }
     case DvRoutePlacement::fullWindow:
       return area;
+    case DvRoutePlacement::heldByCorner: {
+      // The card's bottom-right corner over the anchor's top-right one.
+      const int w = std::min(hint.width(), area.width() - 2 * m);
+      const int h = std::min(preferredHeight(_card, w), std::max(0, _options.anchor.top() - m));
+      return QRect(_options.anchor.right() + 1 - w, _options.anchor.top() - h, w, h);
+    }
   }
   return {};
 }
@@ -413,11 +419,15 @@ void DvRoute::paintEvent(QPaintEvent*) {
   p.setRenderHint(QPainter::SmoothPixmapTransform);
   p.setOpacity(t);
   switch (_options.placement) {
-    case DvRoutePlacement::centered: {
-      const double s = kEnterScale + (1 - kEnterScale) * t;
-      p.translate(box.center());
+    case DvRoutePlacement::centered:
+    case DvRoutePlacement::heldByCorner: {
+      const double from = _options.enterScale;
+      const double s = from + (1 - from) * t;
+      const QPointF about =
+          _options.placement == DvRoutePlacement::centered ? box.center() : box.bottomRight();
+      p.translate(about);
       p.scale(s, s);
-      p.translate(-box.center());
+      p.translate(-about);
       break;
     }
     case DvRoutePlacement::bottom:

@@ -27,6 +27,9 @@ enum class DvRoutePlacement {
   bottom,      // bottom sheets: along the bottom edge
   side,        // drawers: along the right edge, full height
   fullWindow,  // full-screen pages: the card covers the window and fades
+  // Panels over the control that opened them: held by the card's bottom-right
+  // corner (over the control's top-right), placed by `place` or `anchor`.
+  heldByCorner,
 };
 
 // The completion a route hands to whoever awaits it. An empty value means the
@@ -124,8 +127,12 @@ struct DvRouteOptions {
   std::optional<int> enterMs;
   // A fade out of this length when the route closes; none leaves at once.
   std::optional<int> exitMs;
-  // The curve of the entry (and exit) animation.
+  // The curve of the entry (and exit) animation; held panels ease both ways.
   QEasingCurve::Type easing = QEasingCurve::OutCubic;
+  // The scale the card enters from (centred dialogs and held panels).
+  double enterScale = 0.96;
+  // The barrier's accessible name.
+  QString barrierLabel = QStringLiteral("Cerrar");
 };
 
 // A guard inside a route's card that may hold a pop back: `allows` is asked

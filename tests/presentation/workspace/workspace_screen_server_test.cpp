@@ -7,6 +7,8 @@
 #include "app/data/write_drafts.h"
 #include "app/platform/external_actions.h"
 #include "app/presentation/workspace/workspace_screen.h"
+#include "app/presentation/workspace/workspace_shared_timer.h"
+#include "app/state/timers/shared_timer_controller.h"
 #include "app/ui/foundation/dv_environment.h"
 #include "tests/presentation/workspace/workspace_device_files.h"
 #include "tests/presentation/workspace/workspace_screen_fixture.h"
@@ -53,6 +55,29 @@ class WorkspaceScreenServerTest : public ControllerFixture {
   std::unique_ptr<DravelController> controller;
   std::unique_ptr<WorkspaceScreen> screen;
 };
+
+TEST_F(WorkspaceScreenServerTest, TheSharedTimerIsSharedThroughTheServerAndGoesWithTheScreen) {
+  WorkspaceSharedTimer* shared = screen->sharedTimer();
+  ASSERT_TRUE(shared);
+  SharedTimerController& timer = shared->controller();
+  ASSERT_TRUE(waitUntil([&] { return timer.synced(); }));
+  auto* floating = screen->findChild<QWidget*>(QStringLiteral("workspace-floating"));
+  ASSERT_TRUE(shared->button());
+  EXPECT_EQ(shared->button()->parentWidget(), floating);
+  EXPECT_TRUE(shared->button()->isVisibleTo(screen.get()));
+
+  await(timer.act(QStringLiteral("start")));
+  EXPECT_EQ(server.requestsTo("POST", QStringLiteral("/api/timer")).size(), 1);
+  EXPECT_EQ(timer.timer().status, SharedTimerStatus::running);
+  ASSERT_TRUE(waitUntil([&] { return floating->width() == 148; })) << "the column follows the pill";
+  EXPECT_EQ(floating->geometry().right(), floating->parentWidget()->width() - 16 - 1);
+
+  const auto listeners = controller->realtimeListeners.size();
+  QPointer<SharedTimerController> gone(&timer);
+  screen.reset();
+  EXPECT_EQ(controller->realtimeListeners.size(), listeners - 1);
+  EXPECT_FALSE(gone);
+}
 
 TEST_F(WorkspaceScreenServerTest, TrustedTasksAreCreatedAsHandedOverAndOpenedOldestFirst) {
   receiveTrusted("x1", "Llamar a Rosa");

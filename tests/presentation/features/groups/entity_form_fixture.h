@@ -3,6 +3,10 @@
 // writes and reads of the drafts record.
 #pragma once
 
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextCursor>
+
 #include <QCoroTimer>
 #include <QPointer>
 #include <QTest>
@@ -152,6 +156,17 @@ class EntityFormFixture : public ControllerFixture {
   static void typeInto(EntityForm* form, const QString& text) {
     QTest::keyClick(form->field()->editor(), Qt::Key_End, Qt::ControlModifier);
     QTest::keyClicks(form->field()->editor(), text);
+  }
+  // Put in as one edit, as a paste is: a long text typed key by key would
+  // queue a draft write per key on the secure store.
+  static void pasteInto(EntityForm* form, const QString& text) {
+    if (QLineEdit* line = form->field()->lineEdit()) {
+      line->end(false);
+      line->insert(text);
+    } else if (QPlainTextEdit* multi = form->field()->textEdit()) {
+      multi->moveCursor(QTextCursor::End);
+      multi->insertPlainText(text);
+    }
   }
   static void clearField(EntityForm* form) {
     QWidget* editor = form->field()->editor();

@@ -121,7 +121,7 @@ TEST_F(GroupDialogsTest, ANewSprintIsCreatedAndANameTooLongIsRefused) {
   EntityForm* form = shownForm();
   ASSERT_NE(form, nullptr);
   EXPECT_NE(shown(QStringLiteral("entity-form-intro")), nullptr);
-  typeInto(form, QString(101, QLatin1Char('s')));
+  pasteInto(form, QString(101, QLatin1Char('s')));
   waitSaved(form);
   form->submit();
   ASSERT_TRUE(waitUntil([&] { return !form->submitting(); }));
