@@ -30,6 +30,10 @@ class PressableAccessible final : public QAccessibleWidget {
       s.checkable = true;
       s.checked = *checked;
     }
+    if (p->accessibleSelected()) {
+      s.selectable = true;
+      s.selected = true;
+    }
     return s;
   }
   QString text(QAccessible::Text t) const override {
@@ -171,9 +175,14 @@ void DvPressable::tapped() {
   if (action) action();
 }
 
+void DvPressable::setTakesFocus(bool takes) {
+  _takesFocus = takes;
+  refreshInteractivity();
+}
+
 void DvPressable::refreshInteractivity() {
   const bool on = interactive();
-  setFocusPolicy(on ? Qt::StrongFocus : Qt::NoFocus);
+  setFocusPolicy(on && _takesFocus ? Qt::StrongFocus : Qt::NoFocus);
   if (on) {
     setCursor(_cursor);
   } else {

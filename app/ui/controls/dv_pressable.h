@@ -66,6 +66,8 @@ class DvPressable : public QWidget {
   void setSemanticLabel(const QString& label);
   [[nodiscard]] QString semanticLabel() const { return accessibleName(); }
   void setAutofocus(bool autofocus) { _autofocus = autofocus; }
+  // Off: a tap never takes the focus (touch chrome over a page that keeps it).
+  void setTakesFocus(bool takes);
   void setCursorShape(Qt::CursorShape shape);
   void setFacePainter(FacePainter painter);
 
@@ -86,6 +88,8 @@ class DvPressable : public QWidget {
   [[nodiscard]] virtual QAccessible::Role accessibleRole() const { return QAccessible::Button; }
   // Checked state for toggles; none for plain buttons.
   [[nodiscard]] virtual std::optional<bool> accessibleChecked() const { return std::nullopt; }
+  // Announced as selected (the chosen row of a list, an active tool).
+  [[nodiscard]] virtual bool accessibleSelected() const { return false; }
 
  signals:
   void stateChanged();
@@ -129,6 +133,7 @@ class DvPressable : public QWidget {
   bool _autofocus = false;
   bool _autofocusDone = false;
   bool _inert = false;
+  bool _takesFocus = true;
   Qt::CursorShape _cursor = Qt::PointingHandCursor;
   std::optional<DvPressState> _shown;
   ClockTimer _longPressTimer;

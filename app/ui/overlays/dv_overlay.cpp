@@ -206,7 +206,7 @@ DvRoute* DvRoute::push(QWidget* context, const std::function<QWidget*(DvRoute*)>
     hide->setOpacity(0);
     route->_card->setGraphicsEffect(hide);
     const bool held = options.placement == DvRoutePlacement::heldByCorner;
-    route->_enter.animateTo(1, duration, held ? QEasingCurve::InOutCubic : QEasingCurve::OutCubic);
+    route->_enter.animateTo(1, duration, held ? QEasingCurve::InOutCubic : options.easing);
   } else {
     route->_enter.setValue(1);
   }
@@ -240,15 +240,37 @@ void DvRoute::close(std::any value) {
   if (auto* stack = DvOverlayStack::of(this)) stack->remove(this);
   // Focus goes back where it was, unless it already moved elsewhere.
   const bool focusInside = isDescendant(QApplication::focusWidget(), this);
-  hide();
+  const int exit = _options.exitMs && isVisible() ? DvMotion::d(this, *_options.exitMs) : 0;
+  if (exit > 0) {
+    fadeOut(exit);
+  } else {
+    hide();
+    deleteLater();
+  }
   if (_previousFocus && (focusInside || !QApplication::focusWidget()))
     _previousFocus->setFocus(Qt::PopupFocusReason);
-  deleteLater();
   if (auto h = std::exchange(_state->waiting, {})) {
     // Resume after the event that closed us has finished with its widgets.
     QMetaObject::invokeMethod(
         qApp, [h] { h.resume(); }, Qt::QueuedConnection);
   }
+}
+
+void DvRoute::fadeOut(int duration) {
+  // The card's picture fades while input already reaches the window below.
+  setAttribute(Qt::WA_TransparentForMouseEvents);
+  setFocusPolicy(Qt::NoFocus);
+  if (_card) {
+    _cardShot = _card->grab();
+    _card->hide();
+  }
+  disconnect(&_enter, nullptr, this, nullptr);
+  connect(&_enter, &DvAnimation::valueChanged, this, [this] { update(); });
+  connect(&_enter, &DvAnimation::finished, this, [this] {
+    hide();
+    deleteLater();
+  });
+  _enter.animateTo(0, duration, _options.easing);
 }
 
 void DvRoute::requestDismiss() {
@@ -258,7 +280,35 @@ void DvRoute::requestDismiss() {
     ask();
     return;
   }
-  if (_options.dismissible) dismiss();
+  if (_options.dismissible) requestPop();
+}
+
+bool DvRoute::requestPop() {
+  if (_state->done) return false;
+  // Copy: a check may add or remove checks while it is asked.
+  const auto checks = _popChecks;
+  std::vector<std::function<void()>> refused;
+  for (const auto& [handle, check] : checks) {
+    if (check.allows && !check.allows()) refused.push_back(check.refused);
+  }
+  if (refused.empty()) {
+    dismiss();
+    return true;
+  }
+  for (const auto& tell : refused) {
+    if (tell) tell();
+  }
+  return false;
+}
+
+DvRoute::PopCheckHandle DvRoute::addPopCheck(DvPopCheck check) {
+  const PopCheckHandle handle = _nextPopCheck++;
+  _popChecks.emplace_back(handle, std::move(check));
+  return handle;
+}
+
+void DvRoute::removePopCheck(PopCheckHandle handle) {
+  std::erase_if(_popChecks, [handle](const auto& entry) { return entry.first == handle; });
 }
 
 QRect DvRoute::cardGeometry() const {
@@ -308,6 +358,8 @@ QRect DvRoute::cardGeometry() const {
       const int w = std::min(hint.width(), area.width());
       return QRect(area.width() - w, 0, w, area.height());
     }
+    case DvRoutePlacement::fullWindow:
+      return area;
     case DvRoutePlacement::heldByCorner: {
       // The card's bottom-right corner over the anchor's top-right one.
       const int w = std::min(hint.width(), area.width() - 2 * m);
@@ -385,6 +437,7 @@ void DvRoute::paintEvent(QPaintEvent*) {
       p.translate((1 - t) * box.width(), 0);
       break;
     case DvRoutePlacement::anchored:
+    case DvRoutePlacement::fullWindow:
       break;
   }
   p.drawPixmap(box.topLeft(), _cardShot);

@@ -22,10 +22,11 @@ class DvRoute;
 
 // Where a route puts its card inside the window.
 enum class DvRoutePlacement {
-  centered,  // dialogs: centred in the safe area
-  anchored,  // menus and anchored lists: below (or above) an anchor box
-  bottom,    // bottom sheets: along the bottom edge
-  side,      // drawers: along the right edge, full height
+  centered,    // dialogs: centred in the safe area
+  anchored,    // menus and anchored lists: below (or above) an anchor box
+  bottom,      // bottom sheets: along the bottom edge
+  side,        // drawers: along the right edge, full height
+  fullWindow,  // full-screen pages: the card covers the window and fades
   // Panels over the control that opened them: held by the card's bottom-right
   // corner (over the control's top-right), placed by `place` or `anchor`.
   heldByCorner,
@@ -124,10 +125,21 @@ struct DvRouteOptions {
   std::function<QRect(QSize)> place;
   // The entry animation's length; the route's default when none.
   std::optional<int> enterMs;
+  // A fade out of this length when the route closes; none leaves at once.
+  std::optional<int> exitMs;
+  // The curve of the entry (and exit) animation; held panels ease both ways.
+  QEasingCurve::Type easing = QEasingCurve::OutCubic;
   // The scale the card enters from (centred dialogs and held panels).
   double enterScale = 0.96;
   // The barrier's accessible name.
   QString barrierLabel = QStringLiteral("Cerrar");
+};
+
+// A guard inside a route's card that may hold a pop back: `allows` is asked
+// before a pop the user or a host asks for; `refused` is told when it said no.
+struct DvPopCheck {
+  std::function<bool()> allows;
+  std::function<void()> refused;
 };
 
 // The options of a list or menu that opens under (or beside) `anchor`, a box
@@ -162,8 +174,18 @@ class DvRoute final : public QWidget {
   void close(std::any value);
   // Completes without a value.
   void dismiss() { close(std::any()); }
-  // What the barrier, Escape and closeRoutesAboveFirst do: dismiss when allowed.
+  // What the barrier and Escape do: the dismissal handler when given, else a
+  // pop request when the route is dismissible.
   void requestDismiss();
+  // A pop the user or a host asks for: every pop check is asked; when one
+  // refuses the route stays and each refusing check is told. True when it popped.
+  bool requestPop();
+
+  // Removes the check it was returned for.
+  using PopCheckHandle = std::uint64_t;
+  [[nodiscard]] PopCheckHandle addPopCheck(DvPopCheck check);
+  void removePopCheck(PopCheckHandle handle);
+  [[nodiscard]] std::size_t popCheckCount() const { return _popChecks.size(); }
   // Called just before the route completes (for menus that close their parents).
   void setOnClosed(std::function<void()> fn) { _onClosed = std::move(fn); }
 
@@ -187,12 +209,15 @@ class DvRoute final : public QWidget {
   void setCard(QWidget* card);
   void onEnterStep();
   void captureBackdrop();
+  void fadeOut(int duration);
 
   DvRouteOptions _options;
   QPointer<QWidget> _card;
   QPointer<QWidget> _previousFocus;
   std::shared_ptr<DvRouteAwaiter::State> _state = std::make_shared<DvRouteAwaiter::State>();
   std::function<void()> _onClosed;
+  std::vector<std::pair<PopCheckHandle, DvPopCheck>> _popChecks;
+  PopCheckHandle _nextPopCheck = 1;
   DvAnimation _enter;
   QPixmap _cardShot;  // the card while it scales in
   QPixmap _backdrop;  // blurred window behind

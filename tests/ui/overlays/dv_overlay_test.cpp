@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
+#include <functional>
 
 #include "app/ui/overlays/dv_sheet.h"
 #include "app/ui/overlays/dv_toast.h"
@@ -218,6 +219,77 @@ TEST_F(DvToastTest, TheToastStaysAboveADialogOpenedAfterIt) {
   EXPECT_GT(toastAt, routeAt);
   DvOverlayStack::of(window.get())->closeRoutesAboveFirst();
   EXPECT_EQ(test::await(std::move(task)), std::nullopt);
+}
+
+// A route asks each of its pop checks before a pop the user asks for, stays
+// when one refuses and tells only the refusing ones; its own close asks nothing.
+struct PopCase {
+  const char* name;
+  std::function<void(DvRoute*, QLineEdit*)> ask;
+};
+
+class DvPopCheckTest : public DvOverlayTest, public ::testing::WithParamInterface<PopCase> {};
+
+TEST_P(DvPopCheckTest, EveryCheckIsAskedAndOneRefusalKeepsTheRoute) {
+  auto task = openDialog(true);
+  DvRoute* route = stack().top();
+  bool firstAllows = true, secondAllows = false;
+  int firstTold = 0, secondTold = 0, asked = 0;
+  const auto first = route->addPopCheck({[&] { return ++asked, firstAllows; }, [&] { ++firstTold; }});
+  (void)route->addPopCheck({[&] { return ++asked, secondAllows; }, [&] { ++secondTold; }});
+  EXPECT_EQ(route->popCheckCount(), 2u);
+
+  GetParam().ask(route, field);
+  QApplication::processEvents();
+  EXPECT_EQ(stack().depth(), 1);
+  EXPECT_EQ(asked, 2);
+  EXPECT_EQ(firstTold, 0);
+  EXPECT_EQ(secondTold, 1);
+
+  // A removed check is not asked any more.
+  firstAllows = false;
+  route->removePopCheck(first);
+  secondAllows = true;
+  GetParam().ask(route, field);
+  QApplication::processEvents();
+  EXPECT_EQ(stack().depth(), 0);
+  EXPECT_EQ(firstTold, 0);
+  EXPECT_EQ(test::await(std::move(task)), std::nullopt);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Requests, DvPopCheckTest,
+    ::testing::Values(PopCase{"Barrier",
+                              [](DvRoute* r, QLineEdit*) {
+                                QTest::mouseClick(r, Qt::LeftButton, {}, QPoint(3, 3));
+                              }},
+                      PopCase{"Escape", [](DvRoute*, QLineEdit* f) { QTest::keyClick(f, Qt::Key_Escape); }},
+                      PopCase{"Request", [](DvRoute* r, QLineEdit*) { (void)r->requestPop(); }}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST_F(DvOverlayTest, TheRoutesOwnCloseAsksNoCheckAndAFullWindowRouteFadesOut) {
+  env->setReducedMotion(false);
+  DvRouteOptions options;
+  options.placement = DvRoutePlacement::fullWindow;
+  options.dimmed = false;
+  options.exitMs = 150;
+  auto task = showDvRoute<int>(
+      base, [](DvCloser<int>) -> QWidget* { return new QWidget; }, options);
+  QPointer<DvRoute> route = stack().top();
+  EXPECT_EQ(route->card()->geometry(), route->rect());
+  bool asked = false;
+  (void)route->addPopCheck({[&] { return asked = true, false; }, {}});
+  clock.advance(DvRoute::kEnterMs + DvMotion::kFrameMs);
+  route->close(std::any(3));
+  EXPECT_FALSE(asked);
+  EXPECT_EQ(test::await(std::move(task)), std::optional<int>(3));
+  // Gone from the stack at once; its picture fades, letting input through.
+  EXPECT_EQ(stack().depth(), 0);
+  ASSERT_TRUE(route);
+  EXPECT_TRUE(route->testAttribute(Qt::WA_TransparentForMouseEvents));
+  clock.advance(150 + DvMotion::kFrameMs);
+  QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  EXPECT_FALSE(route);
 }
 
 }  // namespace
