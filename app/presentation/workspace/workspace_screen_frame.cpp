@@ -8,9 +8,9 @@
 #include <cmath>
 
 #include "app/presentation/common_views.h"
-#include "app/presentation/features/canvas/canvas_invitations.h"
 #include "app/presentation/features/canvas/canvas_model.h"
 #include "app/presentation/features/canvas/canvas_view.h"
+#include "app/presentation/features/canvas/group_menu/canvas_invitations.h"
 #include "app/presentation/features/flashcards/flashcards_screen.h"
 #include "app/presentation/features/groups/entity_state_control.h"
 #include "app/presentation/features/task_drag/task_drag.h"

@@ -14,8 +14,8 @@
 #include "app/models/records/task_document.h"
 #include "app/models/records/task_group.h"
 #include "app/models/records/task_item.h"
-#include "app/presentation/features/canvas/canvas_group_menu.h"
 #include "app/presentation/features/canvas/canvas_model.h"
+#include "app/presentation/features/canvas/group_menu/canvas_group_menu.h"
 
 namespace dravel {
 

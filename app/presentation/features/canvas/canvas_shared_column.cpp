@@ -41,8 +41,8 @@ CanvasSharedColumn::CanvasSharedColumn(QWidget* parent)
   setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   setAutoFillBackground(false);
   viewport()->setAutoFillBackground(false);
-  _content->setAutoFillBackground(false);
   setWidget(_content);
+  _content->setAutoFillBackground(false);
   dvPanScrollArea(this, Qt::Vertical);
   _list->setSpacing(0);
   auto* header = new QVBoxLayout(_header);

@@ -2,9 +2,9 @@
 // notes loading one group at a time, against the local workspace server.
 #include <QLineEdit>
 
-#include "app/presentation/features/canvas/canvas_group_documents.h"
-#include "app/presentation/features/canvas/group_document_tags_picker.h"
-#include "app/presentation/features/canvas/group_last_note.h"
+#include "app/presentation/features/canvas/card_sections/canvas_group_documents.h"
+#include "app/presentation/features/canvas/card_sections/group_document_tags_picker.h"
+#include "app/presentation/features/canvas/card_sections/group_last_note.h"
 #include "app/ui/controls/dv_button.h"
 #include "app/ui/controls/dv_label.h"
 #include "app/ui/controls/dv_text_field.h"

@@ -1,14 +1,14 @@
 // The group menu's shared tail and its runner against the local workspace
 // server, the invitations button and dialog, and the shared column.
-#include "app/presentation/features/canvas/canvas_group_menu.h"
+#include "app/presentation/features/canvas/group_menu/canvas_group_menu.h"
 
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QKeyEvent>
 
 #include "app/models/logic/group_menu_texts.h"
-#include "app/presentation/features/canvas/canvas_invitations.h"
 #include "app/presentation/features/canvas/canvas_shared_column.h"
+#include "app/presentation/features/canvas/group_menu/canvas_invitations.h"
 #include "app/presentation/features/task_form/task_date_dialog.h"
 #include "app/ui/controls/dv_button.h"
 #include "app/ui/controls/dv_combo_row.h"

@@ -1,4 +1,4 @@
-#include "app/presentation/features/canvas/canvas_group_documents.h"
+#include "app/presentation/features/canvas/card_sections/canvas_group_documents.h"
 
 #include <QDateTime>
 #include <QHBoxLayout>
@@ -8,7 +8,7 @@
 
 #include "app/presentation/display_values.h"
 #include "app/presentation/features/canvas/canvas_host.h"
-#include "app/presentation/features/canvas/group_document_tags_picker.h"
+#include "app/presentation/features/canvas/card_sections/group_document_tags_picker.h"
 #include "app/presentation/features/rich_content/document_digest.h"
 #include "app/presentation/view_support.h"
 #include "app/presentation/workspace/workspace_view_fields.h"

@@ -1,4 +1,4 @@
-#include "app/presentation/features/canvas/group_document_tags_picker.h"
+#include "app/presentation/features/canvas/card_sections/group_document_tags_picker.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -102,10 +102,11 @@ GroupDocumentTagsMenu::GroupDocumentTagsMenu(DocumentTagsChoice choice, int widt
   _scroll->setVerticalScrollBar(new DvScrollBar(Qt::Vertical));
   _scroll->setAutoFillBackground(false);
   _scroll->viewport()->setAutoFillBackground(false);
-  _rows->setAutoFillBackground(false);
   _rowsLayout->setContentsMargins(0, 0, 0, 0);
   _rowsLayout->setSpacing(0);
   _scroll->setWidget(_rows);
+  // setWidget() turns the fill on; the menu's own surface shows through.
+  _rows->setAutoFillBackground(false);
   layout->addWidget(_scroll);
   rebuild();
 }

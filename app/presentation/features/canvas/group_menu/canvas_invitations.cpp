@@ -1,4 +1,4 @@
-#include "app/presentation/features/canvas/canvas_invitations.h"
+#include "app/presentation/features/canvas/group_menu/canvas_invitations.h"
 
 #include <QHBoxLayout>
 #include <QPainter>
@@ -109,12 +109,13 @@ void CanvasInvitationsButton::sync() {
   resizeEvent(nullptr);
 }
 
-QSize CanvasInvitationsButton::sizeHint() const { return _button->sizeHint(); }
+// Room beside and above the button for the pill over its corner.
+QSize CanvasInvitationsButton::sizeHint() const { return _button->sizeHint() + QSize(kBadgeReach, kBadgeReach); }
 
 void CanvasInvitationsButton::resizeEvent(QResizeEvent*) {
-  _button->setGeometry(rect());
-  // Over the top-right corner, a little outside the button's box.
-  _badge->move(width() - _badge->width() + 6, -4);
+  const QSize button = _button->sizeHint();
+  _button->setGeometry(0, height() - button.height(), button.width(), button.height());
+  _badge->move(width() - _badge->width(), 0);
   _badge->raise();
 }
 

@@ -1,4 +1,4 @@
-#include "app/presentation/features/canvas/canvas_group_menu.h"
+#include "app/presentation/features/canvas/group_menu/canvas_group_menu.h"
 
 #include <QClipboard>
 #include <QGuiApplication>

@@ -1,4 +1,4 @@
-#include "app/presentation/features/canvas/group_last_note.h"
+#include "app/presentation/features/canvas/card_sections/group_last_note.h"
 
 #include <QHBoxLayout>
 #include <QPainter>

@@ -23,6 +23,8 @@ class CanvasInvitationsButton final : public QWidget {
 
  public:
   static constexpr int kIconSize = 16;
+  // How far the count's pill reaches beyond the button's top-right corner.
+  static constexpr int kBadgeReach = 6;
 
   // `review` opens the review of pending changes from a failure's toast.
   CanvasInvitationsButton(DravelController& controller, std::function<void()> review,
