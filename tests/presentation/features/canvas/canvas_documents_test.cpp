@@ -190,6 +190,24 @@ TEST_F(CanvasDocumentsTest, ThePanelSearchesItsDocumentsAndOpensThem) {
   EXPECT_TRUE(screen->canvasHost().fields().groupDocumentCards.contains(g));
 }
 
+TEST_F(CanvasDocumentsTest, ATileShowsItsPreviewOrSaysThereIsNone) {
+  Json& documents = server.collection(QStringLiteral("documents"));
+  documents[documentId(1).toStdString()]["content"] = "<iframe src=\"https://example.com\">marco</iframe>";
+  documents[documentId(2).toStdString()]["content"] = "<p>uno</p><p>dos</p><script>x()</script>";
+  documents[documentId(2).toStdString()]["title"] = "";
+  await(controller->refresh());
+  open();
+  const auto previewOf = [&](int g, int d) {
+    openDocuments(groupId(g));
+    auto* tile = in<DvPressable>(groupId(g), QStringLiteral("canvas-document-") + documentId(d));
+    auto* preview = tile ? tile->findChild<DvLabel*>(QStringLiteral("canvas-document-preview")) : nullptr;
+    auto* title = tile ? tile->findChild<DvLabel*>(QStringLiteral("canvas-document-title")) : nullptr;
+    return preview && title ? title->text() + QStringLiteral(" | ") + preview->text() : QString();
+  };
+  EXPECT_EQ(previewOf(1, 1), QStringLiteral("Documento 2 | Sin descripción"));
+  EXPECT_EQ(previewOf(2, 2), QStringLiteral("Sin título | uno dos"));
+}
+
 TEST_F(CanvasDocumentsTest, AGroupWithoutDocumentsSaysSo) {
   open();
   const QString g = groupId(5);
