@@ -1,5 +1,6 @@
 // A group card's documents panel with its tag picker, and the cards' last
 // notes loading one group at a time, against the local workspace server.
+#include <QDateTime>
 #include <QLineEdit>
 
 #include "app/presentation/features/canvas/card_sections/canvas_group_documents.h"
@@ -51,12 +52,16 @@ TEST(GroupDocumentsPanel, TheSearchMatchesTitlesAsOnePiece) {
   EXPECT_EQ(documentsMatching(documents, QStringLiteral("   ")).size(), 3u);
 }
 
-TEST(GroupDocumentsPanel, TheTileDateTakesUpdatedAtThenCreatedAt) {
+TEST(GroupDocumentsPanel, TheTileDateTakesUpdatedAtThenCreatedAtInLocalTime) {
+  // Late in the local day: the UTC text may already name the next day.
+  const auto instant = [](int y, int m, int d) {
+    return QDateTime(QDate(y, m, d), QTime(23, 30)).toUTC().toString(Qt::ISODateWithMs);
+  };
   TaskDocument document;
   EXPECT_FALSE(documentTileDate(document));
-  document.createdAt = QStringLiteral("2025-03-05T12:00:00.000Z");
+  document.createdAt = instant(2025, 3, 5);
   EXPECT_EQ(documentTileDate(document), QStringLiteral("5 mar 2025"));
-  document.updatedAt = QStringLiteral("2026-01-20T12:00:00Z");
+  document.updatedAt = instant(2026, 1, 20);
   EXPECT_EQ(documentTileDate(document), QStringLiteral("20 ene 2026"));
   document.updatedAt = QStringLiteral("ayer");
   EXPECT_FALSE(documentTileDate(document));
