@@ -6,6 +6,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 
+#include "app/data/queue/durable_queue.h"
 #include "app/models/logic/group_menu_texts.h"
 #include "app/presentation/features/canvas/canvas_shared_column.h"
 #include "app/presentation/features/canvas/group_menu/canvas_invitations.h"
@@ -272,6 +273,25 @@ TEST_F(CanvasGroupMenuTest, ArchiveTakesEachOfTheFourValuesAndUnarchiveUndoesIt)
   press(QStringLiteral("Cancelar"));
   finish();
   EXPECT_EQ(server.requestsTo("PUT", path).size(), writes);
+}
+
+TEST_F(CanvasGroupMenuTest, ARefusalWhileActionsAreUncertainOffersTheReview) {
+  open();
+  int reviews = 0;
+  services.review = [&] { ++reviews; };
+  const QString opId = await(controller->queue->enqueueAction(
+      QStringLiteral("share:create"), QStringLiteral("/api/shares"),
+      Json{{"granteeEmail", "c@x"}, {"resourceType", "task"}, {"resourceId", "t"}, {"role", "viewer"}}));
+  await(controller->queue->_setPhase(opId, PendingPhase::uncertain));
+  ASSERT_FALSE(controller->uncertainActions().empty());
+  run(QStringLiteral("clear-due"), group(groupId(0)));
+  finish();
+  EXPECT_EQ(toastText(), QStringLiteral("No se pudo quitar la fecha límite"));
+  EXPECT_EQ(toastTone(), DvTone::danger);
+  ASSERT_TRUE(toastReviews());
+  DvToast::current(screen.get())->triggerAction();
+  EXPECT_EQ(reviews, 1);
+  EXPECT_TRUE(server.requestsTo("PUT", QStringLiteral("/api/groups/") + groupId(0)).isEmpty());
 }
 
 TEST_F(CanvasGroupMenuTest, CopyForAiPutsTheGroupOnTheClipboard) {
