@@ -17,9 +17,9 @@ namespace {
 
 // Room around a lifted row for its shadow, in logical pixels.
 constexpr double kShadowRoom = 6;
-// How far the lifted face reaches past the row on either side.
-constexpr double kFacePadX = 8;
-constexpr double kFacePadY = 2;
+// How far the lifted face reaches above and below the row (the list's
+// width bounds it on the sides).
+constexpr double kFacePadY = 3;
 constexpr double kShadowLight = 0.05;
 constexpr double kShadowDark = 0.16;
 
@@ -307,9 +307,8 @@ void DvReorderList::placeBacking() {
     return;
   }
   const int room = DvTokens::ipx(this, kShadowRoom);
-  const int padX = DvTokens::ipx(this, kFacePadX);
   const int padY = DvTokens::ipx(this, kFacePadY);
-  _backing->setGeometry(lifted->geometry().adjusted(-room - padX, -room - padY, room + padX, room + padY));
+  _backing->setGeometry(lifted->geometry().adjusted(-room, -room - padY, room, room + padY));
   _backing->stackUnder(lifted);
 }
 
