@@ -61,8 +61,13 @@ class ConnectionsSettingsTest : public SettingsFixture {
     open(kSettingsConnections);
     auto* panel = need<ConnectionsSettingsPanel>(QStringLiteral("settings-connections"));
     EXPECT_TRUE(waitUntil([&] { return !panel->loading(); }));
-    layOut();
+    settled();
     return panel;
+  }
+  // Laid out, with the views a rebuild dropped gone.
+  static void settled() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    layOut();
   }
   // The status lines of a card, in order.
   [[nodiscard]] QStringList lines(const char* card) const {
@@ -116,6 +121,7 @@ TEST_F(ConnectionsSettingsTest, AConnectedCalendarWithoutDetails) {
   EXPECT_EQ(row->name()->text(), QStringLiteral("Conectado"));
   EXPECT_EQ(rowDescription(row), QStringLiteral("Cuenta de Google"));
   auto* chip = need<DvChip>(QStringLiteral("connections-calendar-chip"));
+  EXPECT_EQ(chip->semanticLabel(), QStringLiteral("Activo"));
   EXPECT_FALSE(chip->selected());
   auto* sync = need<SettingsRow>(QStringLiteral("connections-sync-row"));
   EXPECT_EQ(sync->name()->text(), QStringLiteral("Última sincronización"));
@@ -185,6 +191,7 @@ TEST_F(ConnectionsSettingsTest, AReloadKeepsTheEarlierResultsAndWrongKindsChange
   set("tokens", Json{{"id", "t9"}});
   click(QStringLiteral("connections-calendar-refresh"));
   ASSERT_TRUE(waitUntil([&] { return server.heldAnswerCount() == 2; }));
+  settled();
   EXPECT_TRUE(panel->loading());
   EXPECT_TRUE(need<DvButton>(QStringLiteral("connections-calendar-refresh"))->loading());
   EXPECT_NE(find(QStringLiteral("connections-calendar-row")), nullptr);
@@ -192,7 +199,7 @@ TEST_F(ConnectionsSettingsTest, AReloadKeepsTheEarlierResultsAndWrongKindsChange
   EXPECT_FALSE(lines("connections-calendar").contains(QStringLiteral("Consultando…")));
   server.releaseHeldAnswers();
   ASSERT_TRUE(waitUntil([&] { return !panel->loading(); }));
-  layOut();
+  settled();
   EXPECT_EQ(rowDescription(need(QStringLiteral("connections-calendar-row"))),
             QStringLiteral("ana@example.com"));
   EXPECT_NE(find(QStringLiteral("mcp-token-t1")), nullptr);
