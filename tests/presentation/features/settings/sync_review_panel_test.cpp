@@ -113,7 +113,7 @@ TEST_F(SyncReviewPanelTest, ALogOfTwelveShowsTheEightNewestNewestFirst) {
     log.push_back(Json{
         {"at", QStringLiteral("2026-01-%1T10:00:00.000Z").arg(i + 1, 2, 10, QLatin1Char('0')).toStdString()},
         {"kind", i % 2 ? "document" : "task"},
-        {"resourceId", "r" + std::to_string(i)},
+        {"resourceId", QStringLiteral("r%1").arg(i).toStdString()},
         {"fields", {"title"}},
         {"status", i % 3 ? 404 : 403}});
   await(store->writeAtomic(scope(), QStringLiteral("journal"),
@@ -353,10 +353,10 @@ TEST_F(SyncReviewPanelTest, TheFocusTimeCardOpensThePrivateReviewOfItsGroup) {
   EXPECT_EQ(opened, std::vector<QString>{groupId(1)});
 }
 
-TEST_F(SyncReviewPanelTest, AThousandQueuedChangesBuildOnlyTheCardsInView) {
+TEST_F(SyncReviewPanelTest, ManyQueuedChangesBuildOnlyTheCardsInView) {
   for (int i = 0; i < 300; ++i) {
     const QString opId = await(controller->queue->enqueueTask(
-        taskId(i % kTaskCount), Json{{"title", "t" + std::to_string(i)}}, Json{{"title", "antes"}}));
+        taskId(i % kTaskCount), Json{{"title", QStringLiteral("t%1").arg(i).toStdString()}}, Json{{"title", "antes"}}));
     await(controller->queue->_setPhase(opId, i % 2 ? PendingPhase::denied : PendingPhase::parked));
   }
   openSync();

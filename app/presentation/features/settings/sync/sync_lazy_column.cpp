@@ -23,6 +23,12 @@ void SyncLazyColumn::setItems(std::vector<Item> items) {
   for (auto& item : items) {
     Slot slot;
     slot.item = std::move(item);
+    auto group = _groups.constFind(slot.item.group);
+    if (group == _groups.constEnd()) {
+      group = _groups.insert(slot.item.group, static_cast<int>(_typical.size()));
+      _typical.push_back(-1);
+    }
+    slot.group = *group;
     if (const auto found = _index.constFind(slot.item.key); found != _index.constEnd()) {
       Slot& old = _items[*found];
       if (old.item.group == slot.item.group) {
@@ -43,6 +49,7 @@ void SyncLazyColumn::setItems(std::vector<Item> items) {
   }
   _items = std::move(next);
   _index = std::move(index);
+  _total = -1;
   for (int i = 0; i < count(); ++i) {
     if (_items[i].widget) _refresh(_items[i].widget, i);
   }
@@ -78,6 +85,7 @@ QWidget* SyncLazyColumn::build(int index) {
   made->installEventFilter(this);
   slot.widget = made;
   slot.height = -1;
+  _total = -1;
   made->show();
   return made;
 }
@@ -86,23 +94,29 @@ int SyncLazyColumn::measure(QWidget* widget, int width) const {
   return widget->hasHeightForWidth() ? widget->heightForWidth(width) : widget->sizeHint().height();
 }
 
-int SyncLazyColumn::heightOf(const Slot& slot, int width) const {
+int SyncLazyColumn::heightOf(const Slot& slot, int width, int fallback) const {
   if (slot.widget) {
     if (slot.height < 0 || slot.measuredWidth != width) {
       auto& mutableSlot = const_cast<Slot&>(slot);
       mutableSlot.height = measure(slot.widget, width);
       mutableSlot.measuredWidth = width;
-      _typical.insert(slot.item.group, slot.height);
+      _total = -1;
+      _typical[static_cast<std::size_t>(slot.group)] = slot.height;
     }
     return slot.height;
   }
-  return _typical.value(slot.item.group, DvTokens::ipx(this, kDefaultHeight));
+  const int typical = _typical[static_cast<std::size_t>(slot.group)];
+  return typical < 0 ? fallback : typical;
 }
 
 int SyncLazyColumn::heightForWidth(int width) const {
   if (_items.empty()) return 0;
+  if (_totalWidth == width && _total >= 0) return _total;
+  const int fallback = DvTokens::ipx(this, kDefaultHeight);
   int total = DvTokens::ipx(this, kSpacing) * (count() - 1);
-  for (const Slot& slot : _items) total += heightOf(slot, width);
+  for (const Slot& slot : _items) total += heightOf(slot, width, fallback);
+  _total = total;
+  _totalWidth = width;
   return total;
 }
 
@@ -118,9 +132,10 @@ void SyncLazyColumn::place() {
   _placing = true;
   const int w = width();
   const int gap = DvTokens::ipx(this, kSpacing);
+  const int fallback = DvTokens::ipx(this, kDefaultHeight);
   int y = 0;
   for (Slot& slot : _items) {
-    const int h = heightOf(slot, w);
+    const int h = heightOf(slot, w, fallback);
     if (slot.widget) slot.widget->setGeometry(0, y, w, h);
     y += h + gap;
   }
@@ -132,19 +147,20 @@ void SyncLazyColumn::materialize() {
   if (!isVisible() || _items.empty()) return;
   const QRect seen = visibleRegion().boundingRect();
   if (seen.isEmpty()) return;
-  // A screen of room on each side, so a scroll shows cards already made.
-  const int room = std::max(seen.height(), DvTokens::ipx(this, 400));
+  // Half a screen of room on each side, so a scroll shows cards already made.
+  const int room = std::max(seen.height() / 2, DvTokens::ipx(this, 200));
   const int top = seen.top() - room;
   const int bottom = seen.bottom() + room;
   const int w = width();
   const int gap = DvTokens::ipx(this, kSpacing);
+  const int fallback = DvTokens::ipx(this, kDefaultHeight);
   bool built = false;
   int y = 0;
   for (int i = 0; i < count() && y <= bottom; ++i) {
-    int h = heightOf(_items[i], w);
+    int h = heightOf(_items[i], w, fallback);
     if (y + h >= top && !_items[i].widget) {
       build(i);
-      h = heightOf(_items[i], w);
+      h = heightOf(_items[i], w, fallback);
       built = true;
     }
     y += h + gap;
@@ -190,6 +206,7 @@ void SyncLazyColumn::showEvent(QShowEvent* event) {
 bool SyncLazyColumn::event(QEvent* event) {
   if (event->type() == QEvent::LayoutRequest) {
     for (Slot& slot : _items) slot.height = -1;
+    _total = -1;
     updateGeometry();
     place();
   }
@@ -201,6 +218,7 @@ bool SyncLazyColumn::eventFilter(QObject* watched, QEvent* event) {
   if (event->type() == QEvent::LayoutRequest && watched->parent() == this) {
     for (Slot& slot : _items)
       if (slot.widget == watched) slot.height = -1;
+    _total = -1;
     updateGeometry();
     place();
   }

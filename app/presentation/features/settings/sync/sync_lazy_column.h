@@ -58,12 +58,15 @@ class SyncLazyColumn final : public QWidget {
  private:
   struct Slot {
     Item item;
+    // Index of the item's group in `_typical`.
+    int group = 0;
     QPointer<QWidget> widget;
     // Measured at `measuredWidth`; -1 until measured.
     int height = -1;
     int measuredWidth = -1;
   };
-  [[nodiscard]] int heightOf(const Slot& slot, int width) const;
+  // `fallback`: the height of a card of a group none was measured of.
+  [[nodiscard]] int heightOf(const Slot& slot, int width, int fallback) const;
   [[nodiscard]] int measure(QWidget* widget, int width) const;
   QWidget* build(int index);
   void place();
@@ -74,8 +77,12 @@ class SyncLazyColumn final : public QWidget {
   Refresh _refresh;
   std::vector<Slot> _items;
   QHash<QString, int> _index;
-  // The last height measured for a card of each group.
-  mutable QHash<QString, int> _typical;
+  // The last height measured for a card of each group (-1: none yet), by group index.
+  mutable std::vector<int> _typical;
+  QHash<QString, int> _groups;
+  // The whole height at `_totalWidth`; -1 when something changed.
+  mutable int _total = -1;
+  mutable int _totalWidth = -1;
   bool _materializeQueued = false;
   bool _placing = false;
   QPointer<QObject> _watchedBar;

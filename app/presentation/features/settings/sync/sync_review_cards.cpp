@@ -27,7 +27,7 @@ constexpr int kDotGap = 8;
 constexpr int kCardPad = 16;
 constexpr int kBoxPad = 10;
 constexpr int kSchedulePrefix = 9;  // "schedule:"
-const QString kRefreshIcon = QStringLiteral("refresh-cw");
+const QString kRefreshIcon = QStringLiteral("rotate-cw");
 
 // A round dot of a colour; an invalid colour paints the faint text colour.
 class SyncDot final : public QWidget {
@@ -389,7 +389,7 @@ void SyncConflictCard::render() {
     auto* compare =
         new DvButton(_loading ? QStringLiteral("Cargando…") : QStringLiteral("Comparar versiones"), {},
                      DvButtonVariant::secondary);
-    compare->setIcon(QStringLiteral("git-compare"));
+    compare->setIcon(QStringLiteral("columns-3"));
     if (!_loading) compare->setOnPressed([this] { startCaught(inspect(), "conflict comparison"); });
     column->addWidget(buttonRow({compare}));
   } else {

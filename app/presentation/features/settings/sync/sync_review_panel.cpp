@@ -3,6 +3,7 @@
 #include <QVBoxLayout>
 #include <algorithm>
 
+#include "app/data/queue/durable_queue.h"
 #include "app/presentation/features/settings/settings_blocks.h"
 #include "app/presentation/features/settings/sync/sync_lazy_column.h"
 #include "app/presentation/features/settings/sync/sync_review_cards.h"
@@ -112,7 +113,7 @@ QWidget* SyncReviewPanel::cardFor(const QString& operationId) {
                                     [&](const PendingOperation& op) { return op.id == operationId; });
     if (found == ops.end()) continue;
     SyncLazyColumn* cards = action ? _actionCards : _savedCards;
-    return cards->ensureBuilt(itemKey(*found, syncCardKind(*found, action)));
+    return cards->ensureBuilt(found->id);
   }
   return nullptr;
 }
@@ -120,8 +121,11 @@ QWidget* SyncReviewPanel::cardFor(const QString& operationId) {
 void SyncReviewPanel::_sync() {
   _actions = _controller.uncertainActions();
   _saved.clear();
-  for (auto& op : _controller.pendingOperations())
-    if (op.kind != PendingKind::action) _saved.push_back(std::move(op));
+  // The queue's own rows, so that only the changes listed here are copied.
+  if (_controller.queue) {
+    for (const auto& op : *_controller.queue->operationList())
+      if (op->kind != PendingKind::action) _saved.push_back(*op);
+  }
 
   _status->setText(syncStatusLine(_controller, !_actions.empty()));
   _link->setText(syncLinkLabel(_controller));
@@ -131,7 +135,7 @@ void SyncReviewPanel::_sync() {
     items.reserve(ops.size());
     for (const PendingOperation& op : ops) {
       const SyncCardKind kind = syncCardKind(op, action);
-      items.push_back({itemKey(op, kind), kindKey(kind)});
+      items.push_back({op.id, kindKey(kind)});
     }
     return items;
   };
