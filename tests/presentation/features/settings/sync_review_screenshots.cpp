@@ -25,6 +25,7 @@
 #include "app/ui/foundation/dv_environment.h"
 #include "app/ui/overlays/dv_overlay.h"
 #include "tests/support/local_workspace_server.h"
+#include "tests/support/screenshot_support.h"
 #include "tests/support/test_support.h"
 #include "tests/support/workspace_load_routes.h"
 
@@ -33,13 +34,6 @@ using namespace dravel;
 namespace {
 
 constexpr int kHeight = 800;
-
-void settle() {
-  for (int i = 0; i < 6; ++i) {
-    QApplication::processEvents();
-    QTest::qWait(30);
-  }
-}
 
 QString uncertain(DurableQueue& queue, const QString& key, const QString& path, Json body,
                   ActionOptions options = {}) {
@@ -70,8 +64,7 @@ ActionOptions scheduleOptions(const QString& owner, const QString& task, const J
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);
-  const QString out = argc > 1 ? QString::fromUtf8(argv[1]) : QStringLiteral(".");
-  QDir().mkpath(out);
+  test::ShotWriter shot(test::screenshotFolder(argc, argv));
   test::LocalWorkspaceServer server;
   server.start();
   const QString email = QStringLiteral("ana@example.com");
@@ -141,32 +134,16 @@ int main(int argc, char** argv) {
   change(queue, ana + QStringLiteral("-task-5"), Json{{"title", "En cola"}}, PendingPhase::sending);
   controller.error = QStringLiteral("La acción ya no está disponible.");
 
-  int failures = 0;
   for (const QString& theme : {QStringLiteral("light"), QStringLiteral("dark")}) {
     controller.theme = theme;
     for (const int width : {1280, 600}) {
-      QWidget window;
-      DvEnvironment::attach(&window).setTheme(theme);
-      DvEnvironment::of(&window).setReducedMotion(true);
-      QPalette background = window.palette();
-      background.setColor(QPalette::Window, DravelPalette::named(theme).bg);
-      window.setPalette(background);
-      window.setAutoFillBackground(true);
-      window.resize(width, kHeight);
-      window.show();
-      settle();
-      const auto shot = [&](const QString& name) {
-        settle();
-        const QString path = QStringLiteral("%1/%2-%3-%4.png").arg(out, name, theme).arg(width);
-        const bool ok = window.grab().save(path);
-        failures += ok ? 0 : 1;
-        std::printf("%s %s\n", ok ? "wrote" : "could not write", qPrintable(path));
-      };
+      const auto made = test::screenshotWindow(theme, width, kHeight);
+      QWidget& window = *made;
       controller._notify();
       startCaught(showSettingsDialog(&window, controller, false, kSettingsSync), "screenshot dialog");
       test::waitUntil([&] { return window.findChild<SyncReviewPanel*>() != nullptr; });
       auto* panel = window.findChild<SyncReviewPanel*>();
-      settle();
+      test::settleForShot();
       // Load the comparison and the current schedule, as a user would.
       if (auto* conflict = qobject_cast<SyncConflictCard*>(panel->cardFor(conflictId))) {
         startCaught(conflict->inspect(), "screenshot comparison");
@@ -182,12 +159,12 @@ int main(int argc, char** argv) {
       int page = 0;
       for (int value = 0;; value += bar->pageStep()) {
         bar->setValue(std::min(value, bar->maximum()));
-        shot(QStringLiteral("sync-%1").arg(page++, 2, 10, QLatin1Char('0')));
+        shot(window, QStringLiteral("sync-%1").arg(page++, 2, 10, QLatin1Char('0')), theme, width);
         if (bar->value() >= bar->maximum() || page > 12) break;
       }
       DvOverlayStack::of(&window)->closeRoutesAboveFirst();
-      settle();
+      test::settleForShot();
     }
   }
-  return failures == 0 ? 0 : 1;
+  return shot.failures() == 0 ? 0 : 1;
 }
