@@ -296,6 +296,20 @@ TEST_F(ScheduleReviewTest, AGoneTaskOffersOnlyToArchiveTheReview) {
   ASSERT_TRUE(waitUntil([&] { return !queued(opId) && shown(QStringLiteral("sync-no-actions")); }));
 }
 
+TEST_F(ScheduleReviewTest, AnArchiveTheQueueRefusesShowsItsMessageAndKeepsTheAction) {
+  const QString opId = scheduleAction(QStringLiteral("ya-no-existe"), requested());
+  // A parked action is not one the queue archives.
+  await(controller->queue->_setPhase(opId, PendingPhase::parked));
+  openSync();
+  auto* review = qobject_cast<SyncScheduleReview*>(card(opId));
+  ASSERT_TRUE(review);
+  click(buttonIn(review, QStringLiteral("Archivar revisión")));
+  ASSERT_TRUE(waitUntil(
+      [&] { return labelsIn(review).contains(QStringLiteral("No se pudo archivar la revisión local.")); }));
+  EXPECT_TRUE(queued(opId));
+  EXPECT_TRUE(buttonIn(review, QStringLiteral("Archivar revisión"))->hasTapAction());
+}
+
 TEST_F(ScheduleReviewTest, AnEditableTaskComparesBothSchedulesAndTheDecisionSettlesTheAction) {
   const QString opId = scheduleAction(taskId(1), requested());
   openSync();
@@ -356,7 +370,8 @@ TEST_F(SyncReviewPanelTest, TheFocusTimeCardOpensThePrivateReviewOfItsGroup) {
 TEST_F(SyncReviewPanelTest, ManyQueuedChangesBuildOnlyTheCardsInView) {
   for (int i = 0; i < 300; ++i) {
     const QString opId = await(controller->queue->enqueueTask(
-        taskId(i % kTaskCount), Json{{"title", QStringLiteral("t%1").arg(i).toStdString()}}, Json{{"title", "antes"}}));
+        taskId(i % kTaskCount), Json{{"title", QStringLiteral("t%1").arg(i).toStdString()}},
+        Json{{"title", "antes"}}));
     await(controller->queue->_setPhase(opId, i % 2 ? PendingPhase::denied : PendingPhase::parked));
   }
   openSync();
