@@ -26,7 +26,7 @@ namespace {
 
 constexpr int kOperations = 1000;
 constexpr int kTasks = 2000;
-constexpr int kRounds = 15;
+constexpr int kRounds = 41;
 constexpr double kOpenTarget = 5.0;
 constexpr double kRebuildTarget = 2.0;
 
