@@ -14,9 +14,9 @@
 #include "app/presentation/dravel_app.h"
 #include "app/presentation/features/groups/governance/group_configuration_dialog.h"
 #include "app/presentation/features/groups/governance/group_performance_dialog.h"
-#include "app/presentation/features/task_form/task_form.h"
-#include "app/presentation/features/settings/settings_screen.h"
 #include "app/presentation/features/notes/notes_panel.h"
+#include "app/presentation/features/settings/settings_screen.h"
+#include "app/presentation/features/task_form/task_form.h"
 #include "app/presentation/ui_scale.h"
 #include "app/presentation/view_support.h"
 #include "app/state/controller/create_dravel_controller.h"
@@ -74,8 +74,12 @@ WorkspacePresenters presentersFor(DravelController& controller, bool demo) {
   presenters.showGroupConfig = [&controller](QWidget* context, const TaskGroup& group) {
     startCaught(showGroupConfigDialog(context, controller, group), "group configuration dialog");
   };
-  presenters.openSettings = [&controller, demo](QWidget* context, int initialSection) {
-    startCaught(showSettingsDialog(context, controller, demo, initialSection), "settings dialog");
+  SettingsDialogOptions settings;
+  // The sync review's "Revisar tiempo de enfoque" opens the focus timer's
+  // private review once that screen is linked here; until then it does nothing.
+  settings.reviewFocusTime = {};
+  presenters.openSettings = [&controller, demo, settings](QWidget* context, int initialSection) {
+    startCaught(showSettingsDialog(context, controller, demo, initialSection, settings), "settings dialog");
   };
   presenters.showGroupPerformance = [&controller](QWidget* context, const TaskGroup& group) {
     startCaught(showGroupPerformanceDialog(context, controller, group), "group performance dialog");
