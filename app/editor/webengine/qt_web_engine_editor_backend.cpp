@@ -93,13 +93,13 @@ struct ProfileHolder {
   ~ProfileHolder() { delete profile; }
 };
 
-std::weak_ptr<ProfileHolder>& sharedProfile() {
+std::weak_ptr<ProfileHolder>& profileHolder() {
   static std::weak_ptr<ProfileHolder> holder;
   return holder;
 }
 
 std::shared_ptr<ProfileHolder> profileFor(const QString& folder) {
-  if (auto alive = sharedProfile().lock()) return alive;
+  if (auto alive = profileHolder().lock()) return alive;
   auto holder = std::make_shared<ProfileHolder>();
   holder->profile = new QWebEngineProfile(kProfileName);
   holder->profile->setPersistentStoragePath(QDir(folder).filePath(QStringLiteral("storage")));
@@ -109,7 +109,7 @@ std::shared_ptr<ProfileHolder> profileFor(const QString& folder) {
   // Qt would leave a download pending for ever.
   QObject::connect(holder->profile, &QWebEngineProfile::downloadRequested,
                    [](QWebEngineDownloadRequest* download) { download->cancel(); });
-  sharedProfile() = holder;
+  profileHolder() = holder;
   return holder;
 }
 
@@ -371,7 +371,12 @@ QtWebEngineEditorBackend& QtWebEngineEditorBackend::instance() {
   return backend;
 }
 
-bool QtWebEngineEditorBackend::profileAlive() { return !sharedProfile().expired(); }
+bool QtWebEngineEditorBackend::profileAlive() { return !profileHolder().expired(); }
+
+QWebEngineProfile* QtWebEngineEditorBackend::sharedProfile() {
+  const auto holder = profileHolder().lock();
+  return holder ? holder->profile : nullptr;
+}
 
 DravelEditorHostServices editorHostServices() {
   DravelEditorHostServices services;

@@ -4,6 +4,8 @@
 #pragma once
 
 #include "app/editor/host/dravel_editor_host.h"
+
+class QWebEngineProfile;
 #include "app/editor/host/editor_web_view_backend.h"
 
 namespace dravel {
@@ -18,6 +20,8 @@ class QtWebEngineEditorBackend final : public EditorWebViewBackend {
   static QtWebEngineEditorBackend& instance();
   // Whether the shared profile is alive (some page or environment holds it).
   [[nodiscard]] static bool profileAlive();
+  // The shared profile while something holds it, else none (for comparisons).
+  [[nodiscard]] static QWebEngineProfile* sharedProfile();
 };
 
 // The services of a host in the application: this backend, the system
