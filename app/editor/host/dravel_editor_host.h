@@ -51,6 +51,8 @@ struct DravelEditorHostConfig {
   std::function<void(const QString& html)> onIncompatibleChange;
   std::function<void(bool editable, const QStringList& issues)> onReady;
   std::function<void(const QString& mentionType, const QString& id)> onOpen;
+  // Also called once just after the host is gone (a dirty page's "no longer
+  // dirty"): the callback must not outlive what it touches.
   std::function<void(bool dirty)> markHostDirty;
   // The session's attachHostFlush: the host's flush, or none to detach.
   std::function<void(std::function<QCoro::Task<>()> flush)> attachHostFlush;

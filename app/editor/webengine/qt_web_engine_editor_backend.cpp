@@ -4,6 +4,8 @@
 #include <QFile>
 #include <QMenu>
 #include <QPointer>
+#include <QRegularExpression>
+#include <QWheelEvent>
 #include <QWebChannel>
 #include <QWebEngineDownloadRequest>
 #include <QWebEngineFileSystemAccessRequest>
@@ -122,6 +124,8 @@ class EditorChannelEndpoint final : public QObject {
  public:
   std::map<QString, EditorWebView::Handler> handlers;
   std::function<void(const QString& detail)> onDone;
+  // Calls from any other origin never reach the handlers.
+  QRegularExpression allowedOrigin;
 
   // {"id", "reply"} or {"id", "error"} as JSON text; "" for a detail that is
   // not a call, which gets no answer.
@@ -132,6 +136,10 @@ class EditorChannelEndpoint final : public QObject {
       return {};
     Json answer = Json::object();
     answer["id"] = parsed["id"];
+    if (!allowedOrigin.match(origin).hasMatch()) {
+      answer["error"] = "Origen no permitido";
+      return editorJsonText(answer);
+    }
     const auto handler = handlers.find(QString::fromStdString(parsed["handler"].get<std::string>()));
     if (handler == handlers.end()) {
       answer["error"] = "Manejador desconocido";
@@ -149,6 +157,20 @@ class EditorChannelEndpoint final : public QObject {
 };
 
 namespace {
+
+// Keeps the page at zoom 1: Ctrl+wheel and pinch never reach the engine.
+class ZoomLock final : public QObject {
+ public:
+  using QObject::QObject;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Wheel && static_cast<QWheelEvent*>(event)->modifiers() & Qt::ControlModifier)
+      return true;
+    if (event->type() == QEvent::NativeGesture) return true;
+    return QObject::eventFilter(watched, event);
+  }
+};
 
 class EditorPage final : public QWebEnginePage {
  public:
@@ -182,6 +204,7 @@ class QtEditorView final : public EditorWebView {
     _endpoint = new EditorChannelEndpoint;
     _endpoint->setParent(_channel);
     _endpoint->onDone = [this](const QString& detail) { finishRun(detail); };
+    _endpoint->allowedOrigin = QRegularExpression(settings.originPattern);
     _channel->registerObject(QStringLiteral("dravelHost"), _endpoint);
     _page->setWebChannel(_channel, QWebEngineScript::ApplicationWorld);
     injectRelay();
@@ -306,6 +329,11 @@ class QtEditorView final : public EditorWebView {
     switch (info.status()) {
       case QWebEngineLoadingInfo::LoadSucceededStatus:
         _page->setZoomFactor(1.0);
+        // The engine's input widget exists once a page has loaded.
+        if (QWidget* input = _view->focusProxy(); input && input != _lockedInput) {
+          input->installEventFilter(new ZoomLock(input));
+          _lockedInput = input;
+        }
         if (_callbacks.loadStopped) _callbacks.loadStopped(info.url());
         break;
       case QWebEngineLoadingInfo::LoadFailedStatus:
@@ -334,6 +362,7 @@ class QtEditorView final : public EditorWebView {
   QPointer<EditorPage> _page;
   QPointer<QWebChannel> _channel;
   EditorChannelEndpoint* _endpoint = nullptr;
+  QPointer<QWidget> _lockedInput;
   std::shared_ptr<bool> _alive = std::make_shared<bool>(true);
   std::uint64_t _nextId = 1;
   std::map<std::uint64_t, std::shared_ptr<ScriptCompletion>> _pending;

@@ -3,8 +3,10 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
+#include <QWebEngineProfile>
 #include <memory>
 
 #include "app/editor/bridge/editor_page_scripts.h"
@@ -159,6 +161,16 @@ TEST_F(WebViewFixture, AThrownScriptComesBackAsAnError) {
   const auto rejected = test::await(host->webView()->runAsync(QStringLiteral("throw new Error('late');")));
   ASSERT_FALSE(rejected.ok());
   EXPECT_TRUE(rejected.error->contains(QStringLiteral("late")));
+}
+
+TEST_F(WebViewFixture, TheSharedProfileKeepsItsDataInTheEditorsFolder) {
+  QWebEngineProfile* profile = QtWebEngineEditorBackend::sharedProfile();
+  ASSERT_NE(profile, nullptr);
+  const QString folder = QDir(storage.path()).filePath(QStringLiteral("editor-webview2"));
+  EXPECT_TRUE(profile->persistentStoragePath().startsWith(folder)) << profile->persistentStoragePath().toStdString();
+  EXPECT_TRUE(profile->cachePath().startsWith(folder));
+  EXPECT_EQ(profile->httpCacheType(), QWebEngineProfile::MemoryHttpCache);
+  EXPECT_EQ(profile->persistentCookiesPolicy(), QWebEngineProfile::NoPersistentCookies);
 }
 
 TEST(EditorWebViewProfile, IsDroppedAfterTheLastPage) {
