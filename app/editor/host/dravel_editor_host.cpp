@@ -357,7 +357,14 @@ void DravelEditorHost::apply(const EditorMessage& message) {
   } else if (const auto* menu = std::get_if<EditorMenuMessage>(&message)) {
     if (_chrome) _chrome->applyMenu(*menu);
   } else if (const auto* open = std::get_if<EditorOpenMessage>(&message)) {
-    if (_config.onOpen) _config.onOpen(open->mentionType, open->id);
+    // Opening a reference may close this editor: never from inside the page's call.
+    if (_config.onOpen) {
+      QMetaObject::invokeMethod(
+          this, [this, type = open->mentionType, id = open->id] {
+            if (mounted() && _config.onOpen) _config.onOpen(type, id);
+          },
+          Qt::QueuedConnection);
+    }
   } else if (const auto* dirty = std::get_if<EditorDirtyMessage>(&message)) {
     setDirty(dirty->dirty);
   } else if (std::holds_alternative<EditorPasteRejectedMessage>(message)) {

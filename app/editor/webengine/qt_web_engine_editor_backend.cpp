@@ -222,6 +222,8 @@ class QtEditorView final : public EditorWebView {
     delete _view.data();
     auto pending = std::move(_pending);
     for (auto& [id, completion] : pending) completion->complete({Json(), kViewClosed});
+    auto runs = std::move(_runs);
+    for (auto& [id, completion] : runs) completion->complete({Json(), kViewClosed});
   }
 
   QWidget* widget() override { return _view; }

@@ -210,6 +210,8 @@ TEST_F(HostFixture, AReadOnlyReadyShowsTheIssues) {
   // "open" still passes, edits do not.
   EXPECT_TRUE(send(message(QStringLiteral("open"), Json{{"id", "d1"}, {"mentionType", "document"}})));
   EXPECT_FALSE(send(message(QStringLiteral("change"), Json{{"html", "<p>x</p>"}})));
+  EXPECT_TRUE(opened.isEmpty());  // after the page's call has returned
+  QCoreApplication::processEvents();
   EXPECT_EQ(opened, QStringList{QStringLiteral("document:d1")});
   EXPECT_TRUE(changes.isEmpty());
 }

@@ -138,6 +138,7 @@ TEST_F(WebViewFixture, AMessageWithASkippedNumberOrAnotherSessionIsRefusedAndThe
   EXPECT_EQ(sendFromPage(envelope(last + 2, host->sessionId())), false);
   EXPECT_EQ(sendFromPage(envelope(last + 1, QString(48, u'0'))), false);
   EXPECT_EQ(sendFromPage(envelope(last + 1, host->sessionId())), true);
+  ASSERT_TRUE(test::waitUntil([&] { return !opened.isEmpty(); }, kPatienceMs));
   EXPECT_EQ(opened, QStringList{QStringLiteral("document:d1")});
 }
 
