@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "app/editor/host/dravel_editor_host.h"
 #include "app/platform/diagnostics.h"
 #include "app/platform/external_actions.h"
 #include "app/platform/native_method_channel.h"
@@ -121,6 +122,7 @@ bool startApplication(const QStringList& arguments, bool demo, MainWindow& windo
     return false;
   }
   startPlatformServices(*qApp);
+  startCaught(warmUpEditorWebView(), "warm-up of the editor's web view");
   startCaught(startMainWindow(&window, demo, host), "start of the main window");
   return true;
 }
@@ -132,6 +134,8 @@ int runApplication(const QStringList& arguments, bool demo) {
   static int toolkitArgc = 1;
   static char programName[] = "dravel";
   static char* toolkitArgv[] = {programName, nullptr};
+  // The editor's web view shares the toolkit's GL contexts; set before the application.
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication application(toolkitArgc, toolkitArgv);
   MainWindow window;
   if (!startApplication(arguments, demo, window, nullptr)) return 0;
