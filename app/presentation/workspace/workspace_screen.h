@@ -258,6 +258,7 @@ class WorkspaceScreen final : public QWidget, private CanvasHost {
   void openGroupFocus(const QString& groupId) override { openFocus(groupId); }
   void tapTask(const TaskItem& task) override { clickTask(task); }
   void createTaskIn(const QString& groupId) override;
+  [[nodiscard]] TaskMenuRegionOptions taskMenu(const TaskItem& task) override;
   [[nodiscard]] std::function<void(QWidget*, const QString&, const QString&)> notes() const override {
     return _presenters.showNotes;
   }
