@@ -28,6 +28,8 @@
 
 namespace dravel {
 
+class WorkflowDrag;
+
 class AiSignalPrefs;
 class CanvasGroupDrag;
 class CanvasView;
@@ -293,6 +295,7 @@ class WorkspaceScreen final : public QWidget, private CanvasHost {
   CanvasScreenState _canvasState;
   mutable QPointer<TaskDrag> _taskDrag;
   mutable QPointer<CanvasGroupDrag> _groupDrag;
+  mutable QPointer<WorkflowDrag> _workflowDrag;
   QHash<QString, QString> _groupDocumentQuery;
 
   // Workflow and zen.
