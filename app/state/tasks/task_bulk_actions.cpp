@@ -99,9 +99,7 @@ std::optional<QString> fieldOf(const TaskItem& task, const char* key) {
   return task.dueDate;
 }
 
-Json orNull(const std::optional<QString>& value) {
-  return value ? Json(value->toStdString()) : Json();
-}
+Json orNull(const std::optional<QString>& value) { return value ? Json(value->toStdString()) : Json(); }
 
 QCoro::Task<Outcome> writeField(DravelController& controller, TaskItem task, const char* key,
                                 std::optional<QString> value) {
@@ -160,8 +158,9 @@ QCoro::Task<TaskBulkResult> revertOrder(DravelController& controller, QString gr
   co_return result;
 }
 
-QCoro::Task<TaskBulkResult> runOrderUndo(DravelController& controller, std::weak_ptr<bool> alive,
-                                         std::vector<std::tuple<QString, QStringList, QStringList, QStringList>> groups) {
+QCoro::Task<TaskBulkResult> runOrderUndo(
+    DravelController& controller, std::weak_ptr<bool> alive,
+    std::vector<std::tuple<QString, QStringList, QStringList, QStringList>> groups) {
   TaskBulkResult total;
   for (auto& [groupId, made, before, titles] : groups) {
     if (alive.expired()) {
@@ -201,7 +200,8 @@ QString taskBulkMessage(const TaskBulkVerbs& verbs, const TaskBulkResult& result
                  .arg(result.skipped)
                  .arg(result.skipped == 1 ? QStringLiteral("omitida") : QStringLiteral("omitidas"));
   if (failed > 0) {
-    QString part = QStringLiteral("%1 con error: ").arg(failed) + result.failedTitles.mid(0, 3).join(QStringLiteral(", "));
+    QString part = QStringLiteral("%1 con error: ").arg(failed) +
+                   result.failedTitles.mid(0, 3).join(QStringLiteral(", "));
     if (failed >= 4) part += QStringLiteral("…");
     parts << part;
   }
@@ -228,12 +228,14 @@ TaskDraft taskCopyDraft(const TaskItem& task) {
 TaskBulkActions::TaskBulkActions(DravelController& controller)
     : _controller(controller), _alive(controller.aliveToken()) {}
 
-std::optional<TaskItem> TaskBulkActions::_live(const TaskItem& task) const { return liveTask(_controller, task.id); }
+std::optional<TaskItem> TaskBulkActions::_live(const TaskItem& task) const {
+  return liveTask(_controller, task.id);
+}
 
 bool TaskBulkActions::canEdit(const TaskItem& task) const {
   return _controller.canEditTask(task) && !_controller.scheduleTaskBlocked(task.id) &&
-         !_controller.pendingTaskWrites.contains(task.id) && !_controller.uncertainTaskWrites.contains(task.id) &&
-         !isTemporary(task.id);
+         !_controller.pendingTaskWrites.contains(task.id) &&
+         !_controller.uncertainTaskWrites.contains(task.id) && !isTemporary(task.id);
 }
 
 bool TaskBulkActions::canSetStatus(const TaskItem& task, const QString& status,

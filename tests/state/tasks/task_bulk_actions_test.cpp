@@ -31,8 +31,10 @@ TEST(TaskBulkMessage, JoinsThePartsThatApply) {
       {"one changed", counted(1, 0, 0), 0, "1 tarea completada"},
       {"changed", counted(2, 0, 0), 0, "2 tareas completadas"},
       {"unchanged alone", counted(0, 2, 0), 0, "2 sin cambios"},
-      {"skipped alone", counted(0, 0, 1), 0, "0 tareas completadas · 1 omitida (sin permiso o no disponible)"},
-      {"skipped plural", counted(0, 0, 3), 0, "0 tareas completadas · 3 omitidas (sin permiso o no disponible)"},
+      {"skipped alone", counted(0, 0, 1), 0,
+       "0 tareas completadas · 1 omitida (sin permiso o no disponible)"},
+      {"skipped plural", counted(0, 0, 3), 0,
+       "0 tareas completadas · 3 omitidas (sin permiso o no disponible)"},
       {"three failed", counted(0, 0, 0, four.mid(0, 3)), 0, "3 con error: A, B, C"},
       {"four failed", counted(0, 0, 0, four), 0, "4 con error: A, B, C…"},
       {"one other", counted(1, 0, 0), 1, "1 tarea completada · 1 elemento que no es tarea sin cambios"},
@@ -74,8 +76,8 @@ class TaskBulkActionsTest : public DrainFixture {
 
 TEST_F(TaskBulkActionsTest, CompletingCountsATaskDoneUnderACustomStatusAsUnchanged) {
   TaskBulkActions actions(*controller);
-  const TaskBulkResult result = await(actions.setStatus(tasksOf({1, 2, 3}), QStringLiteral("completed"),
-                                                        std::nullopt, true));
+  const TaskBulkResult result =
+      await(actions.setStatus(tasksOf({1, 2, 3}), QStringLiteral("completed"), std::nullopt, true));
   EXPECT_EQ(result.changed, 2);
   EXPECT_EQ(result.unchanged, 1);
   EXPECT_EQ(result.skipped, 0);

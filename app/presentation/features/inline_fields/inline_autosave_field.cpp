@@ -67,15 +67,19 @@ InlineAutosaveField::InlineAutosaveField(InlineAutosaveSettings settings, QWidge
   markRow->setContentsMargins(0, 0, 0, 0);
   _mark = new DvAutosaveIndicator(markBox);
   _mark->setFailureText(_settings.failureText);
-  _mark->setActions({{QStringLiteral("Reintentar"), [this] { startCaught([](QPointer<InlineAutosaveField> self) -> QCoro::Task<> {
-                                                              if (!self) co_return;
-                                                              auto flushing = self->_saver->flush();
-                                                              co_await std::move(flushing);
-                                                            }(this), "retry an inline save"); }}});
+  _mark->setActions({{QStringLiteral("Reintentar"), [this] {
+                        startCaught(
+                            [](QPointer<InlineAutosaveField> self) -> QCoro::Task<> {
+                              if (!self) co_return;
+                              auto flushing = self->_saver->flush();
+                              co_await std::move(flushing);
+                            }(this),
+                            "retry an inline save");
+                      }}});
   markRow->addWidget(_mark, 0, Qt::AlignCenter);
   const DvTextStyle style = _settings.style ? _settings.style(this) : DvTextStyle{};
-  markBox->setFixedHeight(static_cast<int>(
-      std::ceil(_settings.style ? style.size * style.lineHeight : kDefaultLine)));
+  markBox->setFixedHeight(
+      static_cast<int>(std::ceil(_settings.style ? style.size * style.lineHeight : kDefaultLine)));
   row->addWidget(markBox, 0, Qt::AlignTop);
 
   if (!_settings.editable) {
@@ -205,8 +209,8 @@ bool InlineAutosaveField::eventFilter(QObject* watched, QEvent* event) {
   return false;
 }
 
-InlineTaskTitle::InlineTaskTitle(const QString& title, bool editable, int debounceMs, TextAutosaver::SaveFn onSave,
-                                 Clock* clock, QWidget* parent)
+InlineTaskTitle::InlineTaskTitle(const QString& title, bool editable, int debounceMs,
+                                 TextAutosaver::SaveFn onSave, Clock* clock, QWidget* parent)
     : InlineAutosaveField({.fieldKey = QStringLiteral("task-detail-title-field"),
                            .value = title,
                            .failureText = QStringLiteral("No se pudo guardar el título."),
@@ -218,8 +222,9 @@ InlineTaskTitle::InlineTaskTitle(const QString& title, bool editable, int deboun
                            .clock = clock},
                           parent) {}
 
-InlineDocumentTitle::InlineDocumentTitle(const QString& title, bool autofocus, std::function<void()> onSubmitted,
-                                         int debounceMs, TextAutosaver::SaveFn onSave, Clock* clock, QWidget* parent)
+InlineDocumentTitle::InlineDocumentTitle(const QString& title, bool autofocus,
+                                         std::function<void()> onSubmitted, int debounceMs,
+                                         TextAutosaver::SaveFn onSave, Clock* clock, QWidget* parent)
     : InlineAutosaveField({.autofocus = autofocus,
                            .onSubmitted = std::move(onSubmitted),
                            .fieldKey = QStringLiteral("document-reader-title"),
@@ -233,8 +238,8 @@ InlineDocumentTitle::InlineDocumentTitle(const QString& title, bool autofocus, s
                            .clock = clock},
                           parent) {}
 
-InlineTaskDescription::InlineTaskDescription(const QString& text, int debounceMs, TextAutosaver::SaveFn onSave,
-                                             Clock* clock, QWidget* parent)
+InlineTaskDescription::InlineTaskDescription(const QString& text, int debounceMs,
+                                             TextAutosaver::SaveFn onSave, Clock* clock, QWidget* parent)
     : InlineAutosaveField({.fieldKey = QStringLiteral("task-detail-description-field"),
                            .value = text,
                            .failureText = QStringLiteral("No se pudo guardar la descripción."),

@@ -20,22 +20,12 @@ namespace dravel {
 
 namespace {
 
-constexpr auto kExtraPrefix = "extra:";
 const QDate kFirstDay(1900, 1, 1);
 const QDate kLastDay(2100, 1, 1);
 
-const std::pair<const char*, const char*> kUrgencies[] = {
-    {"low", "Baja"}, {"medium", "Media"}, {"high", "Alta"}, {"critical", "Crítica"}};
-
 DvMenuItem entry(const char* id, const QString& label, char32_t glyph, bool enabled = true,
                  DvTone tone = DvTone::neutral) {
-  DvMenuItem item;
-  item.id = QString::fromLatin1(id);
-  item.label = label;
-  item.glyph = glyph;
-  item.enabled = enabled;
-  item.tone = tone;
-  return item;
+  return taskMenuEntry(id, label, glyph, enabled, tone);
 }
 
 template <typename Test>
@@ -49,18 +39,9 @@ bool allCompleted(const std::vector<TaskItem>& tasks) {
   });
 }
 
-QCoro::Task<std::optional<QString>> submenu(QPointer<QWidget> anchor, std::vector<DvMenuItem> items, int width) {
-  if (!anchor) co_return std::nullopt;
-  DvMenuOptions options;
-  options.width = width;
-  options.maxHeight = kTaskMenuMaxHeight;
-  auto choosing = showDvMenu(anchor, std::move(items), options);
-  std::optional<QString> chosen = co_await std::move(choosing);
-  if (!anchor) co_return std::nullopt;
-  co_return chosen;
+TaskBulkVerbs verbs(const char* one, const char* many) {
+  return {QString::fromUtf8(one), QString::fromUtf8(many)};
 }
-
-TaskBulkVerbs verbs(const char* one, const char* many) { return {QString::fromUtf8(one), QString::fromUtf8(many)}; }
 
 QCoro::Task<> runUndo(QPointer<DvOverlayStack> overlay, DravelPalette palette,
                       std::function<QCoro::Task<TaskBulkResult>()> undo) {
@@ -98,12 +79,13 @@ std::vector<DvMenuItem> taskBulkMenuItems(DravelController& controller, const Ta
   const int k = selection.otherCount;
   const bool free = !controller.guardedActionInFlight;
   std::vector<DvMenuItem> items;
-  items.push_back(DvMenuItem::heading(
-      QStringLiteral("%1 %2").arg(n).arg(n == 1 ? QStringLiteral("tarea seleccionada") : QStringLiteral("tareas seleccionadas"))));
+  items.push_back(DvMenuItem::heading(QStringLiteral("%1 %2").arg(n).arg(
+      n == 1 ? QStringLiteral("tarea seleccionada") : QStringLiteral("tareas seleccionadas"))));
   if (k > 0)
-    items.push_back(DvMenuItem::heading(QStringLiteral("Solo tareas · %1 %2 más sin cambios")
-                                            .arg(k)
-                                            .arg(k == 1 ? QStringLiteral("elemento") : QStringLiteral("elementos"))));
+    items.push_back(
+        DvMenuItem::heading(QStringLiteral("Solo tareas · %1 %2 más sin cambios")
+                                .arg(k)
+                                .arg(k == 1 ? QStringLiteral("elemento") : QStringLiteral("elementos"))));
   const QString pending = QString::fromLatin1(kStatusPending);
   const QString completed = QString::fromLatin1(kStatusCompleted);
   if (allCompleted(tasks))
@@ -113,9 +95,11 @@ std::vector<DvMenuItem> taskBulkMenuItems(DravelController& controller, const Ta
                           })));
   else
     items.push_back(entry("complete", QStringLiteral("Completar"), task_glyph::complete,
-                          free && any(tasks, [&](const TaskItem& t) {
-                            return t.status != completed && actions.canSetStatus(t, completed, std::nullopt);
-                          }),
+                          free && any(tasks,
+                                      [&](const TaskItem& t) {
+                                        return t.status != completed &&
+                                               actions.canSetStatus(t, completed, std::nullopt);
+                                      }),
                           DvTone::success));
   const bool editable = free && any(tasks, [&](const TaskItem& t) { return actions.canEdit(t); });
   DvMenuItem status = entry("status", QStringLiteral("Estado"), task_glyph::status, editable);
@@ -135,20 +119,13 @@ std::vector<DvMenuItem> taskBulkMenuItems(DravelController& controller, const Ta
   items.push_back(std::move(position));
   items.push_back(entry("note", QStringLiteral("Agregar nota"), task_glyph::note, n == 1 && hasNotes));
   items.push_back(entry("ai", QStringLiteral("Copiar para IA"), task_glyph::ai));
-  if (hasSelect) items.push_back(entry("select", QStringLiteral("Quitar de la selección"), task_glyph::select));
-  for (std::size_t i = 0; i < selection.extras.size(); ++i) {
-    const TaskMenuExtra& extra = selection.extras[i];
-    DvMenuItem item;
-    item.id = QString::fromLatin1(kExtraPrefix) + QString::number(i);
-    item.label = extra.label;
-    item.icon = extra.icon.name;
-    item.glyph = extra.icon.codePoint;
-    item.enabled = extra.enabled;
-    items.push_back(std::move(item));
-  }
+  if (hasSelect)
+    items.push_back(entry("select", QStringLiteral("Quitar de la selección"), task_glyph::select));
+  appendTaskMenuExtras(items, selection.extras);
   items.push_back(DvMenuItem::divider());
   items.push_back(entry("trash", QStringLiteral("Enviar a papelera"), task_glyph::trash,
-                        free && any(tasks, [&](const TaskItem& t) { return actions.canTrash(t); }), DvTone::danger));
+                        free && any(tasks, [&](const TaskItem& t) { return actions.canTrash(t); }),
+                        DvTone::danger));
   return items;
 }
 
@@ -185,6 +162,7 @@ QCoro::Task<> showTaskBulkMenu(QWidget* contextWidget, DravelController& control
   DvMenuOptions menuOptions;
   menuOptions.width = kBulkMenuWidth;
   menuOptions.maxHeight = kTaskMenuMaxHeight;
+  menuOptions.growToFit = true;
   auto choosing = showDvMenu(at, std::move(items), menuOptions);
   const std::optional<QString> chosen = co_await std::move(choosing);
   if (!chosen || !context) co_return;
@@ -195,39 +173,37 @@ QCoro::Task<> showTaskBulkMenu(QWidget* contextWidget, DravelController& control
     return taskBulkReport(context, std::move(action), std::move(pair), k);
   };
 
-  if (id.startsWith(QLatin1String(kExtraPrefix))) {
-    const auto index = id.mid(static_cast<int>(qstrlen(kExtraPrefix))).toUInt();
-    if (index < selection.extras.size() && selection.extras[index].onTap) selection.extras[index].onTap();
+  if (const auto index = taskMenuExtraIndex(id)) {
+    if (*index < selection.extras.size() && selection.extras[*index].onTap) selection.extras[*index].onTap();
   } else if (id == QLatin1String("complete")) {
-    auto reporting = report([actions, tasks] { return actions->setStatus(tasks, QString::fromLatin1(kStatusCompleted), std::nullopt, true); },
-                            verbs("completada", "completadas"));
+    auto reporting = report(
+        [actions, tasks] {
+          return actions->setStatus(tasks, QString::fromLatin1(kStatusCompleted), std::nullopt, true);
+        },
+        verbs("completada", "completadas"));
     co_await std::move(reporting);
   } else if (id == QLatin1String("reopen")) {
-    auto reporting = report([actions, tasks] { return actions->setStatus(tasks, QString::fromLatin1(kStatusPending)); },
-                            verbs("reabierta", "reabiertas"));
+    auto reporting =
+        report([actions, tasks] { return actions->setStatus(tasks, QString::fromLatin1(kStatusPending)); },
+               verbs("reabierta", "reabiertas"));
     co_await std::move(reporting);
   } else if (id == QLatin1String("status")) {
-    const StatusAllowed allowed = [actions, tasks](const QString& status, const std::optional<QString>& custom) {
+    const StatusAllowed allowed = [actions, tasks](const QString& status,
+                                                   const std::optional<QString>& custom) {
       return any(tasks, [&](const TaskItem& t) { return actions->canSetStatus(t, status, custom); });
     };
-    auto choosingStatus = submenu(at, taskStatusMenuItems(DravelPalette::of(context), controller, task, allowed),
-                                  kStatusSubmenuWidth);
+    auto choosingStatus = taskSubmenu(
+        at, taskStatusMenuItems(DravelPalette::of(context), controller, task, allowed), kStatusSubmenuWidth);
     const std::optional<QString> picked = co_await std::move(choosingStatus);
     const std::optional<StatusMenuValue> value = picked ? statusMenuValue(*picked) : std::nullopt;
     if (value && context) {
-      auto reporting = report([actions, tasks, value] { return actions->setStatus(tasks, value->status, value->customStatusId); },
-                              verbs("actualizada", "actualizadas"));
+      auto reporting = report(
+          [actions, tasks, value] { return actions->setStatus(tasks, value->status, value->customStatusId); },
+          verbs("actualizada", "actualizadas"));
       co_await std::move(reporting);
     }
   } else if (id == QLatin1String("urgency")) {
-    std::vector<DvMenuItem> urgencies;
-    for (const auto& [value, label] : kUrgencies) {
-      DvMenuItem item;
-      item.id = QString::fromLatin1(value);
-      item.label = QString::fromUtf8(label);
-      urgencies.push_back(std::move(item));
-    }
-    auto choosingUrgency = submenu(at, std::move(urgencies), kUrgencySubmenuWidth);
+    auto choosingUrgency = taskSubmenu(at, taskUrgencyMenuItems(), kUrgencySubmenuWidth);
     const std::optional<QString> picked = co_await std::move(choosingUrgency);
     if (picked && context) {
       const QString value = *picked;
@@ -246,12 +222,14 @@ QCoro::Task<> showTaskBulkMenu(QWidget* contextWidget, DravelController& control
       co_await std::move(reporting);
     }
   } else if (id == QLatin1String("duplicate")) {
-    auto reporting = report([actions, tasks] { return actions->duplicate(tasks); }, verbs("duplicada", "duplicadas"));
+    auto reporting =
+        report([actions, tasks] { return actions->duplicate(tasks); }, verbs("duplicada", "duplicadas"));
     co_await std::move(reporting);
   } else if (id == QLatin1String("position")) {
-    std::vector<DvMenuItem> places{entry("moveFirst", QStringLiteral("Colocar de primeras"), task_glyph::position),
-                                   entry("moveLast", QStringLiteral("Mandar de últimas"), task_glyph::moveLast)};
-    auto choosingPlace = submenu(at, std::move(places), kPositionSubmenuWidth);
+    std::vector<DvMenuItem> places{
+        entry("moveFirst", QStringLiteral("Colocar de primeras"), task_glyph::position),
+        entry("moveLast", QStringLiteral("Mandar de últimas"), task_glyph::moveLast)};
+    auto choosingPlace = taskSubmenu(at, std::move(places), kPositionSubmenuWidth);
     const std::optional<QString> picked = co_await std::move(choosingPlace);
     if (picked && context) {
       const bool toTop = *picked == QLatin1String("moveFirst");
@@ -264,7 +242,9 @@ QCoro::Task<> showTaskBulkMenu(QWidget* contextWidget, DravelController& control
   } else if (id == QLatin1String("ai")) {
     QGuiApplication::clipboard()->setText(tasksAiCopyText(tasks, controller.groups.values()));
     const auto n = static_cast<int>(tasks.size());
-    QString text = QStringLiteral("Copiado para IA: %1 %2").arg(n).arg(n == 1 ? QStringLiteral("tarea") : QStringLiteral("tareas"));
+    QString text = QStringLiteral("Copiado para IA: %1 %2")
+                       .arg(n)
+                       .arg(n == 1 ? QStringLiteral("tarea") : QStringLiteral("tareas"));
     if (k > 0) text += QStringLiteral(" (solo tareas)");
     if (context) DvToast::show(context, text, {.tone = DvTone::success});
   } else if (id == QLatin1String("select")) {
@@ -283,7 +263,8 @@ QCoro::Task<> showTaskBulkMenu(QWidget* contextWidget, DravelController& control
         QSet<QString> gone;
         for (const TaskItem& t : chosen) {
           const QString resolved = controller->resolveTaskId(t.id);
-          if (!controller->tasks.find([&](const TaskItem& live) { return live.id == resolved; })) gone.insert(t.id);
+          if (!controller->tasks.find([&](const TaskItem& live) { return live.id == resolved; }))
+            gone.insert(t.id);
         }
         if (removed) removed(gone);
         co_return result;

@@ -32,9 +32,9 @@ inline constexpr int kBulkRevertReportMs = 4000;
 [[nodiscard]] DvTone taskBulkReportTone(const TaskBulkResult& result);
 [[nodiscard]] int taskBulkReportMs(const TaskBulkResult& result);
 
-QCoro::Task<> showTaskBulkMenu(QWidget* context, DravelController& controller, std::optional<QPoint> globalPosition,
-                               std::function<void()> onSelect, TaskBulkSelection selection, TaskItem task,
-                               TaskNotesPresenter showNotes = {});
+QCoro::Task<> showTaskBulkMenu(QWidget* context, DravelController& controller,
+                               std::optional<QPoint> globalPosition, std::function<void()> onSelect,
+                               TaskBulkSelection selection, TaskItem task, TaskNotesPresenter showNotes = {});
 
 // Runs `action` and shows its report, with "Deshacer" when something changed.
 QCoro::Task<> taskBulkReport(QWidget* context, std::function<QCoro::Task<TaskBulkResult>()> action,

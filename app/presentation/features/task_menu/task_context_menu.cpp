@@ -33,18 +33,9 @@ constexpr auto kClick = "clic";
 constexpr auto kNewTaskTitle = "Nueva tarea";
 constexpr auto kLow = "low";
 
-const std::pair<const char*, const char*> kUrgencies[] = {
-    {"low", "Baja"}, {"medium", "Media"}, {"high", "Alta"}, {"critical", "Crítica"}};
-
 DvMenuItem entry(const char* id, const QString& label, char32_t glyph, bool enabled = true,
                  DvTone tone = DvTone::neutral) {
-  DvMenuItem item;
-  item.id = QString::fromLatin1(id);
-  item.label = label;
-  item.glyph = glyph;
-  item.enabled = enabled;
-  item.tone = tone;
-  return item;
+  return taskMenuEntry(id, label, glyph, enabled, tone);
 }
 
 DvMenuItem submenuEntry(const char* id, const QString& label, char32_t glyph, bool enabled) {
@@ -57,7 +48,8 @@ bool isTemporary(const QString& id) { return id.startsWith(QLatin1String(kTempor
 
 std::optional<TaskGroup> groupOf(const DravelController& controller, const TaskItem& task) {
   if (!task.groupId) return std::nullopt;
-  if (const TaskGroup* group = controller.groups.find([&](const TaskGroup& g) { return g.id == *task.groupId; }))
+  if (const TaskGroup* group =
+          controller.groups.find([&](const TaskGroup& g) { return g.id == *task.groupId; }))
     return *group;
   return std::nullopt;
 }
@@ -101,20 +93,6 @@ TaskDraft newTaskDraft(const TaskItem& next) {
   return draft;
 }
 
-// A submenu against the anchor; none when the anchor went or nothing was chosen.
-QCoro::Task<std::optional<QString>> submenu(QPointer<QWidget> anchor, std::vector<DvMenuItem> items, int width,
-                                            QString selected = {}) {
-  if (!anchor) co_return std::nullopt;
-  DvMenuOptions options;
-  options.width = width;
-  options.maxHeight = kTaskMenuMaxHeight;
-  options.selected = std::move(selected);
-  auto choosing = showDvMenu(anchor, std::move(items), options);
-  std::optional<QString> chosen = co_await std::move(choosing);
-  if (!anchor) co_return std::nullopt;
-  co_return chosen;
-}
-
 QCoro::Task<> createNext(QPointer<QWidget> context, DravelController& controller, TaskItem task, int index,
                          std::function<void(const TaskItem&)> onOpenTask) {
   const auto alive = controller.aliveToken();
@@ -138,11 +116,69 @@ QCoro::Task<> restoreWithReport(QPointer<DvOverlayStack> overlay, DravelPalette 
   const bool restored = co_await std::move(restoring);
   if (restored || alive.expired() || !overlay) co_return;
   DvToastOptions options{.tone = DvTone::danger, .overlay = overlay, .palette = palette};
-  DvToast::show(overlay->window(), controller.error.value_or(QStringLiteral("No se pudo restaurar la tarea.")),
-                options);
+  DvToast::show(overlay->window(),
+                controller.error.value_or(QStringLiteral("No se pudo restaurar la tarea.")), options);
 }
 
+const std::pair<const char*, const char*> kUrgencies[] = {
+    {"low", "Baja"}, {"medium", "Media"}, {"high", "Alta"}, {"critical", "Crítica"}};
+
 }  // namespace
+
+DvMenuItem taskMenuEntry(const char* id, const QString& label, char32_t glyph, bool enabled, DvTone tone) {
+  DvMenuItem item;
+  item.id = QString::fromLatin1(id);
+  item.label = label;
+  item.glyph = glyph;
+  item.enabled = enabled;
+  item.tone = tone;
+  return item;
+}
+
+std::vector<DvMenuItem> taskUrgencyMenuItems() {
+  std::vector<DvMenuItem> items;
+  for (const auto& [value, label] : kUrgencies) {
+    DvMenuItem item;
+    item.id = QString::fromLatin1(value);
+    item.label = QString::fromUtf8(label);
+    items.push_back(std::move(item));
+  }
+  return items;
+}
+
+void appendTaskMenuExtras(std::vector<DvMenuItem>& items, const std::vector<TaskMenuExtra>& extras) {
+  for (std::size_t i = 0; i < extras.size(); ++i) {
+    DvMenuItem item;
+    item.id = QString::fromLatin1(kExtraPrefix) + QString::number(i);
+    item.label = extras[i].label;
+    item.icon = extras[i].icon.name;
+    item.glyph = extras[i].icon.codePoint;
+    item.enabled = extras[i].enabled;
+    items.push_back(std::move(item));
+  }
+}
+
+std::optional<std::size_t> taskMenuExtraIndex(const QString& id) {
+  if (!id.startsWith(QLatin1String(kExtraPrefix))) return std::nullopt;
+  bool ok = false;
+  const auto index = id.mid(static_cast<int>(qstrlen(kExtraPrefix))).toUInt(&ok);
+  if (!ok) return std::nullopt;
+  return index;
+}
+
+QCoro::Task<std::optional<QString>> taskSubmenu(QPointer<QWidget> anchor, std::vector<DvMenuItem> items,
+                                                int width, QString selected) {
+  if (!anchor) co_return std::nullopt;
+  DvMenuOptions options;
+  options.width = width;
+  options.maxHeight = kTaskMenuMaxHeight;
+  options.growToFit = true;
+  options.selected = std::move(selected);
+  auto choosing = showDvMenu(anchor, std::move(items), options);
+  std::optional<QString> chosen = co_await std::move(choosing);
+  if (!anchor) co_return std::nullopt;
+  co_return chosen;
+}
 
 void TaskMenuAnchor::remove() {
   if (_entry) {
@@ -185,7 +221,8 @@ std::vector<DvMenuItem> taskContextMenuItems(const DravelController& controller,
                           state.editable && task.allows(QString::fromLatin1(kStatusPending))));
   else
     items.push_back(entry("complete", QStringLiteral("Completar"), task_glyph::complete,
-                          state.editable && task.allows(QString::fromLatin1(kStatusCompleted)), DvTone::success));
+                          state.editable && task.allows(QString::fromLatin1(kStatusCompleted)),
+                          DvTone::success));
   items.push_back(submenuEntry("status", QStringLiteral("Estado"), task_glyph::status, state.editable));
   items.push_back(submenuEntry("urgency", QStringLiteral("Urgencia"), task_glyph::urgency, state.editable));
   items.push_back(entry("date", QStringLiteral("Asignar fecha…"), task_glyph::date,
@@ -194,8 +231,8 @@ std::vector<DvMenuItem> taskContextMenuItems(const DravelController& controller,
   items.push_back(entry("duplicate", QStringLiteral("Duplicar"), task_glyph::duplicate,
                         controller.canCreateTaskIn(task.groupId, task.sprintId)));
   if (task.groupId) {
-    items.push_back(
-        submenuEntry("position", QStringLiteral("Posición en el grupo"), task_glyph::position, state.positionable));
+    items.push_back(submenuEntry("position", QStringLiteral("Posición en el grupo"), task_glyph::position,
+                                 state.positionable));
     items.push_back(entry("focus", QStringLiteral("Ir a Focus"), task_glyph::focus));
   }
   items.push_back(entry("note", QStringLiteral("Agregar nota"), task_glyph::note, bool(options.showNotes)));
@@ -207,16 +244,7 @@ std::vector<DvMenuItem> taskContextMenuItems(const DravelController& controller,
     select.shortcut = entityShortcut(click);
     items.push_back(std::move(select));
   }
-  for (std::size_t i = 0; i < options.extras.size(); ++i) {
-    const TaskMenuExtra& extra = options.extras[i];
-    DvMenuItem item;
-    item.id = QString::fromLatin1(kExtraPrefix) + QString::number(i);
-    item.label = extra.label;
-    item.icon = extra.icon.name;
-    item.glyph = extra.icon.codePoint;
-    item.enabled = extra.enabled;
-    items.push_back(std::move(item));
-  }
+  appendTaskMenuExtras(items, options.extras);
   items.push_back(DvMenuItem::divider());
   items.push_back(entry("trash", QStringLiteral("Enviar a papelera"), task_glyph::trash,
                         controller.canTrashTask(task) && !state.locked, DvTone::danger));
@@ -256,22 +284,22 @@ QCoro::Task<> showTaskContextMenu(QWidget* contextWidget, DravelController& cont
   DvMenuOptions menuOptions;
   menuOptions.width = taskContextMenuWidth(options, hasSelect);
   menuOptions.maxHeight = kTaskMenuMaxHeight;
+  menuOptions.growToFit = true;
   auto choosing = showDvMenu(at, std::move(items), menuOptions);
   const std::optional<QString> chosen = co_await std::move(choosing);
   if (!chosen || !context) co_return;
   const QString id = *chosen;
   const auto alive = controller.aliveToken();
 
-  if (id.startsWith(QLatin1String(kExtraPrefix))) {
-    const auto index = id.mid(static_cast<int>(qstrlen(kExtraPrefix))).toUInt();
-    if (index < options.extras.size() && options.extras[index].onTap) options.extras[index].onTap();
+  if (const auto index = taskMenuExtraIndex(id)) {
+    if (*index < options.extras.size() && options.extras[*index].onTap) options.extras[*index].onTap();
   } else if (id == QLatin1String("complete") || id == QLatin1String("reopen")) {
     const char* status = id == QLatin1String("complete") ? kStatusCompleted : kStatusPending;
     auto updating = controller.updateStatus(task, QString::fromLatin1(status));
     co_await std::move(updating);
   } else if (id == QLatin1String("status")) {
-    auto choosingStatus =
-        submenu(at, taskStatusMenuItems(DravelPalette::of(context), controller, task), kStatusSubmenuWidth);
+    auto choosingStatus = taskSubmenu(at, taskStatusMenuItems(DravelPalette::of(context), controller, task),
+                                      kStatusSubmenuWidth);
     const std::optional<QString> picked = co_await std::move(choosingStatus);
     const std::optional<StatusMenuValue> value = picked ? statusMenuValue(*picked) : std::nullopt;
     if (value && !alive.expired()) {
@@ -279,14 +307,8 @@ QCoro::Task<> showTaskContextMenu(QWidget* contextWidget, DravelController& cont
       co_await std::move(updating);
     }
   } else if (id == QLatin1String("urgency")) {
-    std::vector<DvMenuItem> urgencies;
-    for (const auto& [value, label] : kUrgencies) {
-      DvMenuItem item;
-      item.id = QString::fromLatin1(value);
-      item.label = QString::fromUtf8(label);
-      urgencies.push_back(std::move(item));
-    }
-    auto choosingUrgency = submenu(at, std::move(urgencies), kUrgencySubmenuWidth, task.urgency.value_or(QString()));
+    auto choosingUrgency =
+        taskSubmenu(at, taskUrgencyMenuItems(), kUrgencySubmenuWidth, task.urgency.value_or(QString()));
     const std::optional<QString> picked = co_await std::move(choosingUrgency);
     // The current urgency sends nothing.
     if (picked && *picked != task.urgency && !alive.expired()) {
@@ -302,15 +324,17 @@ QCoro::Task<> showTaskContextMenu(QWidget* contextWidget, DravelController& cont
     auto creating = controller.createTaskNow(taskCopyDraft(task));
     const std::optional<TaskItem> copy = co_await std::move(creating);
     if (!alive.expired())
-      toastIfMounted(context, copy ? QStringLiteral("Tarea duplicada") : QStringLiteral("No se pudo duplicar la tarea"),
-                     copy ? DvTone::success : DvTone::danger);
+      toastIfMounted(
+          context, copy ? QStringLiteral("Tarea duplicada") : QStringLiteral("No se pudo duplicar la tarea"),
+          copy ? DvTone::success : DvTone::danger);
   } else if (id == QLatin1String("position") && task.groupId) {
     const int n = static_cast<int>(state.order.size());
-    auto choosingPlace = submenu(at, taskPositionMenuItems(controller, task), kPositionSubmenuWidth);
+    auto choosingPlace = taskSubmenu(at, taskPositionMenuItems(controller, task), kPositionSubmenuWidth);
     const std::optional<QString> picked = co_await std::move(choosingPlace);
     if (picked && !alive.expired()) {
       if (*picked == QLatin1String("moveFirst") || *picked == QLatin1String("moveLast")) {
-        auto placing = controller.placeTask(task, *task.groupId, *picked == QLatin1String("moveFirst") ? 0 : n);
+        auto placing =
+            controller.placeTask(task, *task.groupId, *picked == QLatin1String("moveFirst") ? 0 : n);
         co_await std::move(placing);
       } else {
         const int index = state.index + (*picked == QLatin1String("createBelow") ? 1 : 0);
@@ -348,8 +372,8 @@ QCoro::Task<> trashTaskWithUndo(QWidget* contextWidget, DravelController& contro
   DvToastOptions options{.overlay = overlay, .palette = palette};
   if (!trashed) {
     options.tone = DvTone::danger;
-    DvToast::show(overlay->window(), controller.error.value_or(QStringLiteral("No se pudo enviar a la papelera")),
-                  options);
+    DvToast::show(overlay->window(),
+                  controller.error.value_or(QStringLiteral("No se pudo enviar a la papelera")), options);
     co_return;
   }
   // A task window's restore cannot reach the main window's trash: no undo there.
@@ -373,11 +397,12 @@ QCoro::Task<> showTaskNotes(QWidget* context, DravelController& controller, Task
 
 namespace {
 
-QCoro::Task<> openCaught(QPointer<QWidget> child, DravelController& controller, std::function<void()> onSelect,
-                         TaskItem task, TaskMenuOptions options) {
+QCoro::Task<> openCaught(QPointer<QWidget> child, DravelController& controller,
+                         std::function<void()> onSelect, TaskItem task, TaskMenuOptions options) {
   bool failed = false;
   try {
-    auto showing = showTaskContextMenu(child, controller, std::move(onSelect), std::move(task), std::move(options));
+    auto showing =
+        showTaskContextMenu(child, controller, std::move(onSelect), std::move(task), std::move(options));
     co_await std::move(showing);
   } catch (...) {
     failed = true;
@@ -390,7 +415,11 @@ QCoro::Task<> openCaught(QPointer<QWidget> child, DravelController& controller, 
 
 TaskContextMenuRegion::TaskContextMenuRegion(QWidget* child, DravelController& controller, TaskItem task,
                                              TaskMenuRegionOptions options)
-    : QObject(child), _child(child), _controller(controller), _task(std::move(task)), _options(std::move(options)) {
+    : QObject(child),
+      _child(child),
+      _controller(controller),
+      _task(std::move(task)),
+      _options(std::move(options)) {
   setObjectName(QStringLiteral("task-context-menu-region"));
   child->installEventFilter(this);
   child->setAttribute(Qt::WA_AcceptTouchEvents);
@@ -409,7 +438,8 @@ void TaskContextMenuRegion::open(QPoint global) {
   options.selected = _options.selected;
   options.windowNeedsAlt = _options.windowNeedsAlt;
   options.showNotes = _options.showNotes;
-  startCaught(openCaught(_child, _controller, _options.onSelect, _task, std::move(options)), "open a task menu");
+  startCaught(openCaught(_child, _controller, _options.onSelect, _task, std::move(options)),
+              "open a task menu");
 }
 
 void TaskContextMenuRegion::pressStarted(QPoint global) {
@@ -443,7 +473,8 @@ bool TaskContextMenuRegion::eventFilter(QObject* watched, QEvent* event) {
     }
     case QEvent::MouseMove: {
       const auto* mouse = static_cast<QMouseEvent*>(event);
-      if ((mouse->globalPosition().toPoint() - _pressGlobal).manhattanLength() >= QApplication::startDragDistance())
+      if ((mouse->globalPosition().toPoint() - _pressGlobal).manhattanLength() >=
+          QApplication::startDragDistance())
         pressEnded();
       return false;
     }

@@ -55,18 +55,32 @@ struct TaskMenuOptions {
   TaskNotesPresenter showNotes;
 };
 
+// The pieces both task menus are made of.
+[[nodiscard]] DvMenuItem taskMenuEntry(const char* id, const QString& label, char32_t glyph,
+                                       bool enabled = true, DvTone tone = DvTone::neutral);
+// "Baja", "Media", "Alta" and "Crítica", each with its value as id.
+[[nodiscard]] std::vector<DvMenuItem> taskUrgencyMenuItems();
+// The caller's entries, with ids the menus read back with `taskMenuExtraIndex`.
+void appendTaskMenuExtras(std::vector<DvMenuItem>& items, const std::vector<TaskMenuExtra>& extras);
+[[nodiscard]] std::optional<std::size_t> taskMenuExtraIndex(const QString& id);
+// A submenu against the anchor; none when the anchor went or nothing was chosen.
+QCoro::Task<std::optional<QString>> taskSubmenu(QPointer<QWidget> anchor, std::vector<DvMenuItem> items,
+                                                int width, QString selected = {});
+
 // The entries of the menu as it opens now, and its width.
 [[nodiscard]] std::vector<DvMenuItem> taskContextMenuItems(const DravelController& controller,
-                                                           const TaskItem& task, const TaskMenuOptions& options,
-                                                           bool hasSelect);
+                                                           const TaskItem& task,
+                                                           const TaskMenuOptions& options, bool hasSelect);
 // The position submenu: first, last, and a new task above or below.
-[[nodiscard]] std::vector<DvMenuItem> taskPositionMenuItems(const DravelController& controller, const TaskItem& task);
+[[nodiscard]] std::vector<DvMenuItem> taskPositionMenuItems(const DravelController& controller,
+                                                            const TaskItem& task);
 [[nodiscard]] int taskContextMenuWidth(const TaskMenuOptions& options, bool hasSelect);
 
 // Completes when the menu closed and the chosen action finished; what an
 // action throws reaches the caller once the anchor is gone.
-QCoro::Task<> showTaskContextMenu(QWidget* context, DravelController& controller, std::function<void()> onSelect,
-                                  TaskItem task, TaskMenuOptions options = {});
+QCoro::Task<> showTaskContextMenu(QWidget* context, DravelController& controller,
+                                  std::function<void()> onSelect, TaskItem task,
+                                  TaskMenuOptions options = {});
 
 // A 1 x 1 box at the pointer in the window's overlay, so that a menu and its
 // submenus open there; removed when this goes.

@@ -155,7 +155,8 @@ std::vector<DvMenuItem> taskStatusMenuItems(const DravelPalette& palette, const 
       return task.allows(status, custom);
     };
   const TaskGroup* group =
-      task.groupId ? controller.groups.find([&](const TaskGroup& g) { return g.id == *task.groupId; }) : nullptr;
+      task.groupId ? controller.groups.find([&](const TaskGroup& g) { return g.id == *task.groupId; })
+                   : nullptr;
   const bool offered = customStatusesOffered(controller, task, group);
   const QString owner = group && !group->userId.isEmpty() ? group->userId : task.userId;
   std::vector<DvMenuItem> items;
@@ -167,9 +168,10 @@ std::vector<DvMenuItem> taskStatusMenuItems(const DravelPalette& palette, const 
     if (offered) {
       for (const CustomStatus& s : controller.statuses)
         if (s.userId == owner && s.category == status) candidates.push_back(s);
-      std::stable_sort(candidates.begin(), candidates.end(), [](const CustomStatus& a, const CustomStatus& b) {
-        return a.order != b.order ? a.order < b.order : a.name < b.name;
-      });
+      std::stable_sort(candidates.begin(), candidates.end(),
+                       [](const CustomStatus& a, const CustomStatus& b) {
+                         return a.order != b.order ? a.order < b.order : a.name < b.name;
+                       });
       items.push_back(DvMenuItem::heading(QString::fromUtf8(builtIn.label)));
     }
     if (candidates.empty()) {
@@ -182,7 +184,8 @@ std::vector<DvMenuItem> taskStatusMenuItems(const DravelPalette& palette, const 
       continue;
     }
     for (const CustomStatus& candidate : candidates) {
-      const StatusMenuValue value{status, candidate.isDefault ? std::nullopt : std::optional<QString>(candidate.id)};
+      const StatusMenuValue value{status,
+                                  candidate.isDefault ? std::nullopt : std::optional<QString>(candidate.id)};
       DvMenuItem item;
       item.id = statusMenuId(value);
       item.label = candidate.name;

@@ -60,7 +60,8 @@ struct StatusMenuValue {
 // The value of an entry's id; none for an id the submenu did not make.
 [[nodiscard]] std::optional<StatusMenuValue> statusMenuValue(const QString& id);
 
-using StatusAllowed = std::function<bool(const QString& status, const std::optional<QString>& customStatusId)>;
+using StatusAllowed =
+    std::function<bool(const QString& status, const std::optional<QString>& customStatusId)>;
 // The status submenu of a task: the three categories, each with the owner's
 // custom statuses when they are offered. `allowed` decides which entries are
 // enabled; none asks the task's own state rules.

@@ -45,7 +45,8 @@ class WorkflowDragSource final : public QObject {
   Q_OBJECT
 
  public:
-  WorkflowDragSource(QWidget* handle, WorkflowRef ref, QPixmap feedback, QWidget* childWhenDragging = nullptr);
+  WorkflowDragSource(QWidget* handle, WorkflowRef ref, QPixmap feedback,
+                     QWidget* childWhenDragging = nullptr);
   ~WorkflowDragSource() override;
   void setRef(WorkflowRef ref) { _ref = std::move(ref); }
   [[nodiscard]] bool dragging() const { return _dragging; }
@@ -93,7 +94,8 @@ class WorkflowSectionHeader final : public QWidget {
  public:
   static constexpr int kArmMs = 600;
   // Paints the face: hovered, focused, and whether an accepted drag is over it.
-  using Face = std::function<void(QPainter& painter, const QRect& box, bool hovered, bool focused, bool dragOver)>;
+  using Face =
+      std::function<void(QPainter& painter, const QRect& box, bool hovered, bool focused, bool dragOver)>;
 
   WorkflowSectionHeader(bool collapsed, bool enabled, QString label, std::function<void()> onToggle,
                         std::function<void(const WorkflowRef&)> onDrop, Face face, QWidget* parent = nullptr);

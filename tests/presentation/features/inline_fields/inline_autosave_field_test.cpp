@@ -202,8 +202,8 @@ TEST_F(InlineAutosaveFieldTest, AReadOnlyTitleNeitherFocusesNorChanges) {
 
 TEST_F(InlineAutosaveFieldTest, AutofocusSelectsTheWholeTitle) {
   bool submitted = false;
-  auto* title = show<InlineDocumentTitle>(QStringLiteral("Documento"), true, [&] { submitted = true; }, 600,
-                                          recorder());
+  auto* title = show<InlineDocumentTitle>(
+      QStringLiteral("Documento"), true, [&] { submitted = true; }, 600, recorder());
   settle();
   ASSERT_TRUE(title->input()->lineEdit());
   EXPECT_TRUE(title->input()->hasFocusInside());

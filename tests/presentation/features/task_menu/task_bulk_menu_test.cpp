@@ -49,8 +49,9 @@ class TaskBulkMenuTest : public TaskMenuFixture {
     QStringList out;
     for (const DvMenuItem& item : items)
       out << (item.kind == DvMenuKind::heading ? QStringLiteral("[") + item.label + QStringLiteral("]")
-              : item.kind == DvMenuKind::divider ? QStringLiteral("|")
-                                                 : item.label + (item.enabled ? QString() : QStringLiteral("-")));
+              : item.kind == DvMenuKind::divider
+                  ? QStringLiteral("|")
+                  : item.label + (item.enabled ? QString() : QStringLiteral("-")));
     return out;
   }
   QSet<QString> removed;
@@ -59,30 +60,33 @@ class TaskBulkMenuTest : public TaskMenuFixture {
 TEST_F(TaskBulkMenuTest, TheEntriesFollowTheSelection) {
   TaskBulkSelection two = selection({1, 3}, 1);
   two.extras.push_back({QStringLiteral("Mover a En curso"), DvIconRef(char32_t(0xE04A)), [] {}, true});
-  EXPECT_EQ(shown(taskBulkMenuItems(*controller, two, true, true)),
-            (QStringList{QStringLiteral("[2 tareas seleccionadas]"),
-                         QStringLiteral("[Solo tareas · 1 elemento más sin cambios]"), QStringLiteral("Completar"),
-                         QStringLiteral("Estado"), QStringLiteral("Urgencia"), QStringLiteral("Asignar fecha…"),
-                         QStringLiteral("|"), QStringLiteral("Duplicar"), QStringLiteral("Posición en el grupo"),
-                         QStringLiteral("Agregar nota-"), QStringLiteral("Copiar para IA"),
-                         QStringLiteral("Quitar de la selección"), QStringLiteral("Mover a En curso"),
-                         QStringLiteral("|"), QStringLiteral("Enviar a papelera")}));
+  EXPECT_EQ(
+      shown(taskBulkMenuItems(*controller, two, true, true)),
+      (QStringList{QStringLiteral("[2 tareas seleccionadas]"),
+                   QStringLiteral("[Solo tareas · 1 elemento más sin cambios]"), QStringLiteral("Completar"),
+                   QStringLiteral("Estado"), QStringLiteral("Urgencia"), QStringLiteral("Asignar fecha…"),
+                   QStringLiteral("|"), QStringLiteral("Duplicar"), QStringLiteral("Posición en el grupo"),
+                   QStringLiteral("Agregar nota-"), QStringLiteral("Copiar para IA"),
+                   QStringLiteral("Quitar de la selección"), QStringLiteral("Mover a En curso"),
+                   QStringLiteral("|"), QStringLiteral("Enviar a papelera")}));
   // All completed (task 2 and 5): reopen instead.
   const QStringList completed = shown(taskBulkMenuItems(*controller, selection({2, 5}), false, true));
   EXPECT_TRUE(completed.contains(QStringLiteral("Reabrir")));
   EXPECT_FALSE(completed.contains(QStringLiteral("Completar")));
   // One task: its note can be written.
-  EXPECT_TRUE(shown(taskBulkMenuItems(*controller, selection({3}), false, true)).contains(QStringLiteral("Agregar nota")));
+  EXPECT_TRUE(shown(taskBulkMenuItems(*controller, selection({3}), false, true))
+                  .contains(QStringLiteral("Agregar nota")));
   // A guarded action in flight holds every change; copying and the extras stay.
   controller->guardedActionInFlight = true;
-  EXPECT_EQ(shown(taskBulkMenuItems(*controller, two, true, true)),
-            (QStringList{QStringLiteral("[2 tareas seleccionadas]"),
-                         QStringLiteral("[Solo tareas · 1 elemento más sin cambios]"), QStringLiteral("Completar-"),
-                         QStringLiteral("Estado-"), QStringLiteral("Urgencia-"), QStringLiteral("Asignar fecha…-"),
-                         QStringLiteral("|"), QStringLiteral("Duplicar-"), QStringLiteral("Posición en el grupo-"),
-                         QStringLiteral("Agregar nota-"), QStringLiteral("Copiar para IA"),
-                         QStringLiteral("Quitar de la selección"), QStringLiteral("Mover a En curso"),
-                         QStringLiteral("|"), QStringLiteral("Enviar a papelera-")}));
+  EXPECT_EQ(
+      shown(taskBulkMenuItems(*controller, two, true, true)),
+      (QStringList{QStringLiteral("[2 tareas seleccionadas]"),
+                   QStringLiteral("[Solo tareas · 1 elemento más sin cambios]"), QStringLiteral("Completar-"),
+                   QStringLiteral("Estado-"), QStringLiteral("Urgencia-"), QStringLiteral("Asignar fecha…-"),
+                   QStringLiteral("|"), QStringLiteral("Duplicar-"), QStringLiteral("Posición en el grupo-"),
+                   QStringLiteral("Agregar nota-"), QStringLiteral("Copiar para IA"),
+                   QStringLiteral("Quitar de la selección"), QStringLiteral("Mover a En curso"),
+                   QStringLiteral("|"), QStringLiteral("Enviar a papelera-")}));
   controller->guardedActionInFlight = false;
 }
 
@@ -100,7 +104,8 @@ TEST_F(TaskBulkMenuTest, TrashDropsTheIdsReportsAndItsUndoRestoresThem) {
   choose(QStringLiteral("Enviar a papelera"));
   const QString report =
       QStringLiteral("2 tareas enviadas a la papelera · 1 elemento que no es tarea sin cambios");
-  ASSERT_TRUE(waitUntil([&] { return toastSays(report); })) << (toast() ? toast()->message().toStdString() : "");
+  ASSERT_TRUE(waitUntil([&] { return toastSays(report); }))
+      << (toast() ? toast()->message().toStdString() : "");
   EXPECT_EQ(toast()->tone(), DvTone::success);
   EXPECT_EQ(toast()->durationMs(), kBulkReportMs);
   EXPECT_EQ(removed, (QSet<QString>{taskId(1), taskId(3)}));
@@ -117,11 +122,12 @@ TEST_F(TaskBulkMenuTest, TrashDropsTheIdsReportsAndItsUndoRestoresThem) {
 TEST_F(TaskBulkMenuTest, CopyForAiSaysHowManyTasks) {
   open();
   QWidget* context = row(taskId(3));
-  startCaught(showTaskBulkMenu(context, *controller, context->mapToGlobal(QPoint(5, 5)), {}, selection({1, 3}, 2),
-                               *taskOf(*controller, taskId(3))),
+  startCaught(showTaskBulkMenu(context, *controller, context->mapToGlobal(QPoint(5, 5)), {},
+                               selection({1, 3}, 2), *taskOf(*controller, taskId(3))),
               "bulk menu in a test");
   choose(QStringLiteral("Copiar para IA"));
-  ASSERT_TRUE(waitUntil([&] { return toastSays(QStringLiteral("Copiado para IA: 2 tareas (solo tareas)")); }));
+  ASSERT_TRUE(
+      waitUntil([&] { return toastSays(QStringLiteral("Copiado para IA: 2 tareas (solo tareas)")); }));
   EXPECT_TRUE(anchorGone());
 }
 

@@ -27,15 +27,15 @@ class TaskMenuItemsTest : public TaskMenuFixture {
 };
 
 TEST_F(TaskMenuItemsTest, EntriesAreEnabledByTheTaskAndTheControllersState) {
-  const QStringList open{QStringLiteral("Completar"),    QStringLiteral("Estado"),
-                         QStringLiteral("Urgencia"),     QStringLiteral("Asignar fecha…"),
-                         QStringLiteral("Duplicar"),     QStringLiteral("Posición en el grupo"),
-                         QStringLiteral("Ir a Focus"),   QStringLiteral("Agregar nota-"),
+  const QStringList open{QStringLiteral("Completar"),      QStringLiteral("Estado"),
+                         QStringLiteral("Urgencia"),       QStringLiteral("Asignar fecha…"),
+                         QStringLiteral("Duplicar"),       QStringLiteral("Posición en el grupo"),
+                         QStringLiteral("Ir a Focus"),     QStringLiteral("Agregar nota-"),
                          QStringLiteral("Copiar para IA"), QStringLiteral("Enviar a papelera")};
-  const QStringList locked{QStringLiteral("Completar-"),    QStringLiteral("Estado-"),
-                           QStringLiteral("Urgencia-"),     QStringLiteral("Asignar fecha…-"),
-                           QStringLiteral("Duplicar"),      QStringLiteral("Posición en el grupo-"),
-                           QStringLiteral("Ir a Focus"),    QStringLiteral("Agregar nota-"),
+  const QStringList locked{QStringLiteral("Completar-"),     QStringLiteral("Estado-"),
+                           QStringLiteral("Urgencia-"),      QStringLiteral("Asignar fecha…-"),
+                           QStringLiteral("Duplicar"),       QStringLiteral("Posición en el grupo-"),
+                           QStringLiteral("Ir a Focus"),     QStringLiteral("Agregar nota-"),
                            QStringLiteral("Copiar para IA"), QStringLiteral("Enviar a papelera-")};
   // Task 3 is pending, alone in its group.
   EXPECT_EQ(itemsOf(task(3)), open);
@@ -89,7 +89,8 @@ TEST_F(TaskMenuItemsTest, ThePositionEntriesFollowTheTasksPlaceInItsGroup) {
   };
   EXPECT_EQ(firstLast(order.front()),
             (QStringList{QStringLiteral("Colocar de primera-"), QStringLiteral("Mandar de último")}));
-  EXPECT_EQ(firstLast(order[1]), (QStringList{QStringLiteral("Colocar de primera"), QStringLiteral("Mandar de último")}));
+  EXPECT_EQ(firstLast(order[1]),
+            (QStringList{QStringLiteral("Colocar de primera"), QStringLiteral("Mandar de último")}));
   EXPECT_EQ(firstLast(order.back()),
             (QStringList{QStringLiteral("Colocar de primera"), QStringLiteral("Mandar de último-")}));
 }
@@ -105,7 +106,12 @@ TEST_F(TaskMenuItemsTest, WidthAndShortcutTextsFollowTheCallersActions) {
   const std::vector<Case> cases = {
       {"nothing", false, false, false, false, kTaskMenuNarrow, {}},
       {"select only", false, false, true, false, kTaskMenuWide, {QStringLiteral("Ctrl+clic")}},
-      {"tab and window", true, true, false, false, kTaskMenuWide,
+      {"tab and window",
+       true,
+       true,
+       false,
+       false,
+       kTaskMenuWide,
        {QStringLiteral("Ctrl+Shift+clic"), QStringLiteral("Ctrl+clic")}},
       {"window with Alt", false, true, false, true, kTaskMenuWide, {QStringLiteral("Ctrl+Alt+clic")}},
   };
@@ -150,8 +156,9 @@ TEST_F(TaskContextMenuTest, DuplicateAndCreateBelowMakeTasksInTheGroup) {
   ASSERT_TRUE(waitUntil([&] { return toastSays(QStringLiteral("Tarea duplicada")); }));
   const std::vector<TaskItem> afterCopy = controller->orderedTasksOf(group);
   ASSERT_EQ(afterCopy.size(), 2U);
-  const auto copy = std::find_if(afterCopy.begin(), afterCopy.end(),
-                                 [](const TaskItem& t) { return t.title.endsWith(QStringLiteral(" (Copia)")); });
+  const auto copy = std::find_if(afterCopy.begin(), afterCopy.end(), [](const TaskItem& t) {
+    return t.title.endsWith(QStringLiteral(" (Copia)"));
+  });
   ASSERT_NE(copy, afterCopy.end());
   EXPECT_TRUE(copy->assignees.empty());
   EXPECT_EQ(copy->status, QStringLiteral("pending"));
@@ -185,7 +192,8 @@ TEST_F(TaskContextMenuTest, DuplicateAndCreateBelowMakeTasksInTheGroup) {
   ASSERT_TRUE(waitUntil([&] {
     const auto now = controller->orderedTasksOf(group);
     return now.size() == 4U && !controller->hasPendingWrites() &&
-           std::none_of(now.begin(), now.end(), [](const TaskItem& t) { return t.id.startsWith(QStringLiteral("tmp_")); });
+           std::none_of(now.begin(), now.end(),
+                        [](const TaskItem& t) { return t.id.startsWith(QStringLiteral("tmp_")); });
   }));
   const std::vector<TaskItem> four = controller->orderedTasksOf(group);
   for (std::size_t i = 0; i < four.size(); ++i)
@@ -221,7 +229,8 @@ TEST_F(TaskContextMenuTest, CopyForAiPutsTheTaskOnTheClipboard) {
   EXPECT_EQ(toast()->tone(), DvTone::success);
   const QString text = QGuiApplication::clipboard()->text();
   EXPECT_TRUE(text.startsWith(QStringLiteral("# Proyecto 4"))) << text.toStdString();
-  EXPECT_TRUE(text.contains(QStringLiteral("- [ ] ") + taskOf(*controller, taskId(3))->title)) << text.toStdString();
+  EXPECT_TRUE(text.contains(QStringLiteral("- [ ] ") + taskOf(*controller, taskId(3))->title))
+      << text.toStdString();
 }
 
 TEST_F(TaskContextMenuTest, TrashThenUndoRestoresTheTask) {
@@ -284,8 +293,8 @@ TEST_F(TaskContextMenuTest, ALongPressOpensTheMenuAndAMovedPressDoesNot) {
   settle();
 
   QTest::mousePress(target, Qt::LeftButton, {}, centre);
-  QMouseEvent move(QEvent::MouseMove, QPointF(centre + QPoint(30, 0)), target->mapToGlobal(QPointF(centre + QPoint(30, 0))),
-                   Qt::NoButton, Qt::LeftButton, {});
+  QMouseEvent move(QEvent::MouseMove, QPointF(centre + QPoint(30, 0)),
+                   target->mapToGlobal(QPointF(centre + QPoint(30, 0))), Qt::NoButton, Qt::LeftButton, {});
   QApplication::sendEvent(target, &move);
   clock.advance(TaskContextMenuRegion::kLongPressMs * 2);
   settle();

@@ -157,8 +157,9 @@ class StatusMenuItems : public ::testing::Test {
   [[nodiscard]] QStringList shown(const TaskItem& task, StatusAllowed allowed = {}) const {
     QStringList out;
     for (const DvMenuItem& item : taskStatusMenuItems(DravelPalette{}, *controller, task, std::move(allowed)))
-      out << (item.kind == DvMenuKind::heading ? QStringLiteral("[") + item.label + QStringLiteral("]")
-                                               : item.label + (item.enabled ? QString() : QStringLiteral("-")));
+      out << (item.kind == DvMenuKind::heading
+                  ? QStringLiteral("[") + item.label + QStringLiteral("]")
+                  : item.label + (item.enabled ? QString() : QStringLiteral("-")));
     return out;
   }
 
@@ -167,7 +168,7 @@ class StatusMenuItems : public ::testing::Test {
 };
 
 TEST_F(StatusMenuItems, OffersTheOwnersStatusesUnderHeadingsWhenTheyApply) {
-  const QStringList withCustom{QStringLiteral("[Pendiente]"),  QStringLiteral("Pendiente"),
+  const QStringList withCustom{QStringLiteral("[Pendiente]"),   QStringLiteral("Pendiente"),
                                QStringLiteral("[En progreso]"), QStringLiteral("Haciendo"),
                                QStringLiteral("En revisión"),   QStringLiteral("[Completada]"),
                                QStringLiteral("Hecho")};
@@ -209,8 +210,8 @@ TEST_F(StatusMenuItems, EntriesCarryTheirValueAndFollowTheAllowedTest) {
   // The task's state rules forbid the review status.
   TaskItem ruled = taskIn("g-own");
   ruled.stateCapabilitiesEnabled = true;
-  ruled.stateCapabilitiesAllowed = QStringList{QStringLiteral("pending"), QStringLiteral("in_progress"),
-                                               QStringLiteral("s-done")};
+  ruled.stateCapabilitiesAllowed =
+      QStringList{QStringLiteral("pending"), QStringLiteral("in_progress"), QStringLiteral("s-done")};
   EXPECT_EQ(shown(ruled), (QStringList{QStringLiteral("[Pendiente]"), QStringLiteral("Pendiente"),
                                        QStringLiteral("[En progreso]"), QStringLiteral("Haciendo"),
                                        QStringLiteral("En revisión-"), QStringLiteral("[Completada]"),

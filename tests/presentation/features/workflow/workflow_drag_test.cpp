@@ -30,7 +30,8 @@ class WorkflowDragTest : public UiTest {
     row = new QWidget(window.get());
     row->setGeometry(200, 200, 300, 40);
     drop = new WorkflowDrop(row, true, [this](const WorkflowRef& ref, bool after) {
-      drops << QStringLiteral("%1:%2").arg(ref.itemId, after ? QStringLiteral("after") : QStringLiteral("before"));
+      drops << QStringLiteral("%1:%2").arg(ref.itemId,
+                                           after ? QStringLiteral("after") : QStringLiteral("before"));
     });
     header = new WorkflowSectionHeader(
         true, true, QStringLiteral("En el radar"),
@@ -38,7 +39,8 @@ class WorkflowDragTest : public UiTest {
           ++toggles;
           header->setCollapsed(!header->collapsed());
         },
-        [this](const WorkflowRef& ref) { drops << QStringLiteral("header:") + ref.itemId; }, {}, window.get());
+        [this](const WorkflowRef& ref) { drops << QStringLiteral("header:") + ref.itemId; }, {},
+        window.get());
     header->setGeometry(200, 400, 300, 36);
     showWindow();
   }
