@@ -26,6 +26,7 @@
 #include "app/ui/overlays/dv_overlay.h"
 #include "tests/presentation/workspace/workspace_device_files.h"
 #include "tests/support/local_workspace_server.h"
+#include "tests/support/screenshot_support.h"
 #include "tests/support/test_support.h"
 #include "tests/support/workspace_load_routes.h"
 
@@ -35,12 +36,7 @@ namespace {
 
 constexpr int kHeight = 800;
 
-void settle() {
-  for (int i = 0; i < 5; ++i) {
-    QApplication::processEvents();
-    QTest::qWait(30);
-  }
-}
+void settle() { test::settleForShot(); }
 
 DvMenuPanel* openMenu(QWidget* window) {
   DvRoute* route = DvOverlayStack::of(window)->top();
@@ -73,8 +69,7 @@ void closeMenus(QWidget* window) {
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);
-  const QString out = argc > 1 ? QString::fromUtf8(argv[1]) : QStringLiteral(".");
-  QDir().mkpath(out);
+  test::ShotWriter shot(test::screenshotFolder(argc, argv));
   test::LocalWorkspaceServer server;
   server.start();
   const QString email = QStringLiteral("ana@example.com");
@@ -101,12 +96,8 @@ int main(int argc, char** argv) {
       screen.show();
       QTest::qWaitForWindowExposed(&screen);
       settle();
-      const auto shot = [&](const QString& name) {
-        settle();
-        const QString path = QStringLiteral("%1/task-menu-%2-%3-%4.png").arg(out, name, theme).arg(width);
-        const bool ok = screen.grab().save(path);
-        failures += ok ? 0 : 1;
-        std::printf("%s %s\n", ok ? "wrote" : "could not write", qPrintable(path));
+      const auto screenShot = [&](const QString& name) {
+        shot(screen, QStringLiteral("task-menu-") + name, theme, width);
       };
       const QList<CanvasTaskRow*> rows = screen.findChildren<CanvasTaskRow*>();
       CanvasTaskRow* row = nullptr;
@@ -124,9 +115,9 @@ int main(int argc, char** argv) {
       const QPoint at = row->rect().center();
       QContextMenuEvent click(QContextMenuEvent::Mouse, at, row->mapToGlobal(at));
       QApplication::sendEvent(row, &click);
-      shot(QStringLiteral("menu"));
+      screenShot(QStringLiteral("menu"));
       if (!choose(&screen, QStringLiteral("Estado"))) std::printf("no status entry\n");
-      shot(QStringLiteral("status-submenu"));
+      screenShot(QStringLiteral("status-submenu"));
       closeMenus(&screen);
 
       // The bulk menu of three tasks and a group, and its report.
@@ -139,17 +130,16 @@ int main(int argc, char** argv) {
       startCaught(showTaskBulkMenu(
                       row, controller, row->mapToGlobal(at), [] {}, selection, row->task()),
                   "bulk menu");
-      shot(QStringLiteral("bulk-menu"));
+      screenShot(QStringLiteral("bulk-menu"));
       if (!choose(&screen, QStringLiteral("Urgencia")) || !choose(&screen, QStringLiteral("Alta")))
         std::printf("no urgency entry\n");
       test::waitUntil([&] { return !controller.hasPendingWrites(); });
-      shot(QStringLiteral("bulk-report"));
+      screenShot(QStringLiteral("bulk-report"));
       closeMenus(&screen);
 
-      // The inline fields in a panel of their own.
-      QWidget panel;
-      DvEnvironment::attach(&panel).setTheme(theme);
-      panel.resize(width, 520);
+      // The inline fields in a window of their own.
+      const std::unique_ptr<QWidget> window = test::screenshotWindow(theme, width, 520);
+      QWidget& panel = *window;
       auto* column = new QVBoxLayout(&panel);
       column->setContentsMargins(24, 24, 24, 24);
       column->setSpacing(16);
@@ -166,20 +156,14 @@ int main(int argc, char** argv) {
                              static_cast<QWidget*>(description), static_cast<QWidget*>(reason)})
         column->addWidget(field);
       column->addStretch(1);
-      panel.show();
-      QTest::qWaitForWindowExposed(&panel);
       // The document title emptied and submitted, the description failing to save.
       emptyTitle->input()->editor()->setFocus();
       emptyTitle->input()->setText(QString());
       QTest::keyClick(emptyTitle->input()->editor(), Qt::Key_Return);
       description->saver().edit(QStringLiteral("Reunir las cifras de ventas."));
       test::await(description->saver().flush());
-      settle();
-      const QString path = QStringLiteral("%1/task-menu-inline-fields-%2-%3.png").arg(out, theme).arg(width);
-      const bool ok = panel.grab().save(path);
-      failures += ok ? 0 : 1;
-      std::printf("%s %s\n", ok ? "wrote" : "could not write", qPrintable(path));
+      shot(panel, QStringLiteral("task-menu-inline-fields"), theme, width);
     }
   }
-  return failures == 0 ? 0 : 1;
+  return failures + shot.failures() == 0 ? 0 : 1;
 }
