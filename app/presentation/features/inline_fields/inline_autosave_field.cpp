@@ -3,7 +3,8 @@
 #include <QFocusEvent>
 #include <QHBoxLayout>
 #include <QKeyEvent>
-#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QTextCursor>
 #include <QTimer>
 
 #include "app/presentation/view_support.h"
@@ -52,8 +53,8 @@ InlineAutosaveField::InlineAutosaveField(InlineAutosaveSettings settings, QWidge
   _input = new DvTextField(this);
   _input->setObjectName(_settings.fieldKey);
   _input->setBare(true);
-  _input->setLines(_settings.singleLine ? 1 : std::max(1, _settings.minLines),
-                   _settings.singleLine ? std::optional<int>(1) : std::nullopt);
+  // Titles wrap and grow too; Enter submits them instead of breaking the line.
+  _input->setLines(std::max(1, _settings.minLines), std::nullopt);
   _input->setText(_settings.value);
   if (!_settings.hint.isEmpty()) _input->setHint(_settings.hint);
   if (_settings.style) _input->setTextStyle(_settings.style);
@@ -88,7 +89,6 @@ InlineAutosaveField::InlineAutosaveField(InlineAutosaveSettings settings, QWidge
     if (QWidget* editor = _input->editor()) editor->setFocusPolicy(Qt::NoFocus);
   } else {
     _input->setOnChanged([this](const QString& text) { _changed(text); });
-    if (_settings.singleLine) _input->setOnSubmitted([this](const QString&) { _submitted(); });
     if (QWidget* editor = _input->editor()) editor->installEventFilter(this);
   }
   connect(_saver, &TextAutosaver::statusChanged, this, [this] { _refreshMark(); });
@@ -107,7 +107,7 @@ void InlineAutosaveField::showEvent(QShowEvent* event) {
   _autofocusDone = true;
   QTimer::singleShot(0, this, [self = QPointer<InlineAutosaveField>(this)] {
     if (!self) return;
-    if (QLineEdit* line = self->_input->lineEdit()) line->selectAll();
+    if (QPlainTextEdit* text = self->_input->textEdit()) text->selectAll();
     if (QWidget* editor = self->_input->editor()) editor->setFocus(Qt::OtherFocusReason);
   });
 }
@@ -117,7 +117,14 @@ void InlineAutosaveField::setValue(const QString& value) {
   _settle();
 }
 
-void InlineAutosaveField::_changed(const QString& text) {
+void InlineAutosaveField::_changed(const QString& typed) {
+  QString text = typed;
+  // A title is one line: a pasted line break becomes a blank.
+  if (_settings.singleLine && text.contains(QLatin1Char('\n'))) {
+    text.replace(QLatin1Char('\n'), QLatin1Char(' '));
+    _input->setText(text);
+    if (QPlainTextEdit* edit = _input->textEdit()) edit->moveCursor(QTextCursor::End);
+  }
   _saver->edit(text);
   if (_error) {
     _error.reset();
@@ -198,9 +205,17 @@ bool InlineAutosaveField::eventFilter(QObject* watched, QEvent* event) {
       _focusLost();
       break;
     case QEvent::KeyPress:
-      if (_settings.singleLine && static_cast<QKeyEvent*>(event)->key() == Qt::Key_Escape) {
-        _escape();
-        return true;
+      if (!_settings.singleLine) break;
+      switch (static_cast<QKeyEvent*>(event)->key()) {
+        case Qt::Key_Escape:
+          _escape();
+          return true;
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+          _submitted();
+          return true;
+        default:
+          break;
       }
       break;
     default:

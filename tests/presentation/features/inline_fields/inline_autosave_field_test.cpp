@@ -189,6 +189,18 @@ TEST_F(InlineAutosaveFieldTest, AFailedSaveShowsItsTextWithARetry) {
   EXPECT_EQ(title->saver().status(), AutosaveStatus::saved);
 }
 
+TEST_F(InlineAutosaveFieldTest, ATitleKeepsToOneLine) {
+  auto* title = show<InlineTaskTitle>(QStringLiteral("Tarea"), true, 600, recorder());
+  focus(title);
+  QTest::keyClick(title->input()->editor(), Qt::Key_End);
+  QApplication::clipboard()->setText(QStringLiteral(" uno\ndos"));
+  QTest::keyClick(title->input()->editor(), Qt::Key_V, Qt::ControlModifier);
+  QTest::keyClick(title->input()->editor(), Qt::Key_Return);
+  wait(100);
+  EXPECT_EQ(title->input()->text(), QStringLiteral("Tarea uno dos"));
+  EXPECT_EQ(saves, QStringList{QStringLiteral("Tarea uno dos")});
+}
+
 TEST_F(InlineAutosaveFieldTest, AReadOnlyTitleNeitherFocusesNorChanges) {
   auto* title = show<InlineTaskTitle>(QStringLiteral("Tarea"), false, 600, recorder());
   EXPECT_FALSE(title->input()->isEnabled());
@@ -205,9 +217,9 @@ TEST_F(InlineAutosaveFieldTest, AutofocusSelectsTheWholeTitle) {
   auto* title = show<InlineDocumentTitle>(
       QStringLiteral("Documento"), true, [&] { submitted = true; }, 600, recorder());
   settle();
-  ASSERT_TRUE(title->input()->lineEdit());
+  ASSERT_TRUE(title->input()->textEdit());
   EXPECT_TRUE(title->input()->hasFocusInside());
-  EXPECT_EQ(title->input()->lineEdit()->selectedText(), QStringLiteral("Documento"));
+  EXPECT_EQ(title->input()->textEdit()->textCursor().selectedText(), QStringLiteral("Documento"));
   QTest::keyClick(title->input()->editor(), Qt::Key_Return);
   EXPECT_TRUE(submitted);
 }
