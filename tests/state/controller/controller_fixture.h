@@ -34,10 +34,13 @@ class CountingStore final : public WorkspaceStore {
   QCoro::Task<> writeAtomic(WorkspaceScope scope, QString record, Json map) override {
     auto inner = _inner;
     const bool snapshot = record == QLatin1String("snapshot");
+    const bool journal = record == QLatin1String("journal");
     co_await inner->writeAtomic(std::move(scope), std::move(record), std::move(map));
     if (snapshot) ++snapshotWrites;
+    if (journal) ++journalWrites;
   }
   int snapshotWrites = 0;
+  int journalWrites = 0;
   // The names of the records read, in order.
   QStringList reads;
 
