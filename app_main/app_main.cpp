@@ -14,6 +14,7 @@
 #include "app/presentation/dravel_app.h"
 #include "app/presentation/features/groups/governance/group_configuration_dialog.h"
 #include "app/presentation/features/groups/governance/group_performance_dialog.h"
+#include "app/presentation/features/focus_timer/focus_timer_bar.h"
 #include "app/presentation/features/task_form/task_form.h"
 #include "app/presentation/features/settings/settings_screen.h"
 #include "app/presentation/features/notes/notes_panel.h"
@@ -83,6 +84,9 @@ WorkspacePresenters presentersFor(DravelController& controller, bool demo) {
   // The form's review button opens the settings, so that presenter is set first.
   presenters.createTask = taskFormPresenter(controller, presenters.openSettings);
   installNotesPresenter(presenters, controller);
+  presenters.focusTimerBar = [&controller](const QString& groupId) -> QWidget* {
+    return new FocusTimerBar(controller, groupId);
+  };
   return presenters;
 }
 
