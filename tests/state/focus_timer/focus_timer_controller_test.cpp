@@ -7,64 +7,14 @@
 
 #include "app/data/demo/fixture_dravel_repository.h"
 #include "app/data/write_drafts.h"
-#include "tests/state/controller/controller_fixture.h"
+#include "tests/state/focus_timer/focus_timer_fixture.h"
 
 namespace dravel::test {
 namespace {
 
-constexpr std::int64_t kBooked = 90'000;
+constexpr std::int64_t kBooked = kBookedMs;
 
-class FocusTimerTest : public ControllerFixture {
- protected:
-  void SetUp() override {
-    ControllerFixture::SetUp();
-    // A second task in the first group, never timed.
-    Json& rows = server.collection(QStringLiteral("tasks"));
-    Json bare = rows[taskId(0).toStdString()];
-    bare["id"] = bareTask().toStdString();
-    bare["title"] = "Informe";
-    bare["timerElapsed"] = nullptr;
-    rows[bareTask().toStdString()] = bare;
-  }
-
-  [[nodiscard]] QString bareTask() const { return userId + QStringLiteral("-task-bare"); }
-  [[nodiscard]] QString group() const { return groupId(0); }
-
-  // Signed in, with its queue restored and nothing in flight.
-  [[nodiscard]] std::unique_ptr<DravelController> ready() {
-    auto controller = signedIn();
-    EXPECT_TRUE(waitUntil([&] { return controller->queue && controller->queue->restored(); }));
-    EXPECT_TRUE(waitUntil([&] { return !controller->_flushInFlight && !controller->refreshing; }));
-    return controller;
-  }
-
-  [[nodiscard]] std::unique_ptr<FocusTimerController> timerFor(DravelController& controller,
-                                                               const QString& groupId = {}) {
-    auto timer = std::make_unique<FocusTimerController>(controller, groupId.isEmpty() ? group() : groupId);
-    await(timer->load());
-    return timer;
-  }
-
-  // Runs the timer on `task` for `ms` and pauses it.
-  void work(FocusTimerController& timer, const QString& task, std::int64_t ms) {
-    ASSERT_TRUE(await(timer.setTask(task)));
-    ASSERT_TRUE(await(timer.toggle()));
-    clock.advance(ms);
-    ASSERT_TRUE(await(timer.toggle()));
-    ASSERT_EQ(timer.session.workMs, ms);
-  }
-
-  void setElapsed(DravelController& controller, const QString& id, std::optional<Json> value) {
-    auto rows = controller.tasks.values();
-    for (auto& row : rows)
-      if (row.id == id) row.timerElapsed = value;
-    controller.tasks = RowList<TaskItem>::of(std::move(rows));
-  }
-
-  [[nodiscard]] QString timePath() const {
-    return QStringLiteral("/api/tasks/") + encodePathComponent(bareTask()) + QStringLiteral("/time");
-  }
-};
+class FocusTimerTest : public FocusTimerFixture {};
 
 // ---- Persistence ----
 
