@@ -89,6 +89,19 @@ class WarningBox final : public QWidget {
   }
 };
 
+// `widget` under `top` pixels of room that go with it when it is hidden:
+// show or hide the box it returns.
+QWidget* withRoom(QWidget* widget, int top) {
+  auto* box = new QWidget;
+  auto* column = new QVBoxLayout(box);
+  column->setContentsMargins(0, top, 0, 0);
+  column->setSpacing(0);
+  column->addWidget(widget);
+  return box;
+}
+
+void reveal(QWidget* widget, bool shown) { widget->parentWidget()->setVisible(shown); }
+
 bool signedInWithGroup(const DravelController* controller, const QString& groupId) {
   return controller && controller->user &&
          controller->groups.find([&](const TaskGroup& group) { return group.id == groupId; });
@@ -341,20 +354,19 @@ void FocusTimerDialog::_build() {
   _discardConfirm->setObjectName(QStringLiteral("focus-timer-discard-confirm"));
   discardFlow->addWidget(_discardConfirm);
   discard->addWidget(discardRow);
-  main->addSpacing(12);
-  main->addWidget(_discardBox);
+  main->addWidget(withRoom(_discardBox, 12));
 
   // 10. Pending booking.
   _reviewPanel = new TimerReviewPanel(*_timer, *_controller, _groupId);
-  main->addSpacing(12);
-  main->addWidget(_reviewPanel);
+  main->addWidget(withRoom(_reviewPanel, 16));
   _reviewUnavailable = note(QStringLiteral("focus-timer-review-unavailable"), kNoteSize, DvColorRole::warning);
   _reviewUnavailable->setText(kResourceGone);
-  main->addWidget(_reviewUnavailable);
+  main->addWidget(withRoom(_reviewUnavailable, 12));
 
   // 11 to 13. Error, invalid total, storage note.
-  main->addSpacing(kGap);
-  auto* errorRow = new QHBoxLayout;
+  _errorRow = new QWidget;
+  auto* errorRow = new QHBoxLayout(_errorRow);
+  errorRow->setContentsMargins(0, 12, 0, 0);
   errorRow->setSpacing(kGap);
   _error = note(QStringLiteral("focus-timer-error"), kNoteSize, DvColorRole::warning);
   errorRow->addWidget(_error, 1);
@@ -362,13 +374,13 @@ void FocusTimerDialog::_build() {
                                      DvButtonVariant::ghost, DvButtonSize::sm);
   _closeWithoutSaving->setObjectName(QStringLiteral("focus-timer-close-without-saving"));
   errorRow->addWidget(_closeWithoutSaving, 0, Qt::AlignTop);
-  main->addLayout(errorRow);
+  main->addWidget(_errorRow);
   _invalidTotal = note(QStringLiteral("focus-timer-invalid-total"), kNoteSize, DvColorRole::warning);
   _invalidTotal->setText(kInvalidTotal);
-  main->addWidget(_invalidTotal);
+  main->addWidget(withRoom(_invalidTotal, kGap));
   _noStorage = note(QStringLiteral("focus-timer-no-storage"), kStorageNoteSize);
   _noStorage->setText(kNoStorage);
-  main->addWidget(_noStorage);
+  main->addWidget(withRoom(_noStorage, kGap));
 }
 
 void FocusTimerDialog::_run(QCoro::Task<bool> task, const char* what) { startCaught(discardResult(std::move(task)), what); }
@@ -436,20 +448,20 @@ void FocusTimerDialog::sync() {
     sync();
   }));
 
-  _discardBox->setVisible(_confirmingDiscard);
+  reveal(_discardBox, _confirmingDiscard);
   _discardConfirm->setOnPressed(isBusy ? DvPressable::Action()
                                        : DvPressable::Action([this] { startCaught(_discard(), "focus timer discard"); }));
 
   const bool panel = timer.pendingOperation().has_value();
-  _reviewPanel->setVisible(panel);
+  reveal(_reviewPanel, panel);
   if (panel) _reviewPanel->sync();
-  _reviewUnavailable->setVisible(!panel && timer._pendingOperation().has_value());
+  reveal(_reviewUnavailable, !panel && timer._pendingOperation().has_value());
 
-  _error->setVisible(timer.error.has_value());
+  _errorRow->setVisible(timer.error.has_value() || _closeFailed);
   _error->setText(timer.error.value_or(QString()));
   _closeWithoutSaving->setVisible(_closeFailed);
-  _invalidTotal->setVisible(timer.invalidTaskTotal());
-  _noStorage->setVisible(!durableStorage(*_controller));
+  reveal(_invalidTotal, timer.invalidTaskTotal());
+  reveal(_noStorage, !durableStorage(*_controller));
   updateGeometry();
 }
 

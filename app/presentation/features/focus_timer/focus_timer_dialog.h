@@ -117,6 +117,7 @@ class FocusTimerDialog final : public QWidget {
   DvButton* _discardConfirm = nullptr;
   TimerReviewPanel* _reviewPanel = nullptr;
   DvLabel* _reviewUnavailable = nullptr;
+  QWidget* _errorRow = nullptr;
   DvLabel* _error = nullptr;
   DvButton* _closeWithoutSaving = nullptr;
   DvLabel* _invalidTotal = nullptr;
