@@ -4,7 +4,6 @@
 // of a booking, light and dark, at 1280 and 640 logical pixels wide,
 // against the local workspace server, for a person to look at.
 #include <QApplication>
-#include <QDir>
 #include <QTemporaryDir>
 #include <QTest>
 #include <cstdio>
@@ -20,6 +19,7 @@
 #include "app/ui/foundation/dv_environment.h"
 #include "app/ui/overlays/dv_overlay.h"
 #include "tests/support/local_workspace_server.h"
+#include "tests/support/screenshot_support.h"
 #include "tests/support/test_support.h"
 #include "tests/support/workspace_load_routes.h"
 
@@ -28,20 +28,6 @@ using namespace dravel;
 namespace {
 
 constexpr int kHeight = 900;
-
-void settle() {
-  for (int i = 0; i < 6; ++i) {
-    QApplication::processEvents();
-    QTest::qWait(30);
-  }
-}
-
-bool save(QWidget& window, const QString& path) {
-  settle();
-  const bool ok = window.grab().save(path);
-  std::printf("%s %s\n", ok ? "wrote" : "FAILED", qPrintable(path));
-  return ok;
-}
 
 void place(QWidget& window, QWidget& bar, int row) {
   bar.adjustSize();
@@ -54,8 +40,7 @@ void place(QWidget& window, QWidget& bar, int row) {
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);
-  const QString out = argc > 1 ? QString::fromUtf8(argv[1]) : QStringLiteral(".");
-  QDir().mkpath(out);
+  test::ShotWriter shot(test::screenshotFolder(argc, argv));
   test::LocalWorkspaceServer server;
   server.start();
   const QString email = QStringLiteral("ana@example.com");
@@ -95,19 +80,10 @@ int main(int argc, char** argv) {
         test::await(controller.queue->enqueueFocusTime(groupOf(2), session.taskId, ana, Json(60'000), stored, false)));
   }
 
-  int failures = 0;
   for (const QString theme : {QStringLiteral("light"), QStringLiteral("dark")}) {
     for (const int width : {1280, 640}) {
-      const QString suffix = QStringLiteral("-%1-%2.png").arg(theme).arg(width);
-      QWidget window;
-      DvEnvironment::attach(&window).setTheme(theme);
-      DvEnvironment::of(&window).setReducedMotion(true);
-      QPalette background = window.palette();
-      background.setColor(QPalette::Window, DravelPalette::named(theme).bg);
-      window.setPalette(background);
-      window.setAutoFillBackground(true);
-      window.resize(width, kHeight);
-      window.show();
+      const auto shown = test::screenshotWindow(theme, width, kHeight);
+      QWidget& window = *shown;
       AppLifecycleSource lifecycle;
 
       auto* free = new FocusTimerBar(controller, groupOf(0), lifecycle, &window);
@@ -125,22 +101,22 @@ int main(int argc, char** argv) {
       static_cast<void>(test::await(freeTimer.toggle()));
       clock.advance(kFocusWorkMs);
       test::waitUntil([&] { return !pomodoroTimer.saving && !freeTimer.saving; });
-      settle();
+      test::settleForShot();
       place(window, *free, 0);
       place(window, *pomodoro, 1);
-      failures += !save(window, out + QStringLiteral("/bar") + suffix);
+      shot(window, QStringLiteral("bar"), theme, width);
 
       // The dialog with time to book.
       static_cast<void>(test::await(freeTimer.toggle()));
       free->open();
-      settle();
-      failures += !save(window, out + QStringLiteral("/dialog-to-book") + suffix);
+      test::settleForShot();
+      shot(window, QStringLiteral("dialog-to-book"), theme, width);
       if (DvRoute* route = DvOverlayStack::of(&window)->top()) {
         if (auto* reset = route->findChild<DvPressable*>(QStringLiteral("focus-timer-reset"))) reset->activate();
       }
-      failures += !save(window, out + QStringLiteral("/dialog-discard") + suffix);
+      shot(window, QStringLiteral("dialog-discard"), theme, width);
       DvOverlayStack::of(&window)->closeRoutesAboveFirst();
-      settle();
+      test::settleForShot();
 
       // A booking under review.
       controller.offline = true;
@@ -151,25 +127,25 @@ int main(int argc, char** argv) {
       controller.offline = false;
       static_cast<void>(test::await(pending->timer().review()));
       pending->open();
-      settle();
-      failures += !save(window, out + QStringLiteral("/dialog-review") + suffix);
+      test::settleForShot();
+      shot(window, QStringLiteral("dialog-review"), theme, width);
       DvOverlayStack::of(&window)->closeRoutesAboveFirst();
-      settle();
+      test::settleForShot();
       delete pending;
 
       // The private review of that booking.
       auto reviewing = showFocusTimePrivateReview(&window, controller, groupOf(2));
-      settle();
+      test::settleForShot();
       if (DvRoute* route = DvOverlayStack::of(&window)->top()) {
         if (auto* card = route->findChild<FocusTimePrivateReviewCard*>()) static_cast<void>(test::await(card->review().review()));
       }
-      failures += !save(window, out + QStringLiteral("/private-review") + suffix);
+      shot(window, QStringLiteral("private-review"), theme, width);
       DvOverlayStack::of(&window)->closeRoutesAboveFirst();
-      settle();
+      test::settleForShot();
       delete free;
       delete pomodoro;
-      settle();
+      test::settleForShot();
     }
   }
-  return failures == 0 ? 0 : 1;
+  return shot.failures() == 0 ? 0 : 1;
 }
