@@ -6,18 +6,20 @@
 #include <cstdio>
 #include <memory>
 
+#include "app/editor/host/dravel_editor_host.h"
 #include "app/platform/diagnostics.h"
 #include "app/platform/external_actions.h"
 #include "app/platform/native_method_channel.h"
 #include "app/platform/window_channel.h"
 #include "app/platform/windows_self_updater.h"
 #include "app/presentation/dravel_app.h"
+#include "app/presentation/features/focus_timer/focus_time_private_review.h"
+#include "app/presentation/features/focus_timer/focus_timer_bar.h"
 #include "app/presentation/features/groups/governance/group_configuration_dialog.h"
 #include "app/presentation/features/groups/governance/group_performance_dialog.h"
-#include "app/presentation/features/focus_timer/focus_timer_bar.h"
-#include "app/presentation/features/task_form/task_form.h"
-#include "app/presentation/features/settings/settings_screen.h"
 #include "app/presentation/features/notes/notes_panel.h"
+#include "app/presentation/features/settings/settings_screen.h"
+#include "app/presentation/features/task_form/task_form.h"
 #include "app/presentation/ui_scale.h"
 #include "app/presentation/view_support.h"
 #include "app/state/controller/create_dravel_controller.h"
@@ -75,8 +77,12 @@ WorkspacePresenters presentersFor(DravelController& controller, bool demo) {
   presenters.showGroupConfig = [&controller](QWidget* context, const TaskGroup& group) {
     startCaught(showGroupConfigDialog(context, controller, group), "group configuration dialog");
   };
-  presenters.openSettings = [&controller, demo](QWidget* context, int initialSection) {
-    startCaught(showSettingsDialog(context, controller, demo, initialSection), "settings dialog");
+  SettingsDialogOptions settings;
+  settings.reviewFocusTime = [&controller](QWidget* context, const QString& focusGroupId) {
+    startCaught(showFocusTimePrivateReview(context, controller, focusGroupId), "private focus review");
+  };
+  presenters.openSettings = [&controller, demo, settings](QWidget* context, int initialSection) {
+    startCaught(showSettingsDialog(context, controller, demo, initialSection, settings), "settings dialog");
   };
   presenters.showGroupPerformance = [&controller](QWidget* context, const TaskGroup& group) {
     startCaught(showGroupPerformanceDialog(context, controller, group), "group performance dialog");
@@ -121,6 +127,7 @@ bool startApplication(const QStringList& arguments, bool demo, MainWindow& windo
     return false;
   }
   startPlatformServices(*qApp);
+  startCaught(warmUpEditorWebView(), "warm-up of the editor's web view");
   startCaught(startMainWindow(&window, demo, host), "start of the main window");
   return true;
 }
@@ -132,6 +139,8 @@ int runApplication(const QStringList& arguments, bool demo) {
   static int toolkitArgc = 1;
   static char programName[] = "dravel";
   static char* toolkitArgv[] = {programName, nullptr};
+  // The editor's web view shares the toolkit's GL contexts; set before the application.
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication application(toolkitArgc, toolkitArgv);
   MainWindow window;
   if (!startApplication(arguments, demo, window, nullptr)) return 0;
