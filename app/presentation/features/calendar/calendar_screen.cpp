@@ -13,6 +13,7 @@
 #include "app/presentation/view_support.h"
 #include "app/state/controller/dravel_controller.h"
 #include "app/ui/controls/dv_label.h"
+#include "app/ui/controls/dv_scroll_bar.h"
 #include "app/ui/controls/dv_surface.h"
 #include "app/ui/controls/dv_text_field.h"
 #include "app/ui/controls/dv_toggles.h"
@@ -61,6 +62,7 @@ CalendarScreen::CalendarScreen(DravelController& controller, CalendarScreenOptio
   _scroll->setFrameShape(QFrame::NoFrame);
   _scroll->setWidgetResizable(true);
   _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  _scroll->setVerticalScrollBar(new DvScrollBar(Qt::Vertical));
   _scroll->viewport()->setAutoFillBackground(false);
   outer->addWidget(_scroll);
 

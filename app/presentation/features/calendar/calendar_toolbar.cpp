@@ -60,6 +60,7 @@ class StateDot final : public QWidget {
     setFixedSize(8, 8);
     setAttribute(Qt::WA_TransparentForMouseEvents);
   }
+  [[nodiscard]] QSize sizeHint() const override { return {8, 8}; }
 
  protected:
   void paintEvent(QPaintEvent*) override {
