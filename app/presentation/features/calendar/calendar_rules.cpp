@@ -29,12 +29,21 @@ std::optional<QString> dateOf(const std::optional<QString>& due) {
 }
 
 std::optional<QString> validDate(const std::optional<QString>& due) {
-  static const QRegularExpression shape(QStringLiteral("^\\d{4}-\\d{2}-\\d{2}$"));
   const std::optional<QString> key = dateOf(due);
-  if (!key || !shape.match(*key).hasMatch()) return std::nullopt;
-  // A real day survives the round trip through a UTC instant; 2026-02-30 does not.
-  const QDateTime instant = QDateTime::fromString(*key + QStringLiteral("T00:00:00Z"), Qt::ISODate);
-  if (!instant.isValid() || !instant.toUTC().toString(Qt::ISODate).startsWith(*key)) return std::nullopt;
+  if (!key) return std::nullopt;
+  // "yyyy-MM-dd" in ASCII digits, naming a day that exists (2026-02-30 does not).
+  const QString& k = *key;
+  const auto digit = [&k](int i) { return k[i] >= u'0' && k[i] <= u'9'; };
+  for (int i : {0, 1, 2, 3, 5, 6, 8, 9})
+    if (!digit(i)) return std::nullopt;
+  if (k[4] != u'-' || k[7] != u'-') return std::nullopt;
+  const auto number = [&k](int from, int count) {
+    int n = 0;
+    for (int i = from; i < from + count; ++i) n = n * 10 + (k[i].unicode() - u'0');
+    return n;
+  };
+  const int year = number(0, 4);
+  if (year < 1 || !QDate::isValid(year, number(5, 2), number(8, 2))) return std::nullopt;
   return key;
 }
 
@@ -70,7 +79,7 @@ const QString& weekdayShort(int weekday) {
   return names[static_cast<std::size_t>(std::clamp(weekday, 1, 7) - 1)];
 }
 
-std::vector<CalendarItem> scopedItems(const RowList<CalendarItem>& items, const QString& me,
+std::vector<const CalendarItem*> scopedItems(const RowList<CalendarItem>& items, const QString& me,
                                       const CalendarFilters& filters, const QString& mode,
                                       const QString& todayKey,
                                       const std::function<QString(const QString&)>& resolve) {
@@ -83,12 +92,16 @@ std::vector<CalendarItem> scopedItems(const RowList<CalendarItem>& items, const 
   const QSet<QString> groups = resolved(filters.groupFilter);
   const QSet<QString> assignees = resolved(filters.assigneeFilter);
   const QString search = filters.search.trimmed().toLower();
-  std::vector<CalendarItem> out;
+  const QString& wanted = filters.statusFilter;
+  const bool anyStatus = wanted == QLatin1String("all");
+  const bool wantsPending = wanted == kPending;
+  const bool wantsInProgressAgenda = wanted == kInProgress && mode == QLatin1String(kModeAgenda);
+  std::vector<const CalendarItem*> out;
+  out.reserve(items.size());
   for (const CalendarItem& item : items) {
     if (item.status == kTrash) continue;
     const QStringList& ids = item.assigneeUserIds;
-    const bool mine = ids.contains(me) || (ids.isEmpty() && item.userId == me);
-    if (filters.onlyMine && !mine) continue;
+    if (filters.onlyMine && !(ids.contains(me) || (ids.isEmpty() && item.userId == me))) continue;
     if (!groups.isEmpty() && !groups.contains(item.groupId.value_or(QString::fromLatin1(kUngrouped)))) continue;
     if (!assignees.isEmpty()) {
       const bool byId = std::any_of(ids.begin(), ids.end(), [&](const QString& id) { return assignees.contains(id); });
@@ -96,14 +109,12 @@ std::vector<CalendarItem> scopedItems(const RowList<CalendarItem>& items, const 
       const bool others = !ids.isEmpty() && !ids.contains(me) && assignees.contains(QString::fromLatin1(kOtherAssignees));
       if (!byId && !unassigned && !others) continue;
     }
-    const QString& wanted = filters.statusFilter;
-    if (wanted != QLatin1String("all") && wanted != calendarState(item, todayKey) &&
-        !(wanted == kPending && item.status == kPending) &&
-        !(wanted == kInProgress && mode == QLatin1String(kModeAgenda) && item.status == kInProgress)) {
+    if (!anyStatus && wanted != calendarState(item, todayKey) && !(wantsPending && item.status == kPending) &&
+        !(wantsInProgressAgenda && item.status == kInProgress)) {
       continue;
     }
-    if (!lowered(item.title).contains(search)) continue;
-    out.push_back(item);
+    if (!search.isEmpty() && !lowered(item.title).contains(search)) continue;
+    out.push_back(&item);
   }
   return out;
 }
@@ -144,25 +155,27 @@ Period stepPeriod(const QString& mode, const Period& now, int direction) {
   return {QDate(day.year(), day.month(), 1), day};
 }
 
-ItemVisual visualOf(const DravelPalette& palette, const RowList<CustomStatus>& statuses, const CalendarItem& item,
-                    const TaskItem* task, const QString& todayKey) {
+ItemVisual visualOf(const DravelPalette& palette, const std::vector<CustomStatus>& statuses,
+                    const CalendarItem& item, const TaskItem* task, const QString& todayKey) {
   const QString status = item.status == kTrash ? kPending : item.status;
   std::optional<QString> customId =
       task && task->status == item.status ? task->customStatusId : item.customStatusId;
-  std::vector<CustomStatus> catalogue(statuses.begin(), statuses.end());
+  const std::vector<CustomStatus>* catalogue = &statuses;
+  std::vector<CustomStatus> own;
   if (customId) {
     const CustomStatus* found = nullptr;
-    for (const CustomStatus& s : catalogue)
+    for (const CustomStatus& s : statuses)
       if (s.id == *customId) found = &s;
     if (!found && item.customStatus && item.customStatus->id == *customId) {
       // The status came with the row: a catalogue of that one status.
-      catalogue = {*item.customStatus};
-      found = &catalogue.front();
+      own = {*item.customStatus};
+      catalogue = &own;
+      found = &own.front();
     }
     if (found && found->category != status) customId.reset();
   }
   ItemVisual out;
-  out.visual = statusVisualFor(palette, catalogue, status, customId);
+  out.visual = statusVisualFor(palette, *catalogue, status, customId);
   out.overdue = calendarState(item, todayKey) == kOverdue;
   if (out.overdue && !out.visual.customStatus) {
     out.visual.color = QColor::fromRgba(kOverdueRed);
@@ -239,10 +252,10 @@ QString initialsOf(const QString& text) {
   return firstClusters(trimmed, 2).toUpper();
 }
 
-QHash<QString, FocusAssignee> knownAssignees(const std::vector<CalendarItem>& items) {
+QHash<QString, FocusAssignee> knownAssignees(const std::vector<const CalendarItem*>& items) {
   QHash<QString, FocusAssignee> known;
-  for (const CalendarItem& item : items)
-    for (const FocusAssignee& assignee : item.assignees) known.insert(assignee.id, assignee);
+  for (const CalendarItem* item : items)
+    for (const FocusAssignee& assignee : item->assignees) known.insert(assignee.id, assignee);
   return known;
 }
 
@@ -317,34 +330,36 @@ QString groupHeaderLabel(bool open, const QString& name, const std::vector<int>&
          QStringLiteral(": ") + parts.join(QStringLiteral(", "));
 }
 
-std::vector<CalendarItem> agendaItems(const std::vector<CalendarItem>& scoped, const QString& range, bool embedded,
-                                      const QDate& today) {
+std::vector<const CalendarItem*> agendaItems(const std::vector<const CalendarItem*>& scoped, const QString& range,
+                                            bool embedded, const QDate& today) {
   const QString todayKey = keyFor(today);
   const QString sundayKey = keyFor(today.addDays(7 - today.dayOfWeek()));
-  std::vector<CalendarItem> out;
-  for (const CalendarItem& item : scoped) {
-    const std::optional<QString> key = dateOf(item.dueDate);
+  std::vector<std::pair<QString, const CalendarItem*>> keyed;
+  for (const CalendarItem* item : scoped) {
+    const std::optional<QString> key = dateOf(item->dueDate);
     if (!embedded) {
       if (range == QLatin1String("undated")) {
         if (key) continue;
       } else {
         if (!key) continue;
         if (range == QLatin1String("week") && *key > sundayKey) continue;
-        if (*key < todayKey && item.status == kCompleted) continue;
+        if (*key < todayKey && item->status == kCompleted) continue;
       }
     }
-    out.push_back(item);
+    keyed.emplace_back(key.value_or(QString()), item);
   }
-  std::stable_sort(out.begin(), out.end(), [](const CalendarItem& a, const CalendarItem& b) {
-    return dateOf(a.dueDate).value_or(QString()) < dateOf(b.dueDate).value_or(QString());
-  });
+  // By date key as text, an undated item counting as ""; one date keeps the scoped order.
+  std::stable_sort(keyed.begin(), keyed.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
+  std::vector<const CalendarItem*> out;
+  out.reserve(keyed.size());
+  for (const auto& entry : keyed) out.push_back(entry.second);
   return out;
 }
 
-QStringList agendaSections(const std::vector<CalendarItem>& items) {
+QStringList agendaSections(const std::vector<const CalendarItem*>& items) {
   QStringList keys;
-  for (const CalendarItem& item : items) {
-    const QString key = dateOf(item.dueDate).value_or(QString());
+  for (const CalendarItem* item : items) {
+    const QString key = dateOf(item->dueDate).value_or(QString());
     if (keys.isEmpty() || keys.back() != key) keys << key;
   }
   return keys;

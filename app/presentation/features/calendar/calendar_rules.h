@@ -56,7 +56,7 @@ struct CalendarFilters {
 
 // The items a page of its own shows, in the controller's order. `resolve`
 // maps an id the filters kept to the one the server gave it since.
-[[nodiscard]] std::vector<CalendarItem> scopedItems(const RowList<CalendarItem>& items, const QString& me,
+[[nodiscard]] std::vector<const CalendarItem*> scopedItems(const RowList<CalendarItem>& items, const QString& me,
                                                     const CalendarFilters& filters, const QString& mode,
                                                     const QString& todayKey,
                                                     const std::function<QString(const QString&)>& resolve = {});
@@ -80,7 +80,7 @@ struct ItemVisual {
   bool overdue = false;
   StatusVisual visual;
 };
-[[nodiscard]] ItemVisual visualOf(const DravelPalette& palette, const RowList<CustomStatus>& statuses,
+[[nodiscard]] ItemVisual visualOf(const DravelPalette& palette, const std::vector<CustomStatus>& statuses,
                                   const CalendarItem& item, const TaskItem* task, const QString& todayKey);
 // The colour at 11 % (dark) or 7 % (light).
 [[nodiscard]] QColor tint(const QColor& color, const DravelPalette& palette);
@@ -111,7 +111,7 @@ struct AssigneeGroup {
   std::vector<const CalendarItem*> items;
 };
 // The assignees of all items by id, later records winning.
-[[nodiscard]] QHash<QString, FocusAssignee> knownAssignees(const std::vector<CalendarItem>& items);
+[[nodiscard]] QHash<QString, FocusAssignee> knownAssignees(const std::vector<const CalendarItem*>& items);
 // The rows of one date by assignee: me first, then the others by name, then "Sin responsable".
 [[nodiscard]] std::vector<AssigneeGroup> assigneeGroups(const std::vector<const CalendarItem*>& items,
                                                         const QString& me,
@@ -125,9 +125,9 @@ struct AssigneeGroup {
 
 // The agenda's items, sorted by date key ("" first) and the date keys of
 // its sections in order.
-[[nodiscard]] std::vector<CalendarItem> agendaItems(const std::vector<CalendarItem>& scoped, const QString& range,
-                                                    bool embedded, const QDate& today);
-[[nodiscard]] QStringList agendaSections(const std::vector<CalendarItem>& items);
+[[nodiscard]] std::vector<const CalendarItem*> agendaItems(const std::vector<const CalendarItem*>& scoped,
+                                                          const QString& range, bool embedded, const QDate& today);
+[[nodiscard]] QStringList agendaSections(const std::vector<const CalendarItem*>& items);
 
 struct FilterOption {
   QString id;

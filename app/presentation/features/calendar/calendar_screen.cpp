@@ -44,7 +44,9 @@ QCoro::Task<> savingGrouping(QPointer<CalendarScreen> screen, DravelController* 
 CalendarScreen::CalendarScreen(DravelController& controller, CalendarScreenOptions options, QWidget* parent)
     : QWidget(parent), _controller(controller), _options(std::move(options)) {
   setObjectName(QStringLiteral("calendar-screen"));
-  const QDate now = today();
+  _today = _clockDate();
+  _todayKey = calendar::keyFor(_today);
+  const QDate now = _today;
   _visibleMonth = QDate(now.year(), now.month(), 1);
   _selectedDay = now;
   if (_options.initialMode) {
@@ -119,7 +121,7 @@ CalendarScreen::CalendarScreen(DravelController& controller, CalendarScreenOptio
 
 CalendarScreen::~CalendarScreen() = default;
 
-QDate CalendarScreen::today() const {
+QDate CalendarScreen::_clockDate() const {
   const Clock& clock = _options.clock ? *_options.clock : SystemClock::instance();
   return QDateTime::fromMSecsSinceEpoch(clock.nowMs()).date();
 }
@@ -128,6 +130,17 @@ QString CalendarScreen::effectiveMode() const {
   if (embedded() && _options.focusFilters && _options.focusFilters->dateScope == FocusDateScope::undated)
     return QString::fromLatin1(calendar::kModeAgenda);
   return _mode;
+}
+
+const std::vector<const CalendarItem*>& CalendarScreen::itemsOn(const QString& dateKey) const {
+  static const std::vector<const CalendarItem*> none;
+  const auto found = _byDay.constFind(QStringView(dateKey));
+  return found == _byDay.constEnd() ? none : found.value();
+}
+
+const QHash<QString, FocusAssignee>& CalendarScreen::known() {
+  if (!_known) _known = calendar::knownAssignees(_scoped);
+  return *_known;
 }
 
 QString CalendarScreen::me() const { return _controller.user ? _controller.user->id : QString(); }
@@ -152,14 +165,22 @@ void CalendarScreen::_resetForSession() {
 const TaskItem* CalendarScreen::taskOf(const CalendarItem& item) {
   if (!_taskIndexSource || !_taskIndexSource->sameAs(_controller.tasks)) {
     _taskIndex.clear();
-    for (const TaskItem& task : _controller.tasks) _taskIndex.insert(indexKey(task.userId, task.id), &task);
+    _taskIndex.reserve(static_cast<qsizetype>(_controller.tasks.size()));
+    for (const TaskItem& task : _controller.tasks) _taskIndex.insert(task.id, &task);
     _taskIndexSource = _controller.tasks;
   }
-  return _taskIndex.value(indexKey(item.userId, item.id), nullptr);
+  // Of two tasks with one key, the later wins: the multi-hash lists the latest first.
+  for (auto it = _taskIndex.constFind(item.id); it != _taskIndex.constEnd() && it.key() == item.id; ++it)
+    if ((*it)->userId == item.userId) return *it;
+  return nullptr;
 }
 
 calendar::ItemVisual CalendarScreen::visualOf(const CalendarItem& item) {
-  return calendar::visualOf(DravelPalette::of(this), _controller.statuses, item, taskOf(item), todayKey());
+  if (!_statusSource || !_statusSource->sameAs(_controller.statuses)) {
+    _statuses.assign(_controller.statuses.begin(), _controller.statuses.end());
+    _statusSource = _controller.statuses;
+  }
+  return calendar::visualOf(DravelPalette::of(this), _statuses, item, taskOf(item), todayKey());
 }
 
 std::optional<CalendarDrag> CalendarScreen::dragFor(const CalendarItem& item) const {
@@ -175,9 +196,13 @@ bool CalendarScreen::canSchedule(const CalendarDrag& drag) {
   probe.userId = drag.ownerId;
   const TaskItem* task = taskOf(probe);
   if (!task) return false;
-  const bool listed = std::any_of(_scoped.begin(), _scoped.end(), [&drag](const CalendarItem& item) {
-    return item.id == drag.taskId && item.userId == drag.ownerId && item.canEdit;
-  });
+  if (!_scopedIndex) {
+    _scopedIndex.emplace();
+    _scopedIndex->reserve(static_cast<qsizetype>(_scoped.size()));
+    for (const CalendarItem* item : _scoped) _scopedIndex->insert(indexKey(item->userId, item->id), item);
+  }
+  const CalendarItem* item = _scopedIndex->value(indexKey(drag.ownerId, drag.taskId), nullptr);
+  const bool listed = item && item->canEdit;
   // A task window's controller answers for its own task and rights.
   return listed && _controller.canEditTask(*task);
 }
@@ -203,6 +228,16 @@ void CalendarScreen::openTask(const TaskItem& task) {
 }
 
 void CalendarScreen::sync() {
+  _today = _clockDate();
+  _todayKey = calendar::keyFor(_today);
+  if (!_generationStatuses || !_generationStatuses->sameAs(_controller.statuses) || !_generationGroups ||
+      !_generationGroups->sameAs(_controller.groups)) {
+    _generationStatuses = _controller.statuses;
+    _generationGroups = _controller.groups;
+    ++_statusGeneration;
+  }
+  _generation = _todayKey + _controller.sessionKey() + QString::number(_statusGeneration) +
+                (DravelPalette::of(this).isDark ? u'd' : u'l');
   _resetForSession();
   // Ids the server replaced since they were picked.
   const auto resolved = [this](const QSet<QString>& ids) {
@@ -212,12 +247,19 @@ void CalendarScreen::sync() {
   };
   _filters.groupFilter = resolved(_filters.groupFilter);
   _filters.assigneeFilter = resolved(_filters.assigneeFilter);
+  _scopedIndex.reset();
+  _itemsSource = _controller.calendarItems;
   if (embedded() && _options.focusFilters) {
-    _scoped = _controller.filterFocusCalendarItems(_options.focusGroupId, *_options.focusFilters);
+    _embeddedItems = _controller.filterFocusCalendarItems(_options.focusGroupId, *_options.focusFilters);
+    _scoped.clear();
+    for (const CalendarItem& item : _embeddedItems) _scoped.push_back(&item);
   } else {
-    _scoped = calendar::scopedItems(_controller.calendarItems, me(), _filters, _mode, todayKey());
+    _scoped = calendar::scopedItems(_itemsSource, me(), _filters, _mode, todayKey());
   }
-  _known = calendar::knownAssignees(_scoped);
+  _byDay.clear();
+  for (const CalendarItem* item : _scoped)
+    if (item->dueDate && item->dueDate->size() >= 10) _byDay[QStringView(*item->dueDate).left(10)].push_back(item);
+  _known.reset();
   if (_modeSegment) _modeSegment->setValue(effectiveMode());
   if (_ownerSegment) _ownerSegment->setValue(_filters.onlyMine ? QStringLiteral("mine") : QStringLiteral("all"));
   if (_toolbar) _toolbar->sync();
@@ -231,12 +273,16 @@ void CalendarScreen::sync() {
 }
 
 void CalendarScreen::_rebuild() {
+  _lastWidthClass = widthClass(width());
+  if (_body && !_controller.calendarError && _body->fits(effectiveMode(), wide(), narrow())) {
+    _body->sync();
+    return;
+  }
   if (_body) {
     _column->removeWidget(_body);
     _body->hide();
     _body->deleteLater();
   }
-  _lastWidthClass = widthClass(width());
   if (_controller.calendarError) return;
   _body = new calendar::CalendarBody(*this);
   // Before the stretch at the end of the column.
@@ -268,7 +314,7 @@ void CalendarScreen::step(int direction) {
 }
 
 void CalendarScreen::goToday() {
-  const QDate now = today();
+  const QDate now = _clockDate();
   _selectedDay = now;
   _visibleMonth = QDate(now.year(), now.month(), 1);
   sync();
@@ -318,6 +364,7 @@ void CalendarScreen::setAgendaRange(const QString& range) {
 }
 
 void CalendarScreen::toggleGroup(const QString& collapseKey) {
+  ++_layoutGeneration;
   if (_collapsedGroups.contains(collapseKey)) _collapsedGroups.remove(collapseKey);
   else _collapsedGroups.insert(collapseKey);
   sync();

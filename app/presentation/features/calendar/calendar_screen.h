@@ -78,20 +78,29 @@ class CalendarScreen final : public QWidget {
   [[nodiscard]] QString effectiveMode() const;
   [[nodiscard]] QDate visibleMonth() const { return _visibleMonth; }
   [[nodiscard]] QDate selectedDay() const { return _selectedDay; }
-  [[nodiscard]] QDate today() const;
-  [[nodiscard]] QString todayKey() const { return calendar::keyFor(today()); }
+  // Read from the clock at each sync: a local date costs a time-zone lookup.
+  [[nodiscard]] QDate today() const { return _today; }
+  [[nodiscard]] const QString& todayKey() const { return _todayKey; }
   [[nodiscard]] const calendar::CalendarFilters& filters() const { return _filters; }
   [[nodiscard]] const QString& agendaRange() const { return _agendaRange; }
   [[nodiscard]] const std::optional<QString>& notice() const { return _notice; }
-  [[nodiscard]] const std::vector<CalendarItem>& scoped() const { return _scoped; }
+  [[nodiscard]] const std::vector<const CalendarItem*>& scoped() const { return _scoped; }
+  // The scoped items due on a date key, in their order.
+  [[nodiscard]] const std::vector<const CalendarItem*>& itemsOn(const QString& dateKey) const;
   [[nodiscard]] bool folded(const QString& collapseKey) const { return _collapsedGroups.contains(collapseKey); }
   [[nodiscard]] bool narrow() const { return width() < 640; }
   [[nodiscard]] bool wide() const { return width() >= 1024; }
   [[nodiscard]] QString me() const;
-  [[nodiscard]] const QHash<QString, FocusAssignee>& known() const { return _known; }
+  // The assignees of the scoped items by id, read on first use after a sync.
+  [[nodiscard]] const QHash<QString, FocusAssignee>& known();
 
   // The task of an item, by owner and id; null when the controller has none.
   [[nodiscard]] const TaskItem* taskOf(const CalendarItem& item);
+  // Changes with today's date, the palette, the session, the status
+  // catalogue and the groups, which every row's look depends on besides its item.
+  [[nodiscard]] const QString& generation() const { return _generation; }
+  // Changes with the folded groups and the grouping preference.
+  [[nodiscard]] int layoutGeneration() const { return _layoutGeneration; }
   [[nodiscard]] calendar::ItemVisual visualOf(const CalendarItem& item);
   // A payload for a row, while someone is signed in.
   [[nodiscard]] std::optional<CalendarDrag> dragFor(const CalendarItem& item) const;
@@ -125,6 +134,14 @@ class CalendarScreen final : public QWidget {
 
   DravelController& _controller;
   CalendarScreenOptions _options;
+  [[nodiscard]] QDate _clockDate() const;
+  QDate _today;
+  QString _todayKey;
+  QString _generation;
+  int _statusGeneration = 0;
+  int _layoutGeneration = 0;
+  std::optional<RowList<CustomStatus>> _generationStatuses;
+  std::optional<RowList<TaskGroup>> _generationGroups;
   QDate _visibleMonth;
   QDate _selectedDay;
   QString _mode;
@@ -134,9 +151,19 @@ class CalendarScreen final : public QWidget {
   calendar::CalendarFilters _filters;
   QString _agendaRange = QStringLiteral("all");
   std::optional<RowList<TaskItem>> _taskIndexSource;
-  QHash<QString, const TaskItem*> _taskIndex;
-  std::vector<CalendarItem> _scoped;
-  QHash<QString, FocusAssignee> _known;
+  // By task id; the owner is checked on lookup.
+  QMultiHash<QString, const TaskItem*> _taskIndex;
+  // The rows the scoped items point into, held until the next sync.
+  RowList<CalendarItem> _itemsSource;
+  std::vector<CalendarItem> _embeddedItems;
+  std::vector<const CalendarItem*> _scoped;
+  // Keyed by views into the items' own due dates, which the rows outlive.
+  QHash<QStringView, std::vector<const CalendarItem*>> _byDay;
+  // Owner and id to scoped item, made on first use after a sync.
+  std::optional<QHash<QString, const CalendarItem*>> _scopedIndex;
+  std::optional<QHash<QString, FocusAssignee>> _known;
+  std::optional<RowList<CustomStatus>> _statusSource;
+  std::vector<CustomStatus> _statuses;
   int _lastWidthClass = -1;
 
   QScrollArea* _scroll;

@@ -164,9 +164,11 @@ MultiFilter::MultiFilter(QString label, QString allLabel, QString searchHint, On
   outer->addWidget(_anchor);
 }
 
-void MultiFilter::setOptions(std::vector<FilterOption> options, QSet<QString> selected) {
-  _options = std::move(options);
+void MultiFilter::setOptions(Options options, QSet<QString> selected) {
+  _source = std::move(options);
   _selected = std::move(selected);
+  _options.clear();
+  if ((!_selected.isEmpty() || _menu) && _source) _options = _source();
   _summary->setText(summary());
   _anchor->setSemanticLabel(_label + QStringLiteral(": ") + summary());
   _fillMenu();
@@ -227,6 +229,7 @@ void MultiFilter::pressAnchor() {
       },
       options);
   _menu = route;
+  if (_source) _options = _source();
   _fillMenu();
 }
 
@@ -330,11 +333,18 @@ void CalendarToolbar::sync() {
     const TaskGroup* group = controller.groups.find([&id](const TaskGroup& g) { return g.id == id; });
     return group ? group->title : QString();
   };
-  _groups->setOptions(withStrayChoices(groupFilterOptions(controller.calendarItems, controller.groups),
-                                       filters.groupFilter, groupTitle),
-                      filters.groupFilter);
-  _assignees->setOptions(withStrayChoices(assigneeFilterOptions(controller.calendarItems), filters.assigneeFilter, {}),
-                         filters.assigneeFilter);
+  const QSet<QString> groups = filters.groupFilter;
+  const QSet<QString> people = filters.assigneeFilter;
+  _groups->setOptions(
+      [&controller, groups, groupTitle] {
+        return withStrayChoices(groupFilterOptions(controller.calendarItems, controller.groups), groups, groupTitle);
+      },
+      groups);
+  _assignees->setOptions(
+      [&controller, people] {
+        return withStrayChoices(assigneeFilterOptions(controller.calendarItems), people, {});
+      },
+      people);
   for (DvChip* chip : _chips)
     chip->setSelected(chip->objectName() == QStringLiteral("calendar-status-") + filters.statusFilter);
   if (_search->text() != filters.search && !_search->hasFocus()) _search->setText(filters.search);

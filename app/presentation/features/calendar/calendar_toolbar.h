@@ -31,7 +31,10 @@ class MultiFilter final : public QWidget {
   using OnChanged = std::function<void(QSet<QString>)>;
   MultiFilter(QString label, QString allLabel, QString searchHint, OnChanged onChanged, QWidget* parent = nullptr);
 
-  void setOptions(std::vector<FilterOption> options, QSet<QString> selected);
+  using Options = std::function<std::vector<FilterOption>()>;
+  // The options are read only when they are needed: while something is
+  // selected (for the summary) and while the menu is open.
+  void setOptions(Options options, QSet<QString> selected);
   [[nodiscard]] QString summary() const;
   [[nodiscard]] bool assigneeFilter() const { return _label == QLatin1String("RESPONSABLE"); }
   [[nodiscard]] bool menuOpen() const { return _menu != nullptr; }
@@ -47,6 +50,7 @@ class MultiFilter final : public QWidget {
   QString _allLabel;
   QString _searchHint;
   OnChanged _onChanged;
+  Options _source;
   std::vector<FilterOption> _options;
   QSet<QString> _selected;
   DvPressable* _anchor;

@@ -1,6 +1,7 @@
 #include "app/presentation/features/calendar/calendar_views.h"
 
 #include <QEnterEvent>
+#include <QHashFunctions>
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QPainter>
@@ -15,6 +16,7 @@
 #include "app/ui/controls/dv_button.h"
 #include "app/ui/controls/dv_flow_layout.h"
 #include "app/ui/controls/dv_label.h"
+#include "app/ui/controls/dv_lazy_column.h"
 #include "app/ui/controls/dv_pressable.h"
 #include "app/ui/controls/dv_toggles.h"
 #include "app/ui/drag/dv_drag_manager.h"
@@ -67,6 +69,11 @@ class Dot final : public QWidget {
     setAttribute(Qt::WA_TransparentForMouseEvents);
   }
   [[nodiscard]] QColor color() const { return _color; }
+  void setColor(const QColor& color) {
+    if (color == _color) return;
+    _color = color;
+    update();
+  }
 
  protected:
   void paintEvent(QPaintEvent*) override {
@@ -93,6 +100,12 @@ class DayNumber final : public QWidget {
     setAccessibleName(_text);
   }
   [[nodiscard]] bool today() const { return _today; }
+  void set(bool today, DvColorRole color) {
+    if (today == _today && color == _color) return;
+    _today = today;
+    _color = color;
+    update();
+  }
 
  protected:
   void paintEvent(QPaintEvent*) override {
@@ -198,19 +211,28 @@ class Ring final : public QWidget {
 // and stays out of the accessible tree.
 class MonthChip final : public QWidget {
  public:
-  MonthChip(const CalendarItem& item, const ItemVisual& visual) : _visual(visual) {
-    setObjectName(QStringLiteral("calendar-month-chip-") + item.id);
-    _tooltip = item.title + QStringLiteral(" · ") + visual.visual.label;
+  MonthChip() {
     auto* line = row(this, 6);
     line->setContentsMargins(6, 3, 6, 3);
-    line->addWidget(new Dot(visual.visual.color, 6, QStringLiteral("calendar-month-dot-") + item.id));
-    const bool done = item.status == kCompleted;
-    _title = label(item.title, DvTextRole::caption, done ? DvColorRole::textMuted : DvColorRole::text);
-    if (done) _title->setStrike(DravelPalette::of(this).textMuted);
+    _dot = new Dot(QColor(), 6, QString());
+    line->addWidget(_dot);
+    _title = label({}, DvTextRole::caption, DvColorRole::text);
     line->addWidget(_title, 1);
     _timer.setSingleShot(true);
     _timer.setInterval(kChipTooltipMs);
     QObject::connect(&_timer, &QTimer::timeout, this, [this] { DvTooltip::showFor(this, _tooltip); });
+  }
+  void set(const CalendarItem& item, const ItemVisual& visual) {
+    _visual = visual;
+    setObjectName(QStringLiteral("calendar-month-chip-") + item.id);
+    _dot->setObjectName(QStringLiteral("calendar-month-dot-") + item.id);
+    _dot->setColor(visual.visual.color);
+    _tooltip = item.title + QStringLiteral(" · ") + visual.visual.label;
+    const bool done = item.status == kCompleted;
+    _title->setText(item.title);
+    _title->setColorRole(done ? DvColorRole::textMuted : DvColorRole::text);
+    _title->setStrike(done ? DravelPalette::of(this).textMuted : QColor());
+    update();
   }
   [[nodiscard]] QString tooltipText() const { return _tooltip; }
 
@@ -228,6 +250,7 @@ class MonthChip final : public QWidget {
 
  private:
   ItemVisual _visual;
+  Dot* _dot;
   DvLabel* _title;
   QString _tooltip;
   QTimer _timer;
@@ -247,18 +270,15 @@ class DayCell final : public DvPressable {
     });
   }
   [[nodiscard]] bool accessibleSelected() const override { return _selected; }
+  void setSelected(bool selected) {
+    if (selected == _selected) return;
+    _selected = selected;
+    update();
+  }
 
  private:
   bool _selected;
 };
-
-// Items whose date key is `key`, in the order of the scoped items.
-std::vector<const CalendarItem*> itemsOn(const std::vector<CalendarItem>& items, const QString& key) {
-  std::vector<const CalendarItem*> out;
-  for (const CalendarItem& item : items)
-    if (dateOf(item.dueDate) == key) out.push_back(&item);
-  return out;
-}
 
 // One row of the panel or the agenda.
 class ItemRow final : public QWidget {
@@ -469,116 +489,273 @@ class GroupHeader final : public DvPressable {
   bool _open = true;
 };
 
-// The rows of one date, flat or by assignee.
-void addRows(CalendarScreen& screen, QVBoxLayout* into, const QString& dateKey,
-             const std::vector<const CalendarItem*>& items, bool agenda) {
+// What a row's look depends on. Rows kept by the controller's lists are the
+// same objects, and the screen holds the previous lists while it syncs, so a
+// new row never takes an old one's address: the addresses tell a change. The
+// board's items are copies made anew, so there the fields tell it.
+std::size_t itemSeed(CalendarScreen& screen, const CalendarItem& item, std::size_t seed) {
+  const TaskItem* task = screen.taskOf(item);
+  if (!screen.embedded()) return qHashMulti(seed, quintptr(&item), quintptr(task));
+  seed = qHashMulti(seed, item.id, item.title, item.status, item.dueDate.value_or(QString()),
+                    item.dueTime.value_or(QString()), item.groupId.value_or(QString()), quintptr(task), item.canEdit);
+  seed = qHashMulti(seed, item.customStatusId.value_or(QString()));
+  for (const QString& id : item.assigneeUserIds) seed = qHashMulti(seed, id);
+  return seed;
+}
+
+// One line of a date's rows: an assignee group's header or a row.
+struct RowEntry {
+  QString key;
+  const CalendarItem* item = nullptr;
+  std::optional<FocusAssignee> person;
+  std::optional<AssigneeGroup> group;
+  bool open = true;
+  std::vector<int> counts;
+};
+
+// What a row shows, so that a row whose item did not change keeps its
+// widget: the fields its visual and texts come from (the status catalogue and
+// today are the screen's generation).
+QString rowSignature(CalendarScreen& screen, const CalendarItem& item) {
+  return screen.generation() + QString::number(itemSeed(screen, item, 0), 36);
+}
+
+// The lines of one date, flat or by assignee.
+std::vector<RowEntry> rowEntries(CalendarScreen& screen, const QString& dateKey,
+                                 const std::vector<const CalendarItem*>& items) {
+  std::vector<RowEntry> entries;
   if (!screen.controller().calendarGroupByAssignee) {
-    for (const CalendarItem* item : items) into->addWidget(new ItemRow(screen, *item, agenda, std::nullopt));
-    return;
+    for (const CalendarItem* item : items) entries.push_back({QStringLiteral("row:") + rowSignature(screen, *item), item});
+    return entries;
   }
   const QString today = screen.todayKey();
+  const QStringList& states = summaryStates();
   for (const AssigneeGroup& group : assigneeGroups(items, screen.me(), screen.known())) {
     const QString collapse = collapseKey(screen.me(), screen.focusGroupId(), dateKey, group.key);
     const bool open = !screen.folded(collapse);
     std::vector<int> counts(4, 0);
-    const QStringList& states = summaryStates();
-    for (const CalendarItem* item : group.items) ++counts[static_cast<std::size_t>(states.indexOf(calendarState(*item, today)))];
-    into->addWidget(new GroupHeader(screen, dateKey, group, open, counts));
+    for (const CalendarItem* item : group.items)
+      ++counts[static_cast<std::size_t>(states.indexOf(calendarState(*item, today)))];
+    QStringList countText;
+    for (int c : counts) countText << QString::number(c);
+    RowEntry head{QStringLiteral("head:") + group.key + QChar(1) + group.name + QChar(1) + (open ? u'1' : u'0') +
+                      QChar(1) + countText.join(QLatin1Char(',')),
+                  nullptr};
+    head.group = group;
+    head.open = open;
+    head.counts = counts;
+    entries.push_back(std::move(head));
     if (!open) continue;
-    for (const CalendarItem* item : group.items) into->addWidget(new ItemRow(screen, *item, agenda, group.assignee));
+    for (const CalendarItem* item : group.items) {
+      RowEntry row{QStringLiteral("row:") + group.key + QChar(1) + rowSignature(screen, *item), item};
+      row.person = group.assignee;
+      entries.push_back(std::move(row));
+    }
   }
+  return entries;
 }
 
-// One cell of the month grid.
-QWidget* monthCell(CalendarScreen& screen, const QDate& day, const std::vector<const CalendarItem*>& items) {
-  const QString key = keyFor(day);
-  const bool narrow = screen.narrow();
-  auto* cell = new DayCell(key == keyFor(screen.selectedDay()), false);
-  cell->setObjectName(QStringLiteral("calendar-month-day-") + key);
-  cell->setFixedHeight(narrow ? 58 : 120);
-  cell->setOnTap([&screen, day] { screen.selectDay(day, false); });
-  const bool inMonth = day.month() == screen.visibleMonth().month();
-  auto* stack = column(cell, 4);
-  stack->setContentsMargins(6, 6, 6, 6);
-  auto* number = new DayNumber(day.day(), key == screen.todayKey(),
-                               inMonth ? DvColorRole::textMuted : DvColorRole::textFaint,
-                               QStringLiteral("calendar-month-number-") + key);
-  stack->addWidget(number, 0, narrow ? Qt::AlignHCenter : Qt::AlignLeft);
-  std::vector<ItemVisual> visuals;
-  for (const CalendarItem* item : items) visuals.push_back(screen.visualOf(*item));
-  const int count = static_cast<int>(items.size());
-  if (!narrow) {
-    for (int i = 0; i < std::min(count, kShownChips); ++i)
-      stack->addWidget(new MonthChip(*items[static_cast<std::size_t>(i)], visuals[static_cast<std::size_t>(i)]));
-    if (count > kShownChips) {
-      auto* more = new QWidget;
-      more->setObjectName(QStringLiteral("calendar-month-more-") + key);
-      auto* line = row(more, 3);
-      for (int i = kShownChips; i < std::min(count, kShownChips + kShownDots); ++i) {
-        line->addWidget(new Dot(visuals[static_cast<std::size_t>(i)].visual.color, 6,
-                                QStringLiteral("calendar-month-more-dot-") + items[static_cast<std::size_t>(i)]->id));
+// The rows of one date, built only when they come into view.
+class DateRows final : public QWidget {
+ public:
+  DateRows(CalendarScreen& screen, QString dateKey, bool agenda)
+      : _screen(screen), _dateKey(std::move(dateKey)), _agenda(agenda) {
+    auto* stack = column(this);
+    _column = new DvLazyColumn(
+        [this](int index) -> QWidget* {
+          const RowEntry& entry = _entries[static_cast<std::size_t>(index)];
+          if (entry.group) return new GroupHeader(_screen, _dateKey, *entry.group, entry.open, entry.counts);
+          return new ItemRow(_screen, *entry.item, _agenda, entry.person);
+        },
+        [](QWidget*, int) {});
+    _column->setSpacing(6);
+    stack->addWidget(_column);
+  }
+  void setItems(const std::vector<const CalendarItem*>& items) {
+    _entries = rowEntries(_screen, _dateKey, items);
+    std::vector<DvLazyColumn::Item> keys;
+    keys.reserve(_entries.size());
+    for (const RowEntry& entry : _entries)
+      keys.push_back({entry.key, entry.group ? QStringLiteral("head") : QStringLiteral("row")});
+    _column->setItems(std::move(keys));
+  }
+  [[nodiscard]] DvLazyColumn* lazy() const { return _column; }
+
+ private:
+  CalendarScreen& _screen;
+  QString _dateKey;
+  bool _agenda;
+  std::vector<RowEntry> _entries;
+  DvLazyColumn* _column;
+};
+
+// One cell of the month grid. Its parts are made once and then follow the
+// day's items: a change of one task touches a few labels, never the widgets.
+class MonthCell final : public QWidget {
+ public:
+  MonthCell(CalendarScreen& screen, const QDate& day, bool narrow)
+      : _screen(screen), _day(day), _key(keyFor(day)), _narrow(narrow) {
+    column(this)->addWidget(_cell = new DayCell(false, false));
+    _cell->setObjectName(QStringLiteral("calendar-month-day-") + _key);
+    _cell->setFixedHeight(narrow ? 58 : 120);
+    const QDate tapped = _day;
+    _cell->setOnTap([&screen, tapped] { screen.selectDay(tapped, false); });
+    auto* stack = column(_cell, 4);
+    stack->setContentsMargins(6, 6, 6, 6);
+    _number = new DayNumber(_day.day(), false, DvColorRole::textMuted, QStringLiteral("calendar-month-number-") + _key);
+    stack->addWidget(_number, 0, narrow ? Qt::AlignHCenter : Qt::AlignLeft);
+    if (!narrow) {
+      for (int i = 0; i < kShownChips; ++i) {
+        auto* chip = new MonthChip;
+        chip->hide();
+        _chips.push_back(chip);
+        stack->addWidget(chip);
       }
-      auto* text = label(QStringLiteral("+%1 más").arg(count - kShownChips), DvTextRole::caption,
-                         DvColorRole::textFaint);
-      text->setObjectName(QStringLiteral("calendar-month-more-text-") + key);
-      line->addWidget(text, 1);
-      stack->addWidget(more);
-    }
-    stack->addStretch(1);
-  } else {
-    stack->addStretch(1);
-    if (count > 0) {
-      auto* dots = new QWidget;
-      dots->setObjectName(QStringLiteral("calendar-month-dots-") + key);
-      auto* line = row(dots, 2);
+      _more = new QWidget;
+      _more->setObjectName(QStringLiteral("calendar-month-more-") + _key);
+      auto* line = row(_more, 3);
+      for (int i = 0; i < kShownDots; ++i) {
+        auto* dot = new Dot(QColor(), 6, QString());
+        _dots.push_back(dot);
+        line->addWidget(dot);
+      }
+      _moreText = label({}, DvTextRole::caption, DvColorRole::textFaint);
+      _moreText->setObjectName(QStringLiteral("calendar-month-more-text-") + _key);
+      line->addWidget(_moreText, 1);
+      _more->hide();
+      stack->addWidget(_more);
+      stack->addStretch(1);
+    } else {
+      stack->addStretch(1);
+      _more = new QWidget;
+      _more->setObjectName(QStringLiteral("calendar-month-dots-") + _key);
+      auto* line = row(_more, 2);
       line->addStretch(1);
+      for (int i = 0; i < kShownChips; ++i) {
+        auto* dot = new Dot(QColor(), 5, QString());
+        _dots.push_back(dot);
+        line->addWidget(dot);
+      }
+      _moreText = label({}, DvTextRole::caption, DvColorRole::textFaint);
+      _moreText->setObjectName(QStringLiteral("calendar-month-more-text-") + _key);
+      line->addWidget(_moreText);
+      line->addStretch(1);
+      _more->hide();
+      stack->addWidget(_more);
+    }
+    // Chips keep the pointer for their tooltip; a press on one still reaches the cell.
+    _more->setAttribute(Qt::WA_TransparentForMouseEvents);
+  }
+
+  void sync() {
+    const std::vector<const CalendarItem*>& items = _screen.itemsOn(_key);
+    const bool selected = _key == keyFor(_screen.selectedDay());
+    const bool today = _key == _screen.todayKey();
+    const bool inMonth = _day.month() == _screen.visibleMonth().month();
+    // The first seven items are all a cell can show; the count tells the rest.
+    const std::size_t shown = std::min<std::size_t>(items.size(), kShownChips + kShownDots);
+    std::size_t seed = qHashMulti(0, _screen.generation(), items.size(), selected, today, inMonth);
+    for (std::size_t i = 0; i < shown; ++i) seed = itemSeed(_screen, *items[i], seed);
+    if (_built && seed == _signature) return;
+    _built = true;
+    _signature = seed;
+    _cell->setSelected(selected);
+    _number->set(today, inMonth ? DvColorRole::textMuted : DvColorRole::textFaint);
+    const int count = static_cast<int>(items.size());
+    std::vector<ItemVisual> visuals;
+    for (std::size_t i = 0; i < shown; ++i) visuals.push_back(_screen.visualOf(*items[i]));
+    if (!_narrow) {
+      for (int i = 0; i < kShownChips; ++i) {
+        MonthChip* chip = _chips[static_cast<std::size_t>(i)];
+        chip->setVisible(i < count);
+        if (i < count) chip->set(*items[static_cast<std::size_t>(i)], visuals[static_cast<std::size_t>(i)]);
+      }
+      _more->setVisible(count > kShownChips);
+      for (int i = 0; i < kShownDots; ++i) {
+        Dot* dot = _dots[static_cast<std::size_t>(i)];
+        const int at = kShownChips + i;
+        dot->setVisible(at < count);
+        if (at < count) {
+          dot->setColor(visuals[static_cast<std::size_t>(at)].visual.color);
+          dot->setObjectName(QStringLiteral("calendar-month-more-dot-") + items[static_cast<std::size_t>(at)]->id);
+        }
+      }
+      _moreText->setText(QStringLiteral("+%1 más").arg(count - kShownChips));
+    } else {
+      _more->setVisible(count > 0);
       QStringList spoken;
       for (int i = 0; i < count; ++i) {
         const CalendarItem& item = *items[static_cast<std::size_t>(i)];
-        spoken << item.title + QStringLiteral(": ") + visuals[static_cast<std::size_t>(i)].visual.label;
-        if (i < kShownChips)
-          line->addWidget(new Dot(visuals[static_cast<std::size_t>(i)].visual.color, 5,
-                                  QStringLiteral("calendar-month-dot-") + item.id));
+        const QString status = i < static_cast<int>(visuals.size()) ? visuals[static_cast<std::size_t>(i)].visual.label
+                                                                     : _screen.visualOf(item).visual.label;
+        spoken << item.title + QStringLiteral(": ") + status;
       }
-      if (count > kShownChips) {
-        auto* text = label(QStringLiteral("+%1").arg(count - kShownChips), DvTextRole::caption, DvColorRole::textFaint);
-        text->setObjectName(QStringLiteral("calendar-month-more-text-") + key);
-        line->addWidget(text);
+      for (int i = 0; i < kShownChips; ++i) {
+        Dot* dot = _dots[static_cast<std::size_t>(i)];
+        dot->setVisible(i < count);
+        if (i < count) {
+          dot->setColor(visuals[static_cast<std::size_t>(i)].visual.color);
+          dot->setObjectName(QStringLiteral("calendar-month-dot-") + items[static_cast<std::size_t>(i)]->id);
+        }
       }
-      line->addStretch(1);
-      dots->setAccessibleName(spoken.join(QStringLiteral(", ")));
-      stack->addWidget(dots);
+      _moreText->setVisible(count > kShownChips);
+      _moreText->setText(QStringLiteral("+%1").arg(count - kShownChips));
+      _more->setAccessibleName(spoken.join(QStringLiteral(", ")));
     }
   }
-  return new DateTarget(screen, QStringLiteral("month"), key, cell);
-}
 
-QWidget* monthGrid(CalendarScreen& screen) {
-  auto* grid = new QWidget;
-  grid->setObjectName(QStringLiteral("calendar-month-grid"));
-  auto* layout = new QGridLayout(grid);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(2);
-  static const QStringList heads = {QStringLiteral("LUN"), QStringLiteral("MAR"), QStringLiteral("MIÉ"),
-                                    QStringLiteral("JUE"), QStringLiteral("VIE"), QStringLiteral("SÁB"),
-                                    QStringLiteral("DOM")};
-  for (int c = 0; c < 7; ++c) {
-    auto* head = label(heads[c], DvTextRole::overline, DvColorRole::textFaint);
-    if (screen.narrow()) {
-      head->setAlignment(Qt::AlignCenter);
-    } else {
-      head->setContentsMargins(8, 0, 8, 0);
+ private:
+  CalendarScreen& _screen;
+  QDate _day;
+  QString _key;
+  bool _narrow;
+  std::size_t _signature = 0;
+  bool _built = false;
+  DayCell* _cell;
+  DayNumber* _number;
+  std::vector<MonthChip*> _chips;
+  std::vector<Dot*> _dots;
+  QWidget* _more;
+  DvLabel* _moreText;
+};
+
+// The six weeks of one month; the cells stay and follow the items.
+class MonthGrid final : public QWidget {
+ public:
+  MonthGrid(CalendarScreen& screen) : _month(screen.visibleMonth()), _narrow(screen.narrow()) {
+    setObjectName(QStringLiteral("calendar-month-grid"));
+    auto* layout = new QGridLayout(this);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(2);
+    static const QStringList heads = {QStringLiteral("LUN"), QStringLiteral("MAR"), QStringLiteral("MIÉ"),
+                                      QStringLiteral("JUE"), QStringLiteral("VIE"), QStringLiteral("SÁB"),
+                                      QStringLiteral("DOM")};
+    for (int c = 0; c < 7; ++c) {
+      auto* head = label(heads[c], DvTextRole::overline, DvColorRole::textFaint);
+      if (_narrow) head->setAlignment(Qt::AlignCenter);
+      else head->setContentsMargins(8, 0, 8, 0);
+      layout->addWidget(head, 0, c);
+      layout->setColumnStretch(c, 1);
     }
-    layout->addWidget(head, 0, c);
-    layout->setColumnStretch(c, 1);
+    const std::vector<QDate> days = monthDays(_month);
+    for (int i = 0; i < 42; ++i) {
+      auto* cell = new MonthCell(screen, days[static_cast<std::size_t>(i)], _narrow);
+      _cells.push_back(cell);
+      layout->addWidget(new DateTarget(screen, QStringLiteral("month"), keyFor(days[static_cast<std::size_t>(i)]), cell),
+                        1 + i / 7, i % 7);
+    }
+    sync();
   }
-  const std::vector<QDate> days = monthDays(screen.visibleMonth());
-  for (int i = 0; i < 42; ++i) {
-    const QDate& day = days[static_cast<std::size_t>(i)];
-    layout->addWidget(monthCell(screen, day, itemsOn(screen.scoped(), keyFor(day))), 1 + i / 7, i % 7);
+  [[nodiscard]] bool shows(const QDate& month, bool narrow) const { return month == _month && narrow == _narrow; }
+  void sync() {
+    for (MonthCell* cell : _cells) cell->sync();
   }
-  return grid;
-}
+
+ private:
+  QDate _month;
+  bool _narrow;
+  std::vector<MonthCell*> _cells;
+};
 
 QWidget* weekStrip(CalendarScreen& screen) {
   auto* strip = new QWidget;
@@ -588,7 +765,7 @@ QWidget* weekStrip(CalendarScreen& screen) {
   for (const QDate& day : weekDays(screen.selectedDay())) {
     const QString key = keyFor(day);
     const bool today = key == screen.todayKey();
-    const std::vector<const CalendarItem*> items = itemsOn(screen.scoped(), key);
+    const std::vector<const CalendarItem*>& items = screen.itemsOn(key);
     std::vector<ItemVisual> visuals;
     for (const CalendarItem* item : items) visuals.push_back(screen.visualOf(*item));
     const std::vector<WeekSummaryEntry> summary = weekSummary(items, visuals, key, screen.todayKey());
@@ -609,7 +786,8 @@ QWidget* weekStrip(CalendarScreen& screen) {
       auto* pillLine = row(pills, 3);
       pillLine->addStretch(1);
       for (const WeekSummaryEntry& entry : summary) {
-        pillLine->addWidget(new Dot(entry.color, 6, QStringLiteral("calendar-week-dot-") + key + QLatin1Char('-') + entry.key));
+        pillLine->addWidget(
+            new Dot(entry.color, 6, QStringLiteral("calendar-week-dot-") + key + QLatin1Char('-') + entry.key));
         pillLine->addWidget(label(QString::number(entry.count), DvTextRole::caption, DvColorRole::textMuted));
       }
       pillLine->addStretch(1);
@@ -627,49 +805,71 @@ QWidget* weekStrip(CalendarScreen& screen) {
   return strip;
 }
 
-QWidget* dayPanel(CalendarScreen& screen, bool weekMode) {
-  auto* panel = new QWidget;
-  panel->setObjectName(QStringLiteral("calendar-day-panel"));
-  auto* stack = column(panel, 6);
-  const QDate day = screen.selectedDay();
-  const QString key = keyFor(day);
-  const std::vector<const CalendarItem*> items = itemsOn(screen.scoped(), key);
-  stack->addWidget(label(QStringLiteral("AGENDA DEL DÍA"), DvTextRole::overline, DvColorRole::textFaint));
-  auto* title = label((key == screen.todayKey() ? QStringLiteral("HOY · ") : QString()) + weekdayName(day.dayOfWeek()) +
-                          QStringLiteral(", ") + QString::number(day.day()) + QStringLiteral(" de ") +
-                          monthName(day.month()),
-                      DvTextRole::title, DvColorRole::text);
-  title->setObjectName(QStringLiteral("calendar-day-title"));
-  stack->addWidget(title);
-  auto* count = label(QString::number(items.size()) + QStringLiteral(" tareas programadas"), DvTextRole::small,
-                      DvColorRole::textMuted);
-  count->setObjectName(QStringLiteral("calendar-day-count"));
-  stack->addWidget(count);
-  stack->addWidget(new Rule);
-  if (!items.empty()) {
-    auto* rows = new QWidget;
-    addRows(screen, column(rows, 6), key, items, false);
-    stack->addWidget(rows);
-  } else {
-    if (weekMode) stack->addWidget(new EmptyView("calendar", QStringLiteral("No hay tareas para este día.")));
-    else {
+// The selected day's panel; its rows follow the items without being made again.
+class DayPanel final : public QWidget {
+ public:
+  DayPanel(CalendarScreen& screen, bool weekMode) : _screen(screen), _day(screen.selectedDay()) {
+    setObjectName(QStringLiteral("calendar-day-panel"));
+    auto* stack = column(this, 6);
+    const QString key = keyFor(_day);
+    stack->addWidget(label(QStringLiteral("AGENDA DEL DÍA"), DvTextRole::overline, DvColorRole::textFaint));
+    _title = label({}, DvTextRole::title, DvColorRole::text);
+    _title->setObjectName(QStringLiteral("calendar-day-title"));
+    stack->addWidget(_title);
+    _count = label({}, DvTextRole::small, DvColorRole::textMuted);
+    _count->setObjectName(QStringLiteral("calendar-day-count"));
+    stack->addWidget(_count);
+    stack->addWidget(new Rule);
+    _rows = new DateRows(screen, key, false);
+    stack->addWidget(_rows);
+    if (weekMode) {
+      _empty = new EmptyView("calendar", QStringLiteral("No hay tareas para este día."));
+    } else {
       auto* none = label(QStringLiteral("No hay tareas para este día."), DvTextRole::body, DvColorRole::textMuted, 0);
-      none->setObjectName(QStringLiteral("calendar-day-empty"));
       none->setAlignment(Qt::AlignCenter);
-      stack->addWidget(none);
+      _empty = none;
     }
+    _empty->setObjectName(QStringLiteral("calendar-day-empty"));
+    stack->addWidget(_empty);
+    stack->addStretch(1);
+    sync();
   }
-  stack->addStretch(1);
-  auto* target = new DateTarget(screen, QStringLiteral("panel"), key, panel);
-  if (screen.wide()) target->setFixedWidth(kPanelWidth);
-  return target;
-}
+  [[nodiscard]] QDate day() const { return _day; }
+  void sync() {
+    const QString key = keyFor(_day);
+    const std::vector<const CalendarItem*>& items = _screen.itemsOn(key);
+    // The same rows, tasks and look as last time: nothing to do.
+    std::size_t seed = qHashMulti(0, _screen.generation(), _screen.layoutGeneration(),
+                                  _screen.controller().calendarGroupByAssignee, items.size());
+    for (const CalendarItem* item : items) seed = itemSeed(_screen, *item, seed);
+    if (_synced && seed == _seed) return;
+    _synced = true;
+    _seed = seed;
+    _title->setText((key == _screen.todayKey() ? QStringLiteral("HOY · ") : QString()) +
+                    weekdayName(_day.dayOfWeek()) + QStringLiteral(", ") + QString::number(_day.day()) +
+                    QStringLiteral(" de ") + monthName(_day.month()));
+    _count->setText(QString::number(items.size()) + QStringLiteral(" tareas programadas"));
+    _rows->setVisible(!items.empty());
+    _empty->setVisible(items.empty());
+    _rows->setItems(items);
+  }
+
+ private:
+  CalendarScreen& _screen;
+  QDate _day;
+  DvLabel* _title;
+  DvLabel* _count;
+  DateRows* _rows;
+  QWidget* _empty;
+  std::size_t _seed = 0;
+  bool _synced = false;
+};
 
 QWidget* agenda(CalendarScreen& screen) {
   auto* page = new QWidget;
   page->setObjectName(QStringLiteral("calendar-agenda"));
   auto* stack = column(page, 8);
-  const std::vector<CalendarItem> items =
+  const std::vector<const CalendarItem*> items =
       agendaItems(screen.scoped(), screen.agendaRange(), screen.embedded(), screen.today());
   auto* header = new QWidget;
   auto* flow = new DvFlowLayout(header, 10);
@@ -685,8 +885,8 @@ QWidget* agenda(CalendarScreen& screen) {
   if (!screen.embedded()) {
     auto* chips = new QWidget;
     auto* chipLine = row(chips, 6);
-    for (const auto& [value, text] : {std::pair{"week", "Esta semana"}, std::pair{"all", "Todas"},
-                                      std::pair{"undated", "Sin fecha"}}) {
+    for (const auto& [value, text] :
+         {std::pair{"week", "Esta semana"}, std::pair{"all", "Todas"}, std::pair{"undated", "Sin fecha"}}) {
       const QString range = QString::fromLatin1(value);
       auto* chip = new DvChip(QString::fromUtf8(text), [&screen, range] { screen.setAgendaRange(range); });
       chip->setObjectName(QStringLiteral("calendar-range-") + range);
@@ -701,7 +901,11 @@ QWidget* agenda(CalendarScreen& screen) {
     stack->addWidget(new EmptyView("calendar", QStringLiteral("No hay tareas para esta selección.")));
     return page;
   }
+  // The items are sorted by date key: each section is one run of them.
+  std::size_t at = 0;
   for (const QString& key : agendaSections(items)) {
+    std::vector<const CalendarItem*> ofKey;
+    while (at < items.size() && dateOf(items[at]->dueDate).value_or(QString()) == key) ofKey.push_back(items[at++]);
     auto* section = new QWidget;
     section->setObjectName(QStringLiteral("calendar-agenda-day-") + (key.isEmpty() ? QStringLiteral("undated") : key));
     auto* sectionStack = column(section, 6);
@@ -709,15 +913,13 @@ QWidget* agenda(CalendarScreen& screen) {
     sectionStack->addWidget(label(key.isEmpty() ? QStringLiteral("Sin fecha de vencimiento") : dateLabel(key, true),
                                   DvTextRole::overline, DvColorRole::textMuted));
     sectionStack->addWidget(new Rule);
-    std::vector<const CalendarItem*> ofKey;
-    for (const CalendarItem& item : items)
-      if (dateOf(item.dueDate).value_or(QString()) == key) ofKey.push_back(&item);
-    addRows(screen, sectionStack, key, ofKey, true);
+    auto* rows = new DateRows(screen, key, true);
+    rows->setItems(ofKey);
+    sectionStack->addWidget(rows);
     stack->addWidget(key.isEmpty() ? section : new DateTarget(screen, QStringLiteral("agenda"), key, section));
   }
   return page;
 }
-
 }  // namespace
 
 DateTarget::DateTarget(CalendarScreen& screen, const QString& kind, const QString& dateKey, QWidget* child,
@@ -807,24 +1009,56 @@ void PeriodRow::sync() {
                                                                    : QStringLiteral("mixed"));
 }
 
-CalendarBody::CalendarBody(CalendarScreen& screen, QWidget* parent) : QWidget(parent) {
+CalendarBody::CalendarBody(CalendarScreen& screen, QWidget* parent)
+    : QWidget(parent), _screen(screen), _mode(screen.effectiveMode()), _wide(screen.wide()), _narrow(screen.narrow()) {
   setObjectName(QStringLiteral("calendar-body"));
-  const QString mode = screen.effectiveMode();
-  if (mode == QLatin1String(kModeAgenda)) {
-    column(this)->addWidget(agenda(screen));
+  if (_wide) _layout = row(this, kGap);
+  else _layout = column(this, kGap);
+  sync();
+}
+
+bool CalendarBody::fits(const QString& mode, bool wide, bool narrow) const {
+  return mode == _mode && wide == _wide && narrow == _narrow;
+}
+
+void CalendarBody::replace(QPointer<QWidget>& slot, QWidget* made, int stretch) {
+  if (slot) {
+    _layout->removeWidget(slot);
+    slot->hide();
+    slot->deleteLater();
+  }
+  slot = made;
+  if (!made) return;
+  _layout->addWidget(made, stretch, _wide ? Qt::AlignTop : Qt::Alignment());
+}
+
+void CalendarBody::sync() {
+  if (_mode == QLatin1String(kModeAgenda)) {
+    replace(_view, agenda(_screen), 1);
     return;
   }
-  const bool week = mode == QLatin1String(kModeWeek);
-  QWidget* view = week ? weekStrip(screen) : monthGrid(screen);
-  QWidget* panel = dayPanel(screen, week);
-  if (screen.wide()) {
-    auto* line = row(this, kGap);
-    line->addWidget(view, 1, Qt::AlignTop);
-    line->addWidget(panel, 0, Qt::AlignTop);
+  const bool week = _mode == QLatin1String(kModeWeek);
+  if (week) {
+    replace(_view, weekStrip(_screen), 1);
+  } else if (auto* grid = dynamic_cast<MonthGrid*>(_view.data()); grid && grid->shows(_screen.visibleMonth(), _narrow)) {
+    grid->sync();
   } else {
-    auto* stack = column(this, kGap);
-    stack->addWidget(view);
-    stack->addWidget(panel);
+    replace(_view, new MonthGrid(_screen), 1);
+  }
+  auto* target = qobject_cast<DateTarget*>(_panel.data());
+  auto* panel = target ? dynamic_cast<DayPanel*>(target->child()) : nullptr;
+  if (panel && panel->day() == _screen.selectedDay() && !week == _panelMonth) {
+    panel->sync();
+  } else {
+    auto* made = new DateTarget(_screen, QStringLiteral("panel"), keyFor(_screen.selectedDay()), new DayPanel(_screen, week));
+    if (_wide) made->setFixedWidth(kPanelWidth);
+    _panelMonth = !week;
+    // Kept after the view, whatever was replaced first.
+    replace(_panel, made, 0);
+  }
+  if (_view && _panel && _layout->indexOf(_view) > _layout->indexOf(_panel)) {
+    _layout->removeWidget(_view);
+    _layout->insertWidget(0, _view, 1, _wide ? Qt::AlignTop : Qt::Alignment());
   }
 }
 

@@ -3,6 +3,8 @@
 // that schedule a dragged row on a day. Built anew from the screen's state.
 #pragma once
 
+#include <QBoxLayout>
+#include <QPointer>
 #include <QWidget>
 
 namespace dravel {
@@ -51,12 +53,27 @@ class PeriodRow final : public QWidget {
   DvSegmented* _grouping;
 };
 
-// The grid or strip with the day panel, or the agenda.
+// The grid or strip with the day panel, or the agenda. It stays while the
+// mode and the width's layout stay, and follows the items in place.
 class CalendarBody final : public QWidget {
   Q_OBJECT
 
  public:
   explicit CalendarBody(CalendarScreen& screen, QWidget* parent = nullptr);
+  [[nodiscard]] bool fits(const QString& mode, bool wide, bool narrow) const;
+  void sync();
+
+ private:
+  void replace(QPointer<QWidget>& slot, QWidget* made, int stretch);
+
+  CalendarScreen& _screen;
+  QString _mode;
+  bool _wide;
+  bool _narrow;
+  bool _panelMonth = true;
+  QBoxLayout* _layout;
+  QPointer<QWidget> _view;
+  QPointer<QWidget> _panel;
 };
 
 }  // namespace calendar

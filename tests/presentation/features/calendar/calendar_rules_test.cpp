@@ -34,10 +34,16 @@ CalendarItem item(const ItemSpec& spec) {
   return out;
 }
 
-QStringList idsOf(const std::vector<CalendarItem>& items) {
+QStringList idsOf(const std::vector<const CalendarItem*>& items) {
   QStringList ids;
-  for (const CalendarItem& i : items) ids << i.id;
+  for (const CalendarItem* i : items) ids << i->id;
   return ids;
+}
+
+std::vector<const CalendarItem*> pointersTo(const std::vector<CalendarItem>& items) {
+  std::vector<const CalendarItem*> out;
+  for (const CalendarItem& i : items) out.push_back(&i);
+  return out;
 }
 
 TEST(CalendarRulesTest, KeysAndValidDates) {
@@ -189,7 +195,7 @@ TEST(CalendarRulesTest, TheStripsSummaryAndLabel) {
                       false, QStringLiteral("#3366ff"), QStringLiteral("eye"), 0};
   CustomStatus qa{QStringLiteral("cs-qa"), kMe, QStringLiteral("QA"), QStringLiteral("in_progress"),
                   false, QStringLiteral("#aa33ff"), QStringLiteral("bug"), 1};
-  const RowList<CustomStatus> statuses = RowList<CustomStatus>::of({review, qa});
+  const std::vector<CustomStatus> statuses = {review, qa};
   const auto summaryOf = [&](std::vector<CalendarItem> items, const QString& day) {
     std::vector<const CalendarItem*> pointers;
     std::vector<ItemVisual> visuals;
@@ -261,7 +267,7 @@ TEST(CalendarRulesTest, AssigneeGroupsOrderAndNames) {
   items[4].assignees.clear();
   std::vector<const CalendarItem*> pointers;
   for (const CalendarItem& i : items) pointers.push_back(&i);
-  QHash<QString, FocusAssignee> known = knownAssignees(items);
+  QHash<QString, FocusAssignee> known = knownAssignees(pointers);
   known.remove(kMe);
   const std::vector<AssigneeGroup> groups = assigneeGroups(pointers, kMe, known);
   QStringList order;
@@ -280,19 +286,20 @@ TEST(CalendarRulesTest, AssigneeGroupsOrderAndNames) {
 }
 
 TEST(CalendarRulesTest, TheAgendaOnAWednesday) {
-  const std::vector<CalendarItem> scoped = {
+  const std::vector<CalendarItem> rows = {
       item({.id = "apr12", .due = "2026-04-12"}),
       item({.id = "late", .due = "2026-03-02"}),
       item({.id = "late-done", .status = "completed", .due = "2026-03-02"}),
       item({.id = "undated"}),
       item({.id = "sunday", .due = "2026-03-08"}),
   };
+  const std::vector<const CalendarItem*> scoped = pointersTo(rows);
   const QDate wednesday(2026, 3, 4);
   EXPECT_EQ(idsOf(agendaItems(scoped, QStringLiteral("all"), false, wednesday)),
             (QStringList{"late", "sunday", "apr12"}));
   EXPECT_EQ(idsOf(agendaItems(scoped, QStringLiteral("week"), false, wednesday)), (QStringList{"late", "sunday"}));
   EXPECT_EQ(idsOf(agendaItems(scoped, QStringLiteral("undated"), false, wednesday)), QStringList{"undated"});
-  const std::vector<CalendarItem> embedded = agendaItems(scoped, QStringLiteral("week"), true, wednesday);
+  const std::vector<const CalendarItem*> embedded = agendaItems(scoped, QStringLiteral("week"), true, wednesday);
   EXPECT_EQ(idsOf(embedded), (QStringList{"undated", "late", "late-done", "sunday", "apr12"}));
   EXPECT_EQ(agendaSections(embedded), (QStringList{"", "2026-03-02", "2026-03-08", "2026-04-12"}));
 }

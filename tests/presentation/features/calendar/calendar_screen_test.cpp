@@ -113,7 +113,7 @@ class CalendarScreenTest : public ControllerFixture {
   }
   QStringList scopedIds() const {
     QStringList ids;
-    for (const CalendarItem& item : screen->scoped()) ids << item.id;
+    for (const CalendarItem* item : screen->scoped()) ids << item->id;
     return ids;
   }
 
