@@ -58,6 +58,15 @@ std::vector<DvMenuItem> roleItems() {
   return items;
 }
 
+// A layout on `widget` with no margins.
+template <typename Layout>
+Layout* laidOut(QWidget* widget, int spacing) {
+  auto* layout = new Layout(widget);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(spacing);
+  return layout;
+}
+
 DvLabel* wrapped(const QString& text, DvTextRole role, DvColorRole color) {
   auto* label = new DvLabel(text, role, color);
   label->setMaxLines(0);
@@ -147,9 +156,7 @@ GroupShareDialog::GroupShareDialog(DravelController& controller, QString resourc
 
   if (isGroup()) {
     _scopes = new QWidget;
-    auto* scopes = new QVBoxLayout(_scopes);
-    scopes->setContentsMargins(0, 0, 0, 0);
-    scopes->setSpacing(kGap);
+    auto* scopes = laidOut<QVBoxLayout>(_scopes, kGap);
     scopes->addWidget(_scope(QStringLiteral("Ver solo sus tareas"),
                              QStringLiteral("Solo tareas asignadas a esta persona y los sprints que las contienen."),
                              _viewOwn, true, [this](bool on) {
@@ -216,13 +223,9 @@ std::vector<ShareInvitation> GroupShareDialog::shares() const {
 QWidget* GroupShareDialog::_scope(const QString& title, const QString& caption, bool value, bool enabled,
                                   std::function<void(bool)> onChanged, const QString& key) {
   auto* line = new QWidget;
-  auto* row = new QHBoxLayout(line);
-  row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(kGap);
+  auto* row = laidOut<QHBoxLayout>(line, kGap);
   auto* texts = new QWidget;
-  auto* stack = new QVBoxLayout(texts);
-  stack->setContentsMargins(0, 0, 0, 0);
-  stack->setSpacing(2);
+  auto* stack = laidOut<QVBoxLayout>(texts, 2);
   stack->addWidget(new DvLabel(title, DvTextRole::label, DvColorRole::text));
   stack->addWidget(wrapped(caption, DvTextRole::caption, DvColorRole::textMuted));
   row->addWidget(texts, 1);
@@ -332,18 +335,12 @@ void GroupShareDialog::_revoke(const ShareInvitation& share) {
 QWidget* GroupShareDialog::_row(const ShareInvitation& share, bool first) {
   auto* row = new QWidget;
   row->setObjectName(QStringLiteral("share-row-") + share.id);
-  auto* stack = new QVBoxLayout(row);
-  stack->setContentsMargins(0, 0, 0, 0);
-  stack->setSpacing(6);
+  auto* stack = laidOut<QVBoxLayout>(row, 6);
   if (!first) stack->addWidget(new Separator);
   auto* head = new QWidget;
-  auto* line = new QHBoxLayout(head);
-  line->setContentsMargins(0, 0, 0, 0);
-  line->setSpacing(kGap);
+  auto* line = laidOut<QHBoxLayout>(head, kGap);
   auto* who = new QWidget;
-  auto* whoStack = new QVBoxLayout(who);
-  whoStack->setContentsMargins(0, 0, 0, 0);
-  whoStack->setSpacing(2);
+  auto* whoStack = laidOut<QVBoxLayout>(who, 2);
   auto* email = new DvLabel(share.granteeEmail, DvTextRole::label, DvColorRole::text);
   email->setMaxLines(1);
   whoStack->addWidget(email);
