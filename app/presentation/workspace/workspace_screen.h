@@ -28,6 +28,8 @@
 
 namespace dravel {
 
+class WorkflowDrag;
+
 class AiSignalPrefs;
 class CanvasGroupDrag;
 class CanvasInvitationsButton;
@@ -114,6 +116,7 @@ class WorkspaceScreen final : public QWidget, private CanvasHost {
   // Views: 0 canvas, 1 workflow, 2 focus board, 3 calendar, 4 blockers,
   // 5 documents, 6 flashcards.
   static constexpr int kFocusView = 2;
+  static constexpr int kCalendarView = 3;
   static constexpr int kFlashcardsView = 6;
 
   // The controller and the inbox outlive the screen.
@@ -259,6 +262,7 @@ class WorkspaceScreen final : public QWidget, private CanvasHost {
   void openGroupFocus(const QString& groupId) override { openFocus(groupId); }
   void tapTask(const TaskItem& task) override { clickTask(task); }
   void createTaskIn(const QString& groupId) override;
+  [[nodiscard]] TaskMenuRegionOptions taskMenu(const TaskItem& task) override;
   [[nodiscard]] std::function<void(QWidget*, const QString&, const QString&)> notes() const override {
     return _presenters.showNotes;
   }
@@ -296,6 +300,7 @@ class WorkspaceScreen final : public QWidget, private CanvasHost {
   CanvasScreenState _canvasState;
   mutable QPointer<TaskDrag> _taskDrag;
   mutable QPointer<CanvasGroupDrag> _groupDrag;
+  mutable QPointer<WorkflowDrag> _workflowDrag;
   QHash<QString, QString> _groupDocumentQuery;
 
   // Workflow and zen.
