@@ -39,5 +39,7 @@ void installDocumentRoutes(LocalWorkspaceServer& server);
 void installReminderRoutes(LocalWorkspaceServer& server);
 // The account's shared timer (timer_routes.h).
 void installTimerRoutes(LocalWorkspaceServer& server);
+// The AI signals and their dismissal (task_signal_routes.h).
+void installTaskSignalRoutes(LocalWorkspaceServer& server);
 
 }  // namespace dravel::test

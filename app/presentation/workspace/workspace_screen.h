@@ -29,6 +29,7 @@
 namespace dravel {
 
 class AiSignalPrefs;
+class AiSignalsFab;
 class CanvasGroupDrag;
 class CanvasView;
 class DravelController;
@@ -134,6 +135,7 @@ class WorkspaceScreen final : public QWidget, private CanvasHost {
   [[nodiscard]] double mobileNavInset() const { return _mobileNavInset; }
   [[nodiscard]] double bottomInset() const { return _bottomInset; }
   [[nodiscard]] WorkspaceFlag& aiFabShown() { return *_aiFabShown; }
+  [[nodiscard]] AiSignalsFab* aiSignalsFab() const { return _aiFab; }
   [[nodiscard]] WorkspaceFlag& scrollingDown() { return *_scrollingDown; }
   [[nodiscard]] QSet<WorkflowRef>& workflowSelection() { return _workflowSelection; }
   [[nodiscard]] const std::optional<QString>& calendarMode() const { return _calendarMode; }
@@ -316,6 +318,7 @@ class WorkspaceScreen final : public QWidget, private CanvasHost {
   WorkspaceBottomOverlay* _bottomOverlay;
   ZenChrome* _bottomChrome;
   QWidget* _floating;
+  AiSignalsFab* _aiFab = nullptr;
   WorkspaceSharedTimer* _sharedTimer = nullptr;
   EntityTabLayer* _entityLayer;
 };
