@@ -125,6 +125,8 @@ void WorkspaceScreen::_buildFrame() {
   };
   _aiFab = new AiSignalsFab(_controller.taskSignals(), std::move(fabSources), DvMotion::clock());
   floatingColumn->insertWidget(0, _aiFab, 0, Qt::AlignRight);
+  // The column is as wide as the wider button; both keep to its right edge.
+  if (_sharedTimer->button()) floatingColumn->setAlignment(_sharedTimer->button(), Qt::AlignRight);
   _aiFab->setCollapsed(_scrollingDown->value());
   connect(_scrollingDown, &WorkspaceFlag::changed, _aiFab, &AiSignalsFab::setCollapsed);
   _aiFab->setOnResized([this] { QMetaObject::invokeMethod(this, [this] { _layout(); }, Qt::QueuedConnection); });

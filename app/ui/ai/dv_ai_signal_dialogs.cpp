@@ -16,6 +16,7 @@
 #include "app/ui/controls/dv_flow_layout.h"
 #include "app/ui/controls/dv_label.h"
 #include "app/ui/controls/dv_pressable.h"
+#include "app/ui/foundation/dv_environment.h"
 #include "app/ui/foundation/dv_icon.h"
 #include "app/ui/foundation/dv_tokens.h"
 #include "app/ui/overlays/dv_dialog.h"
@@ -48,12 +49,16 @@ DvAiSignalPill* plainPill(const TaskSignal& signal) {
   return pill;
 }
 
-QWidget* glyphRow(const QString& glyph, const QColor& color, QWidget* text) {
+using PaletteColor = std::function<QColor(const DravelPalette&)>;
+
+QWidget* glyphRow(const QString& glyph, PaletteColor color, QWidget* text) {
   auto* row = new QWidget;
   auto* layout = new QHBoxLayout(row);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(6);
-  layout->addWidget(new DravelIcon(glyph, kGlyph, color), 0, Qt::AlignTop);
+  auto* icon = new DravelIcon(glyph, kGlyph);
+  dvAiFollowPalette(icon, [icon, color](const DravelPalette& palette) { icon->setColor(color(palette)); });
+  layout->addWidget(icon, 0, Qt::AlignTop);
   layout->addWidget(text, 1);
   return row;
 }
@@ -62,6 +67,27 @@ QWidget* glyphRow(const QString& glyph, const QColor& color, QWidget* text) {
 int layoutHeight(const QWidget* widget, int width) { return dvLayoutHeightForWidth(widget->layout(), width); }
 
 }  // namespace
+
+void dvAiFollowPalette(QWidget* widget, std::function<void(const DravelPalette&)> apply) {
+  dvFollowEnvironment(widget, [widget, apply = std::move(apply)] { apply(DravelPalette::of(widget)); });
+}
+
+namespace {
+
+class Divider final : public QWidget {
+ public:
+  Divider() {
+    setObjectName(QStringLiteral("ai-signal-divider"));
+    setFixedHeight(1);
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), DravelPalette::of(this).border); }
+};
+
+}  // namespace
+
+QWidget* dvAiDivider() { return new Divider; }
 
 void dvAiRowFace(DvPressable* row, double radius) {
   QPointer<DvPressable> self(row);
@@ -101,7 +127,7 @@ QCoro::Task<> dvAiOpenSource(QWidget* context, QString url) {
 DvAiSignalBody::DvAiSignalBody(TaskSignalsController& controller, const TaskSignal& signal,
                                std::optional<QString> subtitle, bool showPill, QWidget* parent)
     : QWidget(parent) {
-  const DravelPalette& palette = DravelPalette::of(this);
+  const PaletteColor muted = [](const DravelPalette& palette) { return palette.textMuted; };
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(DvTokens::ipx(this, 8));
@@ -110,7 +136,7 @@ DvAiSignalBody::DvAiSignalBody(TaskSignalsController& controller, const TaskSign
     auto* label = new DvLabel(*subtitle, DvTextRole::label);
     label->setMaxLines(2);
     label->setObjectName(QStringLiteral("ai-signal-subtitle"));
-    column->addWidget(glyphRow(kSubtaskGlyph, palette.textMuted, label));
+    column->addWidget(glyphRow(kSubtaskGlyph, muted, label));
   }
   const QString message = signal.message.trimmed();
   if (!message.isEmpty()) {
@@ -119,12 +145,14 @@ DvAiSignalBody::DvAiSignalBody(TaskSignalsController& controller, const TaskSign
     text->setTextFormat(Qt::PlainText);
     text->setWordWrap(true);
     text->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    text->setFont(DvText::body(palette.text).fontFor(this));
-    QPalette colours = text->palette();
-    colours.setColor(QPalette::WindowText, palette.text);
-    colours.setColor(QPalette::Highlight, palette.accentSoft());
-    colours.setColor(QPalette::HighlightedText, palette.text);
-    text->setPalette(colours);
+    dvAiFollowPalette(text, [text](const DravelPalette& palette) {
+      text->setFont(DvText::body(palette.text).fontFor(text));
+      QPalette colours = text->palette();
+      colours.setColor(QPalette::WindowText, palette.text);
+      colours.setColor(QPalette::Highlight, palette.accentSoft());
+      colours.setColor(QPalette::HighlightedText, palette.text);
+      text->setPalette(colours);
+    });
     column->addWidget(text);
   }
   const QString source = signal.sourceLabel.trimmed();
@@ -132,12 +160,12 @@ DvAiSignalBody::DvAiSignalBody(TaskSignalsController& controller, const TaskSign
     auto* label = new DvLabel(source, DvTextRole::small, DvColorRole::textMuted);
     label->setMaxLines(2);
     label->setObjectName(QStringLiteral("ai-signal-source"));
-    column->addWidget(glyphRow(kAiGlyph, palette.textMuted, label));
+    column->addWidget(glyphRow(kAiGlyph, muted, label));
   }
   if (const auto error = controller.dismissError(signal.taskId, signal.subtaskId)) {
     auto* label = new DvLabel(*error, DvTextRole::small, DvColorRole::textMuted);
     label->setObjectName(QStringLiteral("ai-signal-error"));
-    column->addWidget(glyphRow(DvSignalIcons::warning().name, kWarningAmber, label));
+    column->addWidget(glyphRow(DvSignalIcons::warning().name, [](const DravelPalette&) { return kWarningAmber; }, label));
   }
 }
 
@@ -269,19 +297,9 @@ void DvAiTaskSignalsDialog::rebuild() {
     }
     return;
   }
-  const DravelPalette& palette = DravelPalette::of(this);
   bool first = true;
   for (const TaskSignal& signal : shown) {
-    if (!first) {
-      auto* line = new QWidget;
-      line->setObjectName(QStringLiteral("ai-signal-divider"));
-      line->setFixedHeight(1);
-      line->setAutoFillBackground(true);
-      QPalette colours = line->palette();
-      colours.setColor(QPalette::Window, palette.border);
-      line->setPalette(colours);
-      entries->addWidget(line);
-    }
+    if (!first) entries->addWidget(dvAiDivider());
     first = false;
     const QString key = keyOf(signal);
     auto* entry = new QWidget;
@@ -358,8 +376,9 @@ class SectionHeader final : public DvPressable {
     row->setContentsMargins(DvTokens::ipx(this, 6), DvTokens::ipx(this, 6), DvTokens::ipx(this, 6),
                             DvTokens::ipx(this, 6));
     row->setSpacing(DvTokens::ipx(this, 8));
-    const DravelPalette& palette = DravelPalette::of(this);
-    row->addWidget(new DravelIcon(kAiGlyph, kGlyph, palette.accent));
+    auto* glyph = new DravelIcon(kAiGlyph, kGlyph);
+    dvAiFollowPalette(glyph, [glyph](const DravelPalette& palette) { glyph->setColor(palette.accent); });
+    row->addWidget(glyph);
     auto* title = new DvLabel(kSignalsTitle, DvTextRole::label);
     title->setMaxLines(1);
     row->addWidget(title, 1);
@@ -367,8 +386,9 @@ class SectionHeader final : public DvPressable {
     badge->setObjectName(QStringLiteral("ai-signals-count"));
     row->addWidget(badge);
     _badge = badge;
-    row->addWidget(new DravelIcon(open ? QStringLiteral("chevron-up") : QStringLiteral("chevron-down"), kGlyph,
-                                  palette.textMuted));
+    auto* chevron = new DravelIcon(open ? QStringLiteral("chevron-up") : QStringLiteral("chevron-down"), kGlyph);
+    dvAiFollowPalette(chevron, [chevron](const DravelPalette& palette) { chevron->setColor(palette.textMuted); });
+    row->addWidget(chevron);
     dvAiRowFace(this, kRowRadius);
   }
 
@@ -393,15 +413,15 @@ class SectionHeader final : public DvPressable {
 class SectionRow final : public DvPressable {
  public:
   SectionRow(const TaskSignal& signal, const QString& title, std::function<void()> onTap) {
-    const DravelPalette& palette = DravelPalette::of(this);
-    const DvSignalStyle style = DvSignalStyle::of(palette, signal.kind);
+    const DvSignalStyle style = DvSignalStyle::of(DravelPalette::of(this), signal.kind);
     setSemanticLabel(title + QStringLiteral(". ") + dravel::label(signal.kind));
     setOnTap(std::move(onTap));
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(DvTokens::ipx(this, kRowIndent), DvTokens::ipx(this, 5), DvTokens::ipx(this, 6),
                             DvTokens::ipx(this, 5));
     row->setSpacing(DvTokens::ipx(this, 8));
-    row->addWidget(new DvAiSignalIcon(style, kGlyph));
+    auto* icon = new DvAiSignalIcon(style, kGlyph);
+    row->addWidget(icon);
     auto* name = new DvLabel(title, DvTextRole::small);
     name->setMaxLines(1);
     name->setObjectName(QStringLiteral("ai-signal-row-title"));
@@ -411,6 +431,11 @@ class SectionRow final : public DvPressable {
     kind->setMaxLines(1);
     if (style.emphasis) kind->setWeight(600);
     row->addWidget(kind);
+    dvAiFollowPalette(this, [icon, kind, signalKind = signal.kind](const DravelPalette& palette) {
+      const DvSignalStyle now = DvSignalStyle::of(palette, signalKind);
+      icon->setStyle(now);
+      kind->setColor(now.color);
+    });
     dvAiRowFace(this, kRowRadius);
   }
 };

@@ -16,6 +16,7 @@
 
 #include "app/models/records/task_signal.h"
 #include "app/ui/ai/dv_ai_signal_scope.h"
+#include "app/ui/foundation/dv_palette.h"
 
 class QLayout;
 
@@ -30,6 +31,13 @@ class TaskSignalsController;
 // Takes every item but the last `keep` out of `layout`; their widgets leave
 // the tree at once and are deleted once the event loop is back.
 void dvEmptyLayout(QLayout* layout, int keep = 0);
+
+// Calls `apply` with `widget`'s palette now and whenever its window's
+// environment changes (also when it first shows in a window), so colours
+// chosen while the widget was detached follow the window's theme.
+void dvAiFollowPalette(QWidget* widget, std::function<void(const DravelPalette&)> apply);
+// A one-pixel line in the palette's border colour.
+[[nodiscard]] QWidget* dvAiDivider();
 
 // The hover fill and focus ring of the signal lists' rows and headers.
 void dvAiRowFace(DvPressable* row, double radius);

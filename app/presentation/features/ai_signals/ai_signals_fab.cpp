@@ -84,18 +84,24 @@ class GroupChip final : public QWidget {
     const int padX = DvTokens::ipx(this, compact ? 6 : 8);
     row->setContentsMargins(padX, DvTokens::ipx(this, 3), padX, DvTokens::ipx(this, 3));
     row->setSpacing(DvTokens::ipx(this, 4));
-    row->addWidget(new DvAiSignalIcon(style, 13));
+    auto* icon = new DvAiSignalIcon(style, 13);
+    row->addWidget(icon);
+    DvLabel* label = nullptr;
     if (!compact) {
-      auto* label = new DvLabel(style.label, DvTextRole::caption);
-      label->setColor(style.color);
+      label = new DvLabel(style.label, DvTextRole::caption);
       label->setMaxLines(1);
       row->addWidget(label);
     }
     auto* number = new DvLabel(QString::number(count), DvTextRole::caption);
     number->setObjectName(prefix + QStringLiteral("count-") + name);
-    number->setColor(style.color);
     number->setWeight(style.emphasis ? 700 : 500);
     row->addWidget(number);
+    dvAiFollowPalette(this, [icon, label, number, group](const DravelPalette& palette) {
+      const DvSignalStyle now = DvSignalStyle::group(palette, group);
+      icon->setStyle(now);
+      if (label) label->setColor(now.color);
+      number->setColor(now.color);
+    });
   }
 
  protected:
@@ -416,7 +422,7 @@ void AiSignalsFab::openPanel() {
       if (closing) closing->dismiss();
       if (open) open(taskId);
     };
-    return new AiSignalsPanel(*_controller, std::move(wrapped), _now, sheet, route);
+    return new AiSignalsPanel(*_controller, std::move(wrapped), _now, sheet, route, route);
   };
   DvRouteOptions options;
   options.barrierLabel = QStringLiteral("Cerrar avisos de IA");

@@ -13,6 +13,7 @@
 #include "app/ui/controls/dv_button.h"
 #include "app/ui/controls/dv_label.h"
 #include "app/ui/controls/dv_pressable.h"
+#include "app/ui/controls/dv_scroll_bar.h"
 #include "app/ui/foundation/dv_icon.h"
 #include "app/ui/foundation/dv_tokens.h"
 #include "app/ui/overlays/dv_overlay.h"
@@ -85,16 +86,6 @@ class PanelItem final : public DvPressable {
   }
 };
 
-QWidget* divider(const QColor& color) {
-  auto* line = new QWidget;
-  line->setFixedHeight(1);
-  line->setAutoFillBackground(true);
-  QPalette colours = line->palette();
-  colours.setColor(QPalette::Window, color);
-  line->setPalette(colours);
-  return line;
-}
-
 }  // namespace
 
 AiSignalsPanel::AiSignalsPanel(TaskSignalsController& controller, AiSignalsFab::Sources sources, Clock& now,
@@ -102,14 +93,15 @@ AiSignalsPanel::AiSignalsPanel(TaskSignalsController& controller, AiSignalsFab::
     : QWidget(parent), _controller(&controller), _sources(std::move(sources)), _now(now), _sheet(sheet),
       _route(route) {
   setObjectName(QStringLiteral("ai-fab-panel"));
-  const DravelPalette& palette = DravelPalette::of(this);
   auto* column = new QVBoxLayout(this);
   const int pad = DvTokens::ipx(this, 14);
   column->setContentsMargins(pad, pad, pad, pad);
   column->setSpacing(DvTokens::ipx(this, 10));
   auto* header = new QHBoxLayout;
   header->setSpacing(DvTokens::ipx(this, 8));
-  header->addWidget(new DravelIcon(QStringLiteral("sparkles"), 16, palette.accent));
+  auto* glyph = new DravelIcon(QStringLiteral("sparkles"), 16);
+  dvAiFollowPalette(glyph, [glyph](const DravelPalette& palette) { glyph->setColor(palette.accent); });
+  header->addWidget(glyph);
   header->addWidget(new DvLabel(QStringLiteral("Avisos de IA"), DvTextRole::title), 1);
   _chips = new AiSignalsGroupChips(QStringLiteral("ai-fab-panel-"));
   _chips->setObjectName(QStringLiteral("ai-fab-panel-counts"));
@@ -133,6 +125,7 @@ AiSignalsPanel::AiSignalsPanel(TaskSignalsController& controller, AiSignalsFab::
   scroll->setWidgetResizable(true);
   scroll->setFrameShape(QFrame::NoFrame);
   scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  scroll->setVerticalScrollBar(new DvScrollBar(Qt::Vertical));
   scroll->setWidget(_list);
   scroll->viewport()->setAutoFillBackground(false);
   _list->setAutoFillBackground(false);
@@ -155,11 +148,10 @@ void AiSignalsPanel::rebuild() {
   const std::int64_t now = _now.nowMs();
   auto* list = static_cast<QVBoxLayout*>(_list->layout());
   dvEmptyLayout(list, 1);
-  const DravelPalette& palette = DravelPalette::of(this);
   int at = 0;
   bool first = true;
   for (const auto& [label, items] : aiSignalsByThread(visible)) {
-    if (!first) list->insertWidget(at++, divider(palette.border));
+    if (!first) list->insertWidget(at++, dvAiDivider());
     first = false;
     const bool headed = items.size() >= kThreadHeaderFrom;
     if (headed) {
@@ -167,7 +159,9 @@ void AiSignalsPanel::rebuild() {
       head->setObjectName(QStringLiteral("ai-fab-group-") + label);
       auto* row = new QHBoxLayout(head);
       row->setContentsMargins(DvTokens::ipx(this, 10), DvTokens::ipx(this, 6), DvTokens::ipx(this, 10), 0);
-      row->addWidget(new DravelIcon(QStringLiteral("message-square"), 14, palette.textMuted));
+      auto* notes = new DravelIcon(QStringLiteral("message-square"), 14);
+      dvAiFollowPalette(notes, [notes](const DravelPalette& palette) { notes->setColor(palette.textMuted); });
+      row->addWidget(notes);
       auto* name = new DvLabel(label, DvTextRole::label, DvColorRole::textMuted);
       name->setMaxLines(1);
       row->addWidget(name, 1);
@@ -197,6 +191,12 @@ void AiSignalsPanel::rebuild() {
                                  });
       list->insertWidget(at++, item);
     }
+  }
+  // A sheet's layout asks this panel's own layout, which holds a scroll area:
+  // the panel keeps its height itself there.
+  if (_sheet) {
+    QWidget* top = window();
+    setFixedHeight(heightForWidth(top && top != this ? top->width() : DvTokens::ipx(this, kWidth)));
   }
   updateGeometry();
   if (_route) QTimer::singleShot(0, _route, [route = _route] {

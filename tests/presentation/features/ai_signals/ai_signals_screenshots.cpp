@@ -1,21 +1,36 @@
 // ai_signals_screenshots OUT_DIR: a fixture page with the signals section,
 // titles carrying their pills and the floating button, then the button's
 // popover or sheet, one signal's detail and a task's signals, at 1280, 800,
-// 700 and 600 logical pixels wide in a light and a dark theme.
+// 700 and 600 logical pixels wide in a light and a dark theme; and the
+// workspace on the local server's sample signals with the button above the
+// shared timer's.
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
+#include <QTemporaryDir>
+#include <QPainter>
 #include <QTest>
 #include <QVBoxLayout>
 #include <cstdio>
 
+#include "app/data/http/http_dravel_repository.h"
+#include "app/data/store/encrypted_workspace_store.h"
+#include "app/platform/external_actions.h"
+#include "app/platform/memory_secret_store.h"
 #include "app/presentation/features/ai_signals/ai_signals_fab.h"
+#include "app/presentation/workspace/workspace_screen.h"
+#include "app/state/controller/dravel_controller.h"
 #include "app/state/signals/task_signals_controller.h"
 #include "app/ui/ai/dv_ai_signal.h"
 #include "app/ui/ai/dv_ai_signal_views.h"
 #include "app/ui/controls/dv_label.h"
 #include "app/ui/foundation/dv_environment.h"
 #include "app/ui/overlays/dv_overlay.h"
+#include "tests/presentation/workspace/workspace_device_files.h"
+#include "tests/support/local_workspace_server.h"
+#include "tests/support/task_signal_routes.h"
+#include "tests/support/test_support.h"
+#include "tests/support/workspace_load_routes.h"
 
 using namespace dravel;
 
@@ -60,10 +75,53 @@ std::optional<QString> titleOf(const QString& id) {
   return std::nullopt;
 }
 
+// The window's background, as the workspace paints it.
+class Backdrop final : public QWidget {
+ protected:
+  void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), DravelPalette::of(this).bg); }
+};
+
 bool save(QWidget* window, const QString& path) {
   const bool ok = window->grab().save(path);
   if (!ok) std::fprintf(stderr, "could not write %s\n", qPrintable(path));
   return ok;
+}
+
+// The workspace signed in to the local server, whose sample signals show on
+// the button above the shared timer's.
+int workspaceShots(const QString& out) {
+  test::LocalWorkspaceServer server;
+  server.start();
+  const QString email = QStringLiteral("ana@example.com");
+  const QString password = QStringLiteral("secreto");
+  const QString userId = server.addAccount(email, password, QStringLiteral("Ana Martínez"));
+  test::seedSampleWorkspace(server, userId, 24);
+  test::seedSampleTaskSignals(server, userId);
+  QTemporaryDir storeFolder;
+  int failures = 0;
+  for (const QString& theme : {QStringLiteral("light"), QStringLiteral("dark")}) {
+    for (const int width : {1280, 600}) {
+      const auto secrets = std::make_shared<MemorySecretStore>();
+      auto repository = std::make_shared<HttpDravelRepository>(secrets, server.origin());
+      DravelControllerOptions options;
+      options.workspaceOrigin = QUrl(server.origin());
+      options.workspaceStore = std::make_shared<EncryptedWorkspaceStore>(storeFolder.path(), secrets);
+      DravelController controller(repository, options);
+      test::await(controller.login(email, password));
+      ExternalActions externalActions;
+      test::WorkspaceDeviceFiles deviceFiles;
+      WorkspaceScreen screen(controller, false, externalActions, {}, deviceFiles.services());
+      DvEnvironment::of(&screen).setTheme(theme);
+      DvEnvironment::of(&screen).setReducedMotion(true);
+      screen.resize(width, kHeight);
+      screen.show();
+      QTest::qWaitForWindowExposed(&screen);
+      test::waitUntil([&] { return !controller.taskSignals().signalList().empty(); }, 5000);
+      settle();
+      failures += !save(&screen, QStringLiteral("%1/%2-%3-workspace.png").arg(out, theme).arg(width));
+    }
+  }
+  return failures;
 }
 
 }  // namespace
@@ -78,7 +136,7 @@ int main(int argc, char** argv) {
     for (const int width : {1280, 800, 700, 600}) {
       TaskSignalsController controller([](const TaskSignal&) {}, []() -> RequestFunction { return {}; });
       feed(controller);
-      QWidget window;
+      Backdrop window;
       DvEnvironment& env = DvEnvironment::attach(&window);
       env.setTheme(theme);
       env.setReducedMotion(true);
@@ -145,5 +203,6 @@ int main(int argc, char** argv) {
       settle();
     }
   }
+  failures += workspaceShots(out);
   return failures == 0 ? 0 : 1;
 }
