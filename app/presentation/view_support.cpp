@@ -1,6 +1,5 @@
 #include "app/presentation/view_support.h"
 
-
 namespace dravel {
 
 SyncScheduler::SyncScheduler(QObject* view, std::function<void()> sync)

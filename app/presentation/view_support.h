@@ -26,5 +26,4 @@ class SyncScheduler final : public QObject {
   bool _pending = false;
 };
 
-
 }  // namespace dravel

@@ -113,11 +113,12 @@ void seedSampleTaskSignals(LocalWorkspaceServer& server, const QString& userId) 
 }
 
 void installTaskSignalRoutes(LocalWorkspaceServer& server) {
-  server.route("GET", QStringLiteral("/api/task-signals"), [&server](const RecordedRequest& request, const RouteParams&) {
-    QString userId;
-    if (auto refused = server.requireUser(request, &userId)) return *refused;
-    return HttpAnswer::ok(listOf(server, userId));
-  });
+  server.route("GET", QStringLiteral("/api/task-signals"),
+               [&server](const RecordedRequest& request, const RouteParams&) {
+                 QString userId;
+                 if (auto refused = server.requireUser(request, &userId)) return *refused;
+                 return HttpAnswer::ok(listOf(server, userId));
+               });
   server.route("DELETE", QStringLiteral("/api/tasks/:id/signal"),
                [&server](const RecordedRequest& request, const RouteParams& params) {
                  QString userId;

@@ -129,7 +129,10 @@ void WorkspaceScreen::_buildFrame() {
   if (_sharedTimer->button()) floatingColumn->setAlignment(_sharedTimer->button(), Qt::AlignRight);
   _aiFab->setCollapsed(_scrollingDown->value());
   connect(_scrollingDown, &WorkspaceFlag::changed, _aiFab, &AiSignalsFab::setCollapsed);
-  _aiFab->setOnResized([this] { QMetaObject::invokeMethod(this, [this] { _layout(); }, Qt::QueuedConnection); });
+  _aiFab->setOnResized([this] {
+    QMetaObject::invokeMethod(
+        this, [this] { _layout(); }, Qt::QueuedConnection);
+  });
 
   _entityLayer = new EntityTabLayer(
       _controller, *_session, _presenters, [this](const TaskItem& task) { openTask(task); }, _content);

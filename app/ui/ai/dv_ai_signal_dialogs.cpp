@@ -165,7 +165,8 @@ DvAiSignalBody::DvAiSignalBody(TaskSignalsController& controller, const TaskSign
   if (const auto error = controller.dismissError(signal.taskId, signal.subtaskId)) {
     auto* label = new DvLabel(*error, DvTextRole::small, DvColorRole::textMuted);
     label->setObjectName(QStringLiteral("ai-signal-error"));
-    column->addWidget(glyphRow(DvSignalIcons::warning().name, [](const DravelPalette&) { return kWarningAmber; }, label));
+    column->addWidget(glyphRow(
+        DvSignalIcons::warning().name, [](const DravelPalette&) { return kWarningAmber; }, label));
   }
 }
 
@@ -193,7 +194,9 @@ DvAiSignalDetail::DvAiSignalDetail(TaskSignalsController& controller, const Task
   if (signal.sourceUrl) {
     auto* open = new DvButton(
         QStringLiteral("Abrir"),
-        [this, url = *signal.sourceUrl] { startCaught(dvAiOpenSource(this, url), "open an AI signal's source"); },
+        [this, url = *signal.sourceUrl] {
+          startCaught(dvAiOpenSource(this, url), "open an AI signal's source");
+        },
         DvButtonVariant::secondary);
     open->setObjectName(QStringLiteral("ai-signal-open"));
     actions.push_back(open);
@@ -215,8 +218,9 @@ DvAiSignalDetail::DvAiSignalDetail(TaskSignalsController& controller, const Task
   close->setObjectName(QStringLiteral("ai-signal-close"));
   actions.push_back(close);
   const std::optional<QString> shownSubtitle = signal.subtaskId ? subtitle : std::nullopt;
-  auto* dialog = new DvDialog(title.value_or(kDetailTitle),
-                              new DvAiSignalBody(controller, signal, shownSubtitle, true), std::move(actions));
+  auto* dialog =
+      new DvDialog(title.value_or(kDetailTitle), new DvAiSignalBody(controller, signal, shownSubtitle, true),
+                   std::move(actions));
   dialog->setIcon(DvIconRef(kAiGlyph));
   dialog->setTone(DvTone::violet);
   dialog->setDialogWidth(kDetailWidth);
@@ -322,7 +326,9 @@ void DvAiTaskSignalsDialog::rebuild() {
     if (signal.sourceUrl) {
       auto* open = new DvButton(
           QStringLiteral("Abrir"),
-          [this, url = *signal.sourceUrl] { startCaught(dvAiOpenSource(this, url), "open an AI signal's source"); },
+          [this, url = *signal.sourceUrl] {
+            startCaught(dvAiOpenSource(this, url), "open an AI signal's source");
+          },
           DvButtonVariant::secondary, DvButtonSize::sm);
       open->setIcon(DvIconRef(kOpenGlyph));
       open->setObjectName(QStringLiteral("ai-signal-open-") + key);
@@ -341,7 +347,8 @@ void DvAiTaskSignalsDialog::rebuild() {
     entries->addWidget(entry);
   }
   updateGeometry();
-  if (_route) QTimer::singleShot(0, _route, [route = _route] {
+  if (_route)
+    QTimer::singleShot(0, _route, [route = _route] {
       if (route) route->relayout();
     });
 }
@@ -350,7 +357,8 @@ int DvAiTaskSignalsDialog::heightForWidth(int width) const { return layoutHeight
 
 QSize DvAiTaskSignalsDialog::sizeHint() const { return layout()->sizeHint(); }
 
-DvRoute* showDvAiTaskSignals(QWidget* context, std::set<TaskSignalKind> kinds, TaskSignalsController& controller,
+DvRoute* showDvAiTaskSignals(QWidget* context, std::set<TaskSignalKind> kinds,
+                             TaskSignalsController& controller,
                              std::function<QString(const TaskSignal&)> subtitleOf, QString taskId,
                              std::optional<QString> title) {
   auto failed = dvDismissFailedToast(context);
@@ -386,8 +394,10 @@ class SectionHeader final : public DvPressable {
     badge->setObjectName(QStringLiteral("ai-signals-count"));
     row->addWidget(badge);
     _badge = badge;
-    auto* chevron = new DravelIcon(open ? QStringLiteral("chevron-up") : QStringLiteral("chevron-down"), kGlyph);
-    dvAiFollowPalette(chevron, [chevron](const DravelPalette& palette) { chevron->setColor(palette.textMuted); });
+    auto* chevron =
+        new DravelIcon(open ? QStringLiteral("chevron-up") : QStringLiteral("chevron-down"), kGlyph);
+    dvAiFollowPalette(chevron,
+                      [chevron](const DravelPalette& palette) { chevron->setColor(palette.textMuted); });
     row->addWidget(chevron);
     dvAiRowFace(this, kRowRadius);
   }
@@ -399,7 +409,8 @@ class SectionHeader final : public DvPressable {
     // The badge's rounded fill behind its number.
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    const QRectF fill = QRectF(_badge->geometry()).adjusted(-DvTokens::px(this, 6), -1, DvTokens::px(this, 6), 1);
+    const QRectF fill =
+        QRectF(_badge->geometry()).adjusted(-DvTokens::px(this, 6), -1, DvTokens::px(this, 6), 1);
     painter.setPen(Qt::NoPen);
     painter.setBrush(DravelPalette::of(this).surfaceAlt);
     painter.drawRoundedRect(fill, fill.height() / 2, fill.height() / 2);
@@ -499,8 +510,9 @@ void DvAiSignalsSection::rebuild() {
       auto* row = new SectionRow(entry.signal, entry.title, [this, taskId] {
         if (_openTask) _openTask(taskId);
       });
-      row->setObjectName(QStringLiteral("ai-signal-row-") + taskId +
-                         (entry.signal.subtaskId ? QStringLiteral("-") + *entry.signal.subtaskId : QString()));
+      row->setObjectName(
+          QStringLiteral("ai-signal-row-") + taskId +
+          (entry.signal.subtaskId ? QStringLiteral("-") + *entry.signal.subtaskId : QString()));
       column->addWidget(row);
     }
   }

@@ -34,7 +34,8 @@ class DvAiSignalScope final : public QObject {
   void setSubtaskTitleById(DvSubtaskTitleLookup lookup) { _subtaskTitleById = std::move(lookup); }
 
   [[nodiscard]] std::optional<QString> taskTitleById(const QString& taskId) const;
-  [[nodiscard]] std::optional<QString> subtaskTitleById(const QString& taskId, const QString& subtaskId) const;
+  [[nodiscard]] std::optional<QString> subtaskTitleById(const QString& taskId,
+                                                        const QString& subtaskId) const;
   [[nodiscard]] const DvSubtaskTitleLookup& subtaskLookup() const { return _subtaskTitleById; }
 
  signals:

@@ -122,7 +122,8 @@ QCoro::Task<> dvAiSignalDismissAll(QWidget* context, TaskSignalsController& cont
   std::vector<QCoro::Task<bool>> pending;
   pending.reserve(signalList.size());
   // All started before any is awaited.
-  for (const TaskSignal& signal : signalList) pending.push_back(controller.dismiss(signal.taskId, signal.subtaskId));
+  for (const TaskSignal& signal : signalList)
+    pending.push_back(controller.dismiss(signal.taskId, signal.subtaskId));
   bool anyFailed = false;
   for (auto& task : pending) {
     const bool done = co_await std::move(task);
@@ -233,8 +234,9 @@ QSize DvAiTaskChips::sizeFor(std::optional<int> available) const {
       const auto slop = _slops.find(group.group);
       const DvSignalStyle style = DvSignalStyle::group(DravelPalette::of(this), group.group);
       const int count = static_cast<int>(group.items.size());
-      lineWidth += DvAiSignalPill::widthOf(this, style, _compact, count, group.warning.has_value(), fit.iconOnly) +
-                   (k > 0 ? kGap : 0);
+      lineWidth +=
+          DvAiSignalPill::widthOf(this, style, _compact, count, group.warning.has_value(), fit.iconOnly) +
+          (k > 0 ? kGap : 0);
       if (slop != _slops.end() && slop->second)
         lineHeight = std::max<double>(lineHeight, logical(this, slop->second->sizeHint().height()));
     }
@@ -328,7 +330,8 @@ void DvAiSignalTaskPill::resolve() {
   if (controller == _controller) return;
   disconnect(_changed);
   _controller = controller;
-  if (_controller) _changed = connect(_controller, &TaskSignalsController::changed, this, [this] { rebuild(); });
+  if (_controller)
+    _changed = connect(_controller, &TaskSignalsController::changed, this, [this] { rebuild(); });
   if (_slop) _slop->deleteLater();
   _chips = nullptr;
   rebuild();
@@ -344,7 +347,9 @@ void DvAiSignalTaskPill::rebuild() {
   }
   if (_slop) _slop->setVisible(_chips && _chips->hasSignals());
   updateGeometry();
-  if (_slop) _slop->setGeometry(0, DvTokens::ipx(this, _topPadding), width(), _chips->sizeFor(static_cast<int>(logical(this, width()))).height());
+  if (_slop)
+    _slop->setGeometry(0, DvTokens::ipx(this, _topPadding), width(),
+                       _chips->sizeFor(static_cast<int>(logical(this, width()))).height());
 }
 
 QSize DvAiSignalTaskPill::sizeHint() const {
@@ -360,6 +365,14 @@ int DvAiSignalTaskPill::heightForWidth(int width) const {
 
 void DvAiSignalTaskPill::resizeEvent(QResizeEvent*) {
   if (!_slop || !_chips) return;
+  // Compact is chosen by the width the pill gets, which only layout tells.
+  const bool compact = static_cast<int>(logical(this, width())) < kCompactBelow;
+  if (compact != _chips->compact()) {
+    _slop->deleteLater();
+    _chips = nullptr;
+    rebuild();
+    return;
+  }
   _slop->setGeometry(0, DvTokens::ipx(this, _topPadding), width(),
                      _chips->sizeFor(static_cast<int>(logical(this, width()))).height());
 }
@@ -411,7 +424,8 @@ void DvAiSignalTitle::resolve() {
     if (scope != _scope) {
       disconnect(_scopeChanged);
       _scope = scope;
-      if (_scope) _scopeChanged = connect(_scope, &DvAiSignalScope::controllerChanged, this, [this] { resolve(); });
+      if (_scope)
+        _scopeChanged = connect(_scope, &DvAiSignalScope::controllerChanged, this, [this] { resolve(); });
     }
   } else {
     _scope = DvAiSignalScope::maybeOf(this);
@@ -420,7 +434,8 @@ void DvAiSignalTitle::resolve() {
   if (controller == _controller) return;
   disconnect(_changed);
   _controller = controller;
-  if (_controller) _changed = connect(_controller, &TaskSignalsController::changed, this, [this] { rebuild(); });
+  if (_controller)
+    _changed = connect(_controller, &TaskSignalsController::changed, this, [this] { rebuild(); });
   if (_slop) _slop->deleteLater();
   _slop = nullptr;
   _pill = nullptr;
@@ -503,7 +518,8 @@ void DvAiSignalTitle::place() {
   const int gap = DvTokens::ipx(this, kGap);
   const int childWidth = std::max(0, std::min(_child->sizeHint().width(), width() - gap - pillWidth));
   _child->setGeometry(0, 0, childWidth, height());
-  const int pillHeight = _chips ? _chips->sizeFor(static_cast<int>(*cap)).height() : _slop->sizeHint().height();
+  const int pillHeight =
+      _chips ? _chips->sizeFor(static_cast<int>(*cap)).height() : _slop->sizeHint().height();
   _slop->setGeometry(childWidth + gap, (height() - pillHeight) / 2, pillWidth, pillHeight);
   // Kept only for the slop's own margins: the chips' own slops carry theirs.
   if (_chips) _slop->setSlop(QMarginsF());

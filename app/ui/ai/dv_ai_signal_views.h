@@ -57,14 +57,16 @@ struct DvAiChipFit {
 
 // The subtask name shown for a signal: "" for a task-level signal, else the
 // lookup's title, the signal's own, or "Subtarea".
-[[nodiscard]] QString dvAiSignalSubtaskTitle(const TaskSignal& signal, const DvSubtaskTitleLookup& lookup = {});
+[[nodiscard]] QString dvAiSignalSubtaskTitle(const TaskSignal& signal,
+                                             const DvSubtaskTitleLookup& lookup = {});
 
 // The warning toast of a failed dismissal, bound to `context`'s overlay and
 // palette now, so it shows after the control that asked is gone.
 [[nodiscard]] std::function<void()> dvDismissFailedToast(QWidget* context);
 void dvAiSignalDismiss(QWidget* context, TaskSignalsController& controller, const TaskSignal& signal);
 // Dismisses the signal and calls `failed` when that completes with false.
-void dvAiSignalDismissThen(TaskSignalsController& controller, const TaskSignal& signal, std::function<void()> failed);
+void dvAiSignalDismissThen(TaskSignalsController& controller, const TaskSignal& signal,
+                           std::function<void()> failed);
 // Every dismissal at once; one toast however many fail.
 QCoro::Task<> dvAiSignalDismissAll(QWidget* context, TaskSignalsController& controller,
                                    std::vector<TaskSignal> signalList);
@@ -77,7 +79,8 @@ DvRoute* showDvAiSignalDetail(QWidget* context, const TaskSignal& signal, TaskSi
                               std::optional<QString> subtitle, std::optional<QString> title,
                               std::function<void()> onOpenTask = {});
 // The dialog of a task's signals of `kinds`; the route, or null.
-DvRoute* showDvAiTaskSignals(QWidget* context, std::set<TaskSignalKind> kinds, TaskSignalsController& controller,
+DvRoute* showDvAiTaskSignals(QWidget* context, std::set<TaskSignalKind> kinds,
+                             TaskSignalsController& controller,
                              std::function<QString(const TaskSignal&)> subtitleOf, QString taskId,
                              std::optional<QString> title);
 
@@ -97,6 +100,7 @@ class DvAiTaskChips final : public QWidget {
   [[nodiscard]] QSize sizeFor(std::optional<int> available) const;
   [[nodiscard]] bool hasSignals() const;
   [[nodiscard]] const DvAiChipFit& fit() const { return _fit; }
+  [[nodiscard]] bool compact() const { return _compact; }
 
   [[nodiscard]] QSize sizeHint() const override;
   [[nodiscard]] QSize minimumSizeHint() const override { return {0, 0}; }

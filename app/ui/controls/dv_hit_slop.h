@@ -19,7 +19,6 @@ namespace dravel {
 
 class DvHitSlop;
 
-
 class DvHitSlopHost final : public QObject {
   Q_OBJECT
 

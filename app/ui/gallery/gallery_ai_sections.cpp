@@ -270,10 +270,14 @@ TaskSignalsController& gallerySignals() {
   static TaskSignalsController* controller = [] {
     auto* made = new TaskSignalsController([](const TaskSignal&) {}, []() -> RequestFunction { return {}; });
     const auto put = [made](const char* id, const char* task, const char* kind, const char* subtask) {
-      Json signal{{"id", id}, {"taskId", task}, {"kind", kind}, {"message", "Mensaje del asistente"},
+      Json signal{{"id", id},
+                  {"taskId", task},
+                  {"kind", kind},
+                  {"message", "Mensaje del asistente"},
                   {"sourceLabel", "Asistente"}};
       if (subtask) signal["subtaskId"] = subtask;
-      made->applyEvent(Json{{"taskId", task}, {"subtaskId", subtask ? Json(subtask) : Json()}, {"signal", signal}});
+      made->applyEvent(
+          Json{{"taskId", task}, {"subtaskId", subtask ? Json(subtask) : Json()}, {"signal", signal}});
     };
     put("g1", "t1", "needs_review", nullptr);
     put("g2", "t1", "waiting_reply", "t1-a");
@@ -298,8 +302,9 @@ QWidget* listsSection() {
   std::vector<QWidget*> titles;
   for (const char* id : {"t1", "t2"}) {
     const QString taskId = QString::fromLatin1(id);
-    auto* title = new DvAiSignalTitle(taskId, std::nullopt, std::nullopt,
-                                      new DvLabel(*galleryTitle(taskId), DvTextRole::label), &signalsController, true);
+    auto* title =
+        new DvAiSignalTitle(taskId, std::nullopt, std::nullopt,
+                            new DvLabel(*galleryTitle(taskId), DvTextRole::label), &signalsController, true);
     title->setFixedSize(420, 30);
     titles.push_back(title);
   }
@@ -309,7 +314,8 @@ QWidget* listsSection() {
   narrow->setFixedSize(200, 30);
   auto* wrapped = new DvAiTaskChips(signalsController, QStringLiteral("t2"), true, true);
   wrapped->setFixedSize(120, 60);
-  return column({section, column(titles), flowRow({captioned(narrow, "200 px"), captioned(wrapped, "wrap 120 px")}, 14)});
+  return column({section, column(titles),
+                 flowRow({captioned(narrow, "200 px"), captioned(wrapped, "wrap 120 px")}, 14)});
 }
 
 const SectionRegistration kSections[] = {

@@ -35,7 +35,8 @@ class WorkspaceAiSignalsTest : public ControllerFixture {
     screen->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(screen.get()));
     // The event stream is open once the controller took its first load of signals.
-    ASSERT_TRUE(waitUntil([&] { return server.requestsTo("GET", QStringLiteral("/api/task-signals")).size() > 0; }));
+    ASSERT_TRUE(
+        waitUntil([&] { return server.requestsTo("GET", QStringLiteral("/api/task-signals")).size() > 0; }));
     ASSERT_TRUE(waitUntil([&] { return !controller->taskSignals().loading(); }));
   }
   void TearDown() override {
@@ -47,8 +48,11 @@ class WorkspaceAiSignalsTest : public ControllerFixture {
   }
   void publishBlocked() {
     putTaskSignal(server, userId,
-                  Json{{"id", "sig-1"}, {"taskId", taskId(0).toStdString()}, {"kind", "blocked"},
-                       {"message", "Sin acceso"}, {"sourceLabel", "Asistente"}});
+                  Json{{"id", "sig-1"},
+                       {"taskId", taskId(0).toStdString()},
+                       {"kind", "blocked"},
+                       {"message", "Sin acceso"},
+                       {"sourceLabel", "Asistente"}});
   }
   [[nodiscard]] AiSignalsFab* fab() const { return screen->aiSignalsFab(); }
   [[nodiscard]] DvHitSlop* rowChip() const {
@@ -89,7 +93,8 @@ TEST_F(WorkspaceAiSignalsTest, DismissingFromTheDetailDeletesOnTheServerAndHides
   openDetailFromTheRow();
   QTest::mouseClick(screen->findChild<DvButton*>(QStringLiteral("ai-signal-dismiss")), Qt::LeftButton);
   ASSERT_TRUE(waitUntil([&] {
-    return server.requestsTo("DELETE", QStringLiteral("/api/tasks/") + taskId(0) + QStringLiteral("/signal")).size() == 1;
+    return server.requestsTo("DELETE", QStringLiteral("/api/tasks/") + taskId(0) + QStringLiteral("/signal"))
+               .size() == 1;
   }));
   ASSERT_TRUE(waitUntil([&] { return !fab()->isVisibleTo(screen.get()); }));
   EXPECT_TRUE(storedTaskSignals(server, userId).empty());

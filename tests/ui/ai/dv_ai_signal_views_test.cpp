@@ -1,5 +1,7 @@
 // The title wrapper, the group pills with their hit slop, the dialogs and the
 // section, over a signals controller whose requests a test scripts.
+#include "app/ui/ai/dv_ai_signal_views.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
@@ -12,7 +14,6 @@
 #include "app/models/base/errors.h"
 #include "app/state/signals/task_signals_controller.h"
 #include "app/ui/ai/dv_ai_signal.h"
-#include "app/ui/ai/dv_ai_signal_views.h"
 #include "app/ui/controls/dv_button.h"
 #include "app/ui/controls/dv_hit_slop.h"
 #include "app/ui/controls/dv_label.h"
@@ -27,8 +28,11 @@ namespace {
 
 Json signalJson(const QString& id, const QString& taskId, const char* kind,
                 std::optional<QString> subtaskId = std::nullopt) {
-  Json signal{{"id", id.toStdString()}, {"taskId", taskId.toStdString()}, {"kind", kind},
-              {"message", "Mensaje"}, {"sourceLabel", "Asistente"}};
+  Json signal{{"id", id.toStdString()},
+              {"taskId", taskId.toStdString()},
+              {"kind", kind},
+              {"message", "Mensaje"},
+              {"sourceLabel", "Asistente"}};
   if (subtaskId) signal["subtaskId"] = subtaskId->toStdString();
   return signal;
 }
@@ -131,14 +135,17 @@ TEST(DvAiSignalSubtaskTitleTest, TheWorkspaceTitleComesFirstThenTheSignalsOwn) {
   EXPECT_EQ(dvAiSignalSubtaskTitle(signal), QStringLiteral("Propio"));
   const DvSubtaskTitleLookup blank = [](const QString&, const QString&) { return QStringLiteral("  "); };
   EXPECT_EQ(dvAiSignalSubtaskTitle(signal, blank), QStringLiteral("Propio"));
-  const DvSubtaskTitleLookup found = [](const QString&, const QString&) { return QStringLiteral(" Paso 1 "); };
+  const DvSubtaskTitleLookup found = [](const QString&, const QString&) {
+    return QStringLiteral(" Paso 1 ");
+  };
   EXPECT_EQ(dvAiSignalSubtaskTitle(signal, found), QStringLiteral("Paso 1"));
 }
 
 TEST_F(SignalViewsTest, ATitleCarriesItsSubtaskPillOnlyWhenItFits) {
   put(signalJson(QStringLiteral("sig1"), QStringLiteral("t1"), "working", QStringLiteral("s1")));
-  auto* title = new DvAiSignalTitle(QStringLiteral("t1"), QStringLiteral("s1"), QStringLiteral("Paso"),
-                                    new DvLabel(QStringLiteral("Paso")), controller.get(), false, window.get());
+  auto* title =
+      new DvAiSignalTitle(QStringLiteral("t1"), QStringLiteral("s1"), QStringLiteral("Paso"),
+                          new DvLabel(QStringLiteral("Paso")), controller.get(), false, window.get());
   title->setGeometry(10, 10, 40, 30);
   title->show();
   settle();
@@ -202,15 +209,18 @@ TEST_F(SignalViewsTest, ANeedsYouGroupOfTwoOpensTheTaskDialogWithBothKinds) {
   ASSERT_TRUE(dialog);
   EXPECT_TRUE(dialog->findChild<QWidget*>(QStringLiteral("ai-signal-entry-task")));
   EXPECT_TRUE(dialog->findChild<QWidget*>(QStringLiteral("ai-signal-entry-s1")));
-  EXPECT_FALSE(dialog->findChild<QWidget*>(QStringLiteral("ai-signal-entry-s2"))) << "working is not needs-you";
+  EXPECT_FALSE(dialog->findChild<QWidget*>(QStringLiteral("ai-signal-entry-s2")))
+      << "working is not needs-you";
 }
 
 TEST_F(SignalViewsTest, HoldingAGroupDismissesAllOfItAndOneToastTellsOfTheFailures) {
   for (const char* sub : {"s1", "s2", "s3"})
-    put(signalJson(QStringLiteral("w-") + QLatin1String(sub), QStringLiteral("t1"), "working", QLatin1String(sub)));
+    put(signalJson(QStringLiteral("w-") + QLatin1String(sub), QStringLiteral("t1"), "working",
+                   QLatin1String(sub)));
   failing << TaskSignalsController::taskPath(QStringLiteral("t1"), QStringLiteral("s1"))
           << TaskSignalsController::taskPath(QStringLiteral("t1"), QStringLiteral("s3"));
-  test::await(dvAiSignalDismissAll(window.get(), *controller, controller->signalsForTask(QStringLiteral("t1"))));
+  test::await(
+      dvAiSignalDismissAll(window.get(), *controller, controller->signalsForTask(QStringLiteral("t1"))));
   EXPECT_EQ(requests.size(), 3);
   DvToastCard* toast = DvToast::current(window.get());
   ASSERT_TRUE(toast);
@@ -227,7 +237,8 @@ TEST_F(SignalViewsTest, TheTaskDialogDropsEntriesAndClosesAfterTheFrameOnceEmpty
   put(signalJson(QStringLiteral("r2"), QStringLiteral("t1"), "waiting_reply", QStringLiteral("s1")));
   DvRoute* route = showDvAiTaskSignals(
       window.get(), {TaskSignalKind::needsReview, TaskSignalKind::waitingReply}, *controller,
-      [](const TaskSignal&) { return QStringLiteral("Paso"); }, QStringLiteral("t1"), QStringLiteral("Tarea 1"));
+      [](const TaskSignal&) { return QStringLiteral("Paso"); }, QStringLiteral("t1"),
+      QStringLiteral("Tarea 1"));
   ASSERT_TRUE(route);
   settle();
   auto* dialog = route->findChild<DvAiTaskSignalsDialog*>();
@@ -242,16 +253,19 @@ TEST_F(SignalViewsTest, TheTaskDialogDropsEntriesAndClosesAfterTheFrameOnceEmpty
 
   QGuiApplication::clipboard()->clear();
   click(buttons[0]);
-  ASSERT_TRUE(test::waitUntil([&] { return QGuiApplication::clipboard()->text() == "https://example.com/a"; }));
+  ASSERT_TRUE(
+      test::waitUntil([&] { return QGuiApplication::clipboard()->text() == "https://example.com/a"; }));
   ASSERT_TRUE(DvToast::current(window.get()));
   EXPECT_EQ(DvToast::current(window.get())->message(), QStringLiteral("Enlace copiado"));
 
   click(dialog->findChild<DvButton*>(QStringLiteral("ai-signal-dismiss-task")));
-  ASSERT_TRUE(test::waitUntil([&] { return !dialog->findChild<QWidget*>(QStringLiteral("ai-signal-entry-task")); }));
+  ASSERT_TRUE(
+      test::waitUntil([&] { return !dialog->findChild<QWidget*>(QStringLiteral("ai-signal-entry-task")); }));
   settle();
   EXPECT_FALSE(route->closed());
   EXPECT_TRUE(dialog->findChild<QWidget*>(QStringLiteral("ai-signal-entry-s1")));
-  EXPECT_TRUE(route->findChildren<QWidget*>(QStringLiteral("ai-signal-divider")).isEmpty()) << "no leading line";
+  EXPECT_TRUE(route->findChildren<QWidget*>(QStringLiteral("ai-signal-divider")).isEmpty())
+      << "no leading line";
 
   click(dialog->findChild<DvButton*>(QStringLiteral("ai-signal-dismiss-s1")));
   EXPECT_FALSE(route->closed()) << "not in the same turn";
@@ -262,8 +276,8 @@ TEST_F(SignalViewsTest, TheDetailClosesBeforeItDismissesAndARefusalComesBackWith
   put(signalJson(QStringLiteral("r1"), QStringLiteral("t1"), "needs_review"));
   failing << TaskSignalsController::taskPath(QStringLiteral("t1"), std::nullopt);
   int opened = 0;
-  DvRoute* route = showDvAiSignalDetail(window.get(), controller->signalList().front(), *controller, std::nullopt,
-                                        QStringLiteral("Tarea 1"), [&opened] { ++opened; });
+  DvRoute* route = showDvAiSignalDetail(window.get(), controller->signalList().front(), *controller,
+                                        std::nullopt, QStringLiteral("Tarea 1"), [&opened] { ++opened; });
   ASSERT_TRUE(route);
   EXPECT_FALSE(route->findChild<DvButton*>(QStringLiteral("ai-signal-open"))) << "no URL";
   ASSERT_TRUE(route->findChild<DvButton*>(QStringLiteral("ai-signal-go-task")));

@@ -141,7 +141,8 @@ std::vector<std::pair<QString, std::vector<TaskSignal>>> aiSignalsByThread(
   for (const TaskSignal& signal : signalList) {
     QString label = signal.sourceLabel.trimmed();
     if (label.isEmpty()) label = kThreadFallback;
-    auto found = std::find_if(threads.begin(), threads.end(), [&label](const auto& t) { return t.first == label; });
+    auto found =
+        std::find_if(threads.begin(), threads.end(), [&label](const auto& t) { return t.first == label; });
     if (found == threads.end()) {
       threads.push_back({label, {signal}});
     } else {
@@ -169,7 +170,8 @@ QRect AiSignalsPopoverPlacement::place(QSize window, int preferredHeight) const 
   return {window.width() - right - width, window.height() - bottom - height, width, height};
 }
 
-AiSignalsPopoverPlacement aiSignalsPopoverPlacement(QSize window, QRect anchor, int bottomInset, int topInset) {
+AiSignalsPopoverPlacement aiSignalsPopoverPlacement(QSize window, QRect anchor, int bottomInset,
+                                                    int topInset) {
   AiSignalsPopoverPlacement placement;
   placement.right = std::max(kEdge, window.width() - (anchor.x() + anchor.width()));
   placement.bottom = std::max(bottomInset + kEdge, window.height() - anchor.y() + kAboveButton);
@@ -237,7 +239,8 @@ class AiSignalsFab::Body final : public DvPressable {
     const QRectF icon(alone ? (width() - glyph) / 2 : pad, (height() - glyph) / 2, glyph, glyph);
     dvPaintIcon(painter, icon, DvIconRef("sparkles"), glyph, palette.accent);
     if (shimmerAt >= 0) {
-      DvAiShimmerPainter{palette.accent, palette.isDark, DvTokens::px(this, 1)}.paint(painter, box, shimmerAt);
+      DvAiShimmerPainter{palette.accent, palette.isDark, DvTokens::px(this, 1)}.paint(painter, box,
+                                                                                      shimmerAt);
     }
     dvPaintFocusRing(painter, this, box, radius, state().focused);
   }
@@ -247,7 +250,11 @@ class AiSignalsFab::Body final : public DvPressable {
 };
 
 AiSignalsFab::AiSignalsFab(TaskSignalsController& controller, Sources sources, Clock& now, QWidget* parent)
-    : QWidget(parent), _controller(&controller), _sources(std::move(sources)), _now(now), _vis(0, this),
+    : QWidget(parent),
+      _controller(&controller),
+      _sources(std::move(sources)),
+      _now(now),
+      _vis(0, this),
       _width(kHeight, this) {
   setObjectName(QStringLiteral("ai-signals-fab-host"));
   _body = new Body(*this);
@@ -276,6 +283,7 @@ bool AiSignalsFab::event(QEvent* event) {
     _firstPass = true;
     if (_controller) _view = aiSignalsVisible(*_controller, _sources.taskTitleById);
     _attention = static_cast<int>(std::count_if(_view.begin(), _view.end(), aiSignalNeedsAttention));
+    _attentionSeen = _attention;
     if (!_view.empty()) _vis.setValue(1);
     refresh();
   }
@@ -305,8 +313,9 @@ void AiSignalsFab::onSignalsChanged() {
     return;
   }
   std::vector<TaskSignal> view = aiSignalsVisible(*_controller, _sources.taskTitleById);
-  const int previous = _attention;
+  const int previous = _attentionSeen;
   const int attention = static_cast<int>(std::count_if(view.begin(), view.end(), aiSignalNeedsAttention));
+  _attentionSeen = attention;
   const int duration = DvMotion::d(this, kVisMs);
   if (view.empty()) {
     // The button fades out with its last counts.
@@ -432,7 +441,8 @@ void AiSignalsFab::openPanel() {
     options.placement = DvRoutePlacement::bottom;
     options.margin = 0;
     _panel = DvRoute::push(
-        this, [&](DvRoute* route) -> QWidget* { return new DvSheet(DvSheetEdge::bottom, build(route)); }, options);
+        this, [&](DvRoute* route) -> QWidget* { return new DvSheet(DvSheetEdge::bottom, build(route)); },
+        options);
   } else {
     const QPoint at = _body->mapTo(window, QPoint(0, 0));
     const QRect anchor(qRound(at.x() / scale), qRound(at.y() / scale), qRound(_body->width() / scale),
@@ -452,7 +462,8 @@ void AiSignalsFab::openPanel() {
       return QRect(qRound(box.x() * scale), qRound(box.y() * scale), qRound(box.width() * scale),
                    qRound(box.height() * scale));
     };
-    _panel = DvRoute::push(this, [&](DvRoute* route) -> QWidget* { return build(route); }, options);
+    _panel = DvRoute::push(
+        this, [&](DvRoute* route) -> QWidget* { return build(route); }, options);
   }
   if (_panel) {
     _panel->setAccessibleName(options.barrierLabel);

@@ -129,6 +129,8 @@ class AiSignalsFab final : public QWidget {
   DvAnimation _width;
   std::vector<TaskSignal> _view;
   int _attention = 0;
+  // The count the last change computed, also when the button fades out.
+  int _attentionSeen = 0;
   bool _firstPass = false;
   Body* _body = nullptr;
   AiSignalsGroupChips* _chips = nullptr;

@@ -26,7 +26,8 @@ constexpr int kThreadHeaderFrom = 4;
 constexpr double kRadius = 14;
 
 std::optional<QString> taskLineOf(const TaskSignal& signal, const AiSignalsFab::Sources& sources) {
-  const std::optional<QString> title = sources.taskTitleById ? sources.taskTitleById(signal.taskId) : std::nullopt;
+  const std::optional<QString> title =
+      sources.taskTitleById ? sources.taskTitleById(signal.taskId) : std::nullopt;
   std::optional<QString> subtask;
   if (signal.subtaskId) subtask = dvAiSignalSubtaskTitle(signal, sources.subtaskTitleById);
   if (!title) return subtask;
@@ -71,7 +72,8 @@ class PanelItem final : public DvPressable {
     if (sourceLabel) meta << *sourceLabel;
     if (relativeTime) meta << *relativeTime;
     if (!meta.isEmpty()) {
-      auto* metaLine = new DvLabel(meta.join(QStringLiteral(" · ")), DvTextRole::small, DvColorRole::textFaint);
+      auto* metaLine =
+          new DvLabel(meta.join(QStringLiteral(" · ")), DvTextRole::small, DvColorRole::textFaint);
       metaLine->setMaxLines(1);
       metaLine->setObjectName(QStringLiteral("ai-fab-item-meta"));
       column->addWidget(metaLine);
@@ -90,7 +92,11 @@ class PanelItem final : public DvPressable {
 
 AiSignalsPanel::AiSignalsPanel(TaskSignalsController& controller, AiSignalsFab::Sources sources, Clock& now,
                                bool sheet, DvRoute* route, QWidget* parent)
-    : QWidget(parent), _controller(&controller), _sources(std::move(sources)), _now(now), _sheet(sheet),
+    : QWidget(parent),
+      _controller(&controller),
+      _sources(std::move(sources)),
+      _now(now),
+      _sheet(sheet),
       _route(route) {
   setObjectName(QStringLiteral("ai-fab-panel"));
   auto* column = new QVBoxLayout(this);
@@ -172,23 +178,20 @@ void AiSignalsPanel::rebuild() {
     }
     for (const TaskSignal& signal : items) {
       QPointer<AiSignalsPanel> self(this);
-      auto* item = new PanelItem(signal, taskLineOf(signal, _sources),
-                                 headed ? std::nullopt : std::optional<QString>(label),
-                                 aiSignalRelativeTime(signal, now), [self, signal] {
-                                   if (!self || !self->_controller) return;
-                                   std::optional<QString> subtitle;
-                                   if (signal.subtaskId)
-                                     subtitle = dvAiSignalSubtaskTitle(signal, self->_sources.subtaskTitleById);
-                                   const std::optional<QString> title =
-                                       self->_sources.taskTitleById ? self->_sources.taskTitleById(signal.taskId)
-                                                                    : std::nullopt;
-                                   auto open = self->_sources.openTask;
-                                   const QString taskId = signal.taskId;
-                                   showDvAiSignalDetail(self, signal, *self->_controller, subtitle, title,
-                                                        [open, taskId] {
-                                                          if (open) open(taskId);
-                                                        });
-                                 });
+      auto* item = new PanelItem(
+          signal, taskLineOf(signal, _sources), headed ? std::nullopt : std::optional<QString>(label),
+          aiSignalRelativeTime(signal, now), [self, signal] {
+            if (!self || !self->_controller) return;
+            std::optional<QString> subtitle;
+            if (signal.subtaskId) subtitle = dvAiSignalSubtaskTitle(signal, self->_sources.subtaskTitleById);
+            const std::optional<QString> title =
+                self->_sources.taskTitleById ? self->_sources.taskTitleById(signal.taskId) : std::nullopt;
+            auto open = self->_sources.openTask;
+            const QString taskId = signal.taskId;
+            showDvAiSignalDetail(self, signal, *self->_controller, subtitle, title, [open, taskId] {
+              if (open) open(taskId);
+            });
+          });
       list->insertWidget(at++, item);
     }
   }
@@ -199,7 +202,8 @@ void AiSignalsPanel::rebuild() {
     setFixedHeight(heightForWidth(top && top != this ? top->width() : DvTokens::ipx(this, kWidth)));
   }
   updateGeometry();
-  if (_route) QTimer::singleShot(0, _route, [route = _route] {
+  if (_route)
+    QTimer::singleShot(0, _route, [route = _route] {
       if (route) route->relayout();
     });
 }

@@ -16,9 +16,13 @@
 namespace dravel {
 namespace {
 
-Json signalJson(const QString& id, const QString& taskId, const char* kind, const char* source = "Asistente") {
-  return Json{{"id", id.toStdString()}, {"taskId", taskId.toStdString()}, {"kind", kind},
-              {"message", "Mensaje"}, {"sourceLabel", source}};
+Json signalJson(const QString& id, const QString& taskId, const char* kind,
+                const char* source = "Asistente") {
+  return Json{{"id", id.toStdString()},
+              {"taskId", taskId.toStdString()},
+              {"kind", kind},
+              {"message", "Mensaje"},
+              {"sourceLabel", source}};
 }
 
 TaskSignal at(const char* updatedAt, const char* createdAt = nullptr) {
@@ -29,8 +33,9 @@ TaskSignal at(const char* updatedAt, const char* createdAt = nullptr) {
 }
 
 TEST(AiSignalRelativeTime, CountsWholeMinutesHoursAndDays) {
-  const std::int64_t now = QDateTime::fromString(QStringLiteral("2026-03-02T12:00:00.000Z"), Qt::ISODateWithMs)
-                               .toMSecsSinceEpoch();
+  const std::int64_t now =
+      QDateTime::fromString(QStringLiteral("2026-03-02T12:00:00.000Z"), Qt::ISODateWithMs)
+          .toMSecsSinceEpoch();
   struct Case {
     const char* instant;
     std::optional<QString> text;
@@ -85,8 +90,8 @@ class AiSignalsFabTest : public test::UiTest {
  protected:
   void SetUp() override {
     UiTest::SetUp();
-    controller = std::make_unique<TaskSignalsController>(
-        [](const TaskSignal&) {}, []() -> RequestFunction { return {}; }, clock);
+    controller = std::make_unique<TaskSignalsController>([](const TaskSignal&) {},
+                                                         []() -> RequestFunction { return {}; }, clock);
     showWindow();
   }
   void TearDown() override {
@@ -261,7 +266,8 @@ TEST_F(AiSignalsFabTest, AThreadGetsAHeaderFromFourSignalsAndTheRowsTextsStayLit
   EXPECT_EQ(header->findChild<DvLabel*>(QStringLiteral("ai-fab-group-count"))->text(), QStringLiteral("4"));
   auto* headed = panel->findChild<DvPressable*>(QStringLiteral("ai-fab-item-a0"));
   ASSERT_TRUE(headed);
-  EXPECT_FALSE(headed->findChild<DvLabel*>(QStringLiteral("ai-fab-item-meta"))) << "the header names the thread";
+  EXPECT_FALSE(headed->findChild<DvLabel*>(QStringLiteral("ai-fab-item-meta")))
+      << "the header names the thread";
 }
 
 TEST_F(AiSignalsFabTest, ThePanelClosesOnceNothingIsLeftAndBeforeATaskOpens) {

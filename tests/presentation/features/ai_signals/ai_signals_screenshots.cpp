@@ -7,8 +7,8 @@
 #include <QApplication>
 #include <QDateTime>
 #include <QDir>
-#include <QTemporaryDir>
 #include <QPainter>
+#include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
 #include <cstdio>
@@ -55,17 +55,40 @@ void feed(TaskSignalsController& controller) {
     event["subtaskId"] = signal.contains("subtaskId") ? signal["subtaskId"] : Json();
     controller.applyEvent(event);
   };
-  put({{"id", "s1"}, {"taskId", "t1"}, {"kind", "needs_review"}, {"message", "He terminado el borrador; revísalo cuando puedas."},
-       {"sourceLabel", "Asistente de redacción"}, {"sourceUrl", "https://example.com/borrador"}, {"updatedAt", minutesAgo(12)}});
-  put({{"id", "s2"}, {"taskId", "t1"}, {"subtaskId", "t1-a"}, {"subtaskTitle", "Paso 1"}, {"kind", "waiting_reply"},
-       {"message", "¿Confirmas la fecha de entrega antes de seguir?"}, {"sourceLabel", "Asistente de redacción"},
+  put({{"id", "s1"},
+       {"taskId", "t1"},
+       {"kind", "needs_review"},
+       {"message", "He terminado el borrador; revísalo cuando puedas."},
+       {"sourceLabel", "Asistente de redacción"},
+       {"sourceUrl", "https://example.com/borrador"},
+       {"updatedAt", minutesAgo(12)}});
+  put({{"id", "s2"},
+       {"taskId", "t1"},
+       {"subtaskId", "t1-a"},
+       {"subtaskTitle", "Paso 1"},
+       {"kind", "waiting_reply"},
+       {"message", "¿Confirmas la fecha de entrega antes de seguir?"},
+       {"sourceLabel", "Asistente de redacción"},
        {"createdAt", minutesAgo(90)}});
-  put({{"id", "s3"}, {"taskId", "t2"}, {"kind", "working"}, {"message", "Preparando el resumen de la reunión."},
-       {"sourceLabel", "Asistente de notas"}, {"createdAt", minutesAgo(3)}});
-  put({{"id", "s4"}, {"taskId", "t3"}, {"kind", "blocked"}, {"message", "<b>hola</b> &amp; sin acceso a la carpeta."},
-       {"sourceLabel", "Asistente de notas"}, {"createdAt", minutesAgo(60 * 26)}});
-  put({{"id", "s5"}, {"taskId", "t3"}, {"subtaskId", "t3-a"}, {"kind", "done_fyi"}, {"message", "Listo el anexo."},
-       {"sourceLabel", ""}, {"createdAt", minutesAgo(30)}});
+  put({{"id", "s3"},
+       {"taskId", "t2"},
+       {"kind", "working"},
+       {"message", "Preparando el resumen de la reunión."},
+       {"sourceLabel", "Asistente de notas"},
+       {"createdAt", minutesAgo(3)}});
+  put({{"id", "s4"},
+       {"taskId", "t3"},
+       {"kind", "blocked"},
+       {"message", "<b>hola</b> &amp; sin acceso a la carpeta."},
+       {"sourceLabel", "Asistente de notas"},
+       {"createdAt", minutesAgo(60 * 26)}});
+  put({{"id", "s5"},
+       {"taskId", "t3"},
+       {"subtaskId", "t3-a"},
+       {"kind", "done_fyi"},
+       {"message", "Listo el anexo."},
+       {"sourceLabel", ""},
+       {"createdAt", minutesAgo(30)}});
 }
 
 std::optional<QString> titleOf(const QString& id) {
@@ -158,8 +181,9 @@ int main(int argc, char** argv) {
         title->setMinimumHeight(30);
         column->addWidget(title);
       }
-      auto* subtask = new DvAiSignalTitle(QStringLiteral("t1"), QStringLiteral("t1-a"), QStringLiteral("Paso 1"),
-                                          new DvLabel(QStringLiteral("Paso 1"), DvTextRole::body), nullptr);
+      auto* subtask =
+          new DvAiSignalTitle(QStringLiteral("t1"), QStringLiteral("t1-a"), QStringLiteral("Paso 1"),
+                              new DvLabel(QStringLiteral("Paso 1"), DvTextRole::body), nullptr);
       subtask->setMinimumHeight(30);
       column->addWidget(subtask);
       auto* wrapped = new DvAiSignalTaskPill(QStringLiteral("t3"), 4);
@@ -172,8 +196,8 @@ int main(int argc, char** argv) {
       auto* fab = new AiSignalsFab(controller, sources, SystemClock::instance(), &window);
       const auto placeFab = [&window, fab] {
         const QSize size = fab->sizeHint();
-        fab->setGeometry(window.width() - 16 - size.width(), window.height() - 64 - size.height(), size.width(),
-                         size.height());
+        fab->setGeometry(window.width() - 16 - size.width(), window.height() - 64 - size.height(),
+                         size.width(), size.height());
       };
       fab->setOnResized(placeFab);
       window.show();
