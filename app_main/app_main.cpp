@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <memory>
 
+#include "app/editor/host/dravel_editor_host.h"
 #include "app/platform/diagnostics.h"
 #include "app/platform/external_actions.h"
 #include "app/platform/native_method_channel.h"
@@ -14,9 +15,9 @@
 #include "app/presentation/dravel_app.h"
 #include "app/presentation/features/groups/governance/group_configuration_dialog.h"
 #include "app/presentation/features/groups/governance/group_performance_dialog.h"
-#include "app/presentation/features/task_form/task_form.h"
-#include "app/presentation/features/settings/settings_screen.h"
 #include "app/presentation/features/notes/notes_panel.h"
+#include "app/presentation/features/settings/settings_screen.h"
+#include "app/presentation/features/task_form/task_form.h"
 #include "app/presentation/ui_scale.h"
 #include "app/presentation/view_support.h"
 #include "app/state/controller/create_dravel_controller.h"
@@ -74,8 +75,12 @@ WorkspacePresenters presentersFor(DravelController& controller, bool demo) {
   presenters.showGroupConfig = [&controller](QWidget* context, const TaskGroup& group) {
     startCaught(showGroupConfigDialog(context, controller, group), "group configuration dialog");
   };
-  presenters.openSettings = [&controller, demo](QWidget* context, int initialSection) {
-    startCaught(showSettingsDialog(context, controller, demo, initialSection), "settings dialog");
+  SettingsDialogOptions settings;
+  // The sync review's "Revisar tiempo de enfoque" opens the focus timer's
+  // private review once that screen is linked here; until then it does nothing.
+  settings.reviewFocusTime = {};
+  presenters.openSettings = [&controller, demo, settings](QWidget* context, int initialSection) {
+    startCaught(showSettingsDialog(context, controller, demo, initialSection, settings), "settings dialog");
   };
   presenters.showGroupPerformance = [&controller](QWidget* context, const TaskGroup& group) {
     startCaught(showGroupPerformanceDialog(context, controller, group), "group performance dialog");
@@ -117,6 +122,7 @@ bool startApplication(const QStringList& arguments, bool demo, MainWindow& windo
     return false;
   }
   startPlatformServices(*qApp);
+  startCaught(warmUpEditorWebView(), "warm-up of the editor's web view");
   startCaught(startMainWindow(&window, demo, host), "start of the main window");
   return true;
 }
@@ -128,6 +134,8 @@ int runApplication(const QStringList& arguments, bool demo) {
   static int toolkitArgc = 1;
   static char programName[] = "dravel";
   static char* toolkitArgv[] = {programName, nullptr};
+  // The editor's web view shares the toolkit's GL contexts; set before the application.
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication application(toolkitArgc, toolkitArgv);
   MainWindow window;
   if (!startApplication(arguments, demo, window, nullptr)) return 0;

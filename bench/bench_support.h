@@ -50,6 +50,8 @@ struct Turns {
 // iteration (in the run's unit) for the ratio printed after it.
 class RatioReporter : public benchmark::ConsoleReporter {
  public:
+  // No colour codes: the ratio lines are read by scripts as well as by people.
+  RatioReporter() : ConsoleReporter(OO_Tabular) {}
   void ReportRuns(const std::vector<Run>& runs) override;
   // None for a run that failed or did not run.
   [[nodiscard]] std::optional<double> timeOf(const std::string& name) const;

@@ -36,6 +36,25 @@ endif()
   set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES "${environment}")
 endfunction()
 
+# dravel_web_view_test(<name> SOURCES <files...> LIBS <targets...>)
+# One GoogleTest program with a real web view, registered as one ctest test
+# that runs under `xvfb-run -a` on the xcb platform, alone (RUN_SERIAL: the
+# web engine's processes are heavy), labelled with its folder and "webview".
+function(dravel_web_view_test name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LIBS} dravel_web_view_test_main GTest::gtest GTest::gmock)
+  file(RELATIVE_PATH area "${PROJECT_SOURCE_DIR}/tests" "${CMAKE_CURRENT_SOURCE_DIR}")
+  find_program(DRAVEL_XVFB_RUN xvfb-run REQUIRED)
+  add_test(NAME ${name}
+    COMMAND ${DRAVEL_XVFB_RUN} -a -s "-screen 0 1400x900x24" $<TARGET_FILE:${name}>)
+  set_tests_properties(${name} PROPERTIES
+    LABELS "${area};webview"
+    RUN_SERIAL TRUE
+    TIMEOUT 600
+    ENVIRONMENT "QT_QPA_PLATFORM=xcb")
+endfunction()
+
 # dravel_bench(<name> SOURCES <files...> LIBS <targets...>)
 function(dravel_bench name)
   cmake_parse_arguments(ARG "" "" "SOURCES;LIBS" ${ARGN})

@@ -56,6 +56,8 @@ QApplication* EnsureApplication() {
   static int argc = 1;
   static char name[] = "dravel";
   static char* argv[] = {name, nullptr};
+  // The editor's web view shares the toolkit's GL contexts; set before the application.
+  QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   auto* app = new QApplication(argc, argv);
   // Only the host decides when the program ends (its main window's close).
   app->setQuitOnLastWindowClosed(false);

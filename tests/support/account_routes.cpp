@@ -98,7 +98,8 @@ HttpAnswer deleteAccount(LocalWorkspaceServer& server, const RecordedRequest& re
   QString userId;
   if (auto refused = server.requireUser(request, &userId)) return *refused;
   const Json body = request.json().value_or(Json::object());
-  if (text(body, "confirmation") != QLatin1String(kDeletionPhrase)) {
+  // The phrase is compared in capitals, as the user may type it in any case.
+  if (text(body, "confirmation").toUpper() != QLatin1String(kDeletionPhrase)) {
     return HttpAnswer::error(400, QStringLiteral("Escribe ELIMINAR para confirmar."));
   }
   if (text(body, "password") != server.account(userId)->password) {

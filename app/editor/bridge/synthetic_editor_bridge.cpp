@@ -88,6 +88,10 @@ QString SyntheticEditorBridge::rejectionLine(bool isMainFrame, const QString& or
       .arg(isMainFrame ? QStringLiteral("true") : QStringLiteral("false"), origin, documentUrl);
 }
 
+bool SyntheticEditorBridge::isTrustedDocument(const QUrl& url) const {
+  return trustedDocument(url, _origin, _documentPath);
+}
+
 bool SyntheticEditorBridge::trustedCaller(bool isMainFrame, const QUrl& documentUrl,
                                           const QUrl& origin) const {
   return isMainFrame && trustedOrigin(origin, _origin) &&

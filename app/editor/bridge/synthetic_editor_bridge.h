@@ -81,6 +81,10 @@ class SyntheticEditorBridge {
   [[nodiscard]] bool acceptProbe(const Json& args, bool isMainFrame, const QString& documentUrl,
                                  const QString& origin, const QString& nonce) const;
 
+  // Whether `url` is the page this bridge trusts: the server's "/index.html"
+  // without user-info, query or fragment.
+  [[nodiscard]] bool isTrustedDocument(const QUrl& url) const;
+
   // A reported origin or URL parsed strictly; none when it is not a valid URI.
   [[nodiscard]] static std::optional<QUrl> parseReportedUrl(const QString& text);
   // The diagnostic line the host prints for a rejected "dravelEditor" call.

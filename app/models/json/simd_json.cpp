@@ -74,6 +74,8 @@ double SimdRef::number() const {
 std::size_t SimdRef::size() const {
   if (isArray()) {
     const simdjson::dom::array items = _element.get_array().value_unsafe();
+    // The parser keeps the count, saturated at 0xFFFFFF; only a longer array is counted.
+    if (const std::size_t kept = items.size(); kept < 0xFFFFFF) return kept;
     std::size_t count = 0;
     for (auto item = items.begin(); item != items.end(); ++item) ++count;
     return count;

@@ -34,6 +34,7 @@ const QString kSaveFailed = QStringLiteral("No se pudo guardar el horario.");
 const QString kReviewFailed = QStringLiteral("No se pudo revisar el horario.");
 const QString kReviewChanged = QStringLiteral("El horario cambió; vuelve a revisarlo.");
 const QString kResolveFailed = QStringLiteral("No se pudo confirmar la revisión.");
+const QString kArchiveFailed = QStringLiteral("No se pudo archivar la revisión local.");
 constexpr int kMaxMinutes = 1440;
 
 const QRegularExpression& civilPattern() {
@@ -515,6 +516,33 @@ QCoro::Task<bool> TaskScheduleController::resolve(QString updatedAt, QString mod
     auto saving = saveSchedule();
     co_return co_await std::move(saving);
   }
+  co_return ok&& isCurrent();
+}
+
+QCoro::Task<bool> TaskScheduleController::archiveReview() {
+  // The task may be gone: archiving needs only the session, not the task.
+  if (!isCurrent() || _saving) co_return false;
+  const auto pending = pendingOperation();
+  DravelController& c = controller();
+  if (!pending || pending->phase == PendingPhase::sending || !c.queue) co_return false;
+  const Alive alive = aliveToken();
+  const auto queue = c.queue;
+  _saving = true;
+  _error.reset();
+  notify();
+  bool ok = false;
+  try {
+    auto archiving = queue->archiveScheduleAction(pending->id, taskId());
+    co_await std::move(archiving);
+    ok = true;
+  } catch (...) {
+  }
+  if (alive.expired()) co_return false;
+  _saving = false;
+  if (!ok) _error = kArchiveFailed;
+  notify();
+  // The review lists read the queue: they follow the controller.
+  if (ok && isCurrent()) c._notify();
   co_return ok&& isCurrent();
 }
 

@@ -48,6 +48,9 @@ class TaskScheduleController final : public TaskBinding {
   QCoro::Task<bool> review();
   // `mode` is "reload" or "reapply".
   QCoro::Task<bool> resolve(QString updatedAt, QString mode);
+  // Drops the task's schedule action that waits for review, recording that
+  // it was archived on this device; for a task that can no longer be reviewed.
+  QCoro::Task<bool> archiveReview();
   QCoro::Task<bool> setDate(QString date);
   QCoro::Task<bool> clearDate();
 

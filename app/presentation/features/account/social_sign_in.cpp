@@ -5,6 +5,7 @@
 #include <QPointer>
 #include <QVBoxLayout>
 
+#include "app/presentation/features/account/apple_sign_in_button.h"
 #include "app/presentation/view_support.h"
 #include "app/state/controller/dravel_controller.h"
 #include "app/ui/controls/dv_button.h"
@@ -71,10 +72,8 @@ SocialSignIn::SocialSignIn(DravelController& controller, bool showMessages, QWid
   auto* column = new QVBoxLayout(this);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(kButtonGap);
-  _apple =
-      new DvButton(QStringLiteral("Continuar con Apple"), {}, DvButtonVariant::secondary, DvButtonSize::lg);
+  _apple = new AppleSignInButton({}, false);
   _apple->setObjectName(QStringLiteral("apple-sign-in"));
-  _apple->setExpand(true);
   _google =
       new DvButton(QStringLiteral("Continuar con Google"), {}, DvButtonVariant::secondary, DvButtonSize::lg);
   _google->setObjectName(QStringLiteral("google-sign-in"));
@@ -118,8 +117,7 @@ void SocialSignIn::sync() {
   const bool appleBusy = _controller.appleInProgress;
 
   _apple->setVisible(apple);
-  _apple->setLabel(appleBusy ? QStringLiteral("Abriendo Apple…") : QStringLiteral("Continuar con Apple"));
-  _apple->setLoading(appleBusy);
+  _apple->setBusy(appleBusy);
   _apple->setOnPressed(googleBusy || appleBusy ? DvPressable::Action{} : DvPressable::Action{[this] {
     startCaught(_controller.loginWithApple(), "apple sign-in");
   }});

@@ -8,6 +8,7 @@
 
 namespace dravel {
 
+class AppleSignInButton;
 class DravelController;
 class DvButton;
 class DvLabel;
@@ -31,7 +32,7 @@ class SocialSignIn final : public QWidget {
   DravelController& _controller;
   bool _showMessages;
   bool _googleStarting = false;
-  DvButton* _apple;
+  AppleSignInButton* _apple;
   DvButton* _google;
   DvButton* _cancel;
   DvButton* _retry;

@@ -71,6 +71,18 @@ std::optional<QuickKind> kindNamed(const QString& name) {
 
 QString quoted(const QString& text) { return QLatin1Char('"') + text + QLatin1Char('"'); }
 
+// Whether the title, trimmed, is the (trimmed, lowercased) query.
+bool sameTitle(QStringView title, const QString& wanted) {
+  // Only a title as long as the query, once trimmed, can equal it.
+  if (title.size() < wanted.size()) return false;
+  if (title.size() > wanted.size()) {
+    if (!title.front().isSpace() && !title.back().isSpace()) return false;
+    title = title.trimmed();
+    if (title.size() != wanted.size()) return false;
+  }
+  return title.toString().toLower() == wanted;
+}
+
 // Newest first; equal stamps keep the order they were collected in.
 void sortNewestFirst(std::vector<QuickHit>& hits) {
   std::stable_sort(hits.begin(), hits.end(),
@@ -194,6 +206,9 @@ QuickItems quickOpenItems(const QuickSources& sources, const QString& query, Qui
   std::vector<QuickHit>& hits = out.hits;
   if (tab == QuickTab::all || tab == QuickTab::pending || tab == QuickTab::completed) {
     hits.reserve(sources.tasks.size());
+    const std::vector<std::int64_t>* stamps = sources.taskStamps;
+    if (stamps && stamps->size() != sources.tasks.size()) stamps = nullptr;
+    const QString wanted = query.trimmed().toLower();
     int row = -1;
     for (const TaskItem& task : sources.tasks) {
       ++row;
@@ -215,7 +230,11 @@ QuickItems quickOpenItems(const QuickSources& sources, const QString& query, Qui
         matched = false;
         break;
       }
-      if (matched) hits.push_back({QuickKind::task, row, quickOpenEditedAt(task.updatedAt, std::nullopt)});
+      if (!matched) continue;
+      const std::int64_t editedAt =
+          stamps ? (*stamps)[static_cast<std::size_t>(row)] : quickOpenEditedAt(task.updatedAt, std::nullopt);
+      hits.push_back({QuickKind::task, row, editedAt});
+      if (!out.exactTaskTitle && !wanted.isEmpty()) out.exactTaskTitle = sameTitle(task.title, wanted);
     }
   }
   if (tab == QuickTab::all || tab == QuickTab::documents) {
@@ -318,21 +337,18 @@ int quickOpenTotal(const QuickItems& items, const QString& query) {
 }
 
 bool quickEnterCreates(const QuickItems& items, const QString& query, bool navigated, QuickTab tab) {
-  const QString wanted = query.trimmed().toLower();
-  if (wanted.isEmpty() || navigated || tab == QuickTab::groups || tab == QuickTab::documents) return false;
-  for (int i = 0; i < items.size(); ++i) {
-    if (items.kindAt(i) != QuickKind::task) continue;
-    QStringView title(items.titleAt(i));
-    // Only a title as long as the query, once trimmed, can equal it.
-    if (title.size() < wanted.size()) continue;
-    if (title.size() > wanted.size()) {
-      if (!title.front().isSpace() && !title.back().isSpace()) continue;
-      title = title.trimmed();
-      if (title.size() != wanted.size()) continue;
-    }
-    if (title.toString().toLower() == wanted) return false;
-  }
-  return true;
+  if (query.trimmed().isEmpty() || navigated || tab == QuickTab::groups || tab == QuickTab::documents)
+    return false;
+  return !items.exactTaskTitle;
+}
+
+const std::vector<std::int64_t>& QuickTaskStamps::of(const RowList<TaskItem>& tasks) {
+  if (_tasks && _tasks->sameAs(tasks)) return _stamps;
+  _stamps.clear();
+  _stamps.reserve(tasks.size());
+  for (const TaskItem& task : tasks) _stamps.push_back(quickOpenEditedAt(task.updatedAt, std::nullopt));
+  _tasks = tasks;
+  return _stamps;
 }
 
 QString quickCreateTaskLabel(const QString& query) {

@@ -74,6 +74,19 @@ class QuickItems {
   RowList<TaskDocument> documents;
   // Group id to title, archived groups included.
   std::shared_ptr<const QHash<QString, QString>> groupTitles;
+  // A listed task's title equals the trimmed query, letter case aside.
+  bool exactTaskTitle = false;
+};
+
+// The tasks' edit stamps by row, parsed once per task list, so that a
+// keystroke parses no date.
+class QuickTaskStamps {
+ public:
+  [[nodiscard]] const std::vector<std::int64_t>& of(const RowList<TaskItem>& tasks);
+
+ private:
+  std::optional<RowList<TaskItem>> _tasks;
+  std::vector<std::int64_t> _stamps;
 };
 
 // What the search reads; nothing is kept between two searches.
@@ -84,6 +97,8 @@ struct QuickSources {
   const RowList<FocusTag>& tags;
   // Kind name and id, newest first.
   std::vector<std::pair<QString, QString>> recent;
+  // The tasks' stamps by row when the caller keeps them; parsed here otherwise.
+  const std::vector<std::int64_t>* taskStamps = nullptr;
 };
 
 inline constexpr int kQuickUnqueriedLimit = 20;
@@ -96,7 +111,8 @@ inline constexpr int kQuickUnqueriedLimit = 20;
                                                        const QString& query);
 // The items plus the two create rows while the trimmed query is not empty.
 [[nodiscard]] int quickOpenTotal(const QuickItems& items, const QString& query);
-// Whether Enter turns the query into a new task instead of opening the selected row.
+// Whether Enter turns the query into a new task instead of opening the selected row;
+// `items` are the ones found for the same query.
 [[nodiscard]] bool quickEnterCreates(const QuickItems& items, const QString& query, bool navigated,
                                      QuickTab tab);
 // "Crear tarea "…"" and "Crear documento "…"".

@@ -227,8 +227,8 @@ void QuickOpenPanel::_refresh() {
   if (_step == QuickStep::search) {
     std::vector<std::pair<QString, QString>> recent;
     for (const RecentItem& item : _recent.items()) recent.emplace_back(item.kind, item.id);
-    const QuickSources sources{_controller.tasks, _controller.groups, _controller.documents, _controller.tags,
-                               std::move(recent)};
+    const QuickSources sources{_controller.tasks, _controller.groups, _controller.documents,
+                               _controller.tags,  std::move(recent),  &_taskStamps.of(_controller.tasks)};
     _items = quickOpenItems(sources, query(), _tab);
     _entries = quickOpenEntries(_items, _tab, query());
     _enterCreates = quickEnterCreates(_items, query(), false, _tab);

@@ -125,6 +125,7 @@ class QuickOpenPanel final : public QWidget {
   QString _createError;
 
   QuickItems _items;
+  QuickTaskStamps _taskStamps;
   // Whether Enter creates, for the items of the last refresh.
   bool _enterCreates = false;
   std::vector<QuickEntry> _entries;

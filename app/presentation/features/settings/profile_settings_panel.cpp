@@ -2,6 +2,7 @@
 
 #include <QVBoxLayout>
 
+#include "app/presentation/features/settings/account_danger_zone.h"
 #include "app/presentation/features/settings/settings_blocks.h"
 #include "app/presentation/legal_notice.h"
 #include "app/presentation/view_support.h"
@@ -40,6 +41,7 @@ ProfileSettingsPanel::ProfileSettingsPanel(DravelController& controller, bool de
   column->setSpacing(DvTokens::ipx(this, 14));
   column->addWidget(profile);
   column->addWidget(legal);
+  column->addWidget(new AccountDangerZone(_controller, _demo));
   connect(&_controller, &DravelController::changed, _scheduler, &SyncScheduler::schedule);
   _sync();
 }

@@ -1,5 +1,5 @@
-// The Perfil section: who is signed in, and the legal texts. The account's
-// danger zone joins them below as a third box.
+// The Perfil section: who is signed in, the legal texts and, last, the
+// account's danger zone.
 #pragma once
 
 #include <QWidget>

@@ -6,6 +6,7 @@
 #include "app/presentation/features/settings/profile_settings_panel.h"
 #include "app/presentation/features/settings/reminders_settings_panel.h"
 #include "app/presentation/features/settings/settings_blocks.h"
+#include "app/presentation/features/settings/sync/sync_review_panel.h"
 #include "app/ui/controls/dv_label.h"
 
 namespace dravel {
@@ -25,7 +26,10 @@ const std::vector<SettingsSection>& settingsCatalogue() {
       {QStringLiteral("Papelera"), QStringLiteral("trash-2"), {}},
       {QStringLiteral("Datos"), QStringLiteral("database"),
        [](const SettingsPanelContext& c) -> QWidget* { return new DataSettingsPanel(c.controller); }},
-      {QStringLiteral("Sincronización"), QStringLiteral("rotate-cw"), {}},
+      {QStringLiteral("Sincronización"), QStringLiteral("rotate-cw"),
+       [](const SettingsPanelContext& c) -> QWidget* {
+         return new SyncReviewPanel(c.controller, c.options.reviewFocusTime);
+       }},
       {QStringLiteral("Perfil"), QStringLiteral("user"),
        [](const SettingsPanelContext& c) -> QWidget* {
          return new ProfileSettingsPanel(c.controller, c.demo);

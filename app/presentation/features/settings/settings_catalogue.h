@@ -13,11 +13,18 @@ namespace dravel {
 
 class DravelController;
 
+// What the opener hands the dialog beside the controller.
+struct SettingsDialogOptions {
+  // Opens the private review of focus time of a focus group over a context.
+  std::function<void(QWidget* context, const QString& focusGroupId)> reviewFocusTime;
+};
+
 // What every panel is built from. A panel listens to the controller itself
 // and is built afresh each time its section is selected.
 struct SettingsPanelContext {
   DravelController& controller;
   bool demo = false;
+  SettingsDialogOptions options = {};
 };
 
 using SettingsPanelFactory = std::function<QWidget*(const SettingsPanelContext&)>;

@@ -129,10 +129,12 @@ class SettingsNavEntry final : public DvPressable {
   bool _compact = false;
 };
 
-SettingsScreen::SettingsScreen(DravelController& controller, bool demo, int initialSection, QWidget* parent)
+SettingsScreen::SettingsScreen(DravelController& controller, bool demo, int initialSection,
+                               SettingsDialogOptions options, QWidget* parent)
     : QWidget(parent),
       _controller(controller),
       _demo(demo),
+      _options(std::move(options)),
       _nav(new QWidget),
       _navColumn(new QVBoxLayout(_nav)),
       _overline(new DvLabel(QStringLiteral("PREFERENCIAS"), DvTextRole::overline, DvColorRole::textFaint)),
@@ -276,7 +278,7 @@ void SettingsScreen::_showPanel() {
     _panel = nullptr;
   }
   const SettingsSection& section = settingsCatalogue()[_section];
-  _panel = section.panel ? section.panel(SettingsPanelContext{_controller, _demo})
+  _panel = section.panel ? section.panel(SettingsPanelContext{_controller, _demo, _options})
                          : settingsUnavailableView(section.title);
   _contentColumn->insertWidget(0, _panel);
   _scroll->verticalScrollBar()->setValue(0);
@@ -317,14 +319,14 @@ void SettingsScreen::paintEvent(QPaintEvent*) {
 }
 
 QCoro::Task<> showSettingsDialog(QWidget* context, DravelController& controller, bool demo,
-                                 int initialSection) {
+                                 int initialSection, SettingsDialogOptions options) {
   const bool compact = context && DvEnvironment::of(context).logicalWidth() < SettingsScreen::kCompactBelow;
   DvRouteOptions route;
   route.margin = DvTokens::ipx(context, compact ? kMarginCompact : kMarginWide);
   auto shown = showDvRoute<bool>(
       context,
-      [&controller, demo, initialSection](DvCloser<bool> closer) -> QWidget* {
-        auto* screen = new SettingsScreen(controller, demo, initialSection);
+      [&controller, demo, initialSection, &options](DvCloser<bool> closer) -> QWidget* {
+        auto* screen = new SettingsScreen(controller, demo, initialSection, options);
         screen->setOnClose([closer] { closer.close(true); });
         return screen;
       },

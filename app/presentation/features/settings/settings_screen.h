@@ -10,6 +10,8 @@
 #include <functional>
 #include <vector>
 
+#include "app/presentation/features/settings/settings_catalogue.h"
+
 class QScrollArea;
 class QVBoxLayout;
 class QHBoxLayout;
@@ -36,7 +38,8 @@ class SettingsScreen final : public QWidget {
   static inline const QString kIdle = QStringLiteral("Las preferencias se aplican al cambiarlas.");
 
   // An initial section outside the catalogue opens the first one.
-  SettingsScreen(DravelController& controller, bool demo, int initialSection, QWidget* parent = nullptr);
+  SettingsScreen(DravelController& controller, bool demo, int initialSection,
+                 SettingsDialogOptions options = {}, QWidget* parent = nullptr);
   ~SettingsScreen() override;
 
   void setOnClose(std::function<void()> close) { _close = std::move(close); }
@@ -63,6 +66,7 @@ class SettingsScreen final : public QWidget {
 
   DravelController& _controller;
   const bool _demo;
+  const SettingsDialogOptions _options;
   int _section = 0;
   bool _compact = false;
   std::function<void()> _close;
@@ -87,6 +91,6 @@ class SettingsScreen final : public QWidget {
 
 // Shows the dialog over `context`'s window; a click outside closes it.
 QCoro::Task<> showSettingsDialog(QWidget* context, DravelController& controller, bool demo,
-                                 int initialSection = 0);
+                                 int initialSection = 0, SettingsDialogOptions options = {});
 
 }  // namespace dravel

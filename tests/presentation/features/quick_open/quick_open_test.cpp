@@ -143,6 +143,21 @@ TEST_F(QuickOpenTest, WhatAQueryListsInEachTab) {
   }
 }
 
+TEST_F(QuickOpenTest, ATaskEditedWhileThePanelIsOpenMovesUpAtTheNextKeystroke) {
+  open(1280, false);
+  seed({quickTask(QStringLiteral("t1"), QStringLiteral("Revisar acta"), 1),
+        quickTask(QStringLiteral("t2"), QStringLiteral("Revisar plan"), 2)});
+  openQuick(QStringLiteral("revisa"));
+  EXPECT_EQ(rowTexts(*panel()).mid(1, 2),
+            (QStringList{QStringLiteral("Revisar plan"), QStringLiteral("Revisar acta")}));
+  // The older task is edited: the list is replaced, and the kept stamps with it.
+  seed({quickTask(QStringLiteral("t1"), QStringLiteral("Revisar acta"), 3),
+        quickTask(QStringLiteral("t2"), QStringLiteral("Revisar plan"), 2)});
+  type(QStringLiteral("r"));
+  EXPECT_EQ(rowTexts(*panel()).mid(1, 2),
+            (QStringList{QStringLiteral("Revisar acta"), QStringLiteral("Revisar plan")}));
+}
+
 TEST_F(QuickOpenTest, EnterCreatesUnlessATaskHasThatTitleOrArrowsWereUsed) {
   open(1280, false);
   seed({quickTask(QStringLiteral("t1"), QStringLiteral("Informe"), 1),

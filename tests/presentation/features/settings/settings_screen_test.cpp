@@ -17,18 +17,15 @@ TEST_F(SettingsScreenTest, OpensAtTheCallersSectionAndTheNavigationSwitches) {
   EXPECT_EQ(screen->section(), 7);
   EXPECT_TRUE(checked(QStringLiteral("settings-nav-7")));
   EXPECT_FALSE(checked(QStringLiteral("settings-nav-0")));
-  // Until its panel plugs in, the section says it is on the web.
   ASSERT_NE(screen->panel(), nullptr);
-  EXPECT_EQ(screen->panel()->objectName(), QStringLiteral("settings-unavailable"));
-  EXPECT_EQ(screen->panel()->findChild<DvLabel*>(QStringLiteral("settings-box-title"))->text(),
-            QStringLiteral("Sincronización"));
-  EXPECT_EQ(text(QStringLiteral("settings-unavailable-text")), QStringLiteral("Disponible en Dravel web."));
+  EXPECT_EQ(screen->panel()->objectName(), QStringLiteral("sync-review"));
+  EXPECT_EQ(text(QStringLiteral("sync-title")), QStringLiteral("Sincronización"));
 
   click(QStringLiteral("settings-nav-0"));
   EXPECT_EQ(screen->section(), 0);
   EXPECT_EQ(screen->panel()->objectName(), QStringLiteral("settings-general"));
   EXPECT_TRUE(checked(QStringLiteral("settings-nav-0")));
-  EXPECT_EQ(find(QStringLiteral("settings-unavailable")), nullptr);
+  EXPECT_EQ(find(QStringLiteral("sync-review")), nullptr);
 }
 
 TEST_F(SettingsScreenTest, AnInitialSectionOutsideTheCatalogueOpensTheFirst) {

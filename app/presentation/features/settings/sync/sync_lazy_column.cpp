@@ -1,0 +1,228 @@
+#include "app/presentation/features/settings/sync/sync_lazy_column.h"
+
+#include <QAbstractScrollArea>
+#include <QEvent>
+#include <QScrollBar>
+#include <QTimer>
+#include <algorithm>
+
+#include "app/ui/foundation/dv_tokens.h"
+
+namespace dravel {
+
+SyncLazyColumn::SyncLazyColumn(Build build, Refresh refresh, QWidget* parent)
+    : QWidget(parent), _build(std::move(build)), _refresh(std::move(refresh)) {
+  setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+}
+
+void SyncLazyColumn::setItems(std::vector<Item> items) {
+  std::vector<Slot> next;
+  next.reserve(items.size());
+  QHash<QString, int> index;
+  index.reserve(static_cast<qsizetype>(items.size()));
+  for (auto& item : items) {
+    Slot slot;
+    slot.item = std::move(item);
+    auto group = _groups.constFind(slot.item.group);
+    if (group == _groups.constEnd()) {
+      group = _groups.insert(slot.item.group, static_cast<int>(_typical.size()));
+      _typical.push_back(-1);
+    }
+    slot.group = *group;
+    if (const auto found = _index.constFind(slot.item.key); found != _index.constEnd()) {
+      Slot& old = _items[*found];
+      if (old.item.group == slot.item.group) {
+        slot.widget = old.widget;
+        slot.height = old.height;
+        slot.measuredWidth = old.measuredWidth;
+        old.widget = nullptr;
+      }
+    }
+    index.insert(slot.item.key, static_cast<int>(next.size()));
+    next.push_back(std::move(slot));
+  }
+  for (Slot& old : _items) {
+    if (!old.widget) continue;
+    // Gone on a later turn: a card may be in the middle of handling its own click.
+    old.widget->hide();
+    old.widget->deleteLater();
+  }
+  _items = std::move(next);
+  _index = std::move(index);
+  _total = -1;
+  for (int i = 0; i < count(); ++i) {
+    if (_items[i].widget) _refresh(_items[i].widget, i);
+  }
+  updateGeometry();
+  place();
+  scheduleMaterialize();
+}
+
+int SyncLazyColumn::builtCount() const {
+  return static_cast<int>(
+      std::count_if(_items.begin(), _items.end(), [](const Slot& s) { return s.widget; }));
+}
+
+QWidget* SyncLazyColumn::card(const QString& key) const {
+  const auto found = _index.constFind(key);
+  return found == _index.constEnd() ? nullptr : _items[*found].widget.data();
+}
+
+QWidget* SyncLazyColumn::ensureBuilt(const QString& key) {
+  const auto found = _index.constFind(key);
+  if (found == _index.constEnd()) return nullptr;
+  QWidget* made = build(*found);
+  updateGeometry();
+  place();
+  return made;
+}
+
+QWidget* SyncLazyColumn::build(int index) {
+  Slot& slot = _items[index];
+  if (slot.widget) return slot.widget;
+  QWidget* made = _build(index);
+  made->setParent(this);
+  made->installEventFilter(this);
+  slot.widget = made;
+  slot.height = -1;
+  _total = -1;
+  made->show();
+  return made;
+}
+
+int SyncLazyColumn::measure(QWidget* widget, int width) const {
+  return widget->hasHeightForWidth() ? widget->heightForWidth(width) : widget->sizeHint().height();
+}
+
+int SyncLazyColumn::heightOf(const Slot& slot, int width, int fallback) const {
+  if (slot.widget) {
+    if (slot.height < 0 || slot.measuredWidth != width) {
+      auto& mutableSlot = const_cast<Slot&>(slot);
+      mutableSlot.height = measure(slot.widget, width);
+      mutableSlot.measuredWidth = width;
+      _total = -1;
+      _typical[static_cast<std::size_t>(slot.group)] = slot.height;
+    }
+    return slot.height;
+  }
+  const int typical = _typical[static_cast<std::size_t>(slot.group)];
+  return typical < 0 ? fallback : typical;
+}
+
+int SyncLazyColumn::heightForWidth(int width) const {
+  if (_items.empty()) return 0;
+  if (_totalWidth == width && _total >= 0) return _total;
+  const int fallback = DvTokens::ipx(this, kDefaultHeight);
+  int total = DvTokens::ipx(this, kSpacing) * (count() - 1);
+  for (const Slot& slot : _items) total += heightOf(slot, width, fallback);
+  _total = total;
+  _totalWidth = width;
+  return total;
+}
+
+QSize SyncLazyColumn::sizeHint() const {
+  const int w = width() > 0 ? width() : DvTokens::ipx(this, 480);
+  return {w, heightForWidth(w)};
+}
+
+QSize SyncLazyColumn::minimumSizeHint() const { return {0, 0}; }
+
+void SyncLazyColumn::place() {
+  if (_placing) return;
+  _placing = true;
+  const int w = width();
+  const int gap = DvTokens::ipx(this, kSpacing);
+  const int fallback = DvTokens::ipx(this, kDefaultHeight);
+  int y = 0;
+  for (Slot& slot : _items) {
+    const int h = heightOf(slot, w, fallback);
+    if (slot.widget) slot.widget->setGeometry(0, y, w, h);
+    y += h + gap;
+  }
+  _placing = false;
+}
+
+void SyncLazyColumn::materialize() {
+  _materializeQueued = false;
+  if (!isVisible() || _items.empty()) return;
+  const QRect seen = visibleRegion().boundingRect();
+  if (seen.isEmpty()) return;
+  // Half a screen of room on each side, so a scroll shows cards already made.
+  const int room = std::max(seen.height() / 2, DvTokens::ipx(this, 200));
+  const int top = seen.top() - room;
+  const int bottom = seen.bottom() + room;
+  const int w = width();
+  const int gap = DvTokens::ipx(this, kSpacing);
+  const int fallback = DvTokens::ipx(this, kDefaultHeight);
+  bool built = false;
+  int y = 0;
+  for (int i = 0; i < count() && y <= bottom; ++i) {
+    int h = heightOf(_items[i], w, fallback);
+    if (y + h >= top && !_items[i].widget) {
+      build(i);
+      h = heightOf(_items[i], w, fallback);
+      built = true;
+    }
+    y += h + gap;
+  }
+  if (built) {
+    updateGeometry();
+    place();
+  }
+}
+
+void SyncLazyColumn::scheduleMaterialize() {
+  if (_materializeQueued) return;
+  _materializeQueued = true;
+  QTimer::singleShot(0, this, [this] {
+    if (_materializeQueued) materialize();
+  });
+}
+
+void SyncLazyColumn::watchScrolling() {
+  for (QWidget* up = parentWidget(); up; up = up->parentWidget()) {
+    if (auto* area = qobject_cast<QAbstractScrollArea*>(up)) {
+      QScrollBar* bar = area->verticalScrollBar();
+      if (_watchedBar == bar) return;
+      _watchedBar = bar;
+      connect(bar, &QScrollBar::valueChanged, this, [this] { scheduleMaterialize(); });
+      return;
+    }
+  }
+}
+
+void SyncLazyColumn::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  place();
+  scheduleMaterialize();
+}
+
+void SyncLazyColumn::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  watchScrolling();
+  scheduleMaterialize();
+}
+
+bool SyncLazyColumn::event(QEvent* event) {
+  if (event->type() == QEvent::LayoutRequest) {
+    for (Slot& slot : _items) slot.height = -1;
+    _total = -1;
+    updateGeometry();
+    place();
+  }
+  return QWidget::event(event);
+}
+
+bool SyncLazyColumn::eventFilter(QObject* watched, QEvent* event) {
+  // A card that changed its content asks for a new height.
+  if (event->type() == QEvent::LayoutRequest && watched->parent() == this) {
+    for (Slot& slot : _items)
+      if (slot.widget == watched) slot.height = -1;
+    _total = -1;
+    updateGeometry();
+    place();
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+}  // namespace dravel

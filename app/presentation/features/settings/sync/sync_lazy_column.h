@@ -1,0 +1,91 @@
+// A column of keyed cards that builds a card only when it comes into view
+// (with a screen of room above and below), so a list of a thousand queued
+// changes costs a few widgets. Cards not built yet hold the height last
+// measured for a card of their group. Cards are reconciled by key: a kept key
+// keeps its widget, which is refreshed in place.
+#pragma once
+
+#include <QHash>
+#include <QPointer>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <vector>
+
+namespace dravel {
+
+class SyncLazyColumn final : public QWidget {
+  Q_OBJECT
+
+ public:
+  struct Item {
+    QString key;
+    // Cards of one group are alike in height.
+    QString group;
+  };
+  // Builds the card of the item at an index of the present items.
+  using Build = std::function<QWidget*(int index)>;
+  // Brings a built card up to date with the item at an index.
+  using Refresh = std::function<void(QWidget* card, int index)>;
+
+  static constexpr int kSpacing = 12;
+  static constexpr int kDefaultHeight = 120;
+
+  explicit SyncLazyColumn(Build build, Refresh refresh, QWidget* parent = nullptr);
+
+  // Keeps the cards of kept keys (refreshing them), drops the others.
+  void setItems(std::vector<Item> items);
+  [[nodiscard]] int count() const { return static_cast<int>(_items.size()); }
+  [[nodiscard]] int builtCount() const;
+  // The card of a key when built.
+  [[nodiscard]] QWidget* card(const QString& key) const;
+  // Builds the card of a key now, in view or not.
+  QWidget* ensureBuilt(const QString& key);
+  // Builds the cards that are in view now.
+  void materialize();
+
+  [[nodiscard]] QSize sizeHint() const override;
+  [[nodiscard]] QSize minimumSizeHint() const override;
+  [[nodiscard]] bool hasHeightForWidth() const override { return true; }
+  [[nodiscard]] int heightForWidth(int width) const override;
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  bool event(QEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  struct Slot {
+    Item item;
+    // Index of the item's group in `_typical`.
+    int group = 0;
+    QPointer<QWidget> widget;
+    // Measured at `measuredWidth`; -1 until measured.
+    int height = -1;
+    int measuredWidth = -1;
+  };
+  // `fallback`: the height of a card of a group none was measured of.
+  [[nodiscard]] int heightOf(const Slot& slot, int width, int fallback) const;
+  [[nodiscard]] int measure(QWidget* widget, int width) const;
+  QWidget* build(int index);
+  void place();
+  void scheduleMaterialize();
+  void watchScrolling();
+
+  Build _build;
+  Refresh _refresh;
+  std::vector<Slot> _items;
+  QHash<QString, int> _index;
+  // The last height measured for a card of each group (-1: none yet), by group index.
+  mutable std::vector<int> _typical;
+  QHash<QString, int> _groups;
+  // The whole height at `_totalWidth`; -1 when something changed.
+  mutable int _total = -1;
+  mutable int _totalWidth = -1;
+  bool _materializeQueued = false;
+  bool _placing = false;
+  QPointer<QObject> _watchedBar;
+};
+
+}  // namespace dravel
