@@ -6,8 +6,6 @@
 // shared timer's.
 #include <QApplication>
 #include <QDateTime>
-#include <QDir>
-#include <QPainter>
 #include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
@@ -28,6 +26,7 @@
 #include "app/ui/overlays/dv_overlay.h"
 #include "tests/presentation/workspace/workspace_device_files.h"
 #include "tests/support/local_workspace_server.h"
+#include "tests/support/screenshot_support.h"
 #include "tests/support/task_signal_routes.h"
 #include "tests/support/test_support.h"
 #include "tests/support/workspace_load_routes.h"
@@ -37,13 +36,6 @@ using namespace dravel;
 namespace {
 
 constexpr int kHeight = 720;
-
-void settle() {
-  for (int i = 0; i < 5; ++i) {
-    QApplication::processEvents();
-    QTest::qWait(30);
-  }
-}
 
 std::string minutesAgo(int minutes) {
   return QDateTime::currentDateTimeUtc().addSecs(-60LL * minutes).toString(Qt::ISODateWithMs).toStdString();
@@ -98,21 +90,9 @@ std::optional<QString> titleOf(const QString& id) {
   return std::nullopt;
 }
 
-// The window's background, as the workspace paints it.
-class Backdrop final : public QWidget {
- protected:
-  void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), DravelPalette::of(this).bg); }
-};
-
-bool save(QWidget* window, const QString& path) {
-  const bool ok = window->grab().save(path);
-  if (!ok) std::fprintf(stderr, "could not write %s\n", qPrintable(path));
-  return ok;
-}
-
 // The workspace signed in to the local server, whose sample signals show on
 // the button above the shared timer's.
-int workspaceShots(const QString& out) {
+void workspaceShots(test::ShotWriter& shot) {
   test::LocalWorkspaceServer server;
   server.start();
   const QString email = QStringLiteral("ana@example.com");
@@ -121,7 +101,6 @@ int workspaceShots(const QString& out) {
   test::seedSampleWorkspace(server, userId, 24);
   test::seedSampleTaskSignals(server, userId);
   QTemporaryDir storeFolder;
-  int failures = 0;
   for (const QString& theme : {QStringLiteral("light"), QStringLiteral("dark")}) {
     for (const int width : {1280, 600}) {
       const auto secrets = std::make_shared<MemorySecretStore>();
@@ -140,11 +119,9 @@ int workspaceShots(const QString& out) {
       screen.show();
       QTest::qWaitForWindowExposed(&screen);
       test::waitUntil([&] { return !controller.taskSignals().signalList().empty(); }, 5000);
-      settle();
-      failures += !save(&screen, QStringLiteral("%1/%2-%3-workspace.png").arg(out, theme).arg(width));
+      shot(screen, QStringLiteral("workspace"), theme, width);
     }
   }
-  return failures;
 }
 
 }  // namespace
@@ -152,18 +129,13 @@ int workspaceShots(const QString& out) {
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);
-  const QString out = argc > 1 ? QString::fromUtf8(argv[1]) : QStringLiteral(".");
-  QDir().mkpath(out);
-  int failures = 0;
+  test::ShotWriter shot(test::screenshotFolder(argc, argv));
   for (const QString& theme : {QStringLiteral("light"), QStringLiteral("dark")}) {
     for (const int width : {1280, 800, 700, 600}) {
       TaskSignalsController controller([](const TaskSignal&) {}, []() -> RequestFunction { return {}; });
       feed(controller);
-      Backdrop window;
-      DvEnvironment& env = DvEnvironment::attach(&window);
-      env.setTheme(theme);
-      env.setReducedMotion(true);
-      window.resize(width, kHeight);
+      const std::unique_ptr<QWidget> held = test::screenshotWindow(theme, width, kHeight);
+      QWidget& window = *held;
       DvAiSignalScope& scope = DvAiSignalScope::attach(&window);
       scope.setTaskTitleById(titleOf);
       scope.setController(&controller);
@@ -200,33 +172,29 @@ int main(int argc, char** argv) {
                          size.width(), size.height());
       };
       fab->setOnResized(placeFab);
-      window.show();
-      settle();
+      page->show();
+      fab->show();
+      test::settleForShot();
       placeFab();
-      settle();
-      const QString stem = QStringLiteral("%1/%2-%3").arg(out, theme).arg(width);
-      failures += !save(&window, stem + QStringLiteral("-page.png"));
+      shot(window, QStringLiteral("page"), theme, width);
       fab->openPanel();
-      settle();
-      failures += !save(&window, stem + QStringLiteral("-panel.png"));
+      shot(window, QStringLiteral("panel"), theme, width);
       if (DvRoute* route = fab->panelRoute()) route->dismiss();
-      settle();
+      test::settleForShot();
       DvRoute* detail = showDvAiSignalDetail(&window, controller.signalsForTask(QStringLiteral("t3")).front(),
                                              controller, std::nullopt, titleOf(QStringLiteral("t3")), [] {});
-      settle();
-      failures += !save(&window, stem + QStringLiteral("-detail.png"));
+      shot(window, QStringLiteral("detail"), theme, width);
       if (detail) detail->dismiss();
-      settle();
+      test::settleForShot();
       DvRoute* list = showDvAiTaskSignals(
           &window, {TaskSignalKind::needsReview, TaskSignalKind::waitingReply}, controller,
           [](const TaskSignal& signal) { return dvAiSignalSubtaskTitle(signal); }, QStringLiteral("t1"),
           titleOf(QStringLiteral("t1")));
-      settle();
-      failures += !save(&window, stem + QStringLiteral("-task-signals.png"));
+      shot(window, QStringLiteral("task-signals"), theme, width);
       if (list) list->dismiss();
-      settle();
+      test::settleForShot();
     }
   }
-  failures += workspaceShots(out);
-  return failures == 0 ? 0 : 1;
+  workspaceShots(shot);
+  return shot.failures() == 0 ? 0 : 1;
 }
