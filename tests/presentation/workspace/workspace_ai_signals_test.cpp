@@ -15,25 +15,16 @@
 #include "app/ui/foundation/dv_environment.h"
 #include "app/ui/overlays/dv_overlay.h"
 #include "app/ui/overlays/dv_toast.h"
-#include "tests/presentation/workspace/workspace_device_files.h"
-#include "tests/presentation/workspace/workspace_screen_fixture.h"
-#include "tests/state/controller/controller_fixture.h"
+#include "tests/presentation/workspace/workspace_server_fixture.h"
 #include "tests/support/task_signal_routes.h"
 
 namespace dravel::test {
 namespace {
 
-class WorkspaceAiSignalsTest : public ControllerFixture {
+class WorkspaceAiSignalsTest : public WorkspaceServerFixture {
  protected:
   void SetUp() override {
-    ControllerFixture::SetUp();
-    controller = signedIn();
-    screen = std::make_unique<WorkspaceScreen>(*controller, false, externalActions, recorded.presenters(),
-                                               deviceFiles.services());
-    DvEnvironment::of(screen.get()).setReducedMotion(true);
-    screen->resize(1280, 800);
-    screen->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(screen.get()));
+    WorkspaceServerFixture::SetUp();
     // The event stream is open once the controller took its first load of signals.
     ASSERT_TRUE(
         waitUntil([&] { return server.requestsTo("GET", QStringLiteral("/api/task-signals")).size() > 0; }));
@@ -43,8 +34,7 @@ class WorkspaceAiSignalsTest : public ControllerFixture {
     if (DvOverlayStack* stack = DvOverlayStack::of(screen.get()))
       for (const auto& route : stack->routes())
         if (route) route->dismiss();
-    screen.reset();
-    controller.reset();
+    WorkspaceServerFixture::TearDown();
   }
   void publishBlocked() {
     putTaskSignal(server, userId,
@@ -65,12 +55,6 @@ class WorkspaceAiSignalsTest : public ControllerFixture {
     QTest::mouseClick(chip->child(), Qt::LeftButton);
     ASSERT_TRUE(waitUntil([&] { return screen->findChild<DvButton*>(QStringLiteral("ai-signal-dismiss")); }));
   }
-
-  WorkspaceDeviceFiles deviceFiles;
-  ExternalActions externalActions;
-  RecordedOpens recorded;
-  std::unique_ptr<DravelController> controller;
-  std::unique_ptr<WorkspaceScreen> screen;
 };
 
 TEST_F(WorkspaceAiSignalsTest, ALiveSignalShowsOnTheButtonAndTheCanvasRow) {
