@@ -22,6 +22,7 @@ void installWorkspaceRoutes(LocalWorkspaceServer& server) {
   installReminderRoutes(server);
   installTimerRoutes(server);
   installTaskSignalRoutes(server);
+  installConnectionRoutes(server);
 }
 
 }  // namespace dravel::test

@@ -41,5 +41,7 @@ void installReminderRoutes(LocalWorkspaceServer& server);
 void installTimerRoutes(LocalWorkspaceServer& server);
 // The AI signals and their dismissal (task_signal_routes.h).
 void installTaskSignalRoutes(LocalWorkspaceServer& server);
+// The external calendar's state and the assistants' tokens, read only.
+void installConnectionRoutes(LocalWorkspaceServer& server);
 
 }  // namespace dravel::test

@@ -68,6 +68,8 @@ struct WorkspacePresenters {
   // A group's configuration and performance dialogs (the group menu, the focus board's settings).
   std::function<void(QWidget* context, const TaskGroup& group)> showGroupConfig;
   std::function<void(QWidget* context, const TaskGroup& group)> showGroupPerformance;
+  // A group's share dialog (the card's "Compartir", the group menus).
+  std::function<void(QWidget* context, const TaskGroup& group)> showGroupShare;
 };
 
 }  // namespace dravel

@@ -31,6 +31,7 @@ namespace dravel {
 class AiSignalPrefs;
 class AiSignalsFab;
 class CanvasGroupDrag;
+class CanvasInvitationsButton;
 class CanvasView;
 class DravelController;
 class DvAnimation;
@@ -266,6 +267,9 @@ class WorkspaceScreen final : public QWidget, private CanvasHost {
   [[nodiscard]] QWidget* groupStateControl(const TaskGroup& group) override;
   void chooseGroupColor(const TaskGroup& group) override;
   void deleteGroup(const TaskGroup& group) override;
+  [[nodiscard]] GroupMenuServices groupMenuServices() override;
+  void openDocument(const TaskDocument& document) override { clickDocument(document); }
+  [[nodiscard]] QHash<QString, QString>& groupDocumentQuery() override { return _groupDocumentQuery; }
 
   DravelController& _controller;
   const bool _demo;
@@ -314,6 +318,7 @@ class WorkspaceScreen final : public QWidget, private CanvasHost {
   DvTopInset* _inset;
   WorkspacePageHost* _pages;
   WorkspaceTopOverlay* _topOverlay;
+  CanvasInvitationsButton* _barInvitations = nullptr;
   ZenChrome* _topChrome;
   WorkspaceBottomOverlay* _bottomOverlay;
   ZenChrome* _bottomChrome;

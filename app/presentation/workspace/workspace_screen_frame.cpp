@@ -9,10 +9,12 @@
 
 #include "app/presentation/common_views.h"
 #include "app/presentation/features/ai_signals/ai_signals_fab.h"
+#include "app/presentation/features/canvas/canvas_model.h"
 #include "app/presentation/features/canvas/canvas_view.h"
+#include "app/presentation/features/canvas/group_menu/canvas_invitations.h"
+#include "app/presentation/features/flashcards/flashcards_screen.h"
 #include "app/presentation/features/groups/entity_state_control.h"
 #include "app/presentation/features/task_drag/task_drag.h"
-#include "app/presentation/features/flashcards/flashcards_screen.h"
 #include "app/presentation/view_support.h"
 #include "app/presentation/workspace/entity_tab_layer.h"
 #include "app/presentation/workspace/grid_painter.h"
@@ -99,6 +101,9 @@ void WorkspaceScreen::_buildFrame() {
   actions.onLogout = [this] { startCaught(_controller.logout(), "sign-out from the account menu"); };
   if (_presenters.openSettings) actions.onSettings = [this] { _presenters.openSettings(this, 0); };
   _topOverlay = new WorkspaceTopOverlay(actions);
+  // Below the canvas's breakpoint the invitations leave the canvas for the bar.
+  _barInvitations = new CanvasInvitationsButton(_controller, reviewAction());
+  _topOverlay->setLeadingAction(_barInvitations);
   _topChrome = new ZenChrome(false, false, QPointF(0, -kChromeShift), _topOverlay, _viewStack);
   _topChrome->setObjectName(QStringLiteral("workspace-top-chrome"));
   _bottomOverlay = new WorkspaceBottomOverlay(actions);
@@ -210,6 +215,7 @@ void WorkspaceScreen::_syncChrome(bool desktop, double width) {
   state.refreshing = _controller.refreshing;
   state.inlineFormDirty = fields.inlineFormDirty;
   state.tabStripShown = _session->tabBarVisible(zenActive());
+  _barInvitations->setVisible(fields.view == 0 && width < kCanvasWideMinWidth);
   _topChrome->setVisible(fields.view != kFocusView);
   _topChrome->setChromeHidden(zenActive());
   _topOverlay->sync(state);

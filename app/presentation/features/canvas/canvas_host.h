@@ -4,15 +4,18 @@
 #pragma once
 
 #include <QCoro/QCoroTask>
+#include <QHash>
 #include <QString>
 #include <QWidget>
 #include <functional>
 #include <optional>
 
 #include "app/models/json/json.h"
+#include "app/models/records/task_document.h"
 #include "app/models/records/task_group.h"
 #include "app/models/records/task_item.h"
 #include "app/presentation/features/canvas/canvas_model.h"
+#include "app/presentation/features/canvas/group_menu/canvas_group_menu.h"
 
 namespace dravel {
 
@@ -61,6 +64,12 @@ class CanvasHost {
   virtual void chooseGroupColor(const TaskGroup& group) = 0;
   // Confirms and deletes the group.
   virtual void deleteGroup(const TaskGroup& group) = 0;
+  // The group dialogs and the review behind the group menu's shared tail.
+  [[nodiscard]] virtual GroupMenuServices groupMenuServices() = 0;
+  // Opens a document as a tab on wide windows, in the reader otherwise.
+  virtual void openDocument(const TaskDocument& document) = 0;
+  // The documents panels' search texts by group id, as typed.
+  [[nodiscard]] virtual QHash<QString, QString>& groupDocumentQuery() = 0;
 };
 
 }  // namespace dravel
