@@ -28,6 +28,8 @@
 
 namespace dravel {
 
+class WorkflowDrag;
+
 class AiSignalPrefs;
 class AiSignalsFab;
 class CanvasGroupDrag;
@@ -261,6 +263,7 @@ class WorkspaceScreen final : public QWidget, private CanvasHost {
   void openGroupFocus(const QString& groupId) override { openFocus(groupId); }
   void tapTask(const TaskItem& task) override { clickTask(task); }
   void createTaskIn(const QString& groupId) override;
+  [[nodiscard]] TaskMenuRegionOptions taskMenu(const TaskItem& task) override;
   [[nodiscard]] std::function<void(QWidget*, const QString&, const QString&)> notes() const override {
     return _presenters.showNotes;
   }
@@ -298,6 +301,7 @@ class WorkspaceScreen final : public QWidget, private CanvasHost {
   CanvasScreenState _canvasState;
   mutable QPointer<TaskDrag> _taskDrag;
   mutable QPointer<CanvasGroupDrag> _groupDrag;
+  mutable QPointer<WorkflowDrag> _workflowDrag;
   QHash<QString, QString> _groupDocumentQuery;
 
   // Workflow and zen.

@@ -7,6 +7,7 @@
 #include <array>
 #include <cmath>
 
+#include "app/presentation/features/workflow/workflow_drag.h"
 #include "app/presentation/common_views.h"
 #include "app/presentation/features/ai_signals/ai_signals_fab.h"
 #include "app/presentation/features/canvas/canvas_model.h"
@@ -349,8 +350,9 @@ bool WorkspaceScreen::userDragging() const {
   if (!_taskDrag || _taskDrag->parent() != window()) {
     _taskDrag = &TaskDrag::of(this);
     _groupDrag = &CanvasGroupDrag::of(this);
+    _workflowDrag = &WorkflowDrag::of(this);
   }
-  return _taskDrag->active().has_value() || _groupDrag->active().has_value();
+  return _taskDrag->active().has_value() || _groupDrag->active().has_value() || _workflowDrag->active();
 }
 
 WorkspaceViewFields& WorkspaceScreen::fields() { return _session->fields(); }

@@ -486,7 +486,9 @@ void CanvasGroupCard::syncRows(const std::vector<TaskItem>& tasks) {
     if (auto found = _rowWidgets.find(task.id); found != _rowWidgets.end() && found->second)
       row = found->second;
     if (!row)
-      row = new CanvasTaskRow(_host.controller(), _group.id, [this](const TaskItem& t) { _host.tapTask(t); });
+      row = new CanvasTaskRow(
+          _host.controller(), _group.id, [this](const TaskItem& t) { _host.tapTask(t); },
+          [this](const TaskItem& t) { return _host.taskMenu(t); });
     row->setTask(task);
     kept[task.id] = row;
     children.push_back({key, row});

@@ -16,6 +16,7 @@
 #include "app/models/records/task_item.h"
 #include "app/presentation/features/canvas/canvas_model.h"
 #include "app/presentation/features/canvas/group_menu/canvas_group_menu.h"
+#include "app/presentation/features/task_menu/task_context_menu.h"
 
 namespace dravel {
 
@@ -54,6 +55,11 @@ class CanvasHost {
   virtual void openGroupFocus(const QString& groupId) = 0;
   virtual void tapTask(const TaskItem& task) = 0;
   virtual void createTaskIn(const QString& groupId) = 0;
+  // How a task row's context menu opens things; nothing by default.
+  [[nodiscard]] virtual TaskMenuRegionOptions taskMenu(const TaskItem& task) {
+    static_cast<void>(task);
+    return {};
+  }
   // The review of pending changes as an action; none while it is not given.
   [[nodiscard]] virtual std::function<void()> reviewAction() = 0;
   // The notes thread of an entity; none while no screen provides it.
