@@ -90,7 +90,10 @@ HttpAnswer updateTask(LocalWorkspaceServer& server, const RecordedRequest& reque
   if (const Json* expected = json::find(body, "expectedFields");
       expected != nullptr && expected->is_object()) {
     for (const auto& [key, value] : expected->items()) {
-      if (row.value(key, Json()) != value) {
+      Json current = row.value(key, Json());
+      // A task without a description holds the empty one.
+      if (key == "content" && current.is_null()) current = "";
+      if (current != value) {
         return HttpAnswer::error(409, QStringLiteral("La tarea cambió en el servidor."));
       }
     }
