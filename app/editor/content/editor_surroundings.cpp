@@ -26,6 +26,8 @@ namespace {
 
 constexpr int kTextPad = 8;
 constexpr int kConflictGap = 16;
+// Long versions scroll inside their box, so the dialog fits the window.
+constexpr int kConflictTextMax = 240;
 constexpr int kNoticeGap = 8;
 constexpr int kCaptionGap = 4;
 constexpr int kPanelGap = 8;
@@ -169,12 +171,12 @@ void EditorConflictDialog::build(bool available) {
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(DvTokens::ipx(this, DvTokens::gapSm));
     column->addWidget(new DvLabel(QStringLiteral("Versión del servidor"), DvTextRole::label));
-    auto* server = new DvPlainTextBox(_server, 0, kTextPad);
+    auto* server = new DvPlainTextBox(_server, kConflictTextMax, kTextPad);
     server->setObjectName(QStringLiteral("editor-conflict-server"));
     column->addWidget(server);
     column->addSpacing(DvTokens::ipx(this, kConflictGap));
     column->addWidget(new DvLabel(QStringLiteral("Tu borrador guardado"), DvTextRole::label));
-    auto* draft = new DvPlainTextBox(_draft, 0, kTextPad);
+    auto* draft = new DvPlainTextBox(_draft, kConflictTextMax, kTextPad);
     draft->setObjectName(QStringLiteral("editor-conflict-draft"));
     column->addWidget(draft);
     column->addStretch();

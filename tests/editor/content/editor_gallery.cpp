@@ -1,10 +1,11 @@
-// editor_gallery --theme NAME --width W [--web] [--screenshot out.png]
+// editor_gallery --theme NAME --width W [--web] [--review] [--screenshot out.png]
 // A task content editor and a document content editor side by side over a
 // controller signed in at an in-process local workspace server with its
 // sample workspace and account, and below them an editor in each state the
 // status block knows (recovered draft, blocked, local error, incompatible,
 // read-only). The two editors at the top run on the web view with --web,
-// otherwise on a stand-in page; the states always use stand-ins.
+// otherwise on a stand-in page; the states always use stand-ins. --review
+// opens the conflict review of the blocked document over the window.
 #include <QApplication>
 #include <QCommandLineParser>
 #include <QGridLayout>
@@ -19,6 +20,8 @@
 #include "app/data/queue/durable_queue.h"
 #include "app/data/store/encrypted_workspace_store.h"
 #include "app/editor/content/content_editor.h"
+#include "app/editor/content/editor_surroundings.h"
+#include "app/ui/controls/dv_button.h"
 #include "app/editor/webengine/qt_web_engine_editor_backend.h"
 #include "app/platform/diagnostics.h"
 #include "app/platform/memory_secret_store.h"
@@ -100,7 +103,8 @@ int main(int argc, char** argv) {
   const QCommandLineOption width("width", "Window width in logical pixels.", "W", "1280");
   const QCommandLineOption shot("screenshot", "Write the page to this PNG and exit.", "PATH");
   const QCommandLineOption web("web", "The two editors at the top on the web view.");
-  parser.addOptions({theme, width, shot, web});
+  const QCommandLineOption review("review", "Open the conflict review of the blocked document.");
+  parser.addOptions({theme, width, shot, web, review});
   parser.process(application);
 
   test::LocalWorkspaceServer server;
@@ -222,13 +226,18 @@ int main(int argc, char** argv) {
     return localError->session()->localError().has_value() && incompatible->session()->quarantined();
   });
 
+  if (parser.isSet(review)) {
+    if (auto* open = blocked->findChild<DvButton*>(QStringLiteral("editor-review"))) open->activate();
+    test::waitUntil([&] { return window.findChild<EditorConflictDialog*>() != nullptr; });
+  }
   if (!parser.isSet(shot)) return QApplication::exec();
   QTimer::singleShot(parser.isSet(web) ? 4000 : 400, &application, [&] {
     page->resize(window.width(), page->heightForWidth(window.width()) > 0
                                      ? page->heightForWidth(window.width())
                                      : page->sizeHint().height());
     QApplication::processEvents();
-    const bool ok = page->grab().save(parser.value(shot));
+    QWidget* grabbed = parser.isSet(review) ? &window : page;
+    const bool ok = grabbed->grab().save(parser.value(shot));
     std::printf("%s %s\n", ok ? "wrote" : "could not write", qPrintable(parser.value(shot)));
     QApplication::exit(ok ? 0 : 1);
   });
