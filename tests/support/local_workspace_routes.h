@@ -39,5 +39,7 @@ void installDocumentRoutes(LocalWorkspaceServer& server);
 void installReminderRoutes(LocalWorkspaceServer& server);
 // The account's shared timer (timer_routes.h).
 void installTimerRoutes(LocalWorkspaceServer& server);
+// The external calendar's state and the assistants' tokens, read only.
+void installConnectionRoutes(LocalWorkspaceServer& server);
 
 }  // namespace dravel::test

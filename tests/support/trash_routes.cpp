@@ -15,7 +15,7 @@ HttpAnswer listTrash(LocalWorkspaceServer& server, const RecordedRequest& reques
   for (const auto& [id, row] : server.collection(QStringLiteral("tasks")).items()) {
     if (json::stringIfString(row, "userId") != userId || row.value("status", Json()) != "trash") continue;
     Json listed = row;
-    listed["lifecycleCapabilities"] = Json{{"canRestore", true}, {"canDeleteForever", true}};
+    listed["lifecycleCapabilities"] = Json{{"canRestore", true}, {"canPermanentlyDelete", true}};
     items.push_back(std::move(listed));
   }
   return HttpAnswer::ok(Json{{"items", items}});

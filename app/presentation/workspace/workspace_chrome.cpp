@@ -285,9 +285,15 @@ void WorkspaceTopOverlay::setSearchFace(SearchFace face) {
   _search = search;
   if (!search) return;
   search->setObjectName(QStringLiteral("workspace-search"));
-  static_cast<QHBoxLayout*>(_actionsFrame->layout())->insertWidget(0, search);
+  static_cast<QHBoxLayout*>(_actionsFrame->layout())->insertWidget(_leading ? 1 : 0, search);
   // Shown now, so the frame measures it in this very layout pass.
   search->show();
+}
+
+void WorkspaceTopOverlay::setLeadingAction(QWidget* action) {
+  if (_leading) delete _leading.data();
+  _leading = action;
+  if (action) static_cast<QHBoxLayout*>(_actionsFrame->layout())->insertWidget(0, action);
 }
 
 void WorkspaceTopOverlay::syncStrip() {

@@ -73,6 +73,9 @@ class WorkspaceTopOverlay final : public QWidget {
  public:
   explicit WorkspaceTopOverlay(WorkspaceChromeActions actions, QWidget* parent = nullptr);
   void sync(const WorkspaceChromeState& state);
+  // A control shown first among the actions while it is visible (the
+  // canvas's invitations on narrow windows); the bar takes it.
+  void setLeadingAction(QWidget* action);
   // The height the overlay takes with its scrim; the views below get the
   // bar's height as their top inset, not this.
   [[nodiscard]] int overlayHeight() const;
@@ -111,6 +114,7 @@ class WorkspaceTopOverlay final : public QWidget {
   ChromeGlass* _actionsFrame;
   SearchFace _searchFace = SearchFace::none;
   QPointer<QWidget> _search;
+  QPointer<QWidget> _leading;
   DvIconButton* _refresh;
   DvMenuButton* _account;
   ChromeAvatar* _avatar = nullptr;

@@ -69,6 +69,11 @@ struct WorkspacePresenters {
   // A group's configuration and performance dialogs (the group menu, the focus board's settings).
   std::function<void(QWidget* context, const TaskGroup& group)> showGroupConfig;
   std::function<void(QWidget* context, const TaskGroup& group)> showGroupPerformance;
+  // A group's share dialog (the card's "Compartir", the group menus).
+  std::function<void(QWidget* context, const TaskGroup& group)> showGroupShare;
+  // The focus timer's bar of a group's focus board (its key "focus-timer-"
+  // and the group id); the board places and owns it.
+  std::function<QWidget*(const QString& groupId)> focusTimerBar;
   // The task and document content editors; empty leaves content read-only.
   ContentEditorFactory contentEditors;
 };

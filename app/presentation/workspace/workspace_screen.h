@@ -28,8 +28,11 @@
 
 namespace dravel {
 
+class WorkflowDrag;
+
 class AiSignalPrefs;
 class CanvasGroupDrag;
+class CanvasInvitationsButton;
 class CanvasView;
 class DravelController;
 class DvAnimation;
@@ -113,6 +116,7 @@ class WorkspaceScreen final : public QWidget, private CanvasHost {
   // Views: 0 canvas, 1 workflow, 2 focus board, 3 calendar, 4 blockers,
   // 5 documents, 6 flashcards.
   static constexpr int kFocusView = 2;
+  static constexpr int kCalendarView = 3;
   static constexpr int kFlashcardsView = 6;
 
   // The controller and the inbox outlive the screen.
@@ -258,12 +262,16 @@ class WorkspaceScreen final : public QWidget, private CanvasHost {
   void openGroupFocus(const QString& groupId) override { openFocus(groupId); }
   void tapTask(const TaskItem& task) override { clickTask(task); }
   void createTaskIn(const QString& groupId) override;
+  [[nodiscard]] TaskMenuRegionOptions taskMenu(const TaskItem& task) override;
   [[nodiscard]] std::function<void(QWidget*, const QString&, const QString&)> notes() const override {
     return _presenters.showNotes;
   }
   [[nodiscard]] QWidget* groupStateControl(const TaskGroup& group) override;
   void chooseGroupColor(const TaskGroup& group) override;
   void deleteGroup(const TaskGroup& group) override;
+  [[nodiscard]] GroupMenuServices groupMenuServices() override;
+  void openDocument(const TaskDocument& document) override { clickDocument(document); }
+  [[nodiscard]] QHash<QString, QString>& groupDocumentQuery() override { return _groupDocumentQuery; }
 
   DravelController& _controller;
   const bool _demo;
@@ -292,6 +300,7 @@ class WorkspaceScreen final : public QWidget, private CanvasHost {
   CanvasScreenState _canvasState;
   mutable QPointer<TaskDrag> _taskDrag;
   mutable QPointer<CanvasGroupDrag> _groupDrag;
+  mutable QPointer<WorkflowDrag> _workflowDrag;
   QHash<QString, QString> _groupDocumentQuery;
 
   // Workflow and zen.
@@ -312,6 +321,7 @@ class WorkspaceScreen final : public QWidget, private CanvasHost {
   DvTopInset* _inset;
   WorkspacePageHost* _pages;
   WorkspaceTopOverlay* _topOverlay;
+  CanvasInvitationsButton* _barInvitations = nullptr;
   ZenChrome* _topChrome;
   WorkspaceBottomOverlay* _bottomOverlay;
   ZenChrome* _bottomChrome;

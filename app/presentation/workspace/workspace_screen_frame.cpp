@@ -8,10 +8,15 @@
 #include <cmath>
 
 #include "app/presentation/common_views.h"
+#include "app/presentation/features/calendar/calendar_screen.h"
+#include "app/presentation/features/canvas/canvas_model.h"
 #include "app/presentation/features/canvas/canvas_view.h"
+#include "app/presentation/features/canvas/group_menu/canvas_invitations.h"
+#include "app/presentation/features/flashcards/flashcards_screen.h"
 #include "app/presentation/features/groups/entity_state_control.h"
 #include "app/presentation/features/task_drag/task_drag.h"
-#include "app/presentation/features/flashcards/flashcards_screen.h"
+#include "app/presentation/features/task_form/task_schedule_dialog.h"
+#include "app/presentation/features/workflow/workflow_drag.h"
 #include "app/presentation/view_support.h"
 #include "app/presentation/workspace/entity_tab_layer.h"
 #include "app/presentation/workspace/grid_painter.h"
@@ -98,6 +103,9 @@ void WorkspaceScreen::_buildFrame() {
   actions.onLogout = [this] { startCaught(_controller.logout(), "sign-out from the account menu"); };
   if (_presenters.openSettings) actions.onSettings = [this] { _presenters.openSettings(this, 0); };
   _topOverlay = new WorkspaceTopOverlay(actions);
+  // Below the canvas's breakpoint the invitations leave the canvas for the bar.
+  _barInvitations = new CanvasInvitationsButton(_controller, reviewAction());
+  _topOverlay->setLeadingAction(_barInvitations);
   _topChrome = new ZenChrome(false, false, QPointF(0, -kChromeShift), _topOverlay, _viewStack);
   _topChrome->setObjectName(QStringLiteral("workspace-top-chrome"));
   _bottomOverlay = new WorkspaceBottomOverlay(actions);
@@ -191,6 +199,7 @@ void WorkspaceScreen::_syncChrome(bool desktop, double width) {
   state.refreshing = _controller.refreshing;
   state.inlineFormDirty = fields.inlineFormDirty;
   state.tabStripShown = _session->tabBarVisible(zenActive());
+  _barInvitations->setVisible(fields.view == 0 && width < kCanvasWideMinWidth);
   _topChrome->setVisible(fields.view != kFocusView);
   _topChrome->setChromeHidden(zenActive());
   _topOverlay->sync(state);
@@ -211,6 +220,14 @@ void WorkspaceScreen::_syncPage() {
     const PageFace& face = kPages[static_cast<std::size_t>(view)];
     if (view == kFlashcardsView) {
       column->addWidget(new FlashcardsScreen(_controller));
+    } else if (view == kCalendarView) {
+      CalendarScreenOptions options;
+      options.onOpenTask = [this](const TaskItem& task) { clickTask(task); };
+      options.initialMode = _calendarMode;
+      // Remembered for the next time the view opens; nothing to rebuild.
+      options.onModeChanged = [this](const QString& mode) { _calendarMode = mode; };
+      options.scheduleDialog = showTaskScheduleDialog;
+      column->addWidget(new CalendarScreen(_controller, std::move(options)));
     } else {
       column->addWidget(new EmptyView(face.icon, QString::fromUtf8(face.title)));
     }
@@ -225,6 +242,8 @@ void WorkspaceScreen::_syncPage() {
     return page;
   });
   if (CanvasView* canvasView = canvas()) canvasView->sync();
+  if (auto* calendarView = _pages->page() ? _pages->page()->findChild<CalendarScreen*>() : nullptr)
+    calendarView->sync();
   if (view == kFocusView) {
     _pages->page()->setAccessibleName(QStringLiteral("focus:%1:%2")
                                           .arg(fields.focusGroupId.value_or(QStringLiteral("null")),
@@ -321,8 +340,9 @@ bool WorkspaceScreen::userDragging() const {
   if (!_taskDrag || _taskDrag->parent() != window()) {
     _taskDrag = &TaskDrag::of(this);
     _groupDrag = &CanvasGroupDrag::of(this);
+    _workflowDrag = &WorkflowDrag::of(this);
   }
-  return _taskDrag->active().has_value() || _groupDrag->active().has_value();
+  return _taskDrag->active().has_value() || _groupDrag->active().has_value() || _workflowDrag->active();
 }
 
 WorkspaceViewFields& WorkspaceScreen::fields() { return _session->fields(); }

@@ -23,6 +23,15 @@ std::function<void()> WorkspaceScreen::reviewAction() {
   };
 }
 
+GroupMenuServices WorkspaceScreen::groupMenuServices() {
+  GroupMenuServices services;
+  services.showConfig = _presenters.showGroupConfig;
+  services.showPerformance = _presenters.showGroupPerformance;
+  services.showShare = _presenters.showGroupShare;
+  services.review = reviewAction();
+  return services;
+}
+
 QCoro::Task<> WorkspaceScreen::_sprintForm(TaskGroup group, std::optional<Sprint> sprint) {
   auto showing = showSprintForm(this, _controller, std::move(group), std::move(sprint), reviewAction());
   co_await std::move(showing);

@@ -36,6 +36,23 @@ std::function<void(const TaskDocument&)> WorkspaceScreen::_documentTabAction() {
   };
 }
 
+TaskMenuRegionOptions WorkspaceScreen::taskMenu(const TaskItem& task) {
+  const QPointer<WorkspaceScreen> self(this);
+  TaskMenuRegionOptions options;
+  options.onOpenFocus = [self](const QString& groupId, const std::optional<QString>& sprint, bool reset) {
+    if (self) self->openFocus(groupId, sprint, reset);
+  };
+  options.onOpenTask = [self](const TaskItem& opened) {
+    if (self) self->openTask(opened);
+  };
+  if (auto tab = _taskTabAction()) options.onOpenInTab = [tab, task] { tab(task); };
+  options.onOpenInWindow = [self, task] {
+    if (self) self->_openTaskWindow(task);
+  };
+  options.showNotes = _presenters.showNotes;
+  return options;
+}
+
 void WorkspaceScreen::openTask(const TaskItem& task) {
   _recent.add(QString::fromUtf8(kTaskKind), task.id);
   _showTask(task);

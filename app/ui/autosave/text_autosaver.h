@@ -10,11 +10,11 @@
 #include <functional>
 #include <memory>
 
+#include "app/ui/autosave/autosave_status.h"
+
 namespace dravel {
 
 class Clock;
-
-enum class AutosaveStatus { idle, saving, saved, error };
 
 struct TextAutosaverOptions {
   // Applied to every edited or reverted text; none keeps the text as typed.

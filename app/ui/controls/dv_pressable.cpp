@@ -34,6 +34,11 @@ class PressableAccessible final : public QAccessibleWidget {
       s.selectable = true;
       s.selected = true;
     }
+    if (auto expanded = p->accessibleExpanded()) {
+      s.expandable = true;
+      s.expanded = *expanded;
+      s.collapsed = !*expanded;
+    }
     return s;
   }
   QString text(QAccessible::Text t) const override {

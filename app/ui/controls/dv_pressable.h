@@ -90,6 +90,8 @@ class DvPressable : public QWidget {
   [[nodiscard]] virtual std::optional<bool> accessibleChecked() const { return std::nullopt; }
   // Announced as selected (the chosen row of a list, an active tool).
   [[nodiscard]] virtual bool accessibleSelected() const { return false; }
+  // Expanded or collapsed for what opens and folds a section; none otherwise.
+  [[nodiscard]] virtual std::optional<bool> accessibleExpanded() const { return std::nullopt; }
 
  signals:
   void stateChanged();

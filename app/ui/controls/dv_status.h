@@ -6,6 +6,7 @@
 #include <functional>
 #include <vector>
 
+#include "app/ui/autosave/autosave_status.h"
 #include "app/ui/controls/dv_pressable.h"
 #include "app/ui/foundation/dv_icon.h"
 #include "app/ui/foundation/dv_paint.h"
@@ -166,8 +167,6 @@ class DvRowStatus final : public DvPressable {
   DetailPresenter _onDetail;
   DvTicker _ticker;
 };
-
-enum class AutosaveStatus { idle, saving, saved, error };
 
 // An autosaver's status as a row status: busy while saving (after the arm
 // delay), the error text when given (without actions), else on an error the

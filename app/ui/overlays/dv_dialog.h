@@ -71,9 +71,20 @@ QCoro::Task<std::optional<QString>> showDvChoiceDialog(QWidget* context, std::ve
 QCoro::Task<std::optional<QTime>> showDvTimePicker(QWidget* context, QTime initial,
                                                    QString title = QStringLiteral("Hora"));
 
-// A day of a month grid, none when cancelled or dismissed.
+// The days a date picker offers; an invalid end leaves that side open.
+struct DvDateLimits {
+  QDate first;
+  QDate last;
+  [[nodiscard]] bool contains(QDate day) const {
+    return (!first.isValid() || day >= first) && (!last.isValid() || day <= last);
+  }
+};
+
+// A day of a month grid, none when cancelled or dismissed; days outside
+// `limits` are shown faint and cannot be picked.
 QCoro::Task<std::optional<QDate>> showDvDatePicker(QWidget* context, QDate initial,
-                                                   QString title = QStringLiteral("Fecha"));
+                                                   QString title = QStringLiteral("Fecha"),
+                                                   DvDateLimits limits = {});
 
 // The detail of a row status as a dialog over `anchor`'s window: "Cerrar"
 // and the actions; an action closes the dialog first, then runs.
@@ -91,6 +102,7 @@ void showDvRowStatusDetail(QWidget* anchor, const DvRowStatusDetail& detail);
 [[nodiscard]] DvDialog* dvTimePickerCard(QTime initial, const QString& title,
                                          std::function<void(std::optional<QTime>)> answer);
 [[nodiscard]] DvDialog* dvDatePickerCard(QDate initial, const QString& title,
-                                         std::function<void(std::optional<QDate>)> answer);
+                                         std::function<void(std::optional<QDate>)> answer,
+                                         DvDateLimits limits = {});
 
 }  // namespace dravel

@@ -48,6 +48,11 @@ QSize DvMenuPanel::sizeHint() const {
   int w = 0;
   if (_options.width) {
     w = DvTokens::ipx(this, *_options.width);
+    if (_options.growToFit) {
+      int widest = 0;
+      for (const DvMenuItem& e : _entries) widest = std::max(widest, dvMenuRowWidth(this, e));
+      w = std::max(w, widest + 2 * DvTokens::ipx(this, kPad));
+    }
   } else {
     for (const DvMenuItem& e : _entries) w = std::max(w, dvMenuRowWidth(this, e));
     w = std::clamp(w + 2 * DvTokens::ipx(this, kPad), DvTokens::ipx(this, kMinWidth),

@@ -22,6 +22,8 @@ struct DvMenuOptions {
   // The entry whose id equals this is marked.
   QString selected;
   bool matchAnchorWidth = false;
+  // `width` is the least: the menu widens to its widest entry.
+  bool growToFit = false;
 };
 
 // The card of an open menu.

@@ -83,7 +83,7 @@ int dvMenuRowWidth(const QWidget* widget, const DvMenuItem& item) {
   if (item.kind == DvMenuKind::heading)
     return static_cast<int>(w + dvTextWidth(widget, item.label, DvText::caption(QColor(), 600)));
   if (item.kind != DvMenuKind::item) return 0;
-  if (!item.icon.isEmpty() || item.leading) w += px(kIconBox + DvTokens::gapMd);
+  if (!item.icon.isEmpty() || item.glyph || item.leading) w += px(kIconBox + DvTokens::gapMd);
   w += std::max(dvTextWidth(widget, item.label, DvText::body(QColor())),
                 dvTextWidth(widget, item.subtitle, DvText::caption(QColor())));
   if (!item.shortcut.isEmpty())
@@ -132,8 +132,9 @@ void dvPaintMenuRow(QPainter& p, const QWidget* widget, const QRectF& box, const
   if (item.leading) {
     item.leading(p, QRectF(x, cy - icon / 2, icon, icon), pal);
     x += icon + px(DvTokens::gapMd);
-  } else if (!item.icon.isEmpty()) {
-    dvPaintIcon(p, QRectF(x, cy - icon / 2, icon, icon), item.icon, icon, iconColor);
+  } else if (!item.icon.isEmpty() || item.glyph) {
+    const DvIconRef ref = item.icon.isEmpty() ? DvIconRef(item.glyph) : DvIconRef(item.icon);
+    dvPaintIcon(p, QRectF(x, cy - icon / 2, icon, icon), ref, icon, iconColor);
     x += icon + px(DvTokens::gapMd);
   }
   // Trailing marks, right to left: check, trailing icon or submenu arrow, shortcut.
@@ -141,9 +142,10 @@ void dvPaintMenuRow(QPainter& p, const QWidget* widget, const QRectF& box, const
   const QString trailing = look.submenu                        ? QStringLiteral("chevron-right")
                            : (look.selected && look.checkMark) ? QStringLiteral("check")
                                                                : item.trailingIcon;
-  if (!trailing.isEmpty()) {
+  if (!trailing.isEmpty() || item.trailingGlyph) {
     const QColor c = (look.selected && look.checkMark && !look.submenu) ? pal.accent : pal.textMuted;
-    dvPaintIcon(p, QRectF(right - trail, cy - trail / 2, trail, trail), trailing, trail, c);
+    const DvIconRef ref = trailing.isEmpty() ? DvIconRef(item.trailingGlyph) : DvIconRef(trailing);
+    dvPaintIcon(p, QRectF(right - trail, cy - trail / 2, trail, trail), ref, trail, c);
     right -= trail + px(DvTokens::gapMd);
   }
   if (!item.shortcut.isEmpty()) {

@@ -30,6 +30,9 @@ struct DvMenuItem {
   DvTone tone = DvTone::neutral;
   bool enabled = true;
   std::vector<DvMenuItem> children;  // a submenu opens from this entry
+  // Code points of the icon font, drawn where `icon` and `trailingIcon` are empty.
+  char32_t glyph = 0;
+  char32_t trailingGlyph = 0;
 
   [[nodiscard]] static DvMenuItem heading(QString label);
   [[nodiscard]] static DvMenuItem divider();

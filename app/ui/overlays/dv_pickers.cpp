@@ -256,8 +256,11 @@ namespace {
 // A month of days, Monday first; a tap or Enter picks the day.
 class MonthGrid final : public QWidget {
  public:
-  MonthGrid(QDate selected, std::function<void(QDate)> pick)
-      : _selected(selected), _month(selected.year(), selected.month(), 1), _pick(std::move(pick)) {
+  MonthGrid(QDate selected, std::function<void(QDate)> pick, DvDateLimits limits = {})
+      : _selected(clamped(selected, limits)),
+        _month(_selected.year(), _selected.month(), 1),
+        _pick(std::move(pick)),
+        _limits(limits) {
     setFocusPolicy(Qt::StrongFocus);
     setMouseTracking(true);
     dvFollowEnvironment(this);
@@ -267,7 +270,12 @@ class MonthGrid final : public QWidget {
 
   [[nodiscard]] QDate month() const { return _month; }
   void shiftMonth(int delta) {
-    _month = _month.addMonths(delta);
+    const QDate next = _month.addMonths(delta);
+    // A month wholly outside the limits is not shown.
+    if ((_limits.first.isValid() && next.addMonths(1).addDays(-1) < _limits.first) ||
+        (_limits.last.isValid() && next > _limits.last))
+      return;
+    _month = next;
     update();
     if (onMonthChanged) onMonthChanged();
   }
@@ -296,7 +304,7 @@ class MonthGrid final : public QWidget {
       const QRectF disc = box.adjusted(2, 2, -2, -2);
       const double r = DvTokens::px(this, DvTokens::rSm);
       const bool inMonth = day.month() == _month.month();
-      QColor text = inMonth ? pal.text : pal.textFaint;
+      QColor text = inMonth && _limits.contains(day) ? pal.text : pal.textFaint;
       if (day == _selected) {
         p.setPen(Qt::NoPen);
         p.setBrush(pal.accent);
@@ -327,7 +335,7 @@ class MonthGrid final : public QWidget {
   }
   void mouseReleaseEvent(QMouseEvent* event) override {
     const int i = indexAt(event->position());
-    if (i >= 0 && _pick) _pick(dayAt(i));
+    if (i >= 0 && _pick && _limits.contains(dayAt(i))) _pick(dayAt(i));
   }
   void keyPressEvent(QKeyEvent* event) override {
     int delta = 0;
@@ -353,6 +361,7 @@ class MonthGrid final : public QWidget {
         QWidget::keyPressEvent(event);
         return;
     }
+    if (!_limits.contains(_selected.addDays(delta))) return;
     _selected = _selected.addDays(delta);
     if (_selected.month() != _month.month() || _selected.year() != _month.year()) {
       _month = QDate(_selected.year(), _selected.month(), 1);
@@ -363,6 +372,12 @@ class MonthGrid final : public QWidget {
 
  private:
   static constexpr double kCell = 40;
+
+  [[nodiscard]] static QDate clamped(QDate day, const DvDateLimits& limits) {
+    if (limits.first.isValid() && day < limits.first) return limits.first;
+    if (limits.last.isValid() && day > limits.last) return limits.last;
+    return day;
+  }
 
   [[nodiscard]] QDate dayAt(int index) const {
     const int lead = _month.dayOfWeek() - 1;  // Monday is 1
@@ -378,6 +393,7 @@ class MonthGrid final : public QWidget {
   QDate _selected;
   QDate _month;
   std::function<void(QDate)> _pick;
+  DvDateLimits _limits;
   int _hover = -1;
 };
 
@@ -390,12 +406,12 @@ QString monthTitle(QDate month) {
 }  // namespace
 
 DvDialog* dvDatePickerCard(QDate initial, const QString& title,
-                           std::function<void(std::optional<QDate>)> answer) {
+                           std::function<void(std::optional<QDate>)> answer, DvDateLimits limits) {
   const QDate start = initial.isValid() ? initial : QDate::currentDate();
   auto* body = new QWidget;
   auto* column = new QVBoxLayout(body);
   column->setContentsMargins(0, 0, 0, 0);
-  auto* grid = new MonthGrid(start, [answer](QDate d) { answer(d); });
+  auto* grid = new MonthGrid(start, [answer](QDate d) { answer(d); }, limits);
   auto* header = new QHBoxLayout;
   auto* label = new DvLabel(monthTitle(grid->month()), DvTextRole::label, DvColorRole::text);
   label->setWeight(600);
@@ -419,9 +435,11 @@ DvDialog* dvDatePickerCard(QDate initial, const QString& title,
   return dialog;
 }
 
-QCoro::Task<std::optional<QDate>> showDvDatePicker(QWidget* context, QDate initial, QString title) {
-  return showCard<QDate>(
-      context, [initial, title](auto answer) { return dvDatePickerCard(initial, title, std::move(answer)); });
+QCoro::Task<std::optional<QDate>> showDvDatePicker(QWidget* context, QDate initial, QString title,
+                                                   DvDateLimits limits) {
+  return showCard<QDate>(context, [initial, title, limits](auto answer) {
+    return dvDatePickerCard(initial, title, std::move(answer), limits);
+  });
 }
 
 }  // namespace dravel

@@ -11,6 +11,8 @@
 #include "app/presentation/features/canvas/canvas_host.h"
 #include "app/presentation/features/canvas/canvas_model.h"
 #include "app/presentation/features/canvas/canvas_task_row.h"
+#include "app/presentation/features/canvas/card_sections/canvas_group_documents.h"
+#include "app/presentation/features/canvas/card_sections/group_last_note.h"
 #include "app/presentation/features/groups/group_forms.h"
 #include "app/presentation/features/task_drag/task_drag.h"
 #include "app/presentation/view_support.h"
@@ -246,6 +248,9 @@ void CanvasGroupCard::buildSections() {
   dueRow->addWidget(_due);
   _dueText = caption();
   dueRow->addWidget(_dueText, 1);
+  _lastNoteSlot = new QVBoxLayout;
+  _lastNoteSlot->setContentsMargins(0, 0, 0, 0);
+  _layout->addLayout(_lastNoteSlot);
 
   _counts = caption();
   _counts->setMaxLines(2);
@@ -279,6 +284,11 @@ void CanvasGroupCard::buildSections() {
   _documents->setFixedHeight(kChipHeight);
   actionRow->addWidget(_documents);
   _layout->addWidget(_actions);
+  _documentsSection = new QWidget;
+  auto* documentsBox = new QVBoxLayout(_documentsSection);
+  documentsBox->setContentsMargins(10, 10, 10, 10);
+  _documentsSection->hide();
+  _layout->addWidget(_documentsSection);
 
   _rows = new DvAnimatedColumn;
   _rows->setIsUserDragging([this] { return _host.userDragging(); });
@@ -365,6 +375,11 @@ void CanvasGroupCard::sync(const TaskGroup& group) {
   _due->setVisible(due.has_value());
   _dueText->setVisible(due.has_value());
   _dueText->setText(due.value_or(QString()));
+  if (!_lastNote || _lastNote->groupId() != group.id) {
+    if (_lastNote) _lastNote->deleteLater();
+    _lastNote = new GroupLastNote(controller, group.id);
+    _lastNoteSlot->addWidget(_lastNote);
+  }
 
   // Counts and progress.
   _counts->setText(canvasCountsText(counts));
@@ -387,8 +402,11 @@ void CanvasGroupCard::sync(const TaskGroup& group) {
     startCaught(toggleWorkflowLink(this, _host.controller(), ref), "toggle a group on the workflow list");
   })
                                 : DvPressable::Action());
-  // Sharing comes with the group menu's dialogs.
-  _share->setOnPressed(nullptr);
+  const GroupMenuServices services = _host.groupMenuServices();
+  _share->setOnPressed(services.showShare ? DvPressable::Action([this] {
+    showGroupShare(this, _host.groupMenuServices(), _group);
+  })
+                                          : DvPressable::Action());
   _roadmap->setOnPressed([this] { DvToast::show(this, QString::fromUtf8(kRoadmapToast)); });
   const bool documentsShown =
       fields.groupDocumentsOpened.contains(groupId) && !fields.groupDocumentsHidden.contains(groupId);
@@ -426,6 +444,16 @@ void CanvasGroupCard::sync(const TaskGroup& group) {
     _host.rebuild();
   });
 
+  _documentsSection->setVisible(documentsShown);
+  if (documentsShown) {
+    if (!_documentsPanel) {
+      _documentsPanel = new CanvasGroupDocuments(_host);
+      _documentsSection->layout()->addWidget(_documentsPanel);
+    }
+    _documentsPanel->sync(
+        group, docsIt != maps.documentsByGroup.end() ? docsIt->second : std::vector<TaskDocument>{});
+  }
+
   // Rows, more or less, add task.
   const bool expanded = fields.expandedGroups.contains(groupId);
   std::vector<TaskItem> shown = tasks;
@@ -458,7 +486,9 @@ void CanvasGroupCard::syncRows(const std::vector<TaskItem>& tasks) {
     if (auto found = _rowWidgets.find(task.id); found != _rowWidgets.end() && found->second)
       row = found->second;
     if (!row)
-      row = new CanvasTaskRow(_host.controller(), _group.id, [this](const TaskItem& t) { _host.tapTask(t); });
+      row = new CanvasTaskRow(
+          _host.controller(), _group.id, [this](const TaskItem& t) { _host.tapTask(t); },
+          [this](const TaskItem& t) { return _host.taskMenu(t); });
     row->setTask(task);
     kept[task.id] = row;
     children.push_back({key, row});
@@ -482,6 +512,8 @@ std::vector<DvMenuItem> CanvasGroupCard::groupMenuItems() const {
   DvMenuItem notes{.id = QStringLiteral("notes"), .label = QStringLiteral("Notas")};
   notes.enabled = static_cast<bool>(_host.notes());
   items.push_back(std::move(notes));
+  for (DvMenuItem& item : groupExtraItems(controller, _group, _host.groupMenuServices()))
+    items.push_back(std::move(item));
   if (canOpenForm) {
     items.push_back(DvMenuItem::divider());
     items.push_back({.id = QStringLiteral("title"), .label = QStringLiteral("Editar título")});
@@ -515,6 +547,9 @@ void CanvasGroupCard::runGroupMenu(const QString& id) {
     _host.chooseGroupColor(_group);
   } else if (id == QLatin1String("delete")) {
     _host.deleteGroup(_group);
+  } else {
+    startCaught(dravel::runGroupMenu(this, _host.controller(), _host.groupMenuServices(), id, _group),
+                "run a group menu action");
   }
 }
 
@@ -536,7 +571,7 @@ void CanvasGroupCard::paintEvent(QPaintEvent*) {
   const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
   dvFillRounded(painter, box, kRadius, palette.surface, _taskHovers ? palette.accent : palette.border);
   // The hairlines above the action row and the quiet lines.
-  for (QWidget* child : {_actions}) {
+  for (QWidget* child : {_actions, _documentsSection}) {
     if (child->isVisible()) painter.fillRect(QRect(1, child->y(), width() - 2, 1), palette.rowLine());
   }
 }

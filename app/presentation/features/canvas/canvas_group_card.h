@@ -16,8 +16,10 @@ class QVBoxLayout;
 
 namespace dravel {
 
+class CanvasGroupDocuments;
 class CanvasHost;
 class CanvasTaskRow;
+class GroupLastNote;
 class DvAnimatedColumn;
 class DvIconButton;
 class DvLabel;
@@ -86,6 +88,10 @@ class CanvasGroupCard final : public QWidget {
   DvIconButton* _share;
   DvIconButton* _roadmap;
   DvPressable* _documents;
+  QVBoxLayout* _lastNoteSlot = nullptr;
+  QPointer<GroupLastNote> _lastNote;
+  QWidget* _documentsSection = nullptr;
+  QPointer<CanvasGroupDocuments> _documentsPanel;
   DvAnimatedColumn* _rows;
   std::map<QString, QPointer<CanvasTaskRow>> _rowWidgets;
   DvPressable* _more;

@@ -4,15 +4,19 @@
 #pragma once
 
 #include <QCoro/QCoroTask>
+#include <QHash>
 #include <QString>
 #include <QWidget>
 #include <functional>
 #include <optional>
 
 #include "app/models/json/json.h"
+#include "app/models/records/task_document.h"
 #include "app/models/records/task_group.h"
 #include "app/models/records/task_item.h"
 #include "app/presentation/features/canvas/canvas_model.h"
+#include "app/presentation/features/canvas/group_menu/canvas_group_menu.h"
+#include "app/presentation/features/task_menu/task_context_menu.h"
 
 namespace dravel {
 
@@ -51,6 +55,11 @@ class CanvasHost {
   virtual void openGroupFocus(const QString& groupId) = 0;
   virtual void tapTask(const TaskItem& task) = 0;
   virtual void createTaskIn(const QString& groupId) = 0;
+  // How a task row's context menu opens things; nothing by default.
+  [[nodiscard]] virtual TaskMenuRegionOptions taskMenu(const TaskItem& task) {
+    static_cast<void>(task);
+    return {};
+  }
   // The review of pending changes as an action; none while it is not given.
   [[nodiscard]] virtual std::function<void()> reviewAction() = 0;
   // The notes thread of an entity; none while no screen provides it.
@@ -61,6 +70,12 @@ class CanvasHost {
   virtual void chooseGroupColor(const TaskGroup& group) = 0;
   // Confirms and deletes the group.
   virtual void deleteGroup(const TaskGroup& group) = 0;
+  // The group dialogs and the review behind the group menu's shared tail.
+  [[nodiscard]] virtual GroupMenuServices groupMenuServices() = 0;
+  // Opens a document as a tab on wide windows, in the reader otherwise.
+  virtual void openDocument(const TaskDocument& document) = 0;
+  // The documents panels' search texts by group id, as typed.
+  [[nodiscard]] virtual QHash<QString, QString>& groupDocumentQuery() = 0;
 };
 
 }  // namespace dravel

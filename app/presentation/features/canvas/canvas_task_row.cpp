@@ -55,12 +55,15 @@ class TaskDropLine final : public QWidget {
 void CanvasTaskRow::setToday(std::optional<QDate> day) { todayOverride() = day; }
 
 CanvasTaskRow::CanvasTaskRow(DravelController& controller, QString groupId,
-                             std::function<void(const TaskItem&)> onTap, QWidget* parent)
+                             std::function<void(const TaskItem&)> onTap,
+                             std::function<TaskMenuRegionOptions(const TaskItem&)> menu, QWidget* parent)
     : DvPressable(parent),
       _controller(controller),
       _groupId(std::move(groupId)),
       _onTap(std::move(onTap)),
+      _menu(std::move(menu)),
       _draggable(new TaskDraggable(controller, {}, this)),
+      _region(new TaskContextMenuRegion(this, controller, {})),
       _handle(new TaskDragHandle(controller, {}, kHeight, this)),
       _titleLabel(new DvLabel),
       _line(new TaskDropLine(this)) {
@@ -98,6 +101,8 @@ void CanvasTaskRow::setTask(const TaskItem& task) {
   _task = task;
   setObjectName(QStringLiteral("canvas-row-") + task.id);
   _draggable->setTask(task);
+  _region->setTask(task);
+  if (_menu) _region->setOptions(_menu(task));
   _handle->setTask(task);
   // An empty handle takes no paint either.
   _handle->setVisible(taskDragHandleVisible(_controller, task));

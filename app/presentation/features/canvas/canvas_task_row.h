@@ -9,6 +9,7 @@
 #include <optional>
 
 #include "app/models/records/task_item.h"
+#include "app/presentation/features/task_menu/task_context_menu.h"
 #include "app/ui/controls/dv_pressable.h"
 
 namespace dravel {
@@ -24,8 +25,9 @@ class CanvasTaskRow final : public DvPressable {
  public:
   static constexpr int kHeight = 34;
 
+  // `menu` says how the task's context menu opens things for each task shown.
   CanvasTaskRow(DravelController& controller, QString groupId, std::function<void(const TaskItem&)> onTap,
-                QWidget* parent = nullptr);
+                std::function<TaskMenuRegionOptions(const TaskItem&)> menu = {}, QWidget* parent = nullptr);
   void setTask(const TaskItem& task);
   [[nodiscard]] const TaskItem& task() const { return _task; }
   // True: a dragged task would go after this row; false: before; none.
@@ -48,7 +50,9 @@ class CanvasTaskRow final : public DvPressable {
   QString _groupId;
   std::function<void(const TaskItem&)> _onTap;
   TaskItem _task;
+  std::function<TaskMenuRegionOptions(const TaskItem&)> _menu;
   TaskDraggable* _draggable;
+  TaskContextMenuRegion* _region;
   TaskDragHandle* _handle;
   DvLabel* _titleLabel;
   QWidget* _title;

@@ -14,6 +14,8 @@
 #include "app/presentation/features/canvas/canvas_host.h"
 #include "app/presentation/features/canvas/canvas_model.h"
 #include "app/presentation/features/canvas/canvas_new_column_slot.h"
+#include "app/presentation/features/canvas/canvas_shared_column.h"
+#include "app/presentation/features/canvas/group_menu/canvas_invitations.h"
 #include "app/presentation/view_support.h"
 #include "app/presentation/workspace/workspace_view_fields.h"
 #include "app/state/controller/dravel_controller.h"
@@ -141,6 +143,10 @@ CanvasView::CanvasView(CanvasHost& host, QWidget* parent)
       });
   connect(&_pagePosition, &DvAnimation::valueChanged, this, [this] { placePages(); });
   _dots->hide();
+  _shared = new CanvasSharedColumn(_stripContent);
+  _shared->hide();
+  _invitations = new CanvasInvitationsButton(host.controller(), host.groupMenuServices().review, this);
+  _invitations->hide();
 }
 
 CanvasView::~CanvasView() = default;
@@ -167,6 +173,7 @@ void CanvasView::sync() {
     _error->setGeometry(rect());
     _error->show();
     _error->raise();
+    _invitations->hide();
     _strip->hide();
     _pager->hide();
     _dots->hide();
@@ -192,6 +199,8 @@ void CanvasView::sync() {
     _strip->hide();
     _pager->hide();
     _dots->hide();
+    _shared->hide();
+    placeInvitations();
     _syncing = false;
     return;
   }
@@ -199,7 +208,8 @@ void CanvasView::sync() {
   const bool wideLayout = wide();
   _strip->setVisible(wideLayout);
   _pager->setVisible(!wideLayout);
-  _pageCount = static_cast<int>(indices.size());
+  _hasShared = !shared.empty();
+  _pageCount = static_cast<int>(indices.size()) + (_hasShared ? 1 : 0);
   if (!wideLayout && state.canvasPage >= _pageCount) state.canvasPage = _pageCount - 1;
   syncColumns(indices, wideLayout);
   const auto cardBuilder = [this](const TaskGroup& group, QWidget* shown) -> QWidget* {
@@ -222,6 +232,12 @@ void CanvasView::sync() {
     header->sync();
     list->setGroups(columnGroups, cardBuilder, header, trailing, QMargins(0, top, 0, bottom));
   }
+  _shared->setParent(wideLayout ? _stripContent : _pager);
+  _shared->setVisible(_hasShared);
+  if (_hasShared) {
+    // The card builder above, without group drags: these places are the owners'.
+    _shared->setGroups(shared, cardBuilder, QMargins(0, top, 0, bottom));
+  }
   _newColumn->sync();
   if (wideLayout) {
     placeWide();
@@ -236,7 +252,18 @@ void CanvasView::sync() {
   _dots->move((width() - _dots->width()) / 2,
               height() - static_cast<int>(_host.navInset()) - kDotsLift - _dots->height());
   _dots->raise();
+  placeInvitations();
   _syncing = false;
+}
+
+void CanvasView::placeInvitations() {
+  _invitations->setVisible(wide());
+  if (!wide()) return;
+  const QSize size = _invitations->sizeHint();
+  _invitations->setGeometry(width() - kInvitationsRight - size.width(),
+                            static_cast<int>(_host.topInset()) + kInvitationsTop, size.width(),
+                            size.height());
+  _invitations->raise();
 }
 
 CanvasColumnHeader* CanvasView::headerFor(int column) {
@@ -288,7 +315,12 @@ void CanvasView::placeWide() {
   }
   _newColumn->move(x, static_cast<int>(_host.topInset()) + kWideTopGap);
   _newColumn->show();
-  x += CanvasNewColumnSlot::kDropping.width() + kEdge;
+  x += CanvasNewColumnSlot::kDropping.width() + kColumnGap;
+  if (_hasShared) {
+    _shared->setGeometry(x, 0, kColumnWidth, h);
+    x += kColumnWidth + kColumnGap;
+  }
+  x += kEdge - kColumnGap;
   _stripContent->resize(x, h);
   _strip->setGeometry(rect());
 }
@@ -302,6 +334,11 @@ void CanvasView::placePages() {
     if (!list) continue;
     const int x = static_cast<int>(std::lround((static_cast<double>(i) - position) * w)) + kNarrowMargin;
     list->setGeometry(x, 0, w - 2 * kNarrowMargin, height());
+  }
+  if (_hasShared) {
+    const double page = static_cast<double>(_indices.size());
+    const int x = static_cast<int>(std::lround((page - position) * w)) + kNarrowMargin;
+    _shared->setGeometry(x, 0, w - 2 * kNarrowMargin, height());
   }
 }
 

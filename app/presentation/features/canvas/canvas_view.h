@@ -19,6 +19,8 @@ namespace dravel {
 class CanvasColumnGroups;
 class CanvasColumnHeader;
 class CanvasHost;
+class CanvasInvitationsButton;
+class CanvasSharedColumn;
 class CanvasNewColumnSlot;
 class ErrorView;
 
@@ -54,6 +56,8 @@ class CanvasView final : public QWidget {
   static constexpr int kNarrowMargin = 16;
   static constexpr int kDotsLift = 12;
   static constexpr int kPageMs = 250;
+  static constexpr int kInvitationsTop = 12;
+  static constexpr int kInvitationsRight = 20;
 
   explicit CanvasView(CanvasHost& host, QWidget* parent = nullptr);
   ~CanvasView() override;
@@ -65,6 +69,9 @@ class CanvasView final : public QWidget {
   [[nodiscard]] int pageCount() const { return _pageCount; }
   [[nodiscard]] CanvasColumnGroups* column(int index) const;
   [[nodiscard]] QScrollArea* strip() const { return _strip; }
+  // The column of the groups shared with the user; hidden while there are none.
+  [[nodiscard]] CanvasSharedColumn* sharedColumn() const { return _shared; }
+  [[nodiscard]] CanvasInvitationsButton* invitations() const { return _invitations; }
   // Animates the paged view to `page`.
   void goToPage(int page);
 
@@ -76,6 +83,7 @@ class CanvasView final : public QWidget {
   void placeWide();
   void placePages();
   void settlePage();
+  void placeInvitations();
   [[nodiscard]] QWidget* trailingFor(int column, int position);
   [[nodiscard]] CanvasColumnHeader* headerFor(int column);
 
@@ -87,6 +95,9 @@ class CanvasView final : public QWidget {
   QWidget* _pager;
   CanvasDots* _dots;
   CanvasNewColumnSlot* _newColumn;
+  CanvasSharedColumn* _shared = nullptr;
+  CanvasInvitationsButton* _invitations = nullptr;
+  bool _hasShared = false;
   std::map<int, QPointer<CanvasColumnGroups>> _columns;
   std::map<int, QPointer<CanvasColumnHeader>> _headers;
   std::vector<int> _indices;

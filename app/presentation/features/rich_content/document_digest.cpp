@@ -25,8 +25,9 @@ Digest digestOf(const QString& html) {
   html::ParsedFragment parsed = html::parseFragment(std::string_view(utf8.constData(), utf8.size()));
   // The preview reads the content as parsed; the mentions come from the
   // same recogniser the reader uses.
-  digest.preview = cutText(html::readableText(parsed.tree, html::HtmlTree::root(), {"script", "style"}),
-                           kDocumentPreviewLength);
+  digest.preview = cutText(
+      html::readableText(parsed.tree, html::HtmlTree::root(), {"script", "style", "iframe", "object"}),
+      kDocumentPreviewLength);
   (void)cleanFragment(parsed.tree, &digest.taskMentionIds);
   return digest;
 }

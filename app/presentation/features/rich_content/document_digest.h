@@ -14,7 +14,7 @@ namespace dravel {
 
 inline constexpr int kDocumentPreviewLength = 120;
 
-// The content's readable text (script and style left out, a blank at every
+// The content's readable text (script, style, iframe and object left out, a blank at every
 // block boundary), at most 120 UTF-16 units; shown as plain text.
 [[nodiscard]] QString documentPreview(const QString& html);
 

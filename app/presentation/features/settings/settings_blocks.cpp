@@ -278,4 +278,14 @@ void SettingsWrap::add(QWidget* view) { _layout->addWidget(view); }
 
 int SettingsWrap::heightForWidth(int width) const { return _layout->heightForWidth(width); }
 
+void settingsClearLayout(QLayout* layout) {
+  while (QLayoutItem* item = layout->takeAt(0)) {
+    if (QWidget* w = item->widget()) {
+      w->hide();
+      w->deleteLater();
+    }
+    delete item;
+  }
+}
+
 }  // namespace dravel

@@ -8,6 +8,7 @@
 #include <QWidget>
 #include <vector>
 
+class QLayout;
 class QVBoxLayout;
 
 namespace dravel {
@@ -148,6 +149,10 @@ class SettingsWrap final : public QWidget {
 // Starts a save whose result the view does not need: the controller keeps
 // the outcome, and the views show it when it notifies.
 void startSettingsSave(QCoro::Task<bool> save, const char* what);
+
+// Takes every item out of `layout`, hiding and later deleting its widgets
+// (a tap on one of them may be what asked for the rebuild).
+void settingsClearLayout(QLayout* layout);
 
 // The width a widget has now, in logical pixels of its window.
 [[nodiscard]] double settingsLogicalWidth(const QWidget* widget, int width);

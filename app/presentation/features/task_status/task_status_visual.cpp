@@ -1,8 +1,10 @@
 #include "app/presentation/features/task_status/task_status_visual.h"
 
+#include <algorithm>
 #include <cmath>
 
 #include "app/state/controller/dravel_controller.h"
+#include "app/ui/foundation/dv_icon.h"
 
 namespace dravel {
 
@@ -107,6 +109,95 @@ QColor readableStatusColor(const QColor& color, const QColor& background, const 
     factor += 0.1;
   }
   return candidate;
+}
+
+namespace {
+
+constexpr double kMenuIconSize = 15;
+constexpr auto kStatusIdPrefix = "status:";
+
+DvLeadingPainter iconPainter(const QString& icon, const QColor& color) {
+  return [icon, color](QPainter& painter, const QRectF& box, const DravelPalette&) {
+    dvPaintIcon(painter, box, icon, kMenuIconSize, color);
+  };
+}
+
+bool customStatusesOffered(const DravelController& controller, const TaskItem& task, const TaskGroup* group) {
+  if (task.customStatusId) return true;
+  if (!group) return false;
+  if (group->focusSubcategoriesEnabled) return *group->focusSubcategoriesEnabled;
+  const auto setting = controller.sharedConfig.find("focusSubcategoriesEnabled");
+  return !group->sharedWithMe && setting != controller.sharedConfig.end() && setting->is_boolean() &&
+         setting->get<bool>();
+}
+
+}  // namespace
+
+QString statusMenuId(const StatusMenuValue& value) {
+  return QString::fromLatin1(kStatusIdPrefix) + value.status + QLatin1Char(':') +
+         value.customStatusId.value_or(QString());
+}
+
+std::optional<StatusMenuValue> statusMenuValue(const QString& id) {
+  if (!id.startsWith(QLatin1String(kStatusIdPrefix))) return std::nullopt;
+  const QString rest = id.mid(static_cast<int>(qstrlen(kStatusIdPrefix)));
+  const auto colon = rest.indexOf(QLatin1Char(':'));
+  if (colon < 0) return std::nullopt;
+  StatusMenuValue value{rest.left(colon), std::nullopt};
+  if (colon + 1 < rest.size()) value.customStatusId = rest.mid(colon + 1);
+  return value;
+}
+
+std::vector<DvMenuItem> taskStatusMenuItems(const DravelPalette& palette, const DravelController& controller,
+                                            const TaskItem& task, StatusAllowed allowed) {
+  if (!allowed)
+    allowed = [task](const QString& status, const std::optional<QString>& custom) {
+      return task.allows(status, custom);
+    };
+  const TaskGroup* group =
+      task.groupId ? controller.groups.find([&](const TaskGroup& g) { return g.id == *task.groupId; })
+                   : nullptr;
+  const bool offered = customStatusesOffered(controller, task, group);
+  const QString owner = group && !group->userId.isEmpty() ? group->userId : task.userId;
+  std::vector<DvMenuItem> items;
+  for (const char* category : {kStatusPending, kStatusInProgress, kStatusCompleted}) {
+    const QString status = QString::fromLatin1(category);
+    const BuiltIn builtIn = builtInOf(status);
+    const QColor builtInTint = builtInColor(palette, status);
+    std::vector<CustomStatus> candidates;
+    if (offered) {
+      for (const CustomStatus& s : controller.statuses)
+        if (s.userId == owner && s.category == status) candidates.push_back(s);
+      std::stable_sort(candidates.begin(), candidates.end(),
+                       [](const CustomStatus& a, const CustomStatus& b) {
+                         return a.order != b.order ? a.order < b.order : a.name < b.name;
+                       });
+      items.push_back(DvMenuItem::heading(QString::fromUtf8(builtIn.label)));
+    }
+    if (candidates.empty()) {
+      DvMenuItem item;
+      item.id = statusMenuId({status, std::nullopt});
+      item.label = QString::fromUtf8(builtIn.label);
+      item.leading = iconPainter(QString::fromLatin1(builtIn.icon), builtInTint);
+      item.enabled = allowed(status, std::nullopt);
+      items.push_back(std::move(item));
+      continue;
+    }
+    for (const CustomStatus& candidate : candidates) {
+      const StatusMenuValue value{status,
+                                  candidate.isDefault ? std::nullopt : std::optional<QString>(candidate.id)};
+      DvMenuItem item;
+      item.id = statusMenuId(value);
+      item.label = candidate.name;
+      const QString icon = candidate.icon ? *candidate.icon : QString::fromLatin1(builtIn.icon);
+      const QColor tint =
+          candidate.isDefault ? builtInTint : statusHexColor(candidate.color).value_or(builtInTint);
+      item.leading = iconPainter(icon, tint);
+      item.enabled = allowed(status, value.customStatusId);
+      items.push_back(std::move(item));
+    }
+  }
+  return items;
 }
 
 }  // namespace dravel

@@ -44,6 +44,13 @@ class CanvasFixture : public ControllerFixture {
     screen->show();
     ASSERT_TRUE(QTest::qWaitForWindowExposed(screen.get()));
     settle();
+    // The cards' last notes load one group after another; tests count what follows.
+    (void)waitUntil([&] {
+      for (const TaskGroup& g : controller->groups)
+        if (!controller->groupLastNoteLoaded(g.id)) return false;
+      return true;
+    });
+    settle();
     server.clearRequests();
   }
   static void settle() {

@@ -41,6 +41,11 @@ TEST(RichContentDigest, Preview) {
        QStringLiteral("<h1>T</h1>texto<ul><li>a</li><li>b</li></ul>c<br>d<table><tr><td>1</td><td>2</td></tr>"
                       "<tr><th>3</th></tr></table><blockquote>q</blockquote><pre>p</pre><hr>fin<div>x</div>"),
        QStringLiteral("T texto a b c d 1 2 3 q p fin x")},
+      {"three blanks and a script", QStringLiteral("<p>uno   dos</p><script>alert(1)</script>"),
+       QStringLiteral("uno dos")},
+      {"embedded frames and objects",
+       QStringLiteral("<iframe src=\"x\">marco</iframe><object data=\"y\">objeto</object>"), QString()},
+      {"broken markup", QStringLiteral("<p>uno<div>dos</p><b>tres"), QStringLiteral("uno dos tres")},
       {"inline elements join", QStringLiteral("<b>neg</b>rita <i>y</i> <span>más</span>"),
        QStringLiteral("negrita y más")},
       {"blanks", QStringLiteral("  muchos \n\t espacios  "), QStringLiteral("muchos espacios")},

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include "tests/state/controller/demo_controller.h"
+
 namespace dravel {
 namespace {
 
@@ -113,6 +115,111 @@ TEST(ReadableStatusColor, MovesTowardTheTargetOnlyAsFarAsNeeded) {
   // A target that never reaches the contrast ends at the target itself.
   EXPECT_EQ(readableStatusColor(QColor(0xF8, 0xF8, 0xF8), white, QColor(0xF0, 0xF0, 0xF0)),
             QColor(0xF0, 0xF0, 0xF0));
+}
+
+// The status submenu over a controller holding one owner's catalogue.
+class StatusMenuItems : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    controller = test::demoController(clock, QStringLiteral("ana"));
+    TaskGroup own;
+    own.id = QStringLiteral("g-own");
+    own.userId = QStringLiteral("ana");
+    TaskGroup shared = own;
+    shared.id = QStringLiteral("g-shared");
+    shared.userId = QStringLiteral("beto");
+    shared.sharedWithMe = true;
+    controller->groups = RowList<TaskGroup>::of({own, shared});
+    CustomStatus review = custom("s-review", "En revisión", QStringLiteral("#1A2B3C"), QStringLiteral("eye"));
+    review.userId = QStringLiteral("ana");
+    review.order = 2;
+    CustomStatus doing = custom("s-doing", "Haciendo", std::nullopt, std::nullopt, true);
+    doing.userId = QStringLiteral("ana");
+    doing.order = 1;
+    CustomStatus done = custom("s-done", "Hecho", std::nullopt, std::nullopt);
+    done.userId = QStringLiteral("ana");
+    done.category = QStringLiteral("completed");
+    CustomStatus foreign = custom("s-beto", "De Beto", std::nullopt, std::nullopt);
+    foreign.userId = QStringLiteral("beto");
+    controller->statuses = RowList<CustomStatus>::of({review, doing, done, foreign});
+    controller->sharedConfig["focusSubcategoriesEnabled"] = true;
+  }
+
+  [[nodiscard]] static TaskItem taskIn(const char* group) {
+    TaskItem task;
+    task.id = QStringLiteral("t1");
+    task.userId = QStringLiteral("ana");
+    task.groupId = QString::fromLatin1(group);
+    return task;
+  }
+
+  // Each entry as "label" or "[heading]", with "-" after a disabled one.
+  [[nodiscard]] QStringList shown(const TaskItem& task, StatusAllowed allowed = {}) const {
+    QStringList out;
+    for (const DvMenuItem& item : taskStatusMenuItems(DravelPalette{}, *controller, task, std::move(allowed)))
+      out << (item.kind == DvMenuKind::heading
+                  ? QStringLiteral("[") + item.label + QStringLiteral("]")
+                  : item.label + (item.enabled ? QString() : QStringLiteral("-")));
+    return out;
+  }
+
+  ManualClock clock;
+  std::unique_ptr<DravelController> controller;
+};
+
+TEST_F(StatusMenuItems, OffersTheOwnersStatusesUnderHeadingsWhenTheyApply) {
+  const QStringList withCustom{QStringLiteral("[Pendiente]"),   QStringLiteral("Pendiente"),
+                               QStringLiteral("[En progreso]"), QStringLiteral("Haciendo"),
+                               QStringLiteral("En revisión"),   QStringLiteral("[Completada]"),
+                               QStringLiteral("Hecho")};
+  const QStringList builtIns{QStringLiteral("Pendiente"), QStringLiteral("En progreso"),
+                             QStringLiteral("Completada")};
+  // The owner's setting on: headings, and a category without a status keeps its built-in entry.
+  EXPECT_EQ(shown(taskIn("g-own")), withCustom);
+  // A shared group that leaves the setting unset offers only the built-ins.
+  EXPECT_EQ(shown(taskIn("g-shared")), builtIns);
+  // ... unless the task already carries a custom status (the owner is Beto then).
+  TaskItem carrying = taskIn("g-shared");
+  carrying.customStatusId = QStringLiteral("s-beto");
+  EXPECT_EQ(shown(carrying), (QStringList{QStringLiteral("[Pendiente]"), QStringLiteral("Pendiente"),
+                                          QStringLiteral("[En progreso]"), QStringLiteral("De Beto"),
+                                          QStringLiteral("[Completada]"), QStringLiteral("Completada")}));
+  // The group's own choice wins over the account's.
+  TaskGroup off = controller->groups[0];
+  off.focusSubcategoriesEnabled = false;
+  controller->groups = RowList<TaskGroup>::of({off});
+  EXPECT_EQ(shown(taskIn("g-own")), builtIns);
+  // No group and no custom status: the built-ins.
+  TaskItem loose = taskIn("g-own");
+  loose.groupId.reset();
+  EXPECT_EQ(shown(loose), builtIns);
+}
+
+TEST_F(StatusMenuItems, EntriesCarryTheirValueAndFollowTheAllowedTest) {
+  const auto items = taskStatusMenuItems(DravelPalette{}, *controller, taskIn("g-own"));
+  std::vector<StatusMenuValue> values;
+  for (const DvMenuItem& item : items)
+    if (auto value = statusMenuValue(item.id)) values.push_back(*value);
+  // A default custom status is reported without its id.
+  const std::vector<StatusMenuValue> expected{{QStringLiteral("pending"), std::nullopt},
+                                              {QStringLiteral("in_progress"), std::nullopt},
+                                              {QStringLiteral("in_progress"), QStringLiteral("s-review")},
+                                              {QStringLiteral("completed"), QStringLiteral("s-done")}};
+  EXPECT_EQ(values, expected);
+  EXPECT_FALSE(statusMenuValue(QStringLiteral("urgency:low")));
+  // The task's state rules forbid the review status.
+  TaskItem ruled = taskIn("g-own");
+  ruled.stateCapabilitiesEnabled = true;
+  ruled.stateCapabilitiesAllowed =
+      QStringList{QStringLiteral("pending"), QStringLiteral("in_progress"), QStringLiteral("s-done")};
+  EXPECT_EQ(shown(ruled), (QStringList{QStringLiteral("[Pendiente]"), QStringLiteral("Pendiente"),
+                                       QStringLiteral("[En progreso]"), QStringLiteral("Haciendo"),
+                                       QStringLiteral("En revisión-"), QStringLiteral("[Completada]"),
+                                       QStringLiteral("Hecho")}));
+  // A caller's own test replaces the task's.
+  const auto none = [](const QString&, const std::optional<QString>&) { return false; };
+  for (const QString& entry : shown(taskIn("g-own"), none))
+    EXPECT_TRUE(entry.startsWith(u'[') || entry.endsWith(u'-')) << entry.toStdString();
 }
 
 }  // namespace
