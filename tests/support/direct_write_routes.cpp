@@ -91,9 +91,13 @@ HttpAnswer updateTask(LocalWorkspaceServer& server, const RecordedRequest& reque
       expected != nullptr && expected->is_object()) {
     for (const auto& [key, value] : expected->items()) {
       Json current = row.value(key, Json());
+      Json wanted = value;
       // A task without a description holds the empty one.
-      if (key == "content" && current.is_null()) current = "";
-      if (current != value) {
+      if (key == "content") {
+        if (current.is_null()) current = "";
+        if (wanted.is_null()) wanted = "";
+      }
+      if (current != wanted) {
         return HttpAnswer::error(409, QStringLiteral("La tarea cambió en el servidor."));
       }
     }
