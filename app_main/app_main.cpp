@@ -6,7 +6,9 @@
 #include <cstdio>
 #include <memory>
 
+#include "app/editor/content/content_editor.h"
 #include "app/editor/host/dravel_editor_host.h"
+#include "app/editor/webengine/qt_web_engine_editor_backend.h"
 #include "app/platform/diagnostics.h"
 #include "app/platform/external_actions.h"
 #include "app/platform/native_method_channel.h"
@@ -95,6 +97,7 @@ WorkspacePresenters presentersFor(DravelController& controller, bool demo) {
   // The form's review button opens the settings, so that presenter is set first.
   presenters.createTask = taskFormPresenter(controller, presenters.openSettings);
   installNotesPresenter(presenters, controller);
+  presenters.contentEditors = makeContentEditorFactory(dravelEditorHostFactory(editorHostServices()));
   presenters.focusTimerBar = [&controller](const QString& groupId) -> QWidget* {
     return new FocusTimerBar(controller, groupId);
   };

@@ -90,7 +90,14 @@ HttpAnswer updateTask(LocalWorkspaceServer& server, const RecordedRequest& reque
   if (const Json* expected = json::find(body, "expectedFields");
       expected != nullptr && expected->is_object()) {
     for (const auto& [key, value] : expected->items()) {
-      if (row.value(key, Json()) != value) {
+      Json current = row.value(key, Json());
+      Json wanted = value;
+      // A task without a description holds the empty one.
+      if (key == "content") {
+        if (current.is_null()) current = "";
+        if (wanted.is_null()) wanted = "";
+      }
+      if (current != wanted) {
         return HttpAnswer::error(409, QStringLiteral("La tarea cambió en el servidor."));
       }
     }

@@ -36,6 +36,8 @@ void EditorPlatformSource::setValue(const EditorPlatform& value) {
   emit metricsChanged();
 }
 
+bool editorOffersLiveEditor() { return editorPlatform().kind != EditorPlatformKind::other; }
+
 bool editorUsesNativeChrome() {
   const auto kind = editorPlatform().kind;
   return kind == EditorPlatformKind::android || kind == EditorPlatformKind::ios;

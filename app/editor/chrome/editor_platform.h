@@ -10,7 +10,8 @@ class QWidget;
 
 namespace dravel {
 
-enum class EditorPlatformKind { windows, linuxDesktop, macos, android, ios };
+// `other`: a system the live editor has not been validated on.
+enum class EditorPlatformKind { windows, linuxDesktop, macos, android, ios, other };
 
 struct EditorPlatform {
   EditorPlatformKind kind = EditorPlatformKind::linuxDesktop;
@@ -52,6 +53,8 @@ class EditorPlatformSource final : public QObject {
   return EditorPlatformSource::instance().value();
 }
 
+// The systems where the content editors offer the live web-view editor.
+[[nodiscard]] bool editorOffersLiveEditor();
 // Android and iOS: the host drives the native touch chrome.
 [[nodiscard]] bool editorUsesNativeChrome();
 // The native chrome on a screen whose shortest side is under 600: the

@@ -1,6 +1,6 @@
 // The dialogs and views the workspace screen opens that other screens
 // provide: the task detail, the document reader, the task form, the
-// notes thread, the group dialogs and the settings. Each is optional; while
+// notes thread, the group dialogs, the settings and the content editors. Each is optional; while
 // one is missing the screen's entry point for it does nothing beyond
 // recording the recent item. Quick open is the screen's own unless one is
 // given here.
@@ -16,6 +16,7 @@
 #include "app/models/records/task_document.h"
 #include "app/models/records/task_group.h"
 #include "app/models/records/task_item.h"
+#include "app/presentation/workspace/content_editor_factory.h"
 
 namespace dravel {
 
@@ -73,6 +74,8 @@ struct WorkspacePresenters {
   // The focus timer's bar of a group's focus board (its key "focus-timer-"
   // and the group id); the board places and owns it.
   std::function<QWidget*(const QString& groupId)> focusTimerBar;
+  // The task and document content editors; empty leaves content read-only.
+  ContentEditorFactory contentEditors;
 };
 
 }  // namespace dravel

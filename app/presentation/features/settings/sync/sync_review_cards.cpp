@@ -13,6 +13,7 @@
 #include "app/state/tasks/task_schedule_controller.h"
 #include "app/ui/controls/dv_button.h"
 #include "app/ui/controls/dv_label.h"
+#include "app/ui/controls/dv_plain_text_box.h"
 #include "app/ui/foundation/dv_environment.h"
 #include "app/ui/foundation/dv_paint.h"
 #include "app/ui/foundation/dv_palette.h"
@@ -25,7 +26,6 @@ namespace {
 constexpr int kGap = 8;
 constexpr int kDotGap = 8;
 constexpr int kCardPad = 16;
-constexpr int kBoxPad = 10;
 constexpr int kSchedulePrefix = 9;  // "schedule:"
 const QString kRefreshIcon = QStringLiteral("rotate-cw");
 
@@ -225,60 +225,6 @@ QString scheduleFieldText(const Json& map, const char* key) {
 
 // ---- SyncConflictCard ----
 
-namespace {
-
-// Selectable small text on a shaded box, as tall as its text.
-class SyncTextBox final : public QPlainTextEdit {
- public:
-  explicit SyncTextBox(const QString& text, QWidget* parent = nullptr) : QPlainTextEdit(parent) {
-    setReadOnly(true);
-    setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
-    setFrameShape(QFrame::NoFrame);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-    setLineWrapMode(QPlainTextEdit::WidgetWidth);
-    setPlainText(text);
-    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    setSizePolicy(policy);
-    dvFollowEnvironment(this, [this] { applyLook(); });
-    applyLook();
-  }
-  [[nodiscard]] QSize sizeHint() const override { return {DvTokens::ipx(this, 200), fitHeight(width())}; }
-
- protected:
-  void resizeEvent(QResizeEvent* event) override {
-    QPlainTextEdit::resizeEvent(event);
-    const int h = fitHeight(width());
-    if (h != height()) setFixedHeight(h);
-  }
-
- private:
-  void applyLook() {
-    const DravelPalette& pal = DravelPalette::of(this);
-    QPalette colours = palette();
-    colours.setColor(QPalette::Base, pal.surfaceAlt);
-    colours.setColor(QPalette::Text, pal.text);
-    colours.setColor(QPalette::Highlight, pal.accent);
-    colours.setColor(QPalette::HighlightedText, Qt::white);
-    setPalette(colours);
-    setFont(DvText::small(pal.text).fontFor(this));
-    const int pad = DvTokens::ipx(this, kBoxPad);
-    setViewportMargins(0, 0, 0, 0);
-    document()->setDocumentMargin(pad);
-    setFixedHeight(fitHeight(width()));
-  }
-  [[nodiscard]] int fitHeight(int width) const {
-    QTextDocument copy;
-    copy.setDefaultFont(font());
-    copy.setDocumentMargin(document()->documentMargin());
-    copy.setPlainText(toPlainText());
-    copy.setTextWidth(std::max(width, DvTokens::ipx(this, 120)));
-    return static_cast<int>(std::ceil(copy.size().height())) + 2;
-  }
-};
-
-}  // namespace
-
 SyncConflictCard::SyncConflictCard(DravelController& controller, QString operationId, QWidget* parent)
     : QWidget(parent), _controller(controller), _operationId(std::move(operationId)) {
   QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
@@ -398,14 +344,14 @@ void SyncConflictCard::render() {
                     DvTextRole::small, DvColorRole::textMuted);
     versionLine->setMaxLines(0);
     column->addWidget(versionLine);
-    auto* remote = new SyncTextBox(show(comparison(QStringLiteral("remote"))));
+    auto* remote = new DvPlainTextBox(show(comparison(QStringLiteral("remote"))));
     remote->setObjectName(QStringLiteral("conflict-remote"));
     column->addWidget(remote);
     auto* draftTitle = new DvLabel(QStringLiteral("Borrador guardado en este dispositivo"), DvTextRole::small,
                                    DvColorRole::textMuted);
     column->addWidget(draftTitle);
     const QString draftText = show(comparison(QStringLiteral("draft")));
-    auto* draft = new SyncTextBox(draftText);
+    auto* draft = new DvPlainTextBox(draftText);
     draft->setObjectName(QStringLiteral("conflict-draft"));
     column->addWidget(draft);
     auto* copy = new DvButton(QStringLiteral("Copiar borrador"), {}, DvButtonVariant::secondary);
