@@ -15,6 +15,7 @@
 
 #include "app/models/records/task_document.h"
 #include "app/models/records/task_group.h"
+#include "app/models/logic/focus_filters.h"
 #include "app/models/records/task_item.h"
 
 namespace dravel {
@@ -70,6 +71,15 @@ struct WorkspacePresenters {
   std::function<void(QWidget* context, const TaskGroup& group)> showGroupPerformance;
   // A group's share dialog (the card's "Compartir", the group menus).
   std::function<void(QWidget* context, const TaskGroup& group)> showGroupShare;
+  // The calendar the focus board's "Calendario" embeds for its group and
+  // filters, in `mode` (none: the calendar's default), reporting a new mode
+  // through `onMode`; none shows the calendar's empty page.
+  std::function<QWidget*(const QString& groupId, const FocusFilters& filters, std::optional<QString> mode,
+                         std::function<void(std::optional<QString>)> onMode,
+                         std::function<void(const TaskItem&)> openTask)>
+      focusCalendarView;
+  // The focus timer bar of a group, placed at the board's bottom right; none leaves it out.
+  std::function<QWidget*(const QString& groupId)> focusTimerBar;
 };
 
 }  // namespace dravel
