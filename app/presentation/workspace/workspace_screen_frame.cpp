@@ -362,6 +362,18 @@ FocusBoardServices WorkspaceScreen::_focusServices() {
     };
   }
   services.timerBar = _presenters.focusTimerBar;
+  if (_presenters.openSettings) {
+    services.openSettings = [self](QWidget* context) {
+      if (self && self->_presenters.openSettings) self->_presenters.openSettings(context, 0);
+    };
+  }
+  services.editGroup = [self](const TaskGroup& group, bool description) {
+    if (self) startCaught(self->_groupFormDialog(group, description), "open a group form");
+  };
+  services.canOpenGroupForm = [self](const TaskGroup& group) { return self && self->_canOpenGroupForm(group); };
+  services.canEditGroupMetadata = [self](const TaskGroup& group) {
+    return self && self->_canEditGroupMetadata(group);
+  };
   return services;
 }
 

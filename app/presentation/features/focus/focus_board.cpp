@@ -45,6 +45,7 @@ QScrollArea* bareScroll(QWidget* content, Qt::ScrollBarPolicy horizontal, Qt::Sc
   area->setHorizontalScrollBarPolicy(horizontal);
   area->setVerticalScrollBarPolicy(vertical);
   area->viewport()->setAutoFillBackground(false);
+  area->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
   content->setAutoFillBackground(false);
   area->setWidget(content);
   return area;
@@ -304,18 +305,16 @@ QWidget* FocusBoard::_headerRow() {
   line->addStretch(1);
   if (group && !narrow()) {
     const TaskGroup shared = *group;
-    auto* share = new DvIconButton(QStringLiteral("share"), _services.showShare ? DvPressable::Action([self, shared] {
+    auto* share = new DvIconButton(QStringLiteral("external-link"), _services.showShare ? DvPressable::Action([self, shared] {
       if (self && self->_services.showShare) self->_services.showShare(self, shared);
     }) : DvPressable::Action{}, QStringLiteral("Compartir grupo"));
     share->setObjectName(QStringLiteral("focus-share"));
     line->addWidget(share);
   }
-  auto* settings = new DvIconButton(QStringLiteral("settings"), DvPressable::Action{}, QStringLiteral("Configuración"));
-  settings->setObjectName(QStringLiteral("focus-settings"));
-  line->addWidget(settings);
+  line->addWidget(_settingsButton(group));
   if (narrow()) {
     if (group) line->addWidget(_host.groupStateControl(*group));
-    line->addWidget(new DvIconButton(QStringLiteral("refresh-cw"), [self] {
+    line->addWidget(new DvIconButton(QStringLiteral("rotate-cw"), [self] {
       if (self) startCaught(self->_host.controller().refresh(), "refresh the board");
     }, QStringLiteral("Actualizar")));
     const bool canCreate = group && _host.controller().canCreateTaskIn(fields.focusGroupId, fields.focusSprintId) &&
@@ -345,7 +344,7 @@ QWidget* FocusBoard::_pageHeader(const TaskGroup* group, int done, int total, bo
   QPointer<FocusBoard> self(this);
   if (!narrow()) {
     std::vector<QWidget*> actions;
-    actions.push_back(new DvIconButton(QStringLiteral("refresh-cw"), [self] {
+    actions.push_back(new DvIconButton(QStringLiteral("rotate-cw"), [self] {
       if (self) startCaught(self->_host.controller().refresh(), "refresh the board");
     }, QStringLiteral("Actualizar")));
     if (group && !wide()) actions.push_back(_host.groupStateControl(*group));
@@ -440,7 +439,7 @@ QWidget* FocusBoard::_body(const TaskGroup* group) {
 
 QWidget* FocusBoard::_stripBody(const TaskGroup& group) {
   static_cast<void>(group);
-  const bool sidebar = wide() && !_state.sidebarCollapsed;
+  const bool sidebar = sidebarShown();
   const double contentWidth = focusContentWidth(_windowWidth, sidebar);
   const FocusFit fit = focusFit(static_cast<int>(_columns.size()), contentWidth, _windowWidth);
   auto* box = new QWidget;
@@ -550,7 +549,7 @@ FocusColumnPanel* FocusBoard::_column(const FocusCol& col, bool listForm) {
     column->addWidget(cards);
   } else {
     list->addStretch(1);
-    auto* area = bareScroll(cards, Qt::ScrollBarAlwaysOff, Qt::ScrollBarAsNeeded);
+    auto* area = bareScroll(cards, Qt::ScrollBarAlwaysOff, Qt::ScrollBarAlwaysOff);
     panel->setCards(area);
     new TaskDragEdgeScroll(area);
     column->addWidget(area, 1);

@@ -66,6 +66,12 @@ struct FocusBoardServices {
   std::function<QWidget*(const QString& groupId, const FocusFilters& filters,
                          std::optional<QString> mode, std::function<void(std::optional<QString>)> onMode)>
       calendarView;
+  // "Ajustes de la aplicación"; none leaves it disabled.
+  std::function<void(QWidget* context)> openSettings;
+  // The group's title or description form and the rights that offer the forms and the colour.
+  std::function<void(const TaskGroup& group, bool description)> editGroup;
+  std::function<bool(const TaskGroup& group)> canOpenGroupForm;
+  std::function<bool(const TaskGroup& group)> canEditGroupMetadata;
   // Fills the focus timer bar's slot of a group; none leaves it empty.
   std::function<QWidget*(const QString& groupId)> timerBar;
 };
@@ -82,6 +88,8 @@ class FocusBoard final : public QWidget {
 
   [[nodiscard]] bool wide() const { return _windowWidth >= 1024; }
   [[nodiscard]] bool narrow() const { return _windowWidth < 640; }
+  // The sidebar takes its room from 1024 wide once it is built; not yet.
+  [[nodiscard]] bool sidebarShown() const { return false; }
   [[nodiscard]] const std::vector<FocusCol>& columns() const { return _columns; }
   [[nodiscard]] const std::vector<TaskItem>& shownTasks() const { return _shown; }
   [[nodiscard]] FocusFilters filters() const;
@@ -110,6 +118,9 @@ class FocusBoard final : public QWidget {
   QWidget* _card(const TaskItem& task);
   QWidget* _statusPicker(const TaskItem& task, QWidget* parent);
   QWidget* _toolbar(const TaskGroup* group);
+  QWidget* _settingsButton(const TaskGroup* group);
+  void _runSettings(const QString& id, const std::optional<QString>& groupId);
+  std::vector<QWidget*> _filters(const TaskGroup* group);
   void _newTask(const std::optional<QString>& status = std::nullopt,
                 const std::optional<QString>& customStatusId = std::nullopt);
   void _toggleSelection(const TaskItem& task);

@@ -1,6 +1,8 @@
 // The focus board's cards, status picker, selection bar and toolbar.
 #include <QHBoxLayout>
+#include <QGraphicsOpacityEffect>
 #include <QLineEdit>
+#include <QScrollArea>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -13,7 +15,10 @@
 #include "app/presentation/workspace/segment.h"
 #include "app/presentation/workspace/workspace_view_fields.h"
 #include "app/state/controller/dravel_controller.h"
+#include "app/presentation/features/canvas/group_menu/canvas_group_menu.h"
 #include "app/ui/controls/dv_button.h"
+#include "app/ui/controls/dv_flow_layout.h"
+#include "app/ui/drag/dv_drag_manager.h"
 #include "app/ui/controls/dv_label.h"
 #include "app/ui/controls/dv_text_field.h"
 #include "app/ui/foundation/dv_palette.h"
@@ -188,7 +193,7 @@ QWidget* FocusBoard::_selectionBar(const TaskGroup& group) {
   DvMenuItem none;
   none.id = QString();
   none.label = QStringLiteral("Sin sprint");
-  none.icon = QStringLiteral("circle-slash");
+  none.icon = QStringLiteral("x-circle");
   items.push_back(std::move(none));
   QPointer<FocusBoard> self(this);
   auto* move = new DvMenuButton([](QWidget* parent, DvMenuButton::Open open) -> QWidget* {
@@ -273,7 +278,7 @@ QWidget* FocusBoard::_toolbar(const TaskGroup* group) {
   // A query restored with a tab's view shows in the field.
   _search->setText(fields.focusQuery);
   _searchHadFocus = _search->lineEdit() && _search->lineEdit()->hasFocus();
-  const FocusToolbarForm form = focusToolbarForm(_windowWidth, wide() && !_state.sidebarCollapsed);
+  const FocusToolbarForm form = focusToolbarForm(_windowWidth, sidebarShown());
   auto* layoutSwitch = new Segment(form == FocusToolbarForm::narrow, focusLayoutChoices(), fields.focusLayout,
                                    [self](int index) {
                                      if (!self) return;
@@ -284,12 +289,230 @@ QWidget* FocusBoard::_toolbar(const TaskGroup* group) {
   auto* bar = new QWidget;
   bar->setObjectName(QStringLiteral("focus-toolbar"));
   bar->setProperty("form", static_cast<int>(form));
-  auto* line = new QHBoxLayout(bar);
-  line->setContentsMargins(0, 0, 0, 0);
-  line->setSpacing(8);
-  line->addWidget(_search, 1);
-  line->addWidget(layoutSwitch);
+  auto* column = new QVBoxLayout(bar);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(8);
+  auto* searchRow = new QHBoxLayout;
+  searchRow->setSpacing(8);
+  auto* filters = new QWidget;
+  filters->setObjectName(QStringLiteral("focus-filters"));
+  if (form == FocusToolbarForm::narrow) {
+    auto* line = new QHBoxLayout(filters);
+    line->setContentsMargins(0, 0, 0, 0);
+    line->setSpacing(6);
+    for (QWidget* filter : _filters(group)) line->addWidget(filter);
+    line->addStretch(1);
+    auto* scroller = new QScrollArea;
+    scroller->setFrameShape(QFrame::NoFrame);
+    scroller->setWidgetResizable(true);
+    scroller->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    scroller->viewport()->setAutoFillBackground(false);
+    scroller->setWidget(filters);
+    scroller->setFixedHeight(filters->sizeHint().height());
+    dvPanScrollArea(scroller, Qt::Horizontal);
+    column->addWidget(scroller);
+    searchRow->addWidget(_search, 1);
+    searchRow->addWidget(layoutSwitch);
+    column->addLayout(searchRow);
+  } else if (form == FocusToolbarForm::compact) {
+    auto* flow = new DvFlowLayout(filters, 8);
+    flow->setContentsMargins(0, 0, 0, 0);
+    for (QWidget* filter : _filters(group)) flow->addWidget(filter);
+    searchRow->addWidget(_search, 1);
+    searchRow->addWidget(layoutSwitch);
+    column->addLayout(searchRow);
+    column->addWidget(filters);
+  } else {
+    auto* flow = new DvFlowLayout(filters, 8);
+    flow->setContentsMargins(0, 0, 0, 0);
+    _search->setFixedWidth(160);
+    flow->addWidget(_search);
+    for (QWidget* filter : _filters(group)) flow->addWidget(filter);
+    searchRow->addWidget(filters, 1, Qt::AlignTop);
+    searchRow->addWidget(layoutSwitch, 0, Qt::AlignTop);
+    column->addLayout(searchRow);
+  }
+  if (form != FocusToolbarForm::row) _search->setMinimumWidth(0), _search->setMaximumWidth(QWIDGETSIZE_MAX);
   return bar;
+}
+
+namespace {
+
+// The face of a filter: highlighted while active, at half opacity while disabled.
+DvButton* filterButton(const QString& label, const QString& icon, bool active, DvPressable::Action onTap,
+                       bool chevron, bool narrow) {
+  auto* face = new DvButton(label, std::move(onTap), active ? DvButtonVariant::soft : DvButtonVariant::secondary,
+                            narrow ? DvButtonSize::sm : DvButtonSize::md);
+  face->setIcon(icon);
+  face->setProperty("active", active);
+  if (chevron) face->setProperty("chevron", true);
+  if (!face->hasTapAction()) {
+    auto* dim = new QGraphicsOpacityEffect(face);
+    dim->setOpacity(0.5);
+    face->setGraphicsEffect(dim);
+  }
+  return face;
+}
+
+template <typename T>
+QWidget* menuChip(bool active, const QString& icon, const std::vector<std::pair<T, QString>>& choices,
+                  const QString& label, std::function<void(T)> onChoice, const QString& tooltip, T current,
+                  bool narrow, const QString& key) {
+  std::vector<DvMenuItem> items;
+  QString selected;
+  for (std::size_t i = 0; i < choices.size(); ++i) {
+    DvMenuItem item;
+    item.id = QString::number(i);
+    item.label = choices[i].second;
+    if (choices[i].first == current) selected = item.id;
+    items.push_back(std::move(item));
+  }
+  auto* button = new DvMenuButton([label, icon, active, narrow, tooltip](QWidget* parent, DvMenuButton::Open open) -> QWidget* {
+    DvButton* face = filterButton(label, icon, active, std::move(open), true, narrow);
+    face->setParent(parent);
+    face->setToolTip(tooltip);
+    return face;
+  });
+  button->setObjectName(key);
+  button->setItems(std::move(items));
+  button->setSelected(selected);
+  button->setOnSelected([choices, onChoice](const QString& id) {
+    const auto index = static_cast<std::size_t>(id.toInt());
+    if (index < choices.size()) onChoice(choices[index].first);
+  });
+  return button;
+}
+
+}  // namespace
+
+std::vector<QWidget*> FocusBoard::_filters(const TaskGroup* group) {
+  WorkspaceViewFields& fields = _host.fields();
+  DravelController& controller = _host.controller();
+  const bool small = narrow();
+  QPointer<FocusBoard> self(this);
+  std::vector<QWidget*> out;
+  out.push_back(menuChip<FocusWorkflowScope>(
+      fields.focusWorkflowScope != FocusWorkflowScope::all, QStringLiteral("list-checks"),
+      {{FocusWorkflowScope::all, QStringLiteral("Todo el flujo")},
+       {FocusWorkflowScope::included, QStringLiteral("En flujo de trabajo")},
+       {FocusWorkflowScope::excluded, QStringLiteral("Fuera del flujo de trabajo")}},
+      QStringLiteral("Más filtros"),
+      [self](FocusWorkflowScope scope) {
+        if (!self) return;
+        self->_host.fields().focusWorkflowScope = scope;
+        self->_host.rebuild();
+      },
+      QStringLiteral("Más filtros"), fields.focusWorkflowScope, small, QStringLiteral("focus-filter-workflow")));
+  const int tags = static_cast<int>(fields.focusTags.size());
+  auto* tagButton = filterButton(tags == 0 ? QStringLiteral("Etiquetas") : QStringLiteral("Etiquetas (%1)").arg(tags),
+                                 QStringLiteral("tags"), tags > 0, group ? DvPressable::Action([] {}) : DvPressable::Action{},
+                                 false, small);
+  tagButton->setObjectName(QStringLiteral("focus-filter-tags"));
+  out.push_back(tagButton);
+  const int people = static_cast<int>(fields.focusPeople.size());
+  auto* personButton = filterButton(people == 0 ? QStringLiteral("Todas las personas") : QStringLiteral("Personas (%1)").arg(people),
+                                    QStringLiteral("users"), people > 0, group ? DvPressable::Action([] {}) : DvPressable::Action{},
+                                    false, small);
+  personButton->setObjectName(QStringLiteral("focus-filter-people"));
+  out.push_back(personButton);
+  const std::vector<std::pair<FocusTaskScope, QString>> scopes{
+      {FocusTaskScope::all, QStringLiteral("Todos")},
+      {FocusTaskScope::mine, QStringLiteral("Para mí")},
+      {FocusTaskScope::unassigned, QStringLiteral("Sin responsable")},
+      {FocusTaskScope::assigned, QStringLiteral("Con responsable")}};
+  QString scopeLabel;
+  for (const auto& [scope, text] : scopes)
+    if (scope == controller.focusScope) scopeLabel = text;
+  out.push_back(menuChip<FocusTaskScope>(
+      controller.focusScope != FocusTaskScope::all, QStringLiteral("user"), scopes, scopeLabel,
+      [self](FocusTaskScope scope) {
+        // The controller shows the scope once it is stored.
+        if (self) startCaught([](DravelController& c, FocusTaskScope s) -> QCoro::Task<> {
+                                co_await c.setFocusScope(s);
+                              }(self->_host.controller(), scope), "save the task scope");
+      },
+      QStringLiteral("Alcance"), controller.focusScope, small, QStringLiteral("focus-filter-scope")));
+  const std::vector<std::pair<FocusDateScope, QString>> dates{
+      {FocusDateScope::all, QStringLiteral("Todas las fechas")},
+      {FocusDateScope::dated, QStringLiteral("Con fecha")},
+      {FocusDateScope::undated, QStringLiteral("Sin fecha")}};
+  QString dateLabel;
+  for (const auto& [scope, text] : dates)
+    if (scope == fields.focusDateScope) dateLabel = text;
+  out.push_back(menuChip<FocusDateScope>(
+      fields.focusDateScope != FocusDateScope::all, QStringLiteral("calendar"), dates, dateLabel,
+      [self](FocusDateScope scope) {
+        if (!self) return;
+        self->_host.fields().focusDateScope = scope;
+        self->_host.rebuild();
+      },
+      QStringLiteral("Fechas"), fields.focusDateScope, small, QStringLiteral("focus-filter-date")));
+  return out;
+}
+
+QWidget* FocusBoard::_settingsButton(const TaskGroup* group) {
+  DravelController& controller = _host.controller();
+  std::vector<DvMenuItem> items;
+  const auto add = [&items](const char* id, const char* label, bool enabled = true) {
+    DvMenuItem item;
+    item.id = QString::fromLatin1(id);
+    item.label = QString::fromUtf8(label);
+    item.enabled = enabled;
+    items.push_back(std::move(item));
+  };
+  if (group) {
+    const GroupMenuServices services = _host.groupMenuServices();
+    add("group", "Configuración del grupo", static_cast<bool>(services.showConfig));
+    add("share", "Compartir grupo", static_cast<bool>(services.showShare));
+    add("notes", "Notas del grupo", static_cast<bool>(_host.notes()));
+    for (DvMenuItem& item : groupExtraItems(controller, *group, services, false)) items.push_back(std::move(item));
+    if (_services.canOpenGroupForm && _services.canOpenGroupForm(*group)) {
+      items.push_back(DvMenuItem::divider());
+      add("title", "Editar título");
+      add("description", "Editar descripción");
+    }
+    if (_services.canEditGroupMetadata && _services.canEditGroupMetadata(*group)) add("color", "Color");
+    items.push_back(DvMenuItem::divider());
+  }
+  add("app", "Ajustes de la aplicación", static_cast<bool>(_services.openSettings));
+  QPointer<FocusBoard> self(this);
+  auto* button = new DvMenuButton([](QWidget* parent, DvMenuButton::Open open) -> QWidget* {
+    return new DvIconButton(QStringLiteral("settings"), std::move(open), QStringLiteral("Configuración"), parent);
+  });
+  button->setObjectName(QStringLiteral("focus-settings"));
+  button->setItems(std::move(items));
+  const std::optional<QString> groupId = group ? std::optional<QString>(group->id) : std::nullopt;
+  button->setOnSelected([self, groupId](const QString& id) {
+    if (self) self->_runSettings(id, groupId);
+  });
+  return button;
+}
+
+void FocusBoard::_runSettings(const QString& id, const std::optional<QString>& groupId) {
+  if (id == QLatin1String("app")) {
+    if (_services.openSettings) _services.openSettings(this);
+    return;
+  }
+  DravelController& controller = _host.controller();
+  const TaskGroup* found = groupId ? controller.groups.byId(*groupId) : nullptr;
+  // An inline group form's unsaved input keeps the group's choices idle.
+  if (!found || _host.fields().inlineFormDirty) return;
+  const TaskGroup group = *found;
+  const GroupMenuServices services = _host.groupMenuServices();
+  if (id == QLatin1String("group")) {
+    if (services.showConfig) services.showConfig(this, group);
+  } else if (id == QLatin1String("external-link")) {
+    showGroupShare(this, services, group);
+  } else if (id == QLatin1String("notes")) {
+    if (auto notes = _host.notes()) notes(this, QStringLiteral("group"), group.id);
+  } else if (id == QLatin1String("title") || id == QLatin1String("description")) {
+    if (_services.editGroup) _services.editGroup(group, id == QLatin1String("description"));
+  } else if (id == QLatin1String("color")) {
+    _host.chooseGroupColor(group);
+  } else {
+    startCaught(runGroupMenu(this, controller, services, id, group), "run a group menu entry");
+  }
 }
 
 }  // namespace dravel

@@ -34,10 +34,15 @@ class FocusChip final : public QWidget {
     QFont f = font();
     f.setPixelSize(11);
     f.setWeight(QFont::Medium);
-    return {std::min(180, QFontMetrics(f).horizontalAdvance(_text) + 14), 20};
+    return {std::min(180, QFontMetrics(f).horizontalAdvance(_text) + 16), 20};
   }
 
  protected:
+  // The font arrives with the parent: the size follows it.
+  void changeEvent(QEvent* event) override {
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::ParentChange) updateGeometry();
+    QWidget::changeEvent(event);
+  }
   void paintEvent(QPaintEvent*) override {
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);

@@ -71,9 +71,11 @@ FocusStrip::FocusStrip(const FocusFit& fit, int count, QWidget* parent)
   box->setContentsMargins(0, 0, 0, 0);
   box->addWidget(_area);
   _area->setObjectName(QStringLiteral("focus-board"));
+  _area->setStyleSheet(QStringLiteral("QScrollArea#focus-board{background:transparent;}"));
   _area->setFrameShape(QFrame::NoFrame);
   _area->setWidgetResizable(false);
-  _area->setHorizontalScrollBarPolicy(fit.fits ? Qt::ScrollBarAlwaysOff : Qt::ScrollBarAsNeeded);
+  // Panned by a drag, the wheel and the chips.
+  _area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   _area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   _area->viewport()->setAutoFillBackground(false);
   _row->setAutoFillBackground(false);
@@ -134,6 +136,7 @@ FocusChipRow::FocusChipRow(QWidget* parent) : QWidget(parent), _area(new QScroll
   _area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   _area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   _area->viewport()->setAutoFillBackground(false);
+  _area->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
   _area->setWidget(inner);
   auto* outer = new QHBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);

@@ -7,6 +7,7 @@
 #include "app/presentation/features/focus/focus_board.h"
 #include "app/presentation/features/focus/focus_card.h"
 #include "app/presentation/features/task_drag/task_drag.h"
+#include "app/ui/controls/dv_button.h"
 #include "app/ui/controls/dv_surface.h"
 #include "app/ui/controls/dv_text_field.h"
 #include "app/ui/controls/dv_toggles.h"
@@ -234,6 +235,49 @@ TEST_F(FocusBoardTest, ARightClickOnACardOpensTheTaskMenu) {
   bool hasStatus = false;
   for (const DvMenuItem& item : panel->entries()) hasStatus = hasStatus || item.label == QStringLiteral("Estado");
   EXPECT_TRUE(hasStatus);
+}
+
+TEST_F(FocusBoardTest, TheHeaderAndToolbarFollowTheWindowWidth) {
+  openBoard(1280);
+  struct Case {
+    int width;
+    bool drawerButton;
+    bool labelledBack;
+    int form;
+  };
+  // The sidebar's room is not taken while it is not built: content = width - 40.
+  const std::vector<Case> cases{{1024, false, true, 2}, {1023, true, true, 2}, {940, true, true, 2},
+                                {939, true, true, 1},   {640, true, true, 1},  {639, true, true, 0},
+                                {400, true, true, 0},   {399, true, false, 0}};
+  for (const Case& c : cases) {
+    screen->resize(c.width, 800);
+    settle();
+    // Narrow windows keep the home tab alone: the board opens there.
+    if (c.width < 640) screen->openFocus(groupId(0));
+    screen->sync();
+    settle();
+    EXPECT_EQ(named(QStringLiteral("focus-open-drawer")) != nullptr, c.drawerButton) << c.width;
+    EXPECT_EQ(qobject_cast<DvButton*>(named(QStringLiteral("focus-back"))) != nullptr, c.labelledBack) << c.width;
+    QWidget* toolbar = named(QStringLiteral("focus-toolbar"));
+    ASSERT_NE(toolbar, nullptr);
+    EXPECT_EQ(toolbar->property("form").toInt(), c.form) << c.width;
+  }
+}
+
+TEST_F(FocusBoardTest, TheSettingsMenuHoldsTheGroupsEntriesAndEndsWithTheAppSettings) {
+  openBoard();
+  auto* settings = screen->findChild<DvMenuButton*>(QStringLiteral("focus-settings"));
+  ASSERT_NE(settings, nullptr);
+  settings->open();
+  settle();
+  DvMenuPanel* panel = openMenu();
+  ASSERT_NE(panel, nullptr);
+  QStringList labels;
+  for (const DvMenuItem& item : panel->entries())
+    if (item.kind == DvMenuKind::item) labels << item.label;
+  EXPECT_EQ(labels.front(), QStringLiteral("Configuración del grupo"));
+  EXPECT_EQ(labels.back(), QStringLiteral("Ajustes de la aplicación"));
+  EXPECT_FALSE(labels.contains(QStringLiteral("Configuración"))) << "the tail comes without its config entry";
 }
 
 TEST_F(FocusBoardTest, WithoutAGroupTheBoardAsksForOne) {
