@@ -23,13 +23,15 @@ bool isHexDigits(const QString& text) {
 
 }  // namespace
 
-QColor parseColor(const std::optional<QString>& text) {
-  if (!text) return QColor::fromRgba(kFallbackColor);
+QColor parseColor(const std::optional<QString>& text) { return readColor(text, kFallbackColor); }
+
+QColor readColor(const std::optional<QString>& text, QRgb fallback) {
+  if (!text) return QColor::fromRgba(fallback);
   QString digits = *text;
   const qsizetype hash = digits.indexOf(u'#');
   if (hash >= 0) digits.remove(hash, 1);
   // Only bare digits: no sign, "0x" or blanks, which a number parser would let through.
-  if (!isHexDigits(digits)) return QColor::fromRgba(kFallbackColor);
+  if (!isHexDigits(digits)) return QColor::fromRgba(fallback);
   const quint64 value = digits.toULongLong(nullptr, 16);
   return QColor::fromRgba(0xFF000000u | static_cast<QRgb>(value & 0xFFFFFFu));
 }

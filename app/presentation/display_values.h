@@ -12,7 +12,9 @@ inline constexpr QRgb kFallbackColor = 0xFF5B4BD6;
 
 // The text without its first "#", read as a hexadecimal number whose low
 // 24 bits are red, green and blue (an alpha byte in front is ignored);
-// always opaque.
+// always opaque; `fallback` when there is no text or it does not read.
+[[nodiscard]] QColor readColor(const std::optional<QString>& text, QRgb fallback);
+// readColor with the fallback of records in general.
 [[nodiscard]] QColor parseColor(const std::optional<QString>& text);
 
 // "2025-03-05…" gives "5 mar" ("5 mar 2025" with `year`); a text that does

@@ -78,7 +78,8 @@ struct WorkspacePresenters {
                          std::function<void(std::optional<QString>)> onMode,
                          std::function<void(const TaskItem&)> openTask)>
       focusCalendarView;
-  // The focus timer bar of a group, placed at the board's bottom right; none leaves it out.
+  // The focus timer's bar of a group's focus board (its key "focus-timer-"
+  // and the group id); the board places and owns it.
   std::function<QWidget*(const QString& groupId)> focusTimerBar;
 };
 

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QSet>
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QUuid>
@@ -33,13 +34,19 @@ class CountingStore final : public WorkspaceStore {
   }
   QCoro::Task<> writeAtomic(WorkspaceScope scope, QString record, Json map) override {
     auto inner = _inner;
+    if (failingWrites.contains(record)) throw std::runtime_error("scripted write failure");
     const bool snapshot = record == QLatin1String("snapshot");
+    const bool journal = record == QLatin1String("journal");
     co_await inner->writeAtomic(std::move(scope), std::move(record), std::move(map));
     if (snapshot) ++snapshotWrites;
+    if (journal) ++journalWrites;
   }
   int snapshotWrites = 0;
+  int journalWrites = 0;
   // The names of the records read, in order.
   QStringList reads;
+  // Writes of these records fail.
+  QSet<QString> failingWrites;
 
  private:
   std::shared_ptr<WorkspaceStore> _inner;

@@ -1,0 +1,48 @@
+// calendar_screenshots OUT_DIR: writes the calendar on the local workspace
+// server's sample workspace, for a person to look at: month, week, agenda and
+// rows grouped by assignee, at 1280, 900 and 600 wide, light and dark.
+#include <QApplication>
+#include <QVBoxLayout>
+
+#include "app/platform/clock.h"
+#include "app/presentation/features/calendar/calendar_screen.h"
+#include "app/state/controller/dravel_controller.h"
+#include "tests/support/screenshot_support.h"
+#include "tests/support/screenshot_workspace.h"
+
+using namespace dravel;
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication application(argc, argv);
+  test::ShotWriter write(test::screenshotFolder(argc, argv));
+  test::ScreenshotWorkspace workspace(80);
+  workspace.signIn();
+  DravelController& controller = *workspace.controller;
+  // The sample's due dates lie from May 2024 on.
+  ManualClock clock(QDateTime(QDate(2024, 5, 15), QTime(10, 0)).toMSecsSinceEpoch());
+
+  for (const QString theme : {QStringLiteral("light"), QStringLiteral("dark")}) {
+    for (const int width : {1280, 900, 600}) {
+      for (const char* mode : {"month", "week", "agenda", "grouped"}) {
+        const auto shown = test::screenshotWindow(theme, width, 900);
+        auto* column = new QVBoxLayout(shown.get());
+        column->setContentsMargins(0, 0, 0, 0);
+        CalendarScreenOptions calendarOptions;
+        const bool grouped = QByteArray(mode) == "grouped";
+        calendarOptions.initialMode = QString::fromLatin1(grouped ? "week" : mode);
+        calendarOptions.clock = &clock;
+        calendarOptions.scheduleDialog = [](QWidget*, DravelController&, QString, QString,
+                                            std::optional<QString>) -> QCoro::Task<> { co_return; };
+        controller.calendarGroupByAssignee = grouped;
+        auto* screen = new CalendarScreen(controller, std::move(calendarOptions));
+        column->addWidget(screen);
+        screen->setOnlyMine(false);
+        if (QByteArray(mode) == "week" || grouped) screen->selectDay(QDate(2024, 5, 13), true);
+        write(*shown, QStringLiteral("calendar-") + QString::fromLatin1(mode), theme, width);
+      }
+    }
+  }
+  controller.calendarGroupByAssignee = false;
+  return write.failures() == 0 ? 0 : 1;
+}
