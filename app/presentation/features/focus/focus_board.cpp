@@ -46,8 +46,9 @@ QScrollArea* bareScroll(QWidget* content, Qt::ScrollBarPolicy horizontal, Qt::Sc
   area->setVerticalScrollBarPolicy(vertical);
   area->viewport()->setAutoFillBackground(false);
   area->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
-  content->setAutoFillBackground(false);
   area->setWidget(content);
+  // setWidget turns the fill on: the page's background shows through.
+  content->setAutoFillBackground(false);
   return area;
 }
 

@@ -309,6 +309,7 @@ QWidget* FocusBoard::_toolbar(const TaskGroup* group) {
     scroller->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
     scroller->viewport()->setAutoFillBackground(false);
     scroller->setWidget(filters);
+    filters->setAutoFillBackground(false);
     scroller->setFixedHeight(filters->sizeHint().height());
     dvPanScrollArea(scroller, Qt::Horizontal);
     column->addWidget(scroller);

@@ -80,6 +80,7 @@ FocusStrip::FocusStrip(const FocusFit& fit, int count, QWidget* parent)
   _area->viewport()->setAutoFillBackground(false);
   _row->setAutoFillBackground(false);
   _area->setWidget(_row);
+  _row->setAutoFillBackground(false);
   _area->viewport()->installEventFilter(this);
   _wheel = new FocusSmoothWheel(_area->horizontalScrollBar(), _area);
   dvPanScrollArea(_area, Qt::Horizontal);
@@ -138,6 +139,7 @@ FocusChipRow::FocusChipRow(QWidget* parent) : QWidget(parent), _area(new QScroll
   _area->viewport()->setAutoFillBackground(false);
   _area->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
   _area->setWidget(inner);
+  inner->setAutoFillBackground(false);
   auto* outer = new QHBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
   outer->addWidget(_area);

@@ -5,22 +5,17 @@
 // look at.
 #include <QApplication>
 #include <QDir>
-#include <QTemporaryDir>
 #include <QTest>
 #include <cstdio>
 
-#include "app/data/http/http_dravel_repository.h"
-#include "app/data/store/encrypted_workspace_store.h"
 #include "app/platform/external_actions.h"
-#include "app/platform/memory_secret_store.h"
 #include "app/presentation/workspace/workspace_screen.h"
 #include "app/presentation/workspace/workspace_tab_session.h"
 #include "app/state/controller/dravel_controller.h"
 #include "app/ui/foundation/dv_environment.h"
 #include "tests/presentation/workspace/workspace_device_files.h"
-#include "tests/support/local_workspace_server.h"
 #include "tests/support/test_support.h"
-#include "tests/support/workspace_load_routes.h"
+#include "tests/support/screenshot_workspace.h"
 
 using namespace dravel;
 
@@ -42,23 +37,13 @@ int main(int argc, char** argv) {
   QApplication application(argc, argv);
   const QString out = argc > 1 ? QString::fromUtf8(argv[1]) : QStringLiteral(".");
   QDir().mkpath(out);
-  test::LocalWorkspaceServer server;
-  server.start();
-  const QString email = QStringLiteral("ana@example.com");
-  const QString password = QStringLiteral("secreto");
-  const QString user = server.addAccount(email, password, QStringLiteral("Ana Martínez"));
-  test::seedSampleWorkspace(server, user, 60);
-  QTemporaryDir storeFolder;
+  test::ScreenshotWorkspace workspace(60);
+  workspace.signIn();
+  DravelController& controller = *workspace.controller;
+  const QString user = workspace.userId;
   int failures = 0;
   for (const QString& theme : {QStringLiteral("light"), QStringLiteral("dark")}) {
     for (const int width : {1280, 900, 600}) {
-      const auto secrets = std::make_shared<MemorySecretStore>();
-      auto repository = std::make_shared<HttpDravelRepository>(secrets, server.origin());
-      DravelControllerOptions options;
-      options.workspaceOrigin = QUrl(server.origin());
-      options.workspaceStore = std::make_shared<EncryptedWorkspaceStore>(storeFolder.path(), secrets);
-      DravelController controller(repository, options);
-      test::await(controller.login(email, password));
       ExternalActions externalActions;
       test::WorkspaceDeviceFiles deviceFiles;
       WorkspaceScreen screen(controller, false, externalActions, {}, deviceFiles.services());
