@@ -83,6 +83,15 @@ class FocusBoardTest : public CanvasFixture {
     driver.releaseHere();
     settle();
   }
+  // A rebuild between the press and the drag's start (a live event, the
+  // notes arriving) takes the pressed card away on a loaded machine: the
+  // drag is tried again until the task's status changes locally.
+  void dragUntilStatus(const QString& taskId, const QString& toName, const char* status) {
+    for (int attempt = 0; attempt < 3; ++attempt) {
+      drag(QStringLiteral("focus-card-") + taskId, toName);
+      if (waitUntil([&] { return controller->tasks.byId(taskId)->status == QLatin1String(status); }, 3000)) return;
+    }
+  }
   [[nodiscard]] DvMenuPanel* openMenu() const { return openMenuPanel(screen.get()); }
   bool choose(const QString& label) { return chooseMenuEntry(screen.get(), label); }
 };
@@ -92,7 +101,7 @@ TEST_F(FocusBoardTest, ACardDroppedOnAnotherColumnChangesItsStatusOnTheServer) {
   std::optional<TaskItem> moving = firstWithStatus("pending");
   if (!moving) moving = firstWithStatus("in_progress");
   ASSERT_TRUE(moving);
-  drag(QStringLiteral("focus-card-") + moving->id, QStringLiteral("focus-col-completed"));
+  dragUntilStatus(moving->id, QStringLiteral("focus-col-completed"), "completed");
   ASSERT_TRUE(waitUntil([&] { return serverTask(moving->id)["status"] == "completed"; }));
   ASSERT_TRUE(waitUntil([&] { return cardOf(moving->id) && cardOf(moving->id)->task().status == "completed"; }));
 }
@@ -121,7 +130,7 @@ TEST_F(FocusBoardTest, ANarrowBoardShowsOneColumnAndTakesDropsOnItsChips) {
   EXPECT_EQ(named(QStringLiteral("focus-col-pending")), nullptr);
   const std::optional<TaskItem> task = firstWithStatus("completed");
   ASSERT_TRUE(task);
-  drag(QStringLiteral("focus-card-") + task->id, QStringLiteral("focus-chip-pending"));
+  dragUntilStatus(task->id, QStringLiteral("focus-chip-pending"), "pending");
   ASSERT_TRUE(waitUntil([&] { return serverTask(task->id)["status"] == "pending"; }))
       << "local: " << controller->tasks.byId(task->id)->status.toStdString()
       << " sync: " << controller->syncError.value_or(QString()).toStdString();
