@@ -15,6 +15,7 @@
 
 #include "app/models/records/task_document.h"
 #include "app/models/records/task_group.h"
+#include "app/models/logic/focus_filters.h"
 #include "app/models/records/task_item.h"
 #include "app/presentation/workspace/content_editor_factory.h"
 
@@ -71,6 +72,13 @@ struct WorkspacePresenters {
   std::function<void(QWidget* context, const TaskGroup& group)> showGroupPerformance;
   // A group's share dialog (the card's "Compartir", the group menus).
   std::function<void(QWidget* context, const TaskGroup& group)> showGroupShare;
+  // The calendar the focus board's "Calendario" embeds for its group and
+  // filters, in `mode` (none: the calendar's default), reporting a new mode
+  // through `onMode`; none shows the calendar's empty page.
+  std::function<QWidget*(const QString& groupId, const FocusFilters& filters, std::optional<QString> mode,
+                         std::function<void(std::optional<QString>)> onMode,
+                         std::function<void(const TaskItem&)> openTask)>
+      focusCalendarView;
   // The focus timer's bar of a group's focus board (its key "focus-timer-"
   // and the group id); the board places and owns it.
   std::function<QWidget*(const QString& groupId)> focusTimerBar;

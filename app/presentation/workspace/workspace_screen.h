@@ -24,6 +24,7 @@
 #include "app/models/records/task_item.h"
 #include "app/models/records/workflow_item.h"
 #include "app/presentation/features/canvas/canvas_host.h"
+#include "app/presentation/features/focus/focus_board.h"
 #include "app/presentation/workspace/workspace_presenters.h"
 
 namespace dravel {
@@ -177,6 +178,11 @@ class WorkspaceScreen final : public QWidget, private CanvasHost {
   [[nodiscard]] CanvasScreenState& canvasState() override { return _canvasState; }
   // The canvas while view 0 is shown, else null.
   [[nodiscard]] CanvasView* canvas() const;
+  // The focus board while view 2 is shown, else null.
+  [[nodiscard]] FocusBoard* focusBoard() const;
+  [[nodiscard]] FocusScreenState& focusState() { return _focusState; }
+  // Leaves the focus board: a focus tab goes home, else back to the view it was opened from.
+  void _focusBack();
   // What the canvas sees of the screen.
   [[nodiscard]] CanvasHost& canvasHost() { return *this; }
 
@@ -233,6 +239,7 @@ class WorkspaceScreen final : public QWidget, private CanvasHost {
   void _afterFrame(std::function<void()> fn);
 
   // The frame.
+  [[nodiscard]] FocusBoardServices _focusServices();
   void _buildFrame();
   void _layout();
   void _syncTabStrip(bool visible);
@@ -300,6 +307,8 @@ class WorkspaceScreen final : public QWidget, private CanvasHost {
 
   // Canvas.
   CanvasScreenState _canvasState;
+  // What the focus board keeps while its page is rebuilt.
+  FocusScreenState _focusState;
   mutable QPointer<TaskDrag> _taskDrag;
   mutable QPointer<CanvasGroupDrag> _groupDrag;
   mutable QPointer<WorkflowDrag> _workflowDrag;

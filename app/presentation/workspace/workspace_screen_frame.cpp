@@ -13,6 +13,8 @@
 #include "app/presentation/features/canvas/canvas_model.h"
 #include "app/presentation/features/canvas/canvas_view.h"
 #include "app/presentation/features/canvas/group_menu/canvas_invitations.h"
+#include "app/presentation/features/canvas/group_menu/canvas_group_menu.h"
+#include "app/presentation/workspace/workspace_tabs.h"
 #include "app/presentation/features/flashcards/flashcards_screen.h"
 #include "app/presentation/features/groups/entity_state_control.h"
 #include "app/presentation/features/task_drag/task_drag.h"
@@ -233,6 +235,11 @@ void WorkspaceScreen::_syncPage() {
   _pages->show({fields.view, _session->viewTabUid()}, [this, view]() -> QWidget* {
     // The canvas lays itself out under the chrome.
     if (view == 0) return new CanvasView(*this);
+    if (view == kFocusView) {
+      auto* board = new FocusBoard(*this, _focusServices(), _focusState);
+      board->setObjectName(QStringLiteral("workspace-page-2"));
+      return board;
+    }
     auto* page = new QWidget;
     page->setObjectName(QStringLiteral("workspace-page-%1").arg(view));
     auto* column = new QVBoxLayout(page);
@@ -261,6 +268,7 @@ void WorkspaceScreen::_syncPage() {
     return page;
   });
   if (CanvasView* canvasView = canvas()) canvasView->sync();
+  if (FocusBoard* board = focusBoard()) board->sync();
   if (auto* calendarView = _pages->page() ? _pages->page()->findChild<CalendarScreen*>() : nullptr)
     calendarView->sync();
   if (view == kFocusView) {
@@ -356,6 +364,68 @@ void WorkspaceScreen::onNavigate(int view) {
 namespace dravel {
 
 CanvasView* WorkspaceScreen::canvas() const { return qobject_cast<CanvasView*>(_pages->page()); }
+
+FocusBoard* WorkspaceScreen::focusBoard() const { return qobject_cast<FocusBoard*>(_pages->page()); }
+
+FocusBoardServices WorkspaceScreen::_focusServices() {
+  const QPointer<WorkspaceScreen> self(this);
+  FocusBoardServices services;
+  services.back = [self] {
+    if (self) self->_focusBack();
+  };
+  services.clickTask = [self](const TaskItem& task, std::function<void()> onSelect) {
+    if (self) self->clickTask(task, std::move(onSelect));
+  };
+  services.createTask = [self](TaskFormPresets presets) {
+    if (self) startCaught(self->createTask(std::move(presets)), "open the task form");
+  };
+  if (_presenters.showGroupShare) {
+    services.showShare = [self](QWidget* context, const TaskGroup& group) {
+      if (self) showGroupShare(context, self->groupMenuServices(), group);
+    };
+  }
+  if (_presenters.focusCalendarView) {
+    services.calendarView = [self](const QString& groupId, const FocusFilters& filters,
+                                   std::optional<QString> mode,
+                                   std::function<void(std::optional<QString>)> onMode) -> QWidget* {
+      if (!self) return nullptr;
+      return self->_presenters.focusCalendarView(groupId, filters, std::move(mode), std::move(onMode),
+                                                 [self](const TaskItem& task) {
+                                                   if (self) self->openTask(task);
+                                                 });
+    };
+  }
+  services.timerBar = _presenters.focusTimerBar;
+  if (_presenters.openSettings) {
+    services.openSettings = [self](QWidget* context) {
+      if (self && self->_presenters.openSettings) self->_presenters.openSettings(context, 0);
+    };
+  }
+  services.editGroup = [self](const TaskGroup& group, bool description) {
+    if (self) startCaught(self->_groupFormDialog(group, description), "open a group form");
+  };
+  services.canOpenGroupForm = [self](const TaskGroup& group) { return self && self->_canOpenGroupForm(group); };
+  services.canEditGroupMetadata = [self](const TaskGroup& group) {
+    return self && self->_canEditGroupMetadata(group);
+  };
+  return services;
+}
+
+void WorkspaceScreen::_focusBack() {
+  WorkspaceViewFields& fields = _session->fields();
+  if (fields.focusDrawerOpen) {
+    fields.focusDrawerOpen = false;
+    rebuild();
+    return;
+  }
+  const WorkspaceTabs& tabs = _session->tabs();
+  if (tabs.active().kind == WorkspaceTabKind::focus) {
+    if (!fields.inlineFormDirty) _session->selectTab(tabs.home().uid);
+    return;
+  }
+  fields.view = fields.focusOrigin == kFocusView ? 0 : fields.focusOrigin;
+  rebuild();
+}
 
 bool WorkspaceScreen::userDragging() const {
   // Asked by every animated list on every layout: the window's states are looked up once.

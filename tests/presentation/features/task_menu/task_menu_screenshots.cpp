@@ -28,6 +28,7 @@
 #include "tests/support/local_workspace_server.h"
 #include "tests/support/screenshot_support.h"
 #include "tests/support/test_support.h"
+#include "tests/ui/overlays/menu_driver.h"
 #include "tests/support/workspace_load_routes.h"
 
 using namespace dravel;
@@ -38,24 +39,9 @@ constexpr int kHeight = 800;
 
 void settle() { test::settleForShot(); }
 
-DvMenuPanel* openMenu(QWidget* window) {
-  DvRoute* route = DvOverlayStack::of(window)->top();
-  return route ? qobject_cast<DvMenuPanel*>(route->card()) : nullptr;
-}
+DvMenuPanel* openMenu(QWidget* window) { return test::openMenuPanel(window); }
 
-bool choose(QWidget* window, const QString& label) {
-  DvMenuPanel* panel = openMenu(window);
-  if (!panel) return false;
-  const auto& entries = panel->entries();
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    if (entries[i].label != label) continue;
-    panel->setHighlighted(static_cast<int>(i));
-    panel->activateHighlighted();
-    settle();
-    return true;
-  }
-  return false;
-}
+bool choose(QWidget* window, const QString& label) { return test::chooseMenuEntry(window, label); }
 
 void closeMenus(QWidget* window) {
   while (DvRoute* route = DvOverlayStack::of(window)->top()) {

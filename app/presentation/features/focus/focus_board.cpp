@@ -1,0 +1,646 @@
+#include "app/presentation/features/focus/focus_board.h"
+
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QPainter>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTimer>
+#include <QVBoxLayout>
+
+#include "app/presentation/common_views.h"
+#include "app/presentation/features/canvas/canvas_host.h"
+#include "app/presentation/features/focus/focus_card.h"
+#include "app/presentation/features/focus/focus_strip.h"
+#include "app/presentation/features/task_drag/task_drag.h"
+#include "app/presentation/view_support.h"
+#include "app/presentation/workspace/workspace_view_fields.h"
+#include "app/state/controller/dravel_controller.h"
+#include "app/ui/controls/dv_button.h"
+#include "app/ui/controls/dv_label.h"
+#include "app/ui/controls/dv_status.h"
+#include "app/ui/controls/dv_surface.h"
+#include "app/ui/controls/dv_text_field.h"
+#include "app/ui/controls/dv_toggles.h"
+#include "app/ui/drag/dv_drag_manager.h"
+#include "app/ui/foundation/dv_motion.h"
+#include "app/ui/overlays/dv_menu.h"
+#include "app/ui/overlays/dv_overlay.h"
+#include "app/ui/overlays/dv_toast.h"
+
+namespace dravel {
+
+namespace {
+
+constexpr QRgb kWarning = 0xFFC98A1B;
+constexpr int kTimerGap = 28;
+
+QScrollArea* bareScroll(QWidget* content, Qt::ScrollBarPolicy horizontal, Qt::ScrollBarPolicy vertical) {
+  auto* area = new QScrollArea;
+  area->setFrameShape(QFrame::NoFrame);
+  area->setWidgetResizable(true);
+  area->setHorizontalScrollBarPolicy(horizontal);
+  area->setVerticalScrollBarPolicy(vertical);
+  area->viewport()->setAutoFillBackground(false);
+  area->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
+  area->setWidget(content);
+  // setWidget turns the fill on: the page's background shows through.
+  content->setAutoFillBackground(false);
+  return area;
+}
+
+}  // namespace
+
+// One status column: its header, its cards and "Añadir tarea…", and a
+// drop target outlined while an accepted task hovers over it.
+class FocusColumnPanel final : public QWidget {
+ public:
+  FocusColumnPanel(const FocusCol& column, bool listForm, QWidget* parent = nullptr)
+      : QWidget(parent), _column(column), _listForm(listForm) {
+    setObjectName(QStringLiteral("focus-col-") + column.id);
+  }
+  [[nodiscard]] const FocusCol& column() const { return _column; }
+  [[nodiscard]] bool outlined() const { return _outlined; }
+  void setOutlined(bool on) {
+    if (_outlined == on) return;
+    _outlined = on;
+    update();
+  }
+  [[nodiscard]] QScrollArea* cards() const { return _cards; }
+  void setCards(QScrollArea* cards) { _cards = cards; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    if (!_outlined) return;
+    QPainter p(this);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.setPen(QPen(DravelPalette::of(this).accent, 2));
+    p.setBrush(Qt::NoBrush);
+    p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 12, 12);
+  }
+
+ private:
+  FocusCol _column;
+  bool _listForm;
+  bool _outlined = false;
+  QScrollArea* _cards = nullptr;
+};
+
+FocusBoard::FocusBoard(CanvasHost& host, FocusBoardServices services, FocusScreenState& state, QWidget* parent)
+    : QWidget(parent), _host(host), _services(std::move(services)), _state(state) {
+  setFocusPolicy(Qt::StrongFocus);
+  // A rebuild waits for the drag to end: the dragged card must outlive it.
+  connect(&TaskDrag::of(this), &TaskDrag::activeChanged, this, [this] {
+    if (!TaskDrag::of(this).active()) QTimer::singleShot(0, this, [this] { sync(); });
+  });
+  QTimer::singleShot(0, this, [this] {
+    if (!QApplication::focusWidget() || !isAncestorOf(QApplication::focusWidget())) setFocus();
+  });
+  qApp->installEventFilter(this);
+}
+
+// The screen's state may already be gone here: offsets are kept as they change.
+FocusBoard::~FocusBoard() { qApp->removeEventFilter(this); }
+
+FocusFilters FocusBoard::filters() const {
+  const WorkspaceViewFields& f = _host.fields();
+  FocusFilters filters;
+  filters.taskScope = _host.controller().focusScope;
+  filters.dateScope = f.focusDateScope;
+  filters.workflowScope = f.focusWorkflowScope;
+  filters.assigneeIds = QStringList(f.focusPeople.begin(), f.focusPeople.end());
+  filters.tagIds = QStringList(f.focusTags.begin(), f.focusTags.end());
+  filters.sprintId = f.focusSprintId;
+  filters.query = f.focusQuery;
+  return filters;
+}
+
+void FocusBoard::sync() {
+  if (TaskDrag::of(this).active()) return;
+  _build();
+}
+
+void FocusBoard::resizeEvent(QResizeEvent* event) {
+  QWidget::resizeEvent(event);
+  const double width = window() ? window()->width() : this->width();
+  if (width != _windowWidth) _build();
+  if (_content) _content->setGeometry(rect());
+  if (auto* timer = findChild<QWidget*>(QStringLiteral("focus-timer-slot"), Qt::FindDirectChildrenOnly)) {
+    timer->adjustSize();
+    timer->move(width - kTimerGap - timer->width(), height() - kTimerGap - timer->height());
+    timer->raise();
+  }
+}
+
+void FocusBoard::_keep(QScrollBar* bar, int* offset) {
+  QPointer<QScrollBar> guard(bar);
+  QPointer<FocusBoard> self(this);
+  // Once laid out, the bar takes the kept offset and then keeps it current.
+  QTimer::singleShot(0, bar, [guard, self, offset] {
+    if (!guard || !self) return;
+    guard->setValue(*offset);
+    connect(guard, &QScrollBar::valueChanged, self, [self, offset](int value) {
+      if (self && !self->_building) *offset = value;
+    });
+  });
+}
+
+void FocusBoard::_saveScrolls() {
+  if (_page) _state.pageScroll = _page->verticalScrollBar()->value();
+  if (_strip) _state.stripScroll = _strip->horizontalScrollBar()->value();
+  for (const auto& panel : _panels)
+    if (panel && panel->cards()) _state.columnScrolls[panel->column().id] = panel->cards()->verticalScrollBar()->value();
+}
+
+void FocusBoard::_build() {
+  if (_building) return;
+  _building = true;
+  _saveScrolls();
+  WorkspaceViewFields& fields = _host.fields();
+  DravelController& controller = _host.controller();
+  _windowWidth = window() ? window()->width() : width();
+  const bool isNarrow = narrow();
+  const bool isWide = wide();
+
+  // 1. The drawer belongs to narrower windows.
+  if (isWide) fields.focusDrawerOpen = false;
+  const TaskGroup* group = fields.focusGroupId ? controller.groups.byId(*fields.focusGroupId) : nullptr;
+  // 2. Selected tasks that left the group leave the selection.
+  for (auto it = fields.focusSelection.begin(); it != fields.focusSelection.end();) {
+    const TaskItem* task = controller.tasks.byId(*it);
+    if (task && group && task->groupId == group->id) ++it;
+    else it = fields.focusSelection.erase(it);
+  }
+  // 3. The cards' note previews.
+  if (group && fields.focusLayout != 2 && !controller.latestNotesReady()) {
+    QPointer<FocusBoard> self(this);
+    QTimer::singleShot(0, this, [self] {
+      if (self) startCaught(self->_host.controller().ensureLatestNotes(), "load the latest notes");
+    });
+  }
+
+  const std::vector<TaskItem> groupTasks = group ? focusGroupTasks(controller, group->id) : std::vector<TaskItem>{};
+  _shown = group ? controller.filterFocusTasks(group->id, filters()) : std::vector<TaskItem>{};
+  _columns = focusCols(controller, group, DravelPalette::of(this));
+  int done = 0;
+  for (const TaskItem& t : groupTasks) done += t.status == QLatin1String(kStatusCompleted) ? 1 : 0;
+  const bool canCreate = group && controller.canCreateTaskIn(fields.focusGroupId, fields.focusSprintId) &&
+                         !controller.guardedActionInFlight;
+
+  QWidget* old = _content;
+  _panels.clear();
+  _content = new QWidget(this);
+  auto* frame = new QVBoxLayout(_content);
+  frame->setContentsMargins(isNarrow ? 12 : 20, isNarrow ? 4 : 10, isNarrow ? 12 : 20, isNarrow ? 0 : 20);
+  frame->setSpacing(6);
+  frame->addWidget(_headerRow());
+  auto* row = new QHBoxLayout;
+  row->setSpacing(20);
+  frame->addLayout(row, 1);
+
+  auto* header = new QWidget;
+  auto* headerColumn = new QVBoxLayout(header);
+  headerColumn->setContentsMargins(0, 0, 0, 0);
+  headerColumn->setSpacing(0);
+  headerColumn->addWidget(_pageHeader(group, done, static_cast<int>(groupTasks.size()), canCreate));
+  headerColumn->addWidget(_notices());
+  if (group && !fields.focusSelection.isEmpty()) {
+    headerColumn->addSpacing(8);
+    headerColumn->addWidget(_selectionBar(*group));
+  }
+  headerColumn->addSpacing(isNarrow ? 10 : 16);
+
+  const bool boardWithGroup = group && fields.focusLayout == 0;
+  if (boardWithGroup) {
+    auto* column = new QVBoxLayout;
+    column->setSpacing(0);
+    column->addWidget(header);
+    column->addWidget(_body(group), 1);
+    row->addLayout(column, 1);
+  } else {
+    auto* inner = new QWidget;
+    auto* column = new QVBoxLayout(inner);
+    column->setContentsMargins(0, 0, 0, isNarrow ? std::max(_host.bottomReserve(), 12.0) : 72);
+    column->setSpacing(0);
+    column->addWidget(header);
+    column->addWidget(_body(group));
+    column->addStretch(1);
+    _page = bareScroll(inner, Qt::ScrollBarAlwaysOff, Qt::ScrollBarAsNeeded);
+    _page->setObjectName(QStringLiteral("focus-page"));
+    new TaskDragEdgeScroll(_page);
+    row->addWidget(_page, 1);
+    _keep(_page->verticalScrollBar(), &_state.pageScroll);
+  }
+
+  // The focus timer bar's slot; the timers fill it.
+  if (auto* slot = findChild<QWidget*>(QStringLiteral("focus-timer-slot"), Qt::FindDirectChildrenOnly))
+    delete slot;
+  if (group && !isNarrow) {
+    auto* slot = new QWidget(this);
+    slot->setObjectName(QStringLiteral("focus-timer-slot"));
+    auto* holder = new QVBoxLayout(slot);
+    holder->setContentsMargins(0, 0, 0, 0);
+    auto* bar = new QWidget(slot);
+    bar->setObjectName(QStringLiteral("focus-timer-") + group->id);
+    auto* inside = new QVBoxLayout(bar);
+    inside->setContentsMargins(0, 0, 0, 0);
+    if (_services.timerBar)
+      if (QWidget* timer = _services.timerBar(group->id)) inside->addWidget(timer);
+    holder->addWidget(bar);
+    slot->show();
+  }
+
+  _content->setGeometry(rect());
+  _content->show();
+  // Builds run from the screen's sync, never from a handler inside the old content.
+  delete old;
+  if (_searchHadFocus && _search && _search->lineEdit()) _search->lineEdit()->setFocus();
+  _building = false;
+  QResizeEvent resize(size(), size());
+  resizeEvent(&resize);
+}
+
+QWidget* FocusBoard::_headerRow() {
+  WorkspaceViewFields& fields = _host.fields();
+  const TaskGroup* group = fields.focusGroupId ? _host.controller().groups.byId(*fields.focusGroupId) : nullptr;
+  auto* row = new QWidget;
+  row->setFixedHeight(40);
+  auto* line = new QHBoxLayout(row);
+  line->setContentsMargins(0, 0, 0, 0);
+  line->setSpacing(4);
+  const QString origin = focusOriginLabel(fields.focusOrigin);
+  QPointer<FocusBoard> self(this);
+  const auto back = [self] {
+    if (self) self->back();
+  };
+  if (_windowWidth >= 400) {
+    auto* button = new DvButton(origin, back, DvButtonVariant::ghost, DvButtonSize::sm);
+    button->setIcon(QStringLiteral("arrow-left"));
+    button->setObjectName(QStringLiteral("focus-back"));
+    line->addWidget(button);
+  } else {
+    auto* button = new DvIconButton(QStringLiteral("arrow-left"), back, origin);
+    button->setObjectName(QStringLiteral("focus-back"));
+    line->addWidget(button);
+  }
+  if (!wide()) {
+    auto* drawer = new DvIconButton(QStringLiteral("panel-left"), [self] {
+      if (!self) return;
+      self->_host.fields().focusDrawerOpen = true;
+      self->_host.rebuild();
+    }, QStringLiteral("Proyectos y sprints"));
+    drawer->setObjectName(QStringLiteral("focus-open-drawer"));
+    line->addWidget(drawer);
+  } else if (_state.sidebarCollapsed) {
+    auto* show = new DvIconButton(QStringLiteral("panel-left"), [self] {
+      if (!self) return;
+      self->_state.sidebarCollapsed = false;
+      self->_host.rebuild();
+    }, QStringLiteral("Mostrar barra lateral"));
+    show->setObjectName(QStringLiteral("focus-show-sidebar"));
+    line->addWidget(show);
+  }
+  line->addStretch(1);
+  if (group && !narrow()) {
+    const TaskGroup shared = *group;
+    auto* share = new DvIconButton(QStringLiteral("external-link"), _services.showShare ? DvPressable::Action([self, shared] {
+      if (self && self->_services.showShare) self->_services.showShare(self, shared);
+    }) : DvPressable::Action{}, QStringLiteral("Compartir grupo"));
+    share->setObjectName(QStringLiteral("focus-share"));
+    line->addWidget(share);
+  }
+  line->addWidget(_settingsButton(group));
+  if (narrow()) {
+    if (group) line->addWidget(_host.groupStateControl(*group));
+    line->addWidget(new DvIconButton(QStringLiteral("rotate-cw"), [self] {
+      if (self) startCaught(self->_host.controller().refresh(), "refresh the board");
+    }, QStringLiteral("Actualizar")));
+    const bool canCreate = group && _host.controller().canCreateTaskIn(fields.focusGroupId, fields.focusSprintId) &&
+                           !_host.controller().guardedActionInFlight;
+    auto* create = new DvIconButton(QStringLiteral("plus"), canCreate ? DvPressable::Action([self] {
+      if (self) self->_newTask();
+    }) : DvPressable::Action{}, QStringLiteral("Nueva tarea"));
+    create->setFilled(true);
+    create->setObjectName(QStringLiteral("focus-new-task"));
+    line->addWidget(create);
+  }
+  return row;
+}
+
+QWidget* FocusBoard::_pageHeader(const TaskGroup* group, int done, int total, bool canCreate) {
+  const WorkspaceViewFields& fields = _host.fields();
+  DravelController& controller = _host.controller();
+  auto* header = new DvPageHeader(group ? QStringLiteral("Todo tu proyecto") : QStringLiteral("Selecciona un proyecto"));
+  header->setObjectName(QStringLiteral("focus-page-header"));
+  header->setEyebrow(QStringLiteral("Vista del proyecto"));
+  QStringList parts;
+  if (group) parts << group->title;
+  if (fields.focusSprintId)
+    if (const Sprint* sprint = controller.sprints.byId(*fields.focusSprintId)) parts << sprint->name;
+  if (group) parts << QStringLiteral("%1 de %2 completadas").arg(done).arg(total);
+  header->setSubtitle(parts.join(QStringLiteral(" · ")));
+  QPointer<FocusBoard> self(this);
+  if (!narrow()) {
+    std::vector<QWidget*> actions;
+    actions.push_back(new DvIconButton(QStringLiteral("rotate-cw"), [self] {
+      if (self) startCaught(self->_host.controller().refresh(), "refresh the board");
+    }, QStringLiteral("Actualizar")));
+    if (group && !wide()) actions.push_back(_host.groupStateControl(*group));
+    auto* create = new DvButton(QStringLiteral("Nueva tarea"), canCreate ? DvPressable::Action([self] {
+      if (self) self->_newTask();
+    }) : DvPressable::Action{});
+    create->setIcon(QStringLiteral("plus"));
+    create->setObjectName(QStringLiteral("focus-new-task"));
+    actions.push_back(create);
+    header->setActions(std::move(actions));
+  }
+  auto* bottom = new QWidget;
+  auto* column = new QVBoxLayout(bottom);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(10);
+  if (narrow() && group) {
+    auto* progress = new DvProgressBar(total == 0 ? 0 : static_cast<double>(done) / total);
+    progress->setObjectName(QStringLiteral("focus-progress"));
+    progress->setColor(DravelPalette::of(this).accent);
+    progress->setTrackColor(DravelPalette::of(this).surfaceHover);
+    column->addWidget(progress);
+  }
+  if (QWidget* toolbar = _toolbar(group)) column->addWidget(toolbar);
+  header->setBottom(bottom);
+  return header;
+}
+
+QWidget* FocusBoard::_notices() {
+  DravelController& controller = _host.controller();
+  auto* box = new QWidget;
+  box->setObjectName(QStringLiteral("focus-notices"));
+  auto* column = new QVBoxLayout(box);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(2);
+  QStringList lines;
+  if (controller.tagsError) lines << QStringLiteral("Etiquetas no disponibles");
+  if (controller.workflowError && _host.fields().focusWorkflowScope != FocusWorkflowScope::all)
+    lines << QStringLiteral("No se pudo cargar el flujo de trabajo");
+  if (controller._focusScopeError) lines << *controller._focusScopeError;
+  for (const QString& text : lines) {
+    auto* label = new DvLabel(text, DvTextRole::small, DvColorRole::warning);
+    label->setColor(QColor::fromRgba(kWarning));
+    column->addWidget(label);
+  }
+  box->setVisible(!lines.isEmpty());
+  return box;
+}
+
+QWidget* FocusBoard::_body(const TaskGroup* group) {
+  WorkspaceViewFields& fields = _host.fields();
+  if (!group) {
+    auto* empty = new EmptyView(QStringLiteral("folder"), QStringLiteral("Elige un grupo para ver sus tareas."));
+    empty->setObjectName(QStringLiteral("focus-empty"));
+    return empty;
+  }
+  QPointer<FocusBoard> self(this);
+  if (fields.focusLayout == 2) {
+    if (_services.calendarView) {
+      return _services.calendarView(group->id, filters(), _state.calendarMode, [self](std::optional<QString> mode) {
+        if (self) self->_state.calendarMode = std::move(mode);
+      });
+    }
+    return new EmptyView(QStringLiteral("calendar"), QStringLiteral("Calendario"));
+  }
+  if (fields.focusLayout == 1) {
+    auto* list = new QWidget;
+    list->setObjectName(QStringLiteral("focus-list"));
+    auto* column = new QVBoxLayout(list);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(14);
+    for (const FocusCol& col : _columns) column->addWidget(_column(col, true));
+    return list;
+  }
+  if (narrow()) {
+    auto* box = new QWidget;
+    auto* column = new QVBoxLayout(box);
+    column->setContentsMargins(0, 0, 0, 0);
+    column->setSpacing(10);
+    const int shown = std::clamp(fields.focusMobileColumn, 0, static_cast<int>(_columns.size()) - 1);
+    std::vector<bool> selected(_columns.size(), false);
+    selected[static_cast<std::size_t>(shown)] = true;
+    column->addWidget(_chips(selected, [self](int index) {
+      if (!self) return;
+      self->_host.fields().focusMobileColumn = index;
+      self->_host.rebuild();
+    }));
+    column->addWidget(_column(_columns[static_cast<std::size_t>(shown)], false), 1);
+    return box;
+  }
+  return _stripBody(*group);
+}
+
+QWidget* FocusBoard::_stripBody(const TaskGroup& group) {
+  static_cast<void>(group);
+  const bool sidebar = sidebarShown();
+  const double contentWidth = focusContentWidth(_windowWidth, sidebar);
+  const FocusFit fit = focusFit(static_cast<int>(_columns.size()), contentWidth, _windowWidth);
+  auto* box = new QWidget;
+  auto* column = new QVBoxLayout(box);
+  column->setContentsMargins(0, 0, 0, 60);
+  column->setSpacing(10);
+  FocusChipRow* chips = nullptr;
+  QPointer<FocusBoard> self(this);
+  if (!fit.fits) {
+    chips = static_cast<FocusChipRow*>(_chips(std::vector<bool>(_columns.size(), false), [self, fit](int index) {
+      if (self && self->_strip) focusScrollToColumn(self->_strip, index, fit.stride);
+    }));
+    column->addWidget(chips);
+  }
+  auto* strip = new FocusStrip(fit, static_cast<int>(_columns.size()));
+  for (const FocusCol& col : _columns) strip->addColumn(_column(col, false));
+  _strip = strip->area();
+  column->addWidget(strip, 1);
+  if (chips) {
+    QPointer<FocusChipRow> row(chips);
+    auto track = [row, fit, count = static_cast<int>(_columns.size()), area = QPointer<QScrollArea>(_strip)] {
+      if (!row || !area) return;
+      row->setVisibleColumns(focusVisibleColumns(area->horizontalScrollBar()->value(), count, fit.stride,
+                                                 fit.width, area->viewport()->width()));
+    };
+    connect(_strip->horizontalScrollBar(), &QScrollBar::valueChanged, chips, track);
+    connect(_strip->horizontalScrollBar(), &QScrollBar::rangeChanged, chips, track);
+    QTimer::singleShot(0, chips, track);
+  }
+  _keep(_strip->horizontalScrollBar(), &_state.stripScroll);
+  return box;
+}
+
+QWidget* FocusBoard::_chips(const std::vector<bool>& selected, std::function<void(int)> tap) {
+  DravelController& controller = _host.controller();
+  const std::optional<QString> groupId = _host.fields().focusGroupId;
+  auto* row = new FocusChipRow;
+  for (std::size_t i = 0; i < _columns.size(); ++i) {
+    const FocusCol col = _columns[i];
+    const int count = static_cast<int>(focusColTasks(_columns, col, _shown).size());
+    auto* chip = new DvChip(col.label + QLatin1Char(' ') + QString::number(count), [tap, i] { tap(static_cast<int>(i)); });
+    chip->setObjectName(QStringLiteral("focus-chip-") + col.id);
+    chip->setTone(DvTone::violet);
+    QPointer<FocusBoard> self(this);
+    auto* target = new DvDropTarget(chip, QString::fromLatin1(kTaskPayload), [&controller, groupId, col](const DvDragPayload& payload) {
+      const TaskItem* task = payload.as<TaskItem>();
+      return task && focusCanDrop(controller, groupId, *task, col);
+    });
+    QPointer<DvChip> guard(chip);
+    target->setOnEnter([guard](const DvDragEvent&) {
+      if (guard) guard->setProperty("dropHover", true), guard->setSelected(true);
+    });
+    target->setOnLeave([row, guard] {
+      if (guard) guard->setProperty("dropHover", false), row->restoreSelection();
+    });
+    target->setOnDrop([self, &controller, groupId, col, row, guard](const DvDragEvent& event) {
+      if (guard) guard->setProperty("dropHover", false);
+      if (!self) return;
+      TaskDrag::of(self).clear();
+      if (const TaskItem* task = event.payload.as<TaskItem>())
+        focusDropStatus(controller, groupId, DravelPalette::of(self), *task, col);
+    });
+    row->addChip(chip, selected[i]);
+  }
+  return row;
+}
+
+FocusColumnPanel* FocusBoard::_column(const FocusCol& col, bool listForm) {
+  DravelController& controller = _host.controller();
+  const WorkspaceViewFields& fields = _host.fields();
+  const std::vector<TaskItem> tasks = focusColTasks(_columns, col, _shown);
+  auto* panel = new FocusColumnPanel(col, listForm);
+  _panels.push_back(panel);
+  auto* column = new QVBoxLayout(panel);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+
+  auto* head = new QWidget;
+  auto* headLine = new QHBoxLayout(head);
+  headLine->setContentsMargins(0, 0, 0, 0);
+  headLine->setSpacing(8);
+  auto* icon = new DravelIcon(col.icon, 15);
+  icon->setColor(col.color);
+  headLine->addWidget(icon);
+  auto* label = new DvLabel(col.label, DvTextRole::label, DvColorRole::text);
+  label->setWeight(QFont::DemiBold);
+  headLine->addWidget(label, 1);
+  headLine->addWidget(new DvLabel(QString::number(tasks.size()), DvTextRole::small, DvColorRole::textFaint));
+  auto* surface = new DvSurface(head, 12);
+  column->addWidget(surface);
+  column->addSpacing(10);
+
+  auto* cards = new QWidget;
+  cards->setObjectName(QStringLiteral("focus-cards-") + col.id);
+  auto* list = new QVBoxLayout(cards);
+  list->setContentsMargins(0, 0, 0, 0);
+  list->setSpacing(8);
+  for (const TaskItem& task : tasks) list->addWidget(_card(task));
+  if (tasks.empty()) {
+    auto* empty = new DvLabel(QStringLiteral("Sin tareas en este estado"), DvTextRole::small, DvColorRole::textFaint);
+    empty->setAlignment(Qt::AlignCenter);
+    list->addSpacing(28);
+    list->addWidget(empty);
+    list->addSpacing(28);
+  }
+  if (listForm) {
+    column->addWidget(cards);
+  } else {
+    list->addStretch(1);
+    auto* area = bareScroll(cards, Qt::ScrollBarAlwaysOff, Qt::ScrollBarAlwaysOff);
+    panel->setCards(area);
+    new TaskDragEdgeScroll(area);
+    column->addWidget(area, 1);
+    _keep(area->verticalScrollBar(), &_state.columnScrolls[col.id]);
+    column->addSpacing(4);
+  }
+  if (fields.focusGroupId) {
+    QPointer<FocusBoard> self(this);
+    const bool enabled = controller.canCreateTaskIn(fields.focusGroupId, fields.focusSprintId);
+    auto* add = new DvButton(QStringLiteral("Añadir tarea…"), enabled ? DvPressable::Action([self, col] {
+      if (self) self->_newTask(col.category, col.customStatusId);
+    }) : DvPressable::Action{}, DvButtonVariant::ghost, DvButtonSize::sm);
+    add->setIcon(QStringLiteral("plus"));
+    add->setExpand(true);
+    add->setObjectName(QStringLiteral("focus-add-") + col.id);
+    column->addWidget(add);
+  }
+
+  const std::optional<QString> groupId = fields.focusGroupId;
+  QPointer<FocusColumnPanel> guard(panel);
+  auto* target = new DvDropTarget(panel, QString::fromLatin1(kTaskPayload), [&controller, groupId, col](const DvDragPayload& payload) {
+    const TaskItem* task = payload.as<TaskItem>();
+    return task && focusCanDrop(controller, groupId, *task, col);
+  });
+  target->setOnEnter([guard](const DvDragEvent&) {
+    if (guard) guard->setOutlined(true);
+  });
+  target->setOnLeave([guard] {
+    if (guard) guard->setOutlined(false);
+  });
+  QPointer<FocusBoard> self(this);
+  target->setOnDrop([self, guard, &controller, groupId, col](const DvDragEvent& event) {
+    if (guard) guard->setOutlined(false);
+    if (!self) return;
+    TaskDrag::of(self).clear();
+    if (const TaskItem* task = event.payload.as<TaskItem>())
+      focusDropStatus(controller, groupId, DravelPalette::of(self), *task, col);
+  });
+  return panel;
+}
+
+void FocusBoard::_newTask(const std::optional<QString>& status, const std::optional<QString>& customStatusId) {
+  if (!_services.createTask) return;
+  const WorkspaceViewFields& fields = _host.fields();
+  TaskFormPresets presets;
+  presets.groupId = fields.focusGroupId;
+  presets.sprintId = fields.focusSprintId;
+  presets.status = status.value_or(QString::fromLatin1(kStatusPending));
+  presets.customStatusId = customStatusId;
+  _services.createTask(std::move(presets));
+}
+
+void FocusBoard::_toggleSelection(const TaskItem& task) {
+  QSet<QString>& selection = _host.fields().focusSelection;
+  if (!selection.remove(task.id)) selection.insert(task.id);
+  _host.rebuild();
+}
+
+void FocusBoard::back() {
+  WorkspaceViewFields& fields = _host.fields();
+  if (fields.focusDrawerOpen) {
+    fields.focusDrawerOpen = false;
+    _host.rebuild();
+    return;
+  }
+  if (_services.back) _services.back();
+}
+
+bool FocusBoard::eventFilter(QObject* watched, QEvent* event) {
+  // Escape anywhere on the board, a text field first.
+  if (event->type() == QEvent::ShortcutOverride || event->type() == QEvent::KeyPress) {
+    auto* key = static_cast<QKeyEvent*>(event);
+    auto* widget = qobject_cast<QWidget*>(watched);
+    if (key->key() == Qt::Key_Escape && widget && (widget == this || isAncestorOf(widget)) && isVisible()) {
+      if (event->type() == QEvent::ShortcutOverride) {
+        event->accept();
+        return false;
+      }
+      QWidget* focus = QApplication::focusWidget();
+      if (focus && (qobject_cast<QLineEdit*>(focus) || qobject_cast<QPlainTextEdit*>(focus)) && isAncestorOf(focus)) {
+        setFocus();
+      } else {
+        back();
+      }
+      return true;
+    }
+  }
+  return QWidget::eventFilter(watched, event);
+}
+
+void FocusBoard::keyPressEvent(QKeyEvent* event) { QWidget::keyPressEvent(event); }
+
+}  // namespace dravel

@@ -1,0 +1,145 @@
+// View 2 of the workspace screen: one group's tasks in status columns,
+// side by side (a strip that scrolls sideways when they do not fit),
+// stacked as a list, or one at a time on a narrow window, with the header
+// row, the page header and its notices, the selection bar and the slot of
+// the focus timer bar. The board is rebuilt whole on every sync.
+#pragma once
+
+#include <QHash>
+#include <map>
+#include <QPointer>
+#include <QWidget>
+#include <functional>
+#include <optional>
+#include <vector>
+
+#include "app/models/logic/focus_filters.h"
+#include "app/presentation/features/focus/focus_rules.h"
+#include "app/presentation/workspace/workspace_presenters.h"
+#include "app/ui/overlays/dv_menu_item.h"
+
+#include <QScrollArea>
+class QKeyEvent;
+class QScrollBar;
+
+namespace dravel {
+
+class CanvasHost;
+class DravelController;
+class DvDropTarget;
+class FocusColumnPanel;
+
+// A task's status as its card shows it.
+struct FocusTaskVisual {
+  QString icon;
+  QColor color;
+  QString label;
+};
+[[nodiscard]] FocusTaskVisual focusTaskStatus(const DravelController& controller, const DravelPalette& palette,
+                                              const TaskItem& task);
+// The status picker's entries ("status:custom id" ids) and the current one.
+struct FocusPickerItems {
+  std::vector<DvMenuItem> items;
+  QString current;
+};
+[[nodiscard]] FocusPickerItems focusStatusPickerItems(const DravelController& controller,
+                                                      const DravelPalette& palette, const TaskItem& task);
+
+// What the board keeps on the screen beyond the tabs: the page is rebuilt
+// on every tab switch, these are not.
+struct FocusScreenState {
+  bool sidebarCollapsed = false;
+  std::optional<QString> calendarMode;
+  int pageScroll = 0;
+  int stripScroll = 0;
+  // Node-based: the columns keep pointers to their entries.
+  std::map<QString, int> columnScrolls;
+};
+
+// The screen's entry points the board calls beyond the canvas's.
+struct FocusBoardServices {
+  std::function<void()> back;
+  std::function<void(const TaskItem& task, std::function<void()> onSelect)> clickTask;
+  std::function<void(TaskFormPresets presets)> createTask;
+  std::function<void(QWidget* context, const TaskGroup& group)> showShare;
+  // The calendar for the board's group and filters; none shows the empty page.
+  std::function<QWidget*(const QString& groupId, const FocusFilters& filters,
+                         std::optional<QString> mode, std::function<void(std::optional<QString>)> onMode)>
+      calendarView;
+  // "Ajustes de la aplicación"; none leaves it disabled.
+  std::function<void(QWidget* context)> openSettings;
+  // The group's title or description form and the rights that offer the forms and the colour.
+  std::function<void(const TaskGroup& group, bool description)> editGroup;
+  std::function<bool(const TaskGroup& group)> canOpenGroupForm;
+  std::function<bool(const TaskGroup& group)> canEditGroupMetadata;
+  // Fills the focus timer bar's slot of a group; none leaves it empty.
+  std::function<QWidget*(const QString& groupId)> timerBar;
+};
+
+class FocusBoard final : public QWidget {
+  Q_OBJECT
+
+ public:
+  FocusBoard(CanvasHost& host, FocusBoardServices services, FocusScreenState& state, QWidget* parent = nullptr);
+  ~FocusBoard() override;
+
+  // Reads the controller and the screen state and builds the board afresh.
+  void sync();
+
+  [[nodiscard]] bool wide() const { return _windowWidth >= 1024; }
+  [[nodiscard]] bool narrow() const { return _windowWidth < 640; }
+  // The sidebar takes its room from 1024 wide once it is built; not yet.
+  [[nodiscard]] bool sidebarShown() const { return false; }
+  [[nodiscard]] const std::vector<FocusCol>& columns() const { return _columns; }
+  [[nodiscard]] const std::vector<TaskItem>& shownTasks() const { return _shown; }
+  [[nodiscard]] FocusFilters filters() const;
+  // The column strip, or null in other layouts.
+  [[nodiscard]] QScrollArea* strip() const { return _strip; }
+  // Leaves the board, or closes its drawer.
+  void back();
+
+ protected:
+  void resizeEvent(QResizeEvent* event) override;
+  void keyPressEvent(QKeyEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  void _build();
+  void _saveScrolls();
+  void _keep(QScrollBar* bar, int* offset);
+  QWidget* _headerRow();
+  QWidget* _pageHeader(const TaskGroup* group, int done, int total, bool canCreate);
+  QWidget* _notices();
+  QWidget* _selectionBar(const TaskGroup& group);
+  QWidget* _body(const TaskGroup* group);
+  QWidget* _stripBody(const TaskGroup& group);
+  QWidget* _chips(const std::vector<bool>& selected, std::function<void(int)> tap);
+  FocusColumnPanel* _column(const FocusCol& column, bool listForm);
+  QWidget* _card(const TaskItem& task);
+  QWidget* _statusPicker(const TaskItem& task, QWidget* parent);
+  QWidget* _toolbar(const TaskGroup* group);
+  QWidget* _settingsButton(const TaskGroup* group);
+  void _runSettings(const QString& id, const std::optional<QString>& groupId);
+  std::vector<QWidget*> _filters(const TaskGroup* group);
+  void _newTask(const std::optional<QString>& status = std::nullopt,
+                const std::optional<QString>& customStatusId = std::nullopt);
+  void _toggleSelection(const TaskItem& task);
+  QCoro::Task<> _moveSelectedToSprint(std::optional<QString> target);
+
+  CanvasHost& _host;
+  FocusBoardServices _services;
+  FocusScreenState& _state;
+  double _windowWidth = 0;
+  QWidget* _content = nullptr;
+  QPointer<QScrollArea> _page;
+  QPointer<QScrollArea> _strip;
+  std::vector<FocusCol> _columns;
+  std::vector<TaskItem> _shown;
+  std::vector<QPointer<FocusColumnPanel>> _panels;
+  bool _building = false;
+  // Kept across builds so typing keeps its focus.
+  QPointer<class DvTextField> _search;
+  bool _searchHadFocus = false;
+};
+
+}  // namespace dravel
