@@ -15,6 +15,8 @@
 #include "app/platform/window_channel.h"
 #include "app/platform/windows_self_updater.h"
 #include "app/presentation/dravel_app.h"
+#include "app/presentation/features/calendar/calendar_screen.h"
+#include "app/presentation/features/task_form/task_schedule_dialog.h"
 #include "app/presentation/features/focus_timer/focus_time_private_review.h"
 #include "app/presentation/features/focus_timer/focus_timer_bar.h"
 #include "app/presentation/features/groups/governance/group_configuration_dialog.h"
@@ -98,6 +100,22 @@ WorkspacePresenters presentersFor(DravelController& controller, bool demo) {
   presenters.createTask = taskFormPresenter(controller, presenters.openSettings);
   installNotesPresenter(presenters, controller);
   presenters.contentEditors = makeContentEditorFactory(dravelEditorHostFactory(editorHostServices()));
+  // The focus board's "Calendario": the calendar of the board's group under its filters.
+  presenters.focusCalendarView = [&controller](const QString& groupId, const FocusFilters& filters,
+                                               std::optional<QString> mode,
+                                               std::function<void(std::optional<QString>)> onMode,
+                                               std::function<void(const TaskItem&)> openTask) -> QWidget* {
+    CalendarScreenOptions options;
+    options.onOpenTask = std::move(openTask);
+    options.focusGroupId = groupId;
+    options.focusFilters = filters;
+    options.initialMode = std::move(mode);
+    options.onModeChanged = [onMode = std::move(onMode)](const QString& picked) {
+      if (onMode) onMode(picked);
+    };
+    options.scheduleDialog = showTaskScheduleDialog;
+    return new CalendarScreen(controller, std::move(options));
+  };
   presenters.focusTimerBar = [&controller](const QString& groupId) -> QWidget* {
     return new FocusTimerBar(controller, groupId);
   };
