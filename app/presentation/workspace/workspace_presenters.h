@@ -70,6 +70,8 @@ struct WorkspacePresenters {
   std::function<void(QWidget* context, const TaskGroup& group)> showGroupPerformance;
   // A group's share dialog (the card's "Compartir", the group menus).
   std::function<void(QWidget* context, const TaskGroup& group)> showGroupShare;
+  // A document's share dialog; none leaves "Compartir" out of the documents view.
+  std::function<void(QWidget* context, const TaskDocument& document)> showDocumentShare;
 };
 
 }  // namespace dravel
