@@ -1,10 +1,7 @@
 #include "app/presentation/view_support.h"
 
 #include <QDebug>
-#include <QWidget>
 #include <exception>
-
-#include "app/ui/foundation/dv_tokens.h"
 
 namespace dravel {
 
@@ -43,21 +40,6 @@ void startCaught(QCoro::Task<> task, const char* what) {
   // The wrapper starts at once and owns `task`.
   auto running = caught(std::move(task), what);
   Q_UNUSED(running);
-}
-
-void followPageInsets(QWidget* view, QEvent* event, QPointer<QWidget>& source, const std::function<void()>& apply) {
-  if (event->type() != QEvent::ParentChange && event->type() != QEvent::Show) return;
-  for (QWidget* w = view->parentWidget(); w; w = w->parentWidget()) {
-    if (auto* inset = qobject_cast<DvTopInset*>(w)) {
-      if (source != inset) {
-        if (source) QObject::disconnect(source, nullptr, view, nullptr);
-        source = inset;
-        QObject::connect(inset, &DvTopInset::insetsChanged, view, apply);
-      }
-      break;
-    }
-  }
-  apply();
 }
 
 }  // namespace dravel

@@ -4,12 +4,8 @@
 #pragma once
 
 #include <QCoro/QCoroTask>
-#include <QEvent>
 #include <QObject>
-#include <QPointer>
 #include <functional>
-
-class QWidget;
 
 namespace dravel {
 
@@ -31,10 +27,5 @@ class SyncScheduler final : public QObject {
 // Starts `task` without waiting; what it throws is written to the diagnostic
 // output with `what`, never rethrown.
 void startCaught(QCoro::Task<> task, const char* what);
-
-// For a view shown inside a page laid under the window's chrome: on a
-// parent change or show, follows the insets of the nearest DvTopInset above
-// `view` (kept in `source`) with `apply`, and runs `apply` once.
-void followPageInsets(QWidget* view, QEvent* event, QPointer<QWidget>& source, const std::function<void()>& apply);
 
 }  // namespace dravel

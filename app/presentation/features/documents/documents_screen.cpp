@@ -15,6 +15,7 @@
 #include "app/presentation/features/task_menu/task_context_menu.h"
 #include "app/presentation/features/task_pickers/tag_colors.h"
 #include "app/presentation/features/task_pickers/tag_manager_dialog.h"
+#include "app/presentation/page_insets.h"
 #include "app/presentation/view_support.h"
 #include "app/state/controller/dravel_controller.h"
 #include "app/ui/controls/dv_button.h"

@@ -10,6 +10,7 @@
 #include "app/presentation/features/flashcards/flashcard_forms.h"
 #include "app/presentation/features/flashcards/flashcard_review_dialog.h"
 #include "app/presentation/features/flashcards/flashcard_tiles.h"
+#include "app/presentation/page_insets.h"
 #include "app/presentation/view_support.h"
 #include "app/state/controller/dravel_controller.h"
 #include "app/ui/controls/dv_button.h"
