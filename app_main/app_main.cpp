@@ -13,10 +13,13 @@
 #include "app/platform/window_channel.h"
 #include "app/platform/windows_self_updater.h"
 #include "app/presentation/dravel_app.h"
+#include "app/presentation/features/focus_timer/focus_time_private_review.h"
+#include "app/presentation/features/focus_timer/focus_timer_bar.h"
 #include "app/presentation/features/groups/governance/group_configuration_dialog.h"
 #include "app/presentation/features/groups/governance/group_performance_dialog.h"
 #include "app/presentation/features/notes/notes_panel.h"
 #include "app/presentation/features/settings/settings_screen.h"
+#include "app/presentation/features/share/group_share_dialog.h"
 #include "app/presentation/features/task_form/task_form.h"
 #include "app/presentation/ui_scale.h"
 #include "app/presentation/view_support.h"
@@ -76,11 +79,20 @@ WorkspacePresenters presentersFor(DravelController& controller, bool demo) {
     startCaught(showGroupConfigDialog(context, controller, group), "group configuration dialog");
   };
   SettingsDialogOptions settings;
-  // The sync review's "Revisar tiempo de enfoque" opens the focus timer's
-  // private review once that screen is linked here; until then it does nothing.
-  settings.reviewFocusTime = {};
+  settings.reviewFocusTime = [&controller](QWidget* context, const QString& focusGroupId) {
+    startCaught(showFocusTimePrivateReview(context, controller, focusGroupId), "private focus review");
+  };
   presenters.openSettings = [&controller, demo, settings](QWidget* context, int initialSection) {
     startCaught(showSettingsDialog(context, controller, demo, initialSection, settings), "settings dialog");
+  };
+  presenters.showGroupShare = [&controller](QWidget* context, const TaskGroup& group) {
+    startCaught(showGroupShareDialog(context, controller, QStringLiteral("group"), group.id, group.title),
+                "share dialog");
+  };
+  presenters.showDocumentShare = [&controller](QWidget* context, const TaskDocument& document) {
+    startCaught(showGroupShareDialog(context, controller, QStringLiteral("document"), document.id,
+                                     document.title.isEmpty() ? QStringLiteral("Sin título") : document.title),
+                "document share dialog");
   };
   presenters.showGroupPerformance = [&controller](QWidget* context, const TaskGroup& group) {
     startCaught(showGroupPerformanceDialog(context, controller, group), "group performance dialog");
@@ -88,6 +100,9 @@ WorkspacePresenters presentersFor(DravelController& controller, bool demo) {
   // The form's review button opens the settings, so that presenter is set first.
   presenters.createTask = taskFormPresenter(controller, presenters.openSettings);
   installNotesPresenter(presenters, controller);
+  presenters.focusTimerBar = [&controller](const QString& groupId) -> QWidget* {
+    return new FocusTimerBar(controller, groupId);
+  };
   return presenters;
 }
 

@@ -72,6 +72,9 @@ struct WorkspacePresenters {
   std::function<void(QWidget* context, const TaskGroup& group)> showGroupShare;
   // A document's share dialog; none leaves "Compartir" out of the documents view.
   std::function<void(QWidget* context, const TaskDocument& document)> showDocumentShare;
+  // The focus timer's bar of a group's focus board (its key "focus-timer-"
+  // and the group id); the board places and owns it.
+  std::function<QWidget*(const QString& groupId)> focusTimerBar;
 };
 
 }  // namespace dravel

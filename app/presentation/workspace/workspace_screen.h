@@ -117,6 +117,7 @@ class WorkspaceScreen final : public QWidget, private CanvasHost {
   // 5 documents, 6 flashcards.
   static constexpr int kFocusView = 2;
   static constexpr int kDocumentsView = 5;
+  static constexpr int kCalendarView = 3;
   static constexpr int kFlashcardsView = 6;
 
   // The controller and the inbox outlive the screen.
