@@ -95,6 +95,11 @@ class ReviewCard final : public QWidget {
   }
 };
 
+// The queue keys an optimistic create "create-document"; a guarded one is "document:create".
+bool isDocumentCreate(const PendingOperation& op) {
+  return op.resourceId == QStringLiteral("create-document") || op.resourceId == QStringLiteral("document:create");
+}
+
 void clearLayout(QLayout* layout) {
   while (QLayoutItem* item = layout->takeAt(0)) {
     if (QWidget* w = item->widget()) w->deleteLater();
@@ -248,6 +253,7 @@ void DocumentsScreen::_build() {
   _favorites = new DvButton(QStringLiteral("Favoritos"), [this] { setFavoritesOnly(!_favoritesOnly); },
                             DvButtonVariant::ghost, DvButtonSize::sm);
   _favorites->setObjectName(QStringLiteral("documents-filter-favorites"));
+  _favorites->setIcon(DvIconRef("star"));
   _filterFlow->addWidget(_favorites);
   _noWorkflow = new DvButton(QStringLiteral("Sin flujo"), [this] { setMissingWorkflowOnly(!_missingWorkflowOnly); },
                              DvButtonVariant::ghost, DvButtonSize::sm);
@@ -469,7 +475,7 @@ void DocumentsScreen::_syncReview() {
   const std::vector<PendingOperation> uncertain = _controller.uncertainActions();
   std::vector<PendingOperation> ours;
   for (const PendingOperation& op : uncertain)
-    if (op.resourceId.startsWith(QStringLiteral("document:"))) ours.push_back(op);
+    if (isDocumentCreate(op) || op.resourceId.startsWith(QStringLiteral("document:"))) ours.push_back(op);
   _review->setVisible(!ours.empty());
   const bool reviewed = _controller.reviewRefreshDone;
   const bool busy = _controller.guardedActionInFlight;
@@ -485,8 +491,7 @@ void DocumentsScreen::_syncReview() {
       auto* line = new QHBoxLayout(row);
       line->setContentsMargins(0, 0, 0, 0);
       line->setSpacing(8);
-      line->addWidget(wrapped(op.resourceId == QStringLiteral("document:create") ? QStringLiteral("Crear documento")
-                                                                                 : QStringLiteral("Cambiar documento"),
+      line->addWidget(wrapped(isDocumentCreate(op) ? QStringLiteral("Crear documento") : QStringLiteral("Cambiar documento"),
                               DvTextRole::small, DvColorRole::text, QStringLiteral("documents-review-text")),
                       1);
       if (reviewed) {
@@ -574,7 +579,6 @@ void DocumentsScreen::_syncFilters() {
     button->setVariant(active ? DvButtonVariant::soft : DvButtonVariant::ghost);
   };
   mark(_favorites, _favoritesOnly);
-  _favorites->setIcon(DvIconRef(_favoritesOnly ? "star" : "star"));
   mark(_noWorkflow, _missingWorkflowOnly);
   const bool hasTags = _controller.tags.size() > 0;
   _tagFilter->setVisible(hasTags);
@@ -667,11 +671,13 @@ DocumentTile* DocumentsScreen::_tile(int index) {
 }
 
 void DocumentsScreen::_syncTiles() {
-  // Tiles of documents that left the list go; the rest are rebuilt on demand.
-  QSet<QString> shown;
-  for (const TaskDocument& document : _visible) shown.insert(document.id);
+  // Tiles of documents that left the controller's list go; the others stay
+  // for the next search, rebuilt only when what they show changed.
+  QSet<QString> kept;
+  if (!_tiles.isEmpty())
+    for (const TaskDocument& document : _documents) kept.insert(document.id);
   for (auto it = _tiles.begin(); it != _tiles.end();) {
-    if (!shown.contains(it.key()) || !it.value()) {
+    if (!kept.contains(it.key()) || !it.value()) {
       if (it.value()) it.value()->deleteLater();
       it = _tiles.erase(it);
     } else {

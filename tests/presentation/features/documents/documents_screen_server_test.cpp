@@ -46,6 +46,7 @@ class DocumentsScreenServerTest : public ControllerFixture {
     return w && w->isVisibleTo(window.get());
   }
 
+  std::unique_ptr<DravelController> controller;
   std::unique_ptr<QWidget> window;
   DocumentsScreen* screen = nullptr;
   QStringList opened;
@@ -60,7 +61,7 @@ TEST_F(DocumentsScreenServerTest, AnUncertainCreateIsReviewedBeforeAnotherTry) {
   ASSERT_TRUE(waitUntil([&] { return !controller->uncertainActions().empty() && !screen->creating(); }));
   dvCloseRoutesAboveFirst(window.get());
   settle();
-  EXPECT_TRUE(opened.isEmpty());
+  EXPECT_EQ(opened.size(), 1) << "the optimistic create opens at once";
   EXPECT_TRUE(visible("documents-review"));
   auto* row = in(window.get(), "documents-review-0");
   ASSERT_TRUE(row);
