@@ -93,6 +93,11 @@ WorkspacePresenters presentersFor(DravelController& controller, bool demo) {
     startCaught(showGroupShareDialog(context, controller, QStringLiteral("group"), group.id, group.title),
                 "share dialog");
   };
+  presenters.showDocumentShare = [&controller](QWidget* context, const TaskDocument& document) {
+    startCaught(showGroupShareDialog(context, controller, QStringLiteral("document"), document.id,
+                                     document.title.isEmpty() ? QStringLiteral("Sin título") : document.title),
+                "document share dialog");
+  };
   presenters.showGroupPerformance = [&controller](QWidget* context, const TaskGroup& group) {
     startCaught(showGroupPerformanceDialog(context, controller, group), "group performance dialog");
   };

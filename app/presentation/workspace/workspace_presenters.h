@@ -79,6 +79,8 @@ struct WorkspacePresenters {
                          std::function<void(std::optional<QString>)> onMode,
                          std::function<void(const TaskItem&)> openTask)>
       focusCalendarView;
+  // A document's share dialog; none leaves "Compartir" out of the documents view.
+  std::function<void(QWidget* context, const TaskDocument& document)> showDocumentShare;
   // The focus timer's bar of a group's focus board (its key "focus-timer-"
   // and the group id); the board places and owns it.
   std::function<QWidget*(const QString& groupId)> focusTimerBar;

@@ -118,6 +118,7 @@ class WorkspaceScreen final : public QWidget, private CanvasHost {
   // Views: 0 canvas, 1 workflow, 2 focus board, 3 calendar, 4 blockers,
   // 5 documents, 6 flashcards.
   static constexpr int kFocusView = 2;
+  static constexpr int kDocumentsView = 5;
   static constexpr int kCalendarView = 3;
   static constexpr int kFlashcardsView = 6;
 
@@ -260,6 +261,8 @@ class WorkspaceScreen final : public QWidget, private CanvasHost {
   void _showDocument(const TaskDocument& document);
   [[nodiscard]] std::function<void(const TaskItem&)> _taskTabAction();
   [[nodiscard]] std::function<void(const TaskDocument&)> _documentTabAction();
+  // The documents view, opening documents through the screen.
+  [[nodiscard]] QWidget* _documentsScreen();
   bool _onGlobalKey(const QKeyEvent& event);
 
   // What the canvas reads and asks of the screen.

@@ -15,6 +15,7 @@
 #include "app/presentation/features/canvas/group_menu/canvas_invitations.h"
 #include "app/presentation/features/canvas/group_menu/canvas_group_menu.h"
 #include "app/presentation/workspace/workspace_tabs.h"
+#include "app/presentation/features/documents/documents_screen.h"
 #include "app/presentation/features/flashcards/flashcards_screen.h"
 #include "app/presentation/features/groups/entity_state_control.h"
 #include "app/presentation/features/task_drag/task_drag.h"
@@ -246,6 +247,8 @@ void WorkspaceScreen::_syncPage() {
     const PageFace& face = kPages[static_cast<std::size_t>(view)];
     if (view == kFlashcardsView) {
       column->addWidget(new FlashcardsScreen(_controller));
+    } else if (view == kDocumentsView) {
+      column->addWidget(_documentsScreen());
     } else if (view == kCalendarView) {
       CalendarScreenOptions options;
       options.onOpenTask = [this](const TaskItem& task) { clickTask(task); };
@@ -259,7 +262,7 @@ void WorkspaceScreen::_syncPage() {
     }
     // The page keeps clear of the chrome laid over it; the flashcards view
     // scrolls beneath the chrome and keeps its content clear itself.
-    const bool ownInsets = view == kFlashcardsView;
+    const bool ownInsets = view == kFlashcardsView || view == kDocumentsView;
     const auto follow = [this, column, ownInsets] {
       column->setContentsMargins(0, ownInsets ? 0 : _inset->top(), 0, ownInsets ? 0 : _inset->bottom());
     };
@@ -313,7 +316,11 @@ void WorkspaceScreen::_layout() {
   _entityLayer->raise();
 }
 
-void WorkspaceScreen::resizeEvent(QResizeEvent*) { _layout(); }
+void WorkspaceScreen::resizeEvent(QResizeEvent*) {
+  _layout();
+  // "Abrir en pestaña" follows the window across 640.
+  if (auto* documents = findChild<DocumentsScreen*>()) documents->setOnOpenInTab(_documentTabAction());
+}
 
 void WorkspaceScreen::paintEvent(QPaintEvent*) {
   QPainter painter(this);

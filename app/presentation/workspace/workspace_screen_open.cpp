@@ -3,6 +3,7 @@
 #include <QKeyEvent>
 #include <QWindow>
 
+#include "app/presentation/features/documents/documents_screen.h"
 #include "app/platform/window_channel.h"
 #include "app/presentation/entity_open.h"
 #include "app/presentation/view_support.h"
@@ -100,6 +101,18 @@ void WorkspaceScreen::clickDocument(const TaskDocument& document) {
   };
   // Documents have no window of their own: Ctrl alone opens the reader.
   dispatchEntityOpen(open, {}, tab);
+}
+
+QWidget* WorkspaceScreen::_documentsScreen() {
+  const QPointer<WorkspaceScreen> self(this);
+  auto* view = new DocumentsScreen(
+      _controller,
+      [self](const TaskDocument& document) {
+        if (self) self->clickDocument(document);
+      },
+      _documentTabAction());
+  if (_presenters.showDocumentShare) view->setShowShare(_presenters.showDocumentShare);
+  return view;
 }
 
 void WorkspaceScreen::_showDocument(const TaskDocument& document) {

@@ -5,6 +5,7 @@
 #include <QGraphicsOpacityEffect>
 #include <QWindow>
 
+#include "app/presentation/features/documents/documents_screen.h"
 #include "app/presentation/workspace/entity_tab_layer.h"
 #include "app/presentation/workspace/workspace_page_host.h"
 #include "app/state/local/recent_items.h"
@@ -122,6 +123,40 @@ TEST_F(WorkspaceScreenTest, TheFlashcardsViewFillsPageSixAndKeepsItsContentClear
   EXPECT_EQ(flashcards->height(), page->height());
   QWidget* subtitle = flashcards->findChild<QWidget*>(QStringLiteral("flashcards-subtitle"));
   EXPECT_GE(subtitle->mapTo(page, QPoint(0, 0)).y(), screen->topInset());
+}
+
+TEST_F(WorkspaceScreenTest, TheDocumentsViewFillsPageFiveAndOpensDocumentsThroughTheScreen) {
+  open();
+  screen->onTopLink(5);
+  settle();
+  QWidget* page = find("workspace-page-5");
+  ASSERT_TRUE(page);
+  auto* documents = page->findChild<DocumentsScreen*>(QStringLiteral("documents-screen"));
+  ASSERT_TRUE(documents);
+  EXPECT_EQ(documents->height(), page->height());
+  QWidget* title = documents->findChild<QWidget*>(QStringLiteral("documents-title"));
+  EXPECT_GE(title->mapTo(page, QPoint(0, 0)).y(), screen->topInset());
+  documents->syncNow();
+  ASSERT_FALSE(documents->visible().empty());
+  const TaskDocument first = documents->visible().front();
+  auto* tile = documents->findChild<DvPressable*>(QStringLiteral("document-tile-") + first.id);
+  ASSERT_TRUE(tile);
+  tile->activate();
+  settle();
+  EXPECT_TRUE(recorded.opened.contains(QStringLiteral("document:") + first.id));
+  // "Abrir en pestaña" follows the window across 640.
+  const auto hasTabEntry = [&] {
+    for (const DocumentAction& action : documents->actions(first))
+      if (action.label == QStringLiteral("Abrir en pestaña")) return true;
+    return false;
+  };
+  EXPECT_TRUE(hasTabEntry());
+  resizeTo(639);
+  settle();
+  EXPECT_FALSE(hasTabEntry());
+  resizeTo(640);
+  settle();
+  EXPECT_TRUE(hasTabEntry());
 }
 
 TEST_F(WorkspaceScreenTest, EveryViewHasItsPageAndTheFocusPageNamesItsGroupAndSprint) {

@@ -10,6 +10,7 @@
 #include "app/presentation/features/flashcards/flashcard_forms.h"
 #include "app/presentation/features/flashcards/flashcard_review_dialog.h"
 #include "app/presentation/features/flashcards/flashcard_tiles.h"
+#include "app/presentation/page_insets.h"
 #include "app/presentation/view_support.h"
 #include "app/state/controller/dravel_controller.h"
 #include "app/ui/controls/dv_button.h"
@@ -653,20 +654,8 @@ void FlashcardsScreen::_applyWidth() {
 }
 
 bool FlashcardsScreen::event(QEvent* event) {
-  if (event->type() == QEvent::ParentChange || event->type() == QEvent::Show) {
-    // Follow the insets of the page this view is shown in.
-    for (QWidget* w = parentWidget(); w; w = w->parentWidget()) {
-      if (auto* inset = qobject_cast<DvTopInset*>(w)) {
-        if (_insetSource != inset) {
-          if (_insetSource) disconnect(_insetSource, nullptr, this, nullptr);
-          _insetSource = inset;
-          connect(inset, &DvTopInset::insetsChanged, this, [this] { _applyWidth(); });
-        }
-        break;
-      }
-    }
-    _applyWidth();
-  }
+  // Follow the insets of the page this view is shown in.
+  followPageInsets(this, event, _insetSource, [this] { _applyWidth(); });
   return QWidget::event(event);
 }
 
