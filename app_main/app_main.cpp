@@ -17,6 +17,7 @@
 #include "app/presentation/features/groups/governance/group_performance_dialog.h"
 #include "app/presentation/features/notes/notes_panel.h"
 #include "app/presentation/features/settings/settings_screen.h"
+#include "app/presentation/features/task_detail/task_detail_hosts.h"
 #include "app/presentation/features/task_form/task_form.h"
 #include "app/presentation/ui_scale.h"
 #include "app/presentation/view_support.h"
@@ -88,6 +89,8 @@ WorkspacePresenters presentersFor(DravelController& controller, bool demo) {
   // The form's review button opens the settings, so that presenter is set first.
   presenters.createTask = taskFormPresenter(controller, presenters.openSettings);
   installNotesPresenter(presenters, controller);
+  // Last: each detail carries a copy of the presenters as they stand here.
+  installTaskDetailPresenters(presenters, controller);
   return presenters;
 }
 
