@@ -42,6 +42,26 @@ struct EntityTabContext {
   std::function<void(const TaskItem&)> openTask;
 };
 
+// The live content editors, filled where the editors are built; while an
+// entry is empty the views that would hold it show the content read-only.
+struct ContentEditorFactory {
+  struct TaskEditor {
+    QString taskId;
+    bool editable = true;
+    bool fullScreen = false;
+    std::function<void(bool)> onUnpersistedChanged;
+    // A reference the editor's content opens: its type ("task", "document") and id.
+    std::function<void(const QString& type, const QString& id)> onOpenReference;
+  };
+  // The task content editor, keyed "task-content-" and the task id.
+  std::function<QWidget*(DravelController& controller, const TaskEditor& fields)> taskEditor;
+  std::function<QWidget*(DravelController& controller, const QString& documentId, bool editable)> documentEditor;
+  // Whether the content passes the content gate (no issue found).
+  std::function<bool(const QString& content)> contentClean;
+  // Whether editors open on a full-screen page here (never on a desktop).
+  std::function<bool(QWidget* context)> editorUsesFullscreen;
+};
+
 struct WorkspacePresenters {
   // A modal task detail; `openInTab` is none below 640.
   std::function<void(QWidget* context, const TaskItem& task, std::function<void(const TaskItem&)> openInTab)>
@@ -70,6 +90,10 @@ struct WorkspacePresenters {
   std::function<void(QWidget* context, const TaskGroup& group)> showGroupPerformance;
   // A group's share dialog (the card's "Compartir", the group menus).
   std::function<void(QWidget* context, const TaskGroup& group)> showGroupShare;
+  // The document reader over a task detail, for a document its content links to.
+  std::function<void(QWidget* context, const TaskDocument& document, std::function<void(const TaskItem&)> onOpenTask)>
+      showLinkedDocument;
+  ContentEditorFactory contentEditors;
 };
 
 }  // namespace dravel

@@ -5,6 +5,8 @@
 #include <QLabel>
 #include <QPainter>
 #include <QRegularExpression>
+#include <QScreen>
+#include <algorithm>
 #include <QStackedLayout>
 #include <QVBoxLayout>
 
@@ -13,11 +15,13 @@
 #include "app/presentation/features/inline_fields/inline_autosave_field.h"
 #include "app/presentation/features/paper/paper_modal.h"
 #include "app/presentation/features/paper/paper_rows.h"
+#include "app/presentation/features/rich_content/rich_content_view.h"
 #include "app/presentation/features/task_form/subtasks_editor.h"
 #include "app/presentation/features/task_form/task_date_dialog.h"
 #include "app/presentation/features/task_form/task_form.h"
 #include "app/presentation/features/task_form/task_recurrence_picker.h"
 #include "app/presentation/features/task_form/task_schedule_dialog.h"
+#include "app/presentation/features/task_detail/task_detail_hosts.h"
 #include "app/presentation/features/task_menu/task_context_menu.h"
 #include "app/presentation/features/task_pickers/task_assignee_picker.h"
 #include "app/presentation/features/task_pickers/task_tag_picker.h"
@@ -158,6 +162,11 @@ TaskDetailVisual taskDetailUrgencyVisual(const DravelPalette& palette, const std
   return {QStringLiteral("minus"), palette.textFaint};
 }
 
+int taskContentBoxHeight(int screenHeight, bool clean) {
+  if (!clean) return 150;
+  return std::clamp(qRound(screenHeight * 0.55), 320, 640);
+}
+
 QString newSprintId(const std::function<QByteArray(int)>& random) {
   return QString::fromLatin1(random(12).toHex());
 }
@@ -195,7 +204,10 @@ class TaskDetail::Panel final : public QWidget {
   SubtasksEditor* subtasks = nullptr;
   Slot* blockingReason = nullptr;
   Slot* description = nullptr;
-  QString shownId;
+  Slot* content = nullptr;
+  DvButton* contentButton = nullptr;
+  Slot* rendered = nullptr;
+  bool writeLocked = false;
 };
 
 namespace {
@@ -345,6 +357,10 @@ TaskDetail::Panel::Panel(TaskDetail& detail) : d(detail) {
   column->addWidget(subtasks);
   description = new Slot;
   column->addWidget(description);
+  content = new Slot;
+  column->addWidget(content);
+  rendered = new Slot;
+  column->addWidget(rendered);
 
   PaperModalFields fields;
   fields.fullPage = static_cast<bool>(d._host.onClose);
@@ -361,6 +377,17 @@ TaskDetail::Panel::Panel(TaskDetail& detail) : d(detail) {
 
 void TaskDetail::Panel::followLeaving() {
   const bool leaveAllowed = !d.busy() && !d._contentUnpersisted;
+  if (contentButton)
+    contentButton->setOnPressed(d._contentUnpersisted ? DvButton::Action() : DvButton::Action([this] {
+      d.toggleContent();
+    }));
+  if (auto* button = qobject_cast<DvIconButton*>(trash->child()))
+    button->setOnPressed(leaveAllowed && !writeLocked ? DvIconButton::Action([this] {
+      const TaskItem current = d.currentTask() ? *d.currentTask() : d._task;
+      startCaught(trashTaskWithUndo(window(), d._controller, current), "task detail trash");
+      d.close();
+    })
+                                                      : DvIconButton::Action());
   closeButton->setOnPressed(leaveAllowed ? [this] { d.close(); } : DvIconButton::Action());
   if (auto* button = qobject_cast<DvIconButton*>(expand->child())) {
     button->setOnPressed(leaveAllowed ? DvIconButton::Action([this] {
@@ -399,17 +426,11 @@ void TaskDetail::Panel::sync(const TaskItem& task) {
     return button;
   });
   const bool canTrash = c.canTrashTask(task);
-  const bool trashAllowed = !d.busy() && !d._contentUnpersisted && !pending && !uncertain;
-  trash->put(canTrash ? boolKey({trashAllowed}) : QString(), [&]() -> QWidget* {
+  writeLocked = pending || uncertain;
+  trash->put(canTrash ? QStringLiteral("1") : QString(), [&]() -> QWidget* {
     if (!canTrash) return nullptr;
     auto* button = paperAction(QStringLiteral("trash-2"), QStringLiteral("Enviar a papelera"));
     button->setObjectName(QStringLiteral("task-detail-trash"));
-    if (trashAllowed)
-      button->setOnPressed([this] {
-        const TaskItem current = d.currentTask() ? *d.currentTask() : d._task;
-        startCaught(trashTaskWithUndo(window(), d._controller, current), "task detail trash");
-        d.close();
-      });
     return button;
   });
   const bool expandShown = d._host.onOpenInTab && !d._host.onClose;
@@ -678,6 +699,69 @@ void TaskDetail::Panel::sync(const TaskItem& task) {
       });
   if (auto* field = description->child() ? description->child()->findChild<InlineTaskDescription*>() : nullptr)
     field->setValue(text);
+
+  // 4. Content: the live editor, where one is built.
+  const ContentEditorFactory& editors = d._presenters.contentEditors;
+  const bool contentShown = editable && !pending && !uncertain && !taskWindow && editors.taskEditor;
+  const bool clean = d.contentClean(task);
+  const int boxHeight = taskContentBoxHeight(screen() ? screen()->geometry().height() : 900, clean);
+  content->put(contentShown ? boolKey({d._contentOpen}) + QString::number(boxHeight) : QString(), [&]() -> QWidget* {
+    contentButton = nullptr;
+    if (!contentShown) return nullptr;
+    auto* box = new QWidget;
+    auto* col = new QVBoxLayout(box);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->setSpacing(6);
+    col->addWidget(section(box));
+    auto* line = new QHBoxLayout;
+    line->addWidget(paperSection(QStringLiteral("Contenido")));
+    line->addStretch(1);
+    contentButton = new DvButton(d._contentOpen ? QStringLiteral("Listo") : QStringLiteral("Editar contenido"), {},
+                                 DvButtonVariant::ghost, DvButtonSize::sm);
+    contentButton->setObjectName(QStringLiteral("task-detail-edit-content"));
+    line->addWidget(contentButton);
+    col->addLayout(line);
+    if (d._contentOpen) {
+      ContentEditorFactory::TaskEditor fields;
+      fields.taskId = task.id;
+      fields.onUnpersistedChanged = [this](bool value) { d.setContentUnpersisted(value); };
+      fields.onOpenReference = [this](const QString& type, const QString& id) { d.openContentReference(type, id); };
+      QWidget* editor = editors.taskEditor(c, fields);
+      auto* frame = new QWidget;
+      frame->setObjectName(QStringLiteral("task-detail-content-box"));
+      frame->setFixedHeight(boxHeight);
+      auto* fill = new QVBoxLayout(frame);
+      fill->setContentsMargins(0, 0, 0, 0);
+      if (editor) {
+        editor->setObjectName(QStringLiteral("task-content-") + task.id);
+        fill->addWidget(editor);
+      }
+      col->addWidget(frame);
+    }
+    return box;
+  });
+  followLeaving();
+
+  // 5. The rendered content, unless the open editor shows it.
+  const QString html = task.content && !task.content->isEmpty() ? *task.content : text;
+  const bool hasRich = hasMarkup || (task.content && !task.content->isEmpty());
+  const bool renderedShown = hasRich && !(d._contentOpen && clean);
+  rendered->put(renderedShown ? QStringLiteral("1") : QString(), [&]() -> QWidget* {
+    if (!renderedShown) return nullptr;
+    auto* box = new QWidget;
+    auto* col = new QVBoxLayout(box);
+    col->setContentsMargins(0, 0, 0, 0);
+    col->addWidget(section(box));
+    auto* view = new DravelRichContent(
+        html, c, [this](const TaskItem& linked) { d.openLinkedTask(linked); },
+        [this](const TaskDocument& document) { d.openLinkedDocument(document); });
+    view->setObjectName(QStringLiteral("task-detail-rich-content"));
+    view->setTextStyle(14, 1.6);
+    col->addWidget(view);
+    return box;
+  });
+  if (auto* view = rendered->child() ? rendered->child()->findChild<DravelRichContent*>() : nullptr)
+    view->setHtml(html);
 }
 
 // ---- The detail ----
@@ -835,6 +919,63 @@ void TaskDetail::sync() {
     const bool value = *_deferredUnpersisted;
     _deferredUnpersisted.reset();
     setContentUnpersisted(value);
+  }
+}
+
+// ---- Content and links ----
+
+bool TaskDetail::contentClean(const TaskItem& task) const {
+  if (_contentOpen) return _contentClean;
+  const auto& gate = _presenters.contentEditors.contentClean;
+  return !gate || gate(task.content.value_or(QString()));
+}
+
+void TaskDetail::toggleContent() {
+  if (_contentUnpersisted) return;
+  if (_contentOpen) {
+    _contentOpen = false;
+    sync();
+    return;
+  }
+  const TaskItem* task = currentTask();
+  if (!task) return;
+  const auto& fullscreen = _presenters.contentEditors.editorUsesFullscreen;
+  // Desktops edit inline; a full-screen page is for the platforms whose
+  // factory asks for one, and it is theirs to build.
+  if (fullscreen && fullscreen(this)) return;
+  _contentClean = contentClean(*task);
+  _contentOpen = true;
+  sync();
+}
+
+void TaskDetail::openLinkedTask(const TaskItem& linked) {
+  TaskDetailHost host;
+  if (_host.onOpenInTab) {
+    const std::weak_ptr<bool> alive = _alive;
+    QPointer<TaskDetail> self = this;
+    const bool inTab = static_cast<bool>(_host.onClose);
+    auto openInTab = _host.onOpenInTab;
+    host.onOpenInTab = [alive, self, inTab, openInTab](const TaskItem& task) {
+      // The opening dialog closes only when it may be left: a choice it
+      // holds only in memory keeps it open, and the tab opens behind it.
+      if (!inTab && !alive.expired() && self && self->canLeave())
+        if (DvRoute* route = DvOverlayStack::routeOf(self)) route->dismiss();
+      openInTab(task);
+    };
+  }
+  showTaskDetail(this, _controller, linked, std::move(host), _presenters);
+}
+
+void TaskDetail::openLinkedDocument(const TaskDocument& document) {
+  if (!_presenters.showLinkedDocument) return;
+  _presenters.showLinkedDocument(this, document, [this](const TaskItem& task) { openLinkedTask(task); });
+}
+
+void TaskDetail::openContentReference(const QString& type, const QString& id) {
+  if (type == QLatin1String("task")) {
+    if (const TaskItem* task = _controller.tasks.byId(id)) openLinkedTask(*task);
+  } else if (type == QLatin1String("document")) {
+    if (const TaskDocument* document = _controller.documents.byId(id)) openLinkedDocument(*document);
   }
 }
 

@@ -39,6 +39,9 @@ struct TaskDetailVisual {
 [[nodiscard]] TaskDetailVisual taskDetailUrgencyVisual(const DravelPalette& palette,
                                                        const std::optional<QString>& urgency);
 [[nodiscard]] QString taskDetailUrgencyLabel(const std::optional<QString>& urgency);
+// The inline content editor's height: 0.55 of the screen within 320..640
+// for content that passed the gate, else 150.
+[[nodiscard]] int taskContentBoxHeight(int screenHeight, bool clean);
 // 24 lowercase hexadecimal digits from 12 bytes of `random`.
 [[nodiscard]] QString newSprintId(const std::function<QByteArray(int)>& random);
 
@@ -97,6 +100,17 @@ class TaskDetail final : public QWidget {
   // The status menu's entries for the current task.
   [[nodiscard]] std::vector<DvMenuItem> statusMenuItems() const;
   void chooseStatus(const QString& id);
+
+  // The content section's button: opens or closes the inline editor (a
+  // full-screen page where the factory says editors use one).
+  void toggleContent();
+  // A further detail over this one; a document in the reader; a reference
+  // from the editor to either (another type or an unknown id does nothing).
+  void openLinkedTask(const TaskItem& linked);
+  void openLinkedDocument(const TaskDocument& document);
+  void openContentReference(const QString& type, const QString& id);
+  // Whether `task`'s content passes the gate (fixed while the editor is open).
+  [[nodiscard]] bool contentClean(const TaskItem& task) const;
 
   // Closes the host: the tab through onClose, else the route that holds the detail.
   void close();

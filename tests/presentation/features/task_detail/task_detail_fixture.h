@@ -67,6 +67,9 @@ class DetailFixture : public DrainFixture {
   [[nodiscard]] static TaskDetail* detailOf(DvRoute* route) { return qobject_cast<TaskDetail*>(route->card()); }
   template <typename T = QWidget>
   [[nodiscard]] T* find(QWidget* in, const QString& name) const {
+    // A replaced control lingers hidden until its deferred deletion.
+    for (T* found : in->findChildren<T*>(name))
+      if (found->isVisibleTo(in)) return found;
     return in->findChild<T*>(name);
   }
   [[nodiscard]] int taskReads(const QString& id) const {
