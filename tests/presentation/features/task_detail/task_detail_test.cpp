@@ -11,6 +11,7 @@
 #include "app/state/tasks/task_recurrence_controller.h"
 #include "app/state/tasks/task_schedule_controller.h"
 #include "app/ui/controls/dv_select.h"
+#include "app/ui/controls/dv_status.h"
 #include "tests/presentation/features/task_detail/task_detail_fixture.h"
 
 namespace dravel::test {
@@ -73,7 +74,77 @@ TEST(TaskDetailVisualTest, SprintIdsAreTwentyFourLowercaseHexDigitsOfTwelveBytes
   EXPECT_EQ(newSprintId(secureRandomSource()).size(), 24);
 }
 
-class TaskDetailTest : public DetailFixture {};
+// A task window's controller as the detail sees it: the window's own task,
+// with the hub's "edit" capability.
+class TaskWindowController final : public DravelController {
+ public:
+  using DravelController::DravelController;
+  [[nodiscard]] bool inTaskWindow() const override { return true; }
+  [[nodiscard]] bool canEditTask(const TaskItem& task) const override { return task.id == ownTaskId && edit; }
+  [[nodiscard]] bool canTrashTask(const TaskItem&) const override { return false; }
+  QString ownTaskId;
+  bool edit = false;
+};
+
+class TaskDetailTest : public DetailFixture {
+ protected:
+  void signInTaskWindow(const QString& own) {
+    DravelControllerOptions options;
+    options.workspaceOrigin = origin;
+    options.workspaceStore = store;
+    options.clock = &clock;
+    auto made = std::make_unique<TaskWindowController>(makeRepository(), std::move(options));
+    made->ownTaskId = own;
+    await(made->login(kAnaEmail, kAnaPassword));
+    ASSERT_EQ(made->phase, DravelPhase::ready);
+    ASSERT_TRUE(waitUntil([&] { return !made->_flushInFlight; }));
+    controller = std::move(made);
+  }
+};
+
+TEST_F(TaskDetailTest, InATaskWindowItLoadsAtStartAndFollowsTheEditCapability) {
+  const QString id = taskId(1);
+  signInTaskWindow(id);
+  TaskDetail* detail = inTab(id);
+  ASSERT_TRUE(waitUntil([&] { return detail->schedule().loaded(); }));
+  EXPECT_EQ(taskReads(id), 1);
+  // "edit" false: the structure rows are read-only and "Editar tarea" is absent.
+  EXPECT_FALSE(find<QWidget>(detail, QStringLiteral("task-detail-edit")));
+  EXPECT_FALSE(find<QWidget>(detail, QStringLiteral("task-detail-status-menu")));
+  EXPECT_FALSE(find<QWidget>(detail, QStringLiteral("task-detail-group")));
+  EXPECT_EQ(find<DvIconButton>(detail, QStringLiteral("task-detail-notes"))->toolTip(),
+            QStringLiteral("Abrir notas en la ventana principal"));
+  static_cast<TaskWindowController&>(*controller).edit = true;
+  controller->_notify();
+  settle();
+  EXPECT_TRUE(find<QWidget>(detail, QStringLiteral("task-detail-edit")));
+  EXPECT_TRUE(find<QWidget>(detail, QStringLiteral("task-detail-status-menu")));
+}
+
+TEST_F(TaskDetailTest, AnUncertainWriteLocksTheRowsAndOffersARefresh) {
+  signIn();
+  const QString id = taskId(1);
+  TaskDetail* detail = inTab(id);
+  EXPECT_TRUE(find<QWidget>(detail, QStringLiteral("task-detail-status-menu")));
+  controller->uncertainTaskWrites.insert(id);
+  controller->error = QStringLiteral("El servidor rechazó el cambio.");
+  controller->_notify();
+  settle();
+  EXPECT_FALSE(find<QWidget>(detail, QStringLiteral("task-detail-status-menu")));
+  EXPECT_FALSE(find<QWidget>(detail, QStringLiteral("task-detail-group")));
+  EXPECT_FALSE(find<DvIconButton>(detail, QStringLiteral("task-detail-trash"))->interactive());
+  EXPECT_FALSE(find<QWidget>(detail, QStringLiteral("task-description-") + id));
+  auto* rowStatus = find<DvRowStatus>(find<QWidget>(detail, QStringLiteral("task-detail-field-ESTADO")), QString());
+  ASSERT_TRUE(rowStatus);
+  const DvRowStatusDetail shown = rowStatus->detail();
+  EXPECT_EQ(shown.message, QString::fromUtf8(
+      "No se pudo confirmar el último cambio. Actualiza la tarea para ver su estado real."));
+  ASSERT_EQ(shown.buttons.size(), 2u);
+  EXPECT_EQ(shown.buttons.back().label, QStringLiteral("Actualizar estado"));
+  const DvRowStatusDetail error = find<DvRowStatus>(detail, QStringLiteral("task-detail-error"))->detail();
+  EXPECT_EQ(error.title, QStringLiteral("No se pudo completar"));
+  EXPECT_EQ(error.message, QStringLiteral("El servidor rechazó el cambio."));
+}
 
 TEST_F(TaskDetailTest, AnExistingTaskLoadsAtStartAndAnUnchangedIdKeepsItsControllers) {
   signIn();
