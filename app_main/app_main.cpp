@@ -13,6 +13,8 @@
 #include "app/platform/window_channel.h"
 #include "app/platform/windows_self_updater.h"
 #include "app/presentation/dravel_app.h"
+#include "app/presentation/features/focus_timer/focus_time_private_review.h"
+#include "app/presentation/features/focus_timer/focus_timer_bar.h"
 #include "app/presentation/features/groups/governance/group_configuration_dialog.h"
 #include "app/presentation/features/groups/governance/group_performance_dialog.h"
 #include "app/presentation/features/notes/notes_panel.h"
@@ -77,9 +79,9 @@ WorkspacePresenters presentersFor(DravelController& controller, bool demo) {
     startCaught(showGroupConfigDialog(context, controller, group), "group configuration dialog");
   };
   SettingsDialogOptions settings;
-  // The sync review's "Revisar tiempo de enfoque" opens the focus timer's
-  // private review once that screen is linked here; until then it does nothing.
-  settings.reviewFocusTime = {};
+  settings.reviewFocusTime = [&controller](QWidget* context, const QString& focusGroupId) {
+    startCaught(showFocusTimePrivateReview(context, controller, focusGroupId), "private focus review");
+  };
   presenters.openSettings = [&controller, demo, settings](QWidget* context, int initialSection) {
     startCaught(showSettingsDialog(context, controller, demo, initialSection, settings), "settings dialog");
   };
@@ -89,6 +91,9 @@ WorkspacePresenters presentersFor(DravelController& controller, bool demo) {
   // The form's review button opens the settings, so that presenter is set first.
   presenters.createTask = taskFormPresenter(controller, presenters.openSettings);
   installNotesPresenter(presenters, controller);
+  presenters.focusTimerBar = [&controller](const QString& groupId) -> QWidget* {
+    return new FocusTimerBar(controller, groupId);
+  };
   // Last: each detail carries a copy of the presenters as they stand here.
   installTaskDetailPresenters(presenters, controller);
   return presenters;

@@ -20,11 +20,13 @@ DravelControllerOptions sampleOptions() {
 
 }  // namespace
 
-Workspace sampleTaskWorkspace(int taskCount, int workflowCount) {
+Workspace sampleTaskWorkspace(int taskCount, int workflowCount, std::optional<QDate> dueFrom) {
   Workspace w;
   w.tasks.reserve(taskCount);
   for (int i = 0; i < taskCount; ++i) {
-    const auto task = TaskItem::fromJson(sampleTaskRow(i));
+    Json row = sampleTaskRow(i);
+    if (dueFrom) row["dueDate"] = dueFrom->addDays(i % 42).toString(Qt::ISODate).toStdString();
+    const auto task = TaskItem::fromJson(row);
     CalendarItem item;
     item.id = task.id;
     item.userId = task.userId;

@@ -2,7 +2,9 @@
 // that measure what a live change costs the controller and its screens.
 #pragma once
 
+#include <QDate>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -12,8 +14,10 @@
 namespace dravel::bench {
 
 // `taskCount` sample tasks, each also in the calendar, and `workflowCount`
-// of them in the workflow list.
-[[nodiscard]] Workspace sampleTaskWorkspace(int taskCount, int workflowCount);
+// of them in the workflow list; with `dueFrom`, the due dates spread over
+// the 42 days from it.
+[[nodiscard]] Workspace sampleTaskWorkspace(int taskCount, int workflowCount,
+                                            std::optional<QDate> dueFrom = std::nullopt);
 
 // "task:updated" frames for `count` tasks spread over `taskCount`, with a
 // title that differs between round 0 and round 1.

@@ -15,7 +15,7 @@
 #include "app/data/queue/durable_queue.h"
 #include "app/platform/memory_secret_store.h"
 #include "app/presentation/features/settings/settings_screen.h"
-#include "app/presentation/features/settings/sync/sync_lazy_column.h"
+#include "app/ui/controls/dv_lazy_column.h"
 #include "app/presentation/features/settings/sync/sync_review_panel.h"
 #include "app/ui/foundation/dv_environment.h"
 #include "bench/bench_support.h"

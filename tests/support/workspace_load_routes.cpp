@@ -103,6 +103,15 @@ Json readCalendar(LocalWorkspaceServer& server, const QString& userId) {
                             "customStatusId", "updatedAt", "assigneeUserIds", "tagIds"}) {
       item[key] = task.value(key, Json());
     }
+    // The people assigned, as the server lists them beside their ids.
+    Json people = Json::array();
+    for (const Json& assignee : task.value("assigneeUserIds", Json::array())) {
+      if (!assignee.is_string()) continue;
+      const auto account = server.account(QString::fromStdString(assignee.get<std::string>()));
+      if (!account) continue;
+      people.push_back({{"id", assignee}, {"name", text(account->name)}, {"email", text(account->email)}});
+    }
+    item["assignees"] = std::move(people);
     item["canEdit"] = true;
     items.push_back(std::move(item));
   }

@@ -90,6 +90,9 @@ struct WorkspacePresenters {
   std::function<void(QWidget* context, const TaskGroup& group)> showGroupPerformance;
   // A group's share dialog (the card's "Compartir", the group menus).
   std::function<void(QWidget* context, const TaskGroup& group)> showGroupShare;
+  // The focus timer's bar of a group's focus board (its key "focus-timer-"
+  // and the group id); the board places and owns it.
+  std::function<QWidget*(const QString& groupId)> focusTimerBar;
   // The document reader over a task detail, for a document its content links to.
   std::function<void(QWidget* context, const TaskDocument& document, std::function<void(const TaskItem&)> onOpenTask)>
       showLinkedDocument;

@@ -116,6 +116,7 @@ class WorkspaceScreen final : public QWidget, private CanvasHost {
   // Views: 0 canvas, 1 workflow, 2 focus board, 3 calendar, 4 blockers,
   // 5 documents, 6 flashcards.
   static constexpr int kFocusView = 2;
+  static constexpr int kCalendarView = 3;
   static constexpr int kFlashcardsView = 6;
 
   // The controller and the inbox outlive the screen.

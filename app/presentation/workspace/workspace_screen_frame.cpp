@@ -7,14 +7,16 @@
 #include <array>
 #include <cmath>
 
-#include "app/presentation/features/workflow/workflow_drag.h"
 #include "app/presentation/common_views.h"
+#include "app/presentation/features/calendar/calendar_screen.h"
 #include "app/presentation/features/canvas/canvas_model.h"
 #include "app/presentation/features/canvas/canvas_view.h"
 #include "app/presentation/features/canvas/group_menu/canvas_invitations.h"
 #include "app/presentation/features/flashcards/flashcards_screen.h"
 #include "app/presentation/features/groups/entity_state_control.h"
 #include "app/presentation/features/task_drag/task_drag.h"
+#include "app/presentation/features/task_form/task_schedule_dialog.h"
+#include "app/presentation/features/workflow/workflow_drag.h"
 #include "app/presentation/view_support.h"
 #include "app/presentation/workspace/entity_tab_layer.h"
 #include "app/presentation/workspace/grid_painter.h"
@@ -218,6 +220,14 @@ void WorkspaceScreen::_syncPage() {
     const PageFace& face = kPages[static_cast<std::size_t>(view)];
     if (view == kFlashcardsView) {
       column->addWidget(new FlashcardsScreen(_controller));
+    } else if (view == kCalendarView) {
+      CalendarScreenOptions options;
+      options.onOpenTask = [this](const TaskItem& task) { clickTask(task); };
+      options.initialMode = _calendarMode;
+      // Remembered for the next time the view opens; nothing to rebuild.
+      options.onModeChanged = [this](const QString& mode) { _calendarMode = mode; };
+      options.scheduleDialog = showTaskScheduleDialog;
+      column->addWidget(new CalendarScreen(_controller, std::move(options)));
     } else {
       column->addWidget(new EmptyView(face.icon, QString::fromUtf8(face.title)));
     }
@@ -232,6 +242,8 @@ void WorkspaceScreen::_syncPage() {
     return page;
   });
   if (CanvasView* canvasView = canvas()) canvasView->sync();
+  if (auto* calendarView = _pages->page() ? _pages->page()->findChild<CalendarScreen*>() : nullptr)
+    calendarView->sync();
   if (view == kFocusView) {
     _pages->page()->setAccessibleName(QStringLiteral("focus:%1:%2")
                                           .arg(fields.focusGroupId.value_or(QStringLiteral("null")),

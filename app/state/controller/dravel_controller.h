@@ -958,12 +958,13 @@ class DravelController : public QObject {
   [[nodiscard]] std::optional<QString> aiSignalSubtaskTitleById(const QString& taskId,
                                                                 const QString& subtaskId) const;
 
+  // Starts `task` without waiting; an escaping error is written to the
+  // diagnostics (also for the feature controllers beside this one).
+  static void _start(QCoro::Task<> task, const char* what);
+
  signals:
   void changed();
 
- protected:
-  // Starts `task` without waiting; an escaping error is written to the diagnostics.
-  static void _start(QCoro::Task<> task, const char* what);
 
  private:
   std::unique_ptr<TaskSignalsController> _taskSignals;

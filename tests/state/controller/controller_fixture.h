@@ -36,10 +36,13 @@ class CountingStore final : public WorkspaceStore {
     auto inner = _inner;
     if (failingWrites.contains(record)) throw std::runtime_error("scripted write failure");
     const bool snapshot = record == QLatin1String("snapshot");
+    const bool journal = record == QLatin1String("journal");
     co_await inner->writeAtomic(std::move(scope), std::move(record), std::move(map));
     if (snapshot) ++snapshotWrites;
+    if (journal) ++journalWrites;
   }
   int snapshotWrites = 0;
+  int journalWrites = 0;
   // The names of the records read, in order.
   QStringList reads;
   // Writes of these records fail.

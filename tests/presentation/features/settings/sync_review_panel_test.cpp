@@ -7,7 +7,7 @@
 #include <QPlainTextEdit>
 
 #include "app/data/queue/durable_queue.h"
-#include "app/presentation/features/settings/sync/sync_lazy_column.h"
+#include "app/ui/controls/dv_lazy_column.h"
 #include "app/presentation/features/settings/sync/sync_review_cards.h"
 #include "app/ui/controls/dv_button.h"
 #include "tests/presentation/features/settings/settings_fixture.h"
@@ -375,7 +375,7 @@ TEST_F(SyncReviewPanelTest, ManyQueuedChangesBuildOnlyTheCardsInView) {
     await(controller->queue->_setPhase(opId, i % 2 ? PendingPhase::denied : PendingPhase::parked));
   }
   openSync();
-  SyncLazyColumn* saved = panel()->savedCards();
+  DvLazyColumn* saved = panel()->savedCards();
   ASSERT_EQ(saved->count(), 300);
   ASSERT_TRUE(waitUntil([&] { return saved->builtCount() > 0; }));
   EXPECT_LT(saved->builtCount(), 60);

@@ -5,7 +5,7 @@
 
 #include "app/data/queue/durable_queue.h"
 #include "app/presentation/features/settings/settings_blocks.h"
-#include "app/presentation/features/settings/sync/sync_lazy_column.h"
+#include "app/ui/controls/dv_lazy_column.h"
 #include "app/presentation/features/settings/sync/sync_review_cards.h"
 #include "app/presentation/view_support.h"
 #include "app/state/controller/dravel_controller.h"
@@ -59,10 +59,10 @@ SyncReviewPanel::SyncReviewPanel(DravelController& controller, ReviewFocusTime r
       _noActions(new SettingsBox({new DvLabel(QStringLiteral("No hay acciones por revisar."),
                                               DvTextRole::body, DvColorRole::textMuted)})),
       _actionCards(
-          new SyncLazyColumn([this](int i) { return buildCard(_actions[i], true); },
+          new DvLazyColumn([this](int i) { return buildCard(_actions[i], true); },
                              [this](QWidget* card, int i) { refreshCard(card, _actions[i], true); })),
       _savedHeading(new DvLabel(QStringLiteral("Cambios guardados en este dispositivo"))),
-      _savedCards(new SyncLazyColumn([this](int i) { return buildCard(_saved[i], false); },
+      _savedCards(new DvLazyColumn([this](int i) { return buildCard(_saved[i], false); },
                                      [this](QWidget* card, int i) { refreshCard(card, _saved[i], false); })),
       _logHeading(new DvLabel(QStringLiteral("Registro"))),
       _log(new QWidget),
@@ -112,7 +112,7 @@ QWidget* SyncReviewPanel::cardFor(const QString& operationId) {
     const auto found = std::find_if(ops.begin(), ops.end(),
                                     [&](const PendingOperation& op) { return op.id == operationId; });
     if (found == ops.end()) continue;
-    SyncLazyColumn* cards = action ? _actionCards : _savedCards;
+    DvLazyColumn* cards = action ? _actionCards : _savedCards;
     return cards->ensureBuilt(found->id);
   }
   return nullptr;
@@ -131,7 +131,7 @@ void SyncReviewPanel::_sync() {
   _link->setText(syncLinkLabel(_controller));
 
   const auto itemsOf = [](const std::vector<PendingOperation>& ops, bool action) {
-    std::vector<SyncLazyColumn::Item> items;
+    std::vector<DvLazyColumn::Item> items;
     items.reserve(ops.size());
     for (const PendingOperation& op : ops) {
       const SyncCardKind kind = syncCardKind(op, action);

@@ -18,7 +18,7 @@ namespace dravel {
 class DravelController;
 class DvLabel;
 class SettingsBox;
-class SyncLazyColumn;
+class DvLazyColumn;
 class SyncScheduler;
 
 class SyncReviewPanel final : public QWidget {
@@ -33,8 +33,8 @@ class SyncReviewPanel final : public QWidget {
   SyncReviewPanel(DravelController& controller, ReviewFocusTime reviewFocusTime, QWidget* parent = nullptr);
 
   void syncNow();
-  [[nodiscard]] SyncLazyColumn* actionCards() const { return _actionCards; }
-  [[nodiscard]] SyncLazyColumn* savedCards() const { return _savedCards; }
+  [[nodiscard]] DvLazyColumn* actionCards() const { return _actionCards; }
+  [[nodiscard]] DvLazyColumn* savedCards() const { return _savedCards; }
   // The card of an uncertain action or saved change, built now when it was not.
   [[nodiscard]] QWidget* cardFor(const QString& operationId);
 
@@ -51,9 +51,9 @@ class SyncReviewPanel final : public QWidget {
   DvLabel* _status;
   DvLabel* _link;
   SettingsBox* _noActions;
-  SyncLazyColumn* _actionCards;
+  DvLazyColumn* _actionCards;
   DvLabel* _savedHeading;
-  SyncLazyColumn* _savedCards;
+  DvLazyColumn* _savedCards;
   DvLabel* _logHeading;
   QWidget* _log;
   std::vector<DvLabel*> _logLines;

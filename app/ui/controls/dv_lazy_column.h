@@ -14,7 +14,7 @@
 
 namespace dravel {
 
-class SyncLazyColumn final : public QWidget {
+class DvLazyColumn final : public QWidget {
   Q_OBJECT
 
  public:
@@ -31,7 +31,9 @@ class SyncLazyColumn final : public QWidget {
   static constexpr int kSpacing = 12;
   static constexpr int kDefaultHeight = 120;
 
-  explicit SyncLazyColumn(Build build, Refresh refresh, QWidget* parent = nullptr);
+  explicit DvLazyColumn(Build build, Refresh refresh, QWidget* parent = nullptr);
+  // The room between two cards, in logical pixels.
+  void setSpacing(int spacing) { _spacing = spacing; }
 
   // Keeps the cards of kept keys (refreshing them), drops the others.
   void setItems(std::vector<Item> items);
@@ -56,6 +58,7 @@ class SyncLazyColumn final : public QWidget {
   bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  int _spacing = kSpacing;
   struct Slot {
     Item item;
     // Index of the item's group in `_typical`.

@@ -1,4 +1,4 @@
-#include "app/presentation/features/settings/sync/sync_lazy_column.h"
+#include "app/ui/controls/dv_lazy_column.h"
 
 #include <QAbstractScrollArea>
 #include <QEvent>
@@ -10,12 +10,12 @@
 
 namespace dravel {
 
-SyncLazyColumn::SyncLazyColumn(Build build, Refresh refresh, QWidget* parent)
+DvLazyColumn::DvLazyColumn(Build build, Refresh refresh, QWidget* parent)
     : QWidget(parent), _build(std::move(build)), _refresh(std::move(refresh)) {
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
 }
 
-void SyncLazyColumn::setItems(std::vector<Item> items) {
+void DvLazyColumn::setItems(std::vector<Item> items) {
   std::vector<Slot> next;
   next.reserve(items.size());
   QHash<QString, int> index;
@@ -58,17 +58,17 @@ void SyncLazyColumn::setItems(std::vector<Item> items) {
   scheduleMaterialize();
 }
 
-int SyncLazyColumn::builtCount() const {
+int DvLazyColumn::builtCount() const {
   return static_cast<int>(
       std::count_if(_items.begin(), _items.end(), [](const Slot& s) { return s.widget; }));
 }
 
-QWidget* SyncLazyColumn::card(const QString& key) const {
+QWidget* DvLazyColumn::card(const QString& key) const {
   const auto found = _index.constFind(key);
   return found == _index.constEnd() ? nullptr : _items[*found].widget.data();
 }
 
-QWidget* SyncLazyColumn::ensureBuilt(const QString& key) {
+QWidget* DvLazyColumn::ensureBuilt(const QString& key) {
   const auto found = _index.constFind(key);
   if (found == _index.constEnd()) return nullptr;
   QWidget* made = build(*found);
@@ -77,7 +77,7 @@ QWidget* SyncLazyColumn::ensureBuilt(const QString& key) {
   return made;
 }
 
-QWidget* SyncLazyColumn::build(int index) {
+QWidget* DvLazyColumn::build(int index) {
   Slot& slot = _items[index];
   if (slot.widget) return slot.widget;
   QWidget* made = _build(index);
@@ -90,11 +90,11 @@ QWidget* SyncLazyColumn::build(int index) {
   return made;
 }
 
-int SyncLazyColumn::measure(QWidget* widget, int width) const {
+int DvLazyColumn::measure(QWidget* widget, int width) const {
   return widget->hasHeightForWidth() ? widget->heightForWidth(width) : widget->sizeHint().height();
 }
 
-int SyncLazyColumn::heightOf(const Slot& slot, int width, int fallback) const {
+int DvLazyColumn::heightOf(const Slot& slot, int width, int fallback) const {
   if (slot.widget) {
     if (slot.height < 0 || slot.measuredWidth != width) {
       auto& mutableSlot = const_cast<Slot&>(slot);
@@ -109,29 +109,29 @@ int SyncLazyColumn::heightOf(const Slot& slot, int width, int fallback) const {
   return typical < 0 ? fallback : typical;
 }
 
-int SyncLazyColumn::heightForWidth(int width) const {
+int DvLazyColumn::heightForWidth(int width) const {
   if (_items.empty()) return 0;
   if (_totalWidth == width && _total >= 0) return _total;
   const int fallback = DvTokens::ipx(this, kDefaultHeight);
-  int total = DvTokens::ipx(this, kSpacing) * (count() - 1);
+  int total = DvTokens::ipx(this, _spacing) * (count() - 1);
   for (const Slot& slot : _items) total += heightOf(slot, width, fallback);
   _total = total;
   _totalWidth = width;
   return total;
 }
 
-QSize SyncLazyColumn::sizeHint() const {
+QSize DvLazyColumn::sizeHint() const {
   const int w = width() > 0 ? width() : DvTokens::ipx(this, 480);
   return {w, heightForWidth(w)};
 }
 
-QSize SyncLazyColumn::minimumSizeHint() const { return {0, 0}; }
+QSize DvLazyColumn::minimumSizeHint() const { return {0, 0}; }
 
-void SyncLazyColumn::place() {
+void DvLazyColumn::place() {
   if (_placing) return;
   _placing = true;
   const int w = width();
-  const int gap = DvTokens::ipx(this, kSpacing);
+  const int gap = DvTokens::ipx(this, _spacing);
   const int fallback = DvTokens::ipx(this, kDefaultHeight);
   int y = 0;
   for (Slot& slot : _items) {
@@ -142,7 +142,7 @@ void SyncLazyColumn::place() {
   _placing = false;
 }
 
-void SyncLazyColumn::materialize() {
+void DvLazyColumn::materialize() {
   _materializeQueued = false;
   if (!isVisible() || _items.empty()) return;
   const QRect seen = visibleRegion().boundingRect();
@@ -152,7 +152,7 @@ void SyncLazyColumn::materialize() {
   const int top = seen.top() - room;
   const int bottom = seen.bottom() + room;
   const int w = width();
-  const int gap = DvTokens::ipx(this, kSpacing);
+  const int gap = DvTokens::ipx(this, _spacing);
   const int fallback = DvTokens::ipx(this, kDefaultHeight);
   bool built = false;
   int y = 0;
@@ -171,7 +171,7 @@ void SyncLazyColumn::materialize() {
   }
 }
 
-void SyncLazyColumn::scheduleMaterialize() {
+void DvLazyColumn::scheduleMaterialize() {
   if (_materializeQueued) return;
   _materializeQueued = true;
   QTimer::singleShot(0, this, [this] {
@@ -179,7 +179,7 @@ void SyncLazyColumn::scheduleMaterialize() {
   });
 }
 
-void SyncLazyColumn::watchScrolling() {
+void DvLazyColumn::watchScrolling() {
   for (QWidget* up = parentWidget(); up; up = up->parentWidget()) {
     if (auto* area = qobject_cast<QAbstractScrollArea*>(up)) {
       QScrollBar* bar = area->verticalScrollBar();
@@ -191,19 +191,19 @@ void SyncLazyColumn::watchScrolling() {
   }
 }
 
-void SyncLazyColumn::resizeEvent(QResizeEvent* event) {
+void DvLazyColumn::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   place();
   scheduleMaterialize();
 }
 
-void SyncLazyColumn::showEvent(QShowEvent* event) {
+void DvLazyColumn::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
   watchScrolling();
   scheduleMaterialize();
 }
 
-bool SyncLazyColumn::event(QEvent* event) {
+bool DvLazyColumn::event(QEvent* event) {
   if (event->type() == QEvent::LayoutRequest) {
     for (Slot& slot : _items) slot.height = -1;
     _total = -1;
@@ -213,7 +213,7 @@ bool SyncLazyColumn::event(QEvent* event) {
   return QWidget::event(event);
 }
 
-bool SyncLazyColumn::eventFilter(QObject* watched, QEvent* event) {
+bool DvLazyColumn::eventFilter(QObject* watched, QEvent* event) {
   // A card that changed its content asks for a new height.
   if (event->type() == QEvent::LayoutRequest && watched->parent() == this) {
     for (Slot& slot : _items)

@@ -1,0 +1,330 @@
+// The calendar screen over a controller signed in at the local workspace
+// server: modes, layouts by width, the session reset, the toolbar, opening a
+// task and scheduling by dragging a row onto a day.
+#include <gtest/gtest.h>
+
+#include <QApplication>
+#include <QTest>
+#include <QVBoxLayout>
+
+#include "app/presentation/features/calendar/calendar_screen.h"
+#include "app/presentation/features/calendar/calendar_toolbar.h"
+#include "app/presentation/features/calendar/calendar_views.h"
+#include "app/ui/controls/dv_label.h"
+#include "app/ui/controls/dv_pressable.h"
+#include "app/ui/controls/dv_text_field.h"
+#include "app/ui/foundation/dv_environment.h"
+#include "app/ui/overlays/dv_overlay.h"
+#include "app/ui/overlays/dv_toast.h"
+#include "tests/state/controller/controller_fixture.h"
+#include "tests/ui/drag/drag_driver.h"
+
+namespace dravel::test {
+namespace {
+
+// Wednesday 4 March 2026, 10:00 local time.
+const QDate kToday(2026, 3, 4);
+
+struct Scheduled {
+  QString taskId;
+  QString title;
+  std::optional<QString> day;
+};
+
+class CalendarScreenTest : public ControllerFixture {
+ protected:
+  void SetUp() override {
+    ControllerFixture::SetUp();
+    clock.setNow(QDateTime(kToday, QTime(10, 0)).toMSecsSinceEpoch());
+    addTask("due-today", "Informe de hoy", "2026-03-04", {userId});
+    addTask("due-monday", "Revisar plano", "2026-03-02", {});
+    addTask("due-friday", "Llamar al proveedor", "2026-03-06", {userId, otherUserId});
+    controller = signedIn();
+    window = std::make_unique<QWidget>();
+    DvEnvironment::attach(window.get()).setReducedMotion(true);
+    window->resize(1280, 900);
+    auto* column = new QVBoxLayout(window.get());
+    column->setContentsMargins(0, 0, 0, 0);
+    window->show();
+    QApplication::setActiveWindow(window.get());
+    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
+  }
+  void TearDown() override {
+    window.reset();
+    controller.reset();
+  }
+
+  void addTask(const char* id, const char* title, const char* due, const QStringList& assignees) {
+    Json task = Json::object();
+    task["id"] = id;
+    task["userId"] = userId.toStdString();
+    task["title"] = title;
+    task["status"] = "pending";
+    task["dueDate"] = due;
+    Json ids = Json::array();
+    for (const QString& a : assignees) ids.push_back(a.toStdString());
+    task["assigneeUserIds"] = ids;
+    task["groupId"] = groupId(0).toStdString();
+    server.collection(QStringLiteral("tasks"))[id] = task;
+  }
+
+  CalendarScreen* show(CalendarScreenOptions options = {}, int width = 1280) {
+    options.clock = &clock;
+    if (!options.scheduleDialog) {
+      options.scheduleDialog = [this](QWidget*, DravelController&, QString taskId, QString title,
+                                      std::optional<QString> day) -> QCoro::Task<> {
+        scheduled.push_back({taskId, title, day});
+        co_return;
+      };
+    }
+    if (!options.onOpenTask) options.onOpenTask = [this](const TaskItem& task) { opened << task.id; };
+    window->resize(width, 900);
+    screen = new CalendarScreen(*controller, std::move(options));
+    window->layout()->addWidget(screen);
+    layOut();
+    return screen;
+  }
+  static void layOut() {
+    for (int i = 0; i < 4; ++i) {
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+      QApplication::processEvents();
+    }
+  }
+  // The shown one: a body that was replaced lingers until its deletion.
+  template <typename T = QWidget>
+  T* find(const QString& name) const {
+    const QList<T*> all = window->findChildren<T*>(name);
+    for (T* widget : all)
+      if (widget->isVisibleTo(window.get())) return widget;
+    return all.isEmpty() ? nullptr : all.front();
+  }
+  void click(const QString& name) {
+    QWidget* widget = find(name);
+    ASSERT_NE(widget, nullptr) << name.toStdString();
+    layOut();
+    QTest::mouseClick(widget, Qt::LeftButton, {}, widget->rect().center());
+    layOut();
+  }
+  // Rows of an old body wait for their deletion; only the shown ones count.
+  [[nodiscard]] int shown(const QString& name) const {
+    int count = 0;
+    for (QWidget* widget : window->findChildren<QWidget*>(name)) count += widget->isVisibleTo(window.get()) ? 1 : 0;
+    return count;
+  }
+  QStringList scopedIds() const {
+    QStringList ids;
+    for (const CalendarItem* item : screen->scoped()) ids << item->id;
+    return ids;
+  }
+
+  std::unique_ptr<DravelController> controller;
+  std::unique_ptr<QWidget> window;
+  CalendarScreen* screen = nullptr;
+  std::vector<Scheduled> scheduled;
+  QStringList opened;
+};
+
+TEST_F(CalendarScreenTest, TheModeComesFromTheHostThenTheConfiguration) {
+  controller->sharedConfig["defaultCalendarViewMode"] = "agenda";
+  EXPECT_EQ(show()->mode(), QStringLiteral("agenda"));
+  delete screen;
+  CalendarScreenOptions remembered;
+  remembered.initialMode = QStringLiteral("week");
+  EXPECT_EQ(show(std::move(remembered))->mode(), QStringLiteral("week"));
+  delete screen;
+  controller->sharedConfig["defaultCalendarViewMode"] = "calendar";
+  EXPECT_EQ(show()->mode(), QStringLiteral("month"));
+  delete screen;
+
+  // Embedded on a board of undated tasks: the agenda whatever is picked, the pick still reported.
+  CalendarScreenOptions embedded;
+  embedded.focusGroupId = groupId(0);
+  FocusFilters filters;
+  filters.dateScope = FocusDateScope::undated;
+  embedded.focusFilters = filters;
+  QStringList reported;
+  embedded.onModeChanged = [&reported](const QString& mode) { reported << mode; };
+  show(std::move(embedded));
+  screen->setMode(QStringLiteral("month"));
+  EXPECT_EQ(screen->effectiveMode(), QStringLiteral("agenda"));
+  EXPECT_EQ(reported, QStringList{"month"});
+  EXPECT_NE(find(QStringLiteral("calendar-agenda")), nullptr);
+  EXPECT_EQ(find(QStringLiteral("calendar-toolbar")), nullptr) << "no toolbar when embedded";
+  EXPECT_EQ(find(QStringLiteral("calendar-range-week")), nullptr) << "no range chips when embedded";
+}
+
+TEST_F(CalendarScreenTest, WidthsChooseWhereThePanelStandsAndTheCompactGrid) {
+  struct Case {
+    int width;
+    bool beside;
+    int cellHeight;
+  };
+  for (const Case& c : {Case{1024, true, 120}, Case{1023, false, 120}, Case{639, false, 58}}) {
+    SCOPED_TRACE(c.width);
+    show({}, c.width);
+    QWidget* grid = find(QStringLiteral("calendar-month-grid"));
+    QWidget* panel = find(QStringLiteral("calendar-day-panel"));
+    ASSERT_NE(grid, nullptr);
+    ASSERT_NE(panel, nullptr);
+    const QPoint gridAt = grid->mapTo(window.get(), QPoint());
+    const QPoint panelAt = panel->mapTo(window.get(), QPoint());
+    EXPECT_EQ(panelAt.x() > gridAt.x() + grid->width() / 2, c.beside);
+    EXPECT_EQ(find(QStringLiteral("calendar-month-day-2026-03-04"))->height(), c.cellHeight);
+    delete screen;
+  }
+}
+
+TEST_F(CalendarScreenTest, TheGridShowsChipsAndTheToday) {
+  show();
+  EXPECT_NE(find(QStringLiteral("calendar-month-chip-due-today")), nullptr);
+  EXPECT_NE(find(QStringLiteral("calendar-month-chip-due-friday")), nullptr);
+  EXPECT_EQ(find<DvLabel>(QStringLiteral("calendar-day-title"))->text(), QStringLiteral("HOY · Miércoles, 4 de Marzo"));
+  EXPECT_EQ(find<DvLabel>(QStringLiteral("calendar-day-count"))->text(), QStringLiteral("1 tareas programadas"));
+  // A day of the previous month selects it; the grid stays on March.
+  click(QStringLiteral("calendar-month-day-2026-02-23"));
+  EXPECT_EQ(screen->selectedDay(), QDate(2026, 2, 23));
+  EXPECT_EQ(screen->visibleMonth(), QDate(2026, 3, 1));
+  EXPECT_EQ(find<DvLabel>(QStringLiteral("calendar-period-title"))->text(), QStringLiteral("Marzo de 2026"));
+  click(QStringLiteral("calendar-next"));
+  EXPECT_EQ(screen->visibleMonth(), QDate(2026, 4, 1));
+  click(QStringLiteral("calendar-today"));
+  EXPECT_EQ(screen->selectedDay(), kToday);
+}
+
+TEST_F(CalendarScreenTest, ASignInAnewResetsTheFiltersButKeepsTheDayAndMode) {
+  show();
+  screen->setMode(QStringLiteral("week"));
+  screen->selectDay(QDate(2026, 3, 6), true);
+  screen->setOnlyMine(false);
+  screen->setStatusFilter(QStringLiteral("overdue"));
+  screen->setGroupFilter({groupId(0)});
+  QTest::keyClicks(screen->searchField()->editor(), QStringLiteral("plano"));
+  EXPECT_EQ(screen->filters().search, QStringLiteral("plano"));
+  await(controller->logout());
+  await(controller->login(kAnaEmail, kAnaPassword));
+  screen->sync();
+  EXPECT_TRUE(screen->filters().onlyMine);
+  EXPECT_EQ(screen->filters().statusFilter, QStringLiteral("all"));
+  EXPECT_TRUE(screen->filters().groupFilter.isEmpty());
+  EXPECT_TRUE(screen->filters().search.isEmpty());
+  EXPECT_TRUE(waitUntil([&] { return screen->searchField()->text().isEmpty(); }));
+  EXPECT_EQ(screen->mode(), QStringLiteral("week"));
+  EXPECT_EQ(screen->selectedDay(), QDate(2026, 3, 6));
+}
+
+TEST_F(CalendarScreenTest, TheToolbarsAssigneeMenu) {
+  window->resize(300, 900);
+  show({}, 300);
+  auto* filter = window->findChildren<calendar::MultiFilter*>().at(1);
+  ASSERT_TRUE(filter->assigneeFilter());
+  filter->pressAnchor();
+  layOut();
+  ASSERT_TRUE(filter->menuOpen());
+  EXPECT_EQ(filter->menu()->findChild<QWidget*>(QStringLiteral("calendar-filter-menu-RESPONSABLE"))->width(), 268);
+  // "Otras personas" turns "Para mí" off; removing it again does not turn it back.
+  QWidget* others = filter->menu()->findChild<QWidget*>(QStringLiteral("calendar-filter-option-other_assignees"));
+  ASSERT_NE(others, nullptr);
+  QTest::mouseClick(others, Qt::LeftButton, {}, others->rect().center());
+  layOut();
+  EXPECT_FALSE(screen->filters().onlyMine);
+  EXPECT_TRUE(filter->menuOpen()) << "the menu stays open while options are picked";
+  EXPECT_EQ(filter->summary(), QStringLiteral("Otras personas (no yo)"));
+  EXPECT_EQ(scopedIds(), QStringList{}) << "every item assigned to others includes me";
+  QWidget* all = filter->menu()->findChild<QWidget*>(QStringLiteral("calendar-filter-all-RESPONSABLE"));
+  QTest::mouseClick(all, Qt::LeftButton, {}, all->rect().center());
+  layOut();
+  EXPECT_TRUE(screen->filters().assigneeFilter.isEmpty());
+  EXPECT_FALSE(screen->filters().onlyMine);
+  EXPECT_TRUE(filter->menuOpen());
+  filter->pressAnchor();
+  EXPECT_TRUE(waitUntil([&] { return !filter->menuOpen(); }));
+}
+
+TEST_F(CalendarScreenTest, ATappedRowOpensItsTask) {
+  show();
+  click(QStringLiteral("calendar-row-text-due-today"));
+  EXPECT_EQ(opened, QStringList{"due-today"});
+}
+
+TEST_F(CalendarScreenTest, ADraggedRowOpensTheScheduleDialogForTheDayItLandsOn) {
+  show();
+  QWidget* handle = find(QStringLiteral("calendar-drag-due-today"));
+  ASSERT_NE(handle, nullptr);
+  QWidget* friday = find(QStringLiteral("calendar-drop-month-2026-03-06"));
+  ASSERT_NE(friday, nullptr);
+  DragDriver pointer(window.get());
+  pointer.press(handle, handle->rect().center());
+  pointer.moveTo(friday, friday->rect().center(), 8);
+  EXPECT_TRUE(static_cast<calendar::DateTarget*>(friday)->highlighted());
+  pointer.releaseHere();
+  ASSERT_TRUE(waitUntil([&] { return !scheduled.empty(); }));
+  EXPECT_EQ(scheduled[0].taskId, QStringLiteral("due-today"));
+  EXPECT_EQ(scheduled[0].title, QStringLiteral("Informe de hoy"));
+  EXPECT_EQ(scheduled[0].day, QStringLiteral("2026-03-06"));
+
+  // The schedule button asks for no day.
+  click(QStringLiteral("calendar-schedule-due-today"));
+  ASSERT_TRUE(waitUntil([&] { return scheduled.size() == 2; }));
+  EXPECT_EQ(scheduled[1].day, std::nullopt);
+}
+
+TEST_F(CalendarScreenTest, OfflineOrFromAnEarlierSessionNothingIsScheduled) {
+  show();
+  CalendarItem item;
+  item.id = QStringLiteral("due-today");
+  item.userId = userId;
+  const std::optional<CalendarDrag> drag = screen->dragFor(item);
+  ASSERT_TRUE(drag.has_value());
+  EXPECT_TRUE(screen->canSchedule(*drag));
+  CalendarDrag stale = *drag;
+  stale.sessionKey += QStringLiteral("-old");
+  EXPECT_FALSE(screen->canSchedule(stale));
+  CalendarDrag foreign = *drag;
+  foreign.userId = otherUserId;
+  EXPECT_FALSE(screen->canSchedule(foreign));
+  CalendarDrag missing = *drag;
+  missing.taskId = QStringLiteral("no-such-task");
+  EXPECT_FALSE(screen->canSchedule(missing));
+  screen->schedule(stale, QStringLiteral("2026-03-06"));
+  EXPECT_TRUE(scheduled.empty());
+
+  controller->offline = true;
+  screen->schedule(*drag, QStringLiteral("2026-03-06"));
+  EXPECT_TRUE(scheduled.empty());
+  auto* toast = DvToast::current(window.get());
+  ASSERT_NE(toast, nullptr);
+  EXPECT_EQ(toast->message(), QStringLiteral("Conéctate a internet para programar tareas."));
+}
+
+TEST_F(CalendarScreenTest, WithoutAScheduleDialogRowsOfferNoHandle) {
+  CalendarScreenOptions options;
+  options.scheduleDialog = nullptr;
+  options.clock = &clock;
+  window->resize(1280, 900);
+  screen = new CalendarScreen(*controller, std::move(options));
+  window->layout()->addWidget(screen);
+  layOut();
+  EXPECT_NE(find(QStringLiteral("calendar-row-due-today-pending")), nullptr);
+  EXPECT_EQ(find(QStringLiteral("calendar-drag-due-today")), nullptr);
+  EXPECT_EQ(find(QStringLiteral("calendar-schedule-due-today")), nullptr);
+}
+
+TEST_F(CalendarScreenTest, GroupedRowsFoldPerPersonAndDay) {
+  await(controller->setCalendarGroupByAssignee(true));
+  show();
+  screen->selectDay(QDate(2026, 3, 6), false);
+  layOut();
+  const QString header = QStringLiteral("calendar-assignee-2026-03-06-") + userId;
+  ASSERT_NE(find(header), nullptr);
+  EXPECT_NE(find(QStringLiteral("calendar-assignee-2026-03-06-") + otherUserId), nullptr)
+      << "an item with two assignees is listed under both";
+  EXPECT_EQ(shown(QStringLiteral("calendar-row-due-friday-pending")), 2);
+  click(header);
+  EXPECT_EQ(shown(QStringLiteral("calendar-row-due-friday-pending")), 1);
+  screen->selectDay(kToday, false);
+  layOut();
+  EXPECT_EQ(shown(QStringLiteral("calendar-row-due-today-pending")), 1) << "another day's group stays open";
+}
+
+}  // namespace
+}  // namespace dravel::test
