@@ -309,6 +309,7 @@ TaskDetail::Panel::Panel(TaskDetail& detail) : d(detail) {
   errorLine->setLabel(QStringLiteral("No se pudo completar"));
   errorLine->setTone(DvTone::danger);
   errorLine->setArmDelay(kArmDelayMs);
+  errorLine->setBusyLabel(QStringLiteral("Guardando"));
   head->addWidget(errorLine);
   column->addLayout(head);
 
@@ -322,6 +323,7 @@ TaskDetail::Panel::Panel(TaskDetail& detail) : d(detail) {
   statusRowStatus->setLabel(QStringLiteral("Estado"));
   statusRowStatus->setTone(DvTone::neutral);
   statusRowStatus->setArmDelay(kArmDelayMs);
+  statusRowStatus->setBusyLabel(QStringLiteral("Guardando estado"));
   statusRowStatus->setActions({DvRowStatusAction{QStringLiteral("Actualizar estado"), [this] {
                                                    startCaught(d._controller.refresh(), "task detail refresh");
                                                  }}});
@@ -333,6 +335,7 @@ TaskDetail::Panel::Panel(TaskDetail& detail) : d(detail) {
   dateRowStatus->setLabel(QStringLiteral("Fecha límite"));
   dateRowStatus->setTone(DvTone::warning);
   dateRowStatus->setArmDelay(kArmDelayMs);
+  dateRowStatus->setBusyLabel(QStringLiteral("Guardando fecha"));
   row(QStringLiteral("Fecha límite"), "calendar", date, dateRowStatus);
   recurrence = new Slot;
   row(QStringLiteral("Repetición"), "rotate-cw", recurrence);
@@ -949,6 +952,9 @@ void TaskDetail::toggleContent() {
 }
 
 void TaskDetail::openLinkedTask(const TaskItem& linked) {
+  // A task window hands linked tasks to the main window's hub, which is not
+  // reachable from here yet.
+  if (_controller.inTaskWindow()) return;
   TaskDetailHost host;
   if (_host.onOpenInTab) {
     const std::weak_ptr<bool> alive = _alive;
