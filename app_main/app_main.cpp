@@ -19,6 +19,7 @@
 #include "app/presentation/features/groups/governance/group_performance_dialog.h"
 #include "app/presentation/features/notes/notes_panel.h"
 #include "app/presentation/features/settings/settings_screen.h"
+#include "app/presentation/features/share/group_share_dialog.h"
 #include "app/presentation/features/task_detail/task_detail_hosts.h"
 #include "app/presentation/features/task_form/task_form.h"
 #include "app/presentation/ui_scale.h"
@@ -84,6 +85,10 @@ WorkspacePresenters presentersFor(DravelController& controller, bool demo) {
   };
   presenters.openSettings = [&controller, demo, settings](QWidget* context, int initialSection) {
     startCaught(showSettingsDialog(context, controller, demo, initialSection, settings), "settings dialog");
+  };
+  presenters.showGroupShare = [&controller](QWidget* context, const TaskGroup& group) {
+    startCaught(showGroupShareDialog(context, controller, QStringLiteral("group"), group.id, group.title),
+                "share dialog");
   };
   presenters.showGroupPerformance = [&controller](QWidget* context, const TaskGroup& group) {
     startCaught(showGroupPerformanceDialog(context, controller, group), "group performance dialog");

@@ -6,13 +6,8 @@
 #include <QApplication>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTemporaryDir>
 #include <QVBoxLayout>
 
-#include "app/data/http/http_dravel_repository.h"
-#include "app/data/http/server_oauth.h"
-#include "app/data/store/encrypted_workspace_store.h"
-#include "app/platform/memory_secret_store.h"
 #include "app/presentation/features/account/account_deletion_dialog.h"
 #include "app/presentation/features/account/registration_form.h"
 #include "app/presentation/features/settings/settings_catalogue.h"
@@ -22,8 +17,8 @@
 #include "app/ui/overlays/dv_overlay.h"
 #include "tests/support/local_workspace_server.h"
 #include "tests/support/screenshot_support.h"
+#include "tests/support/screenshot_workspace.h"
 #include "tests/support/test_support.h"
-#include "tests/support/workspace_load_routes.h"
 
 using namespace dravel;
 
@@ -50,22 +45,10 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);
   test::ShotWriter write(test::screenshotFolder(argc, argv));
-  test::LocalWorkspaceServer server;
-  server.start();
-  const QString email = QStringLiteral("ana@example.com");
-  const QString password = QStringLiteral("secreto");
-  test::seedSampleWorkspace(server, server.addAccount(email, password, QStringLiteral("Ana Martínez")), 6);
-
-  QTemporaryDir storeFolder;
-  const auto secrets = std::make_shared<MemorySecretStore>();
   // With the browser sign-in offered, so that the social block shows both buttons.
-  auto oauth = std::make_shared<ServerOAuth>(QUrl(server.origin()));
-  auto repository = std::make_shared<HttpDravelRepository>(
-      secrets, HttpDravelRepository::SignInOptions{false, oauth}, server.origin());
-  DravelControllerOptions options;
-  options.workspaceOrigin = QUrl(server.origin());
-  options.workspaceStore = std::make_shared<EncryptedWorkspaceStore>(storeFolder.path(), secrets);
-  DravelController controller(repository, options);
+  test::ScreenshotWorkspace workspace(6, true);
+  test::LocalWorkspaceServer& server = workspace.server;
+  DravelController& controller = *workspace.controller;
 
   for (const QString theme : {QStringLiteral("light"), QStringLiteral("dark")}) {
     for (const int width : {1280, 600}) {
@@ -88,7 +71,7 @@ int main(int argc, char** argv) {
       delete form;
 
       // Signed in: the profile with the danger zone, and the deletion dialog.
-      test::await(controller.login(email, password));
+      workspace.signIn();
       startCaught(showSettingsDialog(&window, controller, false, kSettingsProfile), "settings in screenshots");
       test::waitUntil([&] { return window.findChild<SettingsScreen*>() != nullptr; });
       test::settleForShot();
