@@ -53,7 +53,8 @@ constexpr auto kUncertain = "No se pudo confirmar el último cambio. Actualiza l
 constexpr auto kDraftUnsaved = "No se pudo guardar el borrador de la repetición en este dispositivo.";
 
 // An icon and a label in one colour, as narrow as they allow.
-QWidget* propValue(const TaskDetailVisual& visual, const QString& label, QWidget* parent = nullptr) {
+QWidget* propValue(const TaskDetailVisual& visual, const QString& label, QWidget* parent = nullptr,
+                   bool opens = false) {
   auto* box = new QWidget(parent);
   auto* row = new QHBoxLayout(box);
   row->setContentsMargins(0, 0, 0, 0);
@@ -63,6 +64,12 @@ QWidget* propValue(const TaskDetailVisual& visual, const QString& label, QWidget
   text->setColor(visual.color);
   text->setMaxLines(1);
   row->addWidget(text, 0, Qt::AlignVCenter);
+  // A value that opens a menu ends in a small faint chevron.
+  if (opens) {
+    auto* chevron = new DravelIcon(QStringLiteral("chevron-down"), 14, QColor(), box);
+    dvFollowEnvironment(chevron, [chevron] { chevron->setColor(DravelPalette::of(chevron).textFaint); });
+    row->addWidget(chevron, 0, Qt::AlignVCenter);
+  }
   row->addStretch(1);
   return box;
 }
@@ -439,7 +446,7 @@ void TaskDetail::Panel::sync(const TaskItem& task) {
   const bool expandShown = d._host.onOpenInTab && !d._host.onClose;
   expand->put(expandShown ? QStringLiteral("1") : QString(), [&]() -> QWidget* {
     if (!expandShown) return nullptr;
-    auto* button = paperAction(QStringLiteral("maximize-2"), QStringLiteral("Abrir en pestaña"));
+    auto* button = paperAction(QStringLiteral("maximize"), QStringLiteral("Abrir en pestaña"));
     button->setObjectName(QStringLiteral("task-detail-expand"));
     return button;
   });
@@ -457,7 +464,7 @@ void TaskDetail::Panel::sync(const TaskItem& task) {
   status->put(boolKey({structure}) + statusLabelText + statusVisual.icon + statusVisual.color.name(), [&] {
     if (!structure) return propValue(statusVisual, statusLabelText);
     auto* menu = new DvMenuButton([this, statusVisual, statusLabelText](QWidget* parent, DvMenuButton::Open open) {
-      auto* face = new PaperBare(propValue(statusVisual, statusLabelText), std::move(open), parent);
+      auto* face = new PaperBare(propValue(statusVisual, statusLabelText, nullptr, true), std::move(open), parent);
       face->setToolTip(QStringLiteral("Cambiar estado"));
       return face;
     });
@@ -474,7 +481,7 @@ void TaskDetail::Panel::sync(const TaskItem& task) {
   urgency->put(boolKey({structure}) + task.urgency.value_or(QStringLiteral("-")) + urgencyVisual.color.name(), [&] {
     if (!structure) return propValue(urgencyVisual, urgencyLabel);
     auto* menu = new DvMenuButton([urgencyVisual, urgencyLabel](QWidget* parent, DvMenuButton::Open open) {
-      auto* face = new PaperBare(propValue(urgencyVisual, urgencyLabel), std::move(open), parent);
+      auto* face = new PaperBare(propValue(urgencyVisual, urgencyLabel, nullptr, true), std::move(open), parent);
       face->setToolTip(QStringLiteral("Cambiar urgencia"));
       return face;
     });

@@ -7,7 +7,7 @@ namespace dravel::test {
 namespace {
 
 TEST(TaskContentBoxTest, HeightsFollowTheScreenWhenCleanElse150) {
-  for (const auto [screen, clean, height] :
+  for (const auto& [screen, clean, height] :
        {std::tuple{1000, true, 550}, {500, true, 320}, {1400, true, 640}, {1000, false, 150}, {300, false, 150}})
     EXPECT_EQ(taskContentBoxHeight(screen, clean), height) << screen << " " << clean;
 }

@@ -9,6 +9,7 @@
 
 #include "app/data/demo/fixture_dravel_repository.h"
 #include "app/presentation/features/task_detail/task_detail_hosts.h"
+#include "app/presentation/workspace/workspace_tab_session.h"
 #include "app/state/controller/dravel_controller.h"
 #include "tests/support/screenshot_support.h"
 #include "tests/support/test_support.h"

@@ -12,6 +12,7 @@
 #include "app/state/tasks/task_schedule_controller.h"
 #include "app/ui/controls/dv_select.h"
 #include "app/ui/controls/dv_status.h"
+#include "app/ui/controls/dv_toggles.h"
 #include "tests/presentation/features/task_detail/task_detail_fixture.h"
 
 namespace dravel::test {
@@ -105,20 +106,24 @@ class TaskDetailTest : public DetailFixture {
 TEST_F(TaskDetailTest, InATaskWindowItLoadsAtStartAndFollowsTheEditCapability) {
   const QString id = taskId(1);
   signInTaskWindow(id);
+  auto& taskWindow = static_cast<TaskWindowController&>(*controller);
+  taskWindow.edit = true;
   TaskDetail* detail = inTab(id);
+  // Never a pending create in a task window: the controllers load at once.
   ASSERT_TRUE(waitUntil([&] { return detail->schedule().loaded(); }));
   EXPECT_EQ(taskReads(id), 1);
+  EXPECT_TRUE(find<QWidget>(detail, QStringLiteral("task-detail-edit")));
+  EXPECT_TRUE(find<QWidget>(detail, QStringLiteral("task-detail-status-menu")));
+  EXPECT_EQ(find<DvIconButton>(detail, QStringLiteral("task-detail-notes"))->toolTip(),
+            QStringLiteral("Abrir notas en la ventana principal"));
   // "edit" false: the structure rows are read-only and "Editar tarea" is absent.
+  taskWindow.edit = false;
+  controller->_notify();
+  settle();
   EXPECT_FALSE(find<QWidget>(detail, QStringLiteral("task-detail-edit")));
   EXPECT_FALSE(find<QWidget>(detail, QStringLiteral("task-detail-status-menu")));
   EXPECT_FALSE(find<QWidget>(detail, QStringLiteral("task-detail-group")));
-  EXPECT_EQ(find<DvIconButton>(detail, QStringLiteral("task-detail-notes"))->toolTip(),
-            QStringLiteral("Abrir notas en la ventana principal"));
-  static_cast<TaskWindowController&>(*controller).edit = true;
-  controller->_notify();
-  settle();
-  EXPECT_TRUE(find<QWidget>(detail, QStringLiteral("task-detail-edit")));
-  EXPECT_TRUE(find<QWidget>(detail, QStringLiteral("task-detail-status-menu")));
+  EXPECT_FALSE(find<DvSwitch>(detail, QStringLiteral("task-detail-blocked-switch"))->interactive());
 }
 
 TEST_F(TaskDetailTest, AnUncertainWriteLocksTheRowsAndOffersARefresh) {
