@@ -2,6 +2,7 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <QDebug>
 #include <QDir>
 #include <QFile>
 #include <QStandardPaths>
@@ -121,5 +122,26 @@ void setAppStorageDirectoryOverride(const QString& path) {
 }
 
 void waitForSyncDiagLog() { appendPool().waitForDone(); }
+
+namespace {
+
+QCoro::Task<> caught(QCoro::Task<> task, const char* what) {
+  try {
+    co_await std::move(task);
+  } catch (const std::exception& failure) {
+    qWarning().noquote() << QStringLiteral("%1: %2").arg(QLatin1String(what),
+                                                         QString::fromUtf8(failure.what()));
+  } catch (...) {
+    qWarning().noquote() << QLatin1String(what);
+  }
+}
+
+}  // namespace
+
+void startCaught(QCoro::Task<> task, const char* what) {
+  // The wrapper starts at once and owns `task`.
+  auto running = caught(std::move(task), what);
+  Q_UNUSED(running);
+}
 
 }  // namespace dravel

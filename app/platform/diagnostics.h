@@ -10,6 +10,10 @@ namespace dravel {
 // with a local timestamp to sync_diag.log; never throws, never waits.
 void syncDiag(const QString& message);
 
+// Starts `task` without waiting; what it throws is written to the diagnostic
+// output with `what`, never rethrown (nothing reaches the event loop).
+void startCaught(QCoro::Task<> task, const char* what);
+
 // "PERF <message> t=<ms since epoch>" on standard output; never throws.
 void perf(const QString& message);
 

@@ -7,6 +7,7 @@
 #include "app/presentation/login_screen.h"
 #include "app/presentation/root_views.h"
 #include "app/presentation/view_support.h"
+#include "app/ui/ai/dv_ai_signal_scope.h"
 #include "app/ui/controls/dv_button.h"
 #include "app/ui/foundation/dv_environment.h"
 
@@ -81,7 +82,18 @@ void DravelApp::sync() {
   if (_mode == RootMode::signedIn) {
     discard(_login);
     showScreen(_signedIn, [this] {
-      return new WorkspaceScreen(_controller, _demo, _externalActions, _presenters, _services, this);
+      auto* screen = new WorkspaceScreen(_controller, _demo, _externalActions, _presenters, _services, this);
+      // Every AI-signal control inside the workspace reads the window's signals through it.
+      DvAiSignalScope& scope = DvAiSignalScope::attach(screen);
+      scope.setTaskTitleById([&controller = _controller](const QString& taskId) -> std::optional<QString> {
+        const TaskItem* task = controller.tasks.byId(taskId);
+        return task ? std::optional<QString>(task->title) : std::nullopt;
+      });
+      scope.setSubtaskTitleById([&controller = _controller](const QString& taskId, const QString& subtaskId) {
+        return controller.aiSignalSubtaskTitleById(taskId, subtaskId);
+      });
+      scope.setController(&_controller.taskSignals());
+      return screen;
     });
     return;
   }

@@ -1,18 +1,16 @@
 #include "app/presentation/legal_notice.h"
 
-#include <QClipboard>
-#include <QGuiApplication>
 #include <QLabel>
 #include <QPointer>
 #include <QVBoxLayout>
 
-#include "app/platform/external_links.h"
 #include "app/presentation/view_support.h"
 #include "app/ui/controls/dv_button.h"
 #include "app/ui/controls/dv_flow_layout.h"
 #include "app/ui/foundation/dv_environment.h"
 #include "app/ui/foundation/dv_text.h"
 #include "app/ui/foundation/dv_tokens.h"
+#include "app/ui/overlays/dv_link.h"
 #include "app/ui/overlays/dv_overlay.h"
 #include "app/ui/overlays/dv_toast.h"
 
@@ -33,19 +31,8 @@ QString link(const QString& href, const QString& text, const QColor& color, bool
 }  // namespace
 
 QCoro::Task<> openLegalLink(QWidget* context, QString url) {
-  // Taken before waiting: the screen may be gone when the answer comes.
-  QPointer<QWidget> guard(context);
-  QPointer<DvOverlayStack> overlay(DvOverlayStack::of(context));
-  const DravelPalette palette = DravelPalette::of(context);
-  auto opening = ExternalLinks::open(url);
-  const bool opened = co_await std::move(opening);
-  if (opened) co_return;
-  QGuiApplication::clipboard()->setText(url);
-  if (!guard && !overlay) co_return;
-  DvToastOptions options;
-  options.overlay = overlay.data();
-  options.palette = palette;
-  DvToast::show(guard ? guard.data() : overlay->window(), QString::fromUtf8(kCopiedLink) + url, options);
+  const QString copied = QString::fromUtf8(kCopiedLink) + url;
+  co_await dvOpenOrCopyLink(context, std::move(url), copied);
 }
 
 LegalNotice::LegalNotice(QWidget* parent) : QWidget(parent), _label(new QLabel(this)) {

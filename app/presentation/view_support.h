@@ -7,6 +7,8 @@
 #include <QObject>
 #include <functional>
 
+#include "app/platform/diagnostics.h"
+
 namespace dravel {
 
 // Runs `sync` once on the next turn of the event loop however often
@@ -23,9 +25,5 @@ class SyncScheduler final : public QObject {
   std::function<void()> _sync;
   bool _pending = false;
 };
-
-// Starts `task` without waiting; what it throws is written to the diagnostic
-// output with `what`, never rethrown.
-void startCaught(QCoro::Task<> task, const char* what);
 
 }  // namespace dravel

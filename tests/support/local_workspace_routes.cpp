@@ -21,6 +21,7 @@ void installWorkspaceRoutes(LocalWorkspaceServer& server) {
   installDocumentRoutes(server);
   installReminderRoutes(server);
   installTimerRoutes(server);
+  installTaskSignalRoutes(server);
   installConnectionRoutes(server);
 }
 

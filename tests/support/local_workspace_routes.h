@@ -39,6 +39,8 @@ void installDocumentRoutes(LocalWorkspaceServer& server);
 void installReminderRoutes(LocalWorkspaceServer& server);
 // The account's shared timer (timer_routes.h).
 void installTimerRoutes(LocalWorkspaceServer& server);
+// The AI signals and their dismissal (task_signal_routes.h).
+void installTaskSignalRoutes(LocalWorkspaceServer& server);
 // The external calendar's state and the assistants' tokens, read only.
 void installConnectionRoutes(LocalWorkspaceServer& server);
 

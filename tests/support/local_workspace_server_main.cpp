@@ -8,6 +8,7 @@
 #include <cstdio>
 
 #include "tests/support/local_workspace_server.h"
+#include "tests/support/task_signal_routes.h"
 #include "tests/support/workspace_load_routes.h"
 
 namespace {
@@ -66,7 +67,9 @@ int main(int argc, char** argv) {
       return 2;
     }
     // Each account starts with a sample workspace to load.
-    dravel::test::seedSampleWorkspace(server, server.addAccount(parts[0], parts[1], parts[2]));
+    const QString userId = server.addAccount(parts[0], parts[1], parts[2]);
+    dravel::test::seedSampleWorkspace(server, userId);
+    dravel::test::seedSampleTaskSignals(server, userId);
   }
   if (parser.isSet(sessionsOption)) keepSessions(server, parser.value(sessionsOption));
   bool portOk = false;

@@ -2,6 +2,8 @@
 
 #include <cstring>
 
+#include "app/models/json/same_bytes.h"
+
 namespace dravel::json {
 
 namespace {
@@ -46,6 +48,7 @@ SharedTexts::SharedTexts()
     : _keys(new char[kSlotCount * kMaxSharedBytes]),
       _lengths(kSlotCount, kEmpty),
       _values(kSlotCount),
+      _sightings(kSlotCount, 0),
       _outer(_current) {
   _current = this;
 }
@@ -53,16 +56,23 @@ SharedTexts::SharedTexts()
 SharedTexts::~SharedTexts() { _current = _outer; }
 
 QString SharedTexts::text(std::string_view utf8) {
-  const std::size_t slot = hashOf(utf8) & (kSlotCount - 1);
+  const std::uint64_t hash = hashOf(utf8);
+  const std::size_t slot = hash & (kSlotCount - 1);
   char* key = _keys.get() + slot * kMaxSharedBytes;
-  const bool same =
-      _lengths[slot] == utf8.size() && (utf8.empty() || std::memcmp(key, utf8.data(), utf8.size()) == 0);
-  if (!same) {
-    if (!utf8.empty()) std::memcpy(key, utf8.data(), utf8.size());
-    _lengths[slot] = static_cast<std::uint8_t>(utf8.size());
-    _values[slot] = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+  if (_lengths[slot] == utf8.size() && sameBytes(std::string_view(key, utf8.size()), utf8)) return _values[slot];
+  QString value = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
+  // A value takes its slot over only when met there twice in a row: the
+  // ids every row has once would otherwise keep pushing out the shared
+  // values, each time releasing the old one from memory long since cold.
+  const auto sighting = static_cast<std::uint32_t>(hash);
+  if (_sightings[slot] != sighting) {
+    _sightings[slot] = sighting;
+    return value;
   }
-  return _values[slot];
+  if (!utf8.empty()) std::memcpy(key, utf8.data(), utf8.size());
+  _lengths[slot] = static_cast<std::uint8_t>(utf8.size());
+  _values[slot] = value;
+  return value;
 }
 
 }  // namespace dravel::json

@@ -31,10 +31,12 @@ class SharedTexts {
 
  private:
   // One value per slot, by hash, with a copy of its bytes; a colliding
-  // value takes the slot over.
+  // value met twice in a row takes the slot over.
   std::unique_ptr<char[]> _keys;
   std::vector<std::uint8_t> _lengths;
   std::vector<QString> _values;
+  // The hash of the last value that missed each slot.
+  std::vector<std::uint32_t> _sightings;
   SharedTexts* _outer;
   static thread_local SharedTexts* _current;
 };

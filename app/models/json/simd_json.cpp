@@ -96,9 +96,31 @@ Json SimdRef::toJson() const { return treeOf(_element); }
 
 void SimdRef::index() const {
   const simdjson::dom::object fields = _element.get_object().value_unsafe();
-  _fields.reserve(fields.size());
-  for (const simdjson::dom::key_value_pair field : fields) _fields.push_back({field.key, field.value});
-  _indexed = true;
+  // The parser keeps the count, saturated like an array's; past it the table grows as it fills.
+  std::size_t capacity = 4;
+  while (capacity < fields.size() + fields.size() / 3 + 1) capacity *= 2;
+  _fields.assign(capacity, Field{});
+  std::size_t count = 0;
+  for (const simdjson::dom::key_value_pair field : fields) {
+    if ((count + 1) * 4 > _fields.size() * 3) grow();
+    std::size_t slot = slotOf(field.key, _fields.size());
+    while (_fields[slot].key.data() != nullptr && !sameBytes(_fields[slot].key, field.key))
+      slot = (slot + 1) & (_fields.size() - 1);
+    // Of a repeated key the last value counts.
+    if (_fields[slot].key.data() == nullptr) ++count;
+    _fields[slot] = {field.key, field.value};
+  }
+}
+
+void SimdRef::grow() const {
+  std::vector<Field> old(_fields.size() * 2);
+  old.swap(_fields);
+  for (const Field& field : old) {
+    if (field.key.data() == nullptr) continue;
+    std::size_t slot = slotOf(field.key, _fields.size());
+    while (_fields[slot].key.data() != nullptr) slot = (slot + 1) & (_fields.size() - 1);
+    _fields[slot] = field;
+  }
 }
 
 SimdDocument::Outcome SimdDocument::parse(std::string_view text, bool padded) {

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "app/models/json/json_value.h"
+#include "app/models/json/same_bytes.h"
 
 namespace dravel::json {
 
@@ -33,12 +34,13 @@ class SimdRef {
   [[nodiscard]] double number() const;
   [[nodiscard]] std::optional<SimdRef> find(std::string_view key) const {
     if (!isObject()) return std::nullopt;
-    if (!_indexed) index();
-    // From the end: of a repeated key the last value counts.
-    for (auto field = _fields.rbegin(); field != _fields.rend(); ++field) {
-      if (field->key == key) return SimdRef(field->value);
+    if (_fields.empty()) index();
+    const std::size_t mask = _fields.size() - 1;
+    for (std::size_t slot = slotOf(key, _fields.size());; slot = (slot + 1) & mask) {
+      const Field& field = _fields[slot];
+      if (field.key.data() == nullptr) return std::nullopt;
+      if (sameBytes(field.key, key)) return SimdRef(field.value);
     }
-    return std::nullopt;
   }
   [[nodiscard]] std::size_t size() const;
   [[nodiscard]] auto elements() const {
@@ -52,19 +54,40 @@ class SimdRef {
  private:
   using Type = simdjson::dom::element_type;
   [[nodiscard]] Type type() const { return _element.type(); }
-  // The members of an object in one array, made at its first lookup: a
-  // reader looks up a row's keys one after another, and walking the
-  // document's fields for each costs far more.
+  // The members of an object in a small open-addressed table, made at its
+  // first lookup: a reader looks up a row's keys one after another, many of
+  // them absent, and walking the document's fields, or even a list of
+  // them, for each costs far more.
   void index() const;
+  // Twice the slots, for an object longer than its kept count.
+  void grow() const;
 
   struct Field {
+    // Null in an empty slot.
     std::string_view key;
     simdjson::dom::element value;
   };
 
+  // The start slot of `key` in a table of `tableSize` slots: from its length and
+  // three of its bytes, which tell a row's keys apart, unless the object is
+  // so large that keys alike in those would make the table a list.
+  [[nodiscard]] static std::size_t slotOf(std::string_view key, std::size_t tableSize) {
+    const std::size_t n = key.size();
+    std::uint64_t word = n;
+    if (tableSize > kShortTable) {
+      for (const char c : key) word = (word ^ static_cast<unsigned char>(c)) * 0x100000001b3ull;
+    } else if (n > 0) {
+      const auto byte = [&](std::size_t at) { return static_cast<std::uint64_t>(static_cast<unsigned char>(key[at])); };
+      word |= byte(0) << 8 | byte(n / 2) << 16 | byte(n - 1) << 24;
+    }
+    return static_cast<std::size_t>((word * 0x9e3779b97f4a7c15ull) >> 32) & (tableSize - 1);
+  }
+  static constexpr std::size_t kShortTable = 256;
+
   simdjson::dom::element _element;
+  // A power of two of slots, a quarter of them or more empty; no slots
+  // until the first lookup.
   mutable std::vector<Field> _fields;
-  mutable bool _indexed = false;
 };
 
 // One parse of a text, refusing documents nested deeper than kMaxJsonDepth.

@@ -53,7 +53,7 @@ CalendarItem CalendarItem::read(const V& row) {
   item.id = requiredString(row, keys::id);
   item.userId = requiredString(row, keys::userId);
   item.title = stringOr(row, keys::title, QString());
-  item.status = stringOr(row, keys::status, QString::fromLatin1(kStatusPending));
+  item.status = stringOr(row, keys::status, pendingStatus());
   item.dueDate = stringOrNull(row, keys::dueDate);
   item.dueTime = stringOrNull(row, keys::dueTime);
   item.dueTimeZone = stringOrNull(row, keys::dueTimeZone);

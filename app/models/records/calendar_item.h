@@ -19,7 +19,7 @@ struct CalendarItem {
   QString id;
   QString userId;
   QString title;
-  QString status = QString::fromLatin1(kStatusPending);
+  QString status = pendingStatus();
   std::optional<QString> dueDate;
   std::optional<QString> dueTime;
   std::optional<QString> dueTimeZone;

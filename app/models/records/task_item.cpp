@@ -103,7 +103,7 @@ Subtask Subtask::read(const V& row) {
   Subtask subtask;
   subtask.id = requiredString(row, keys::id);
   subtask.title = stringOr(row, keys::title, QString());
-  subtask.status = stringOr(row, keys::status, QString::fromLatin1(kStatusPending));
+  subtask.status = stringOr(row, keys::status, pendingStatus());
   subtask.parentTaskId = stringOrNull(row, keys::parentTaskId);
   subtask.description = stringOrNull(row, keys::description);
   subtask.urgency = stringOrNull(row, keys::urgency);
@@ -175,7 +175,7 @@ TaskItem TaskItem::read(const V& row) {
   task.id = requiredString(row, keys::id);
   task.userId = requiredString(row, keys::userId);
   task.title = stringOr(row, keys::title, QString());
-  task.status = stringOr(row, keys::status, QString::fromLatin1(kStatusPending));
+  task.status = stringOr(row, keys::status, pendingStatus());
   task.customStatusId = stringOrNull(row, keys::customStatusId);
   task.groupId = stringOrNull(row, keys::groupId);
   task.sprintId = stringOrNull(row, keys::sprintId);

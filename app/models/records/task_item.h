@@ -17,6 +17,9 @@ inline constexpr char kStatusPending[] = "pending";
 inline constexpr char kStatusInProgress[] = "in_progress";
 inline constexpr char kStatusCompleted[] = "completed";
 inline constexpr char kStatusTrash[] = "trash";
+// kStatusPending as a text of static data: every row read starts from it,
+// and a copy of it allocates nothing.
+[[nodiscard]] inline QString pendingStatus() { return QStringLiteral("pending"); }
 
 inline constexpr char kRecurrenceUnitDay[] = "day";
 inline constexpr char kRecurrenceUnitWeek[] = "week";
@@ -42,7 +45,7 @@ struct RecurrenceRule {
 struct Subtask {
   QString id;
   QString title;
-  QString status = QString::fromLatin1(kStatusPending);
+  QString status = pendingStatus();
   std::optional<QString> parentTaskId;
   std::optional<QString> description;
   std::optional<QString> urgency;
@@ -96,7 +99,7 @@ struct TaskItem {
   QString id;
   QString userId;
   QString title;
-  QString status = QString::fromLatin1(kStatusPending);
+  QString status = pendingStatus();
   std::optional<QString> customStatusId;
   std::optional<QString> groupId;
   std::optional<QString> sprintId;

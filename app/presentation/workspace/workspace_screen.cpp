@@ -8,6 +8,7 @@
 #include "app/data/write_drafts.h"
 #include "app/platform/external_actions.h"
 #include "app/platform/local_notification_service.h"
+#include "app/presentation/features/ai_signals/ai_signals_fab.h"
 #include "app/presentation/view_support.h"
 #include "app/presentation/workspace/workspace_shared_timer.h"
 #include "app/presentation/workspace/workspace_tab_session.h"
@@ -146,14 +147,9 @@ WorkspaceScreen::~WorkspaceScreen() {
 }
 
 void WorkspaceScreen::_syncAiFabShown() {
-  bool shown = false;
-  for (const TaskSignal& signal : _controller.taskSignals().signalList()) {
-    if (_taskTitleById(signal.taskId)) {
-      shown = true;
-      break;
-    }
-  }
-  _aiFabShown->set(shown);
+  _aiFabShown->set(!aiSignalsVisible(_controller.taskSignals(), [this](const QString& taskId) {
+                      return _taskTitleById(taskId);
+                    }).empty());
 }
 
 const TaskItem* WorkspaceScreen::_taskById(const QString& taskId) const {

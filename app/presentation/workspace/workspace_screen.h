@@ -31,6 +31,7 @@ namespace dravel {
 class WorkflowDrag;
 
 class AiSignalPrefs;
+class AiSignalsFab;
 class CanvasGroupDrag;
 class CanvasInvitationsButton;
 class CanvasView;
@@ -138,6 +139,7 @@ class WorkspaceScreen final : public QWidget, private CanvasHost {
   [[nodiscard]] double mobileNavInset() const { return _mobileNavInset; }
   [[nodiscard]] double bottomInset() const { return _bottomInset; }
   [[nodiscard]] WorkspaceFlag& aiFabShown() { return *_aiFabShown; }
+  [[nodiscard]] AiSignalsFab* aiSignalsFab() const { return _aiFab; }
   [[nodiscard]] WorkspaceFlag& scrollingDown() { return *_scrollingDown; }
   [[nodiscard]] QSet<WorkflowRef>& workflowSelection() { return _workflowSelection; }
   [[nodiscard]] const std::optional<QString>& calendarMode() const { return _calendarMode; }
@@ -326,6 +328,7 @@ class WorkspaceScreen final : public QWidget, private CanvasHost {
   WorkspaceBottomOverlay* _bottomOverlay;
   ZenChrome* _bottomChrome;
   QWidget* _floating;
+  AiSignalsFab* _aiFab = nullptr;
   WorkspaceSharedTimer* _sharedTimer = nullptr;
   EntityTabLayer* _entityLayer;
 };

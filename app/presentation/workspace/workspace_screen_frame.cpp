@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "app/presentation/common_views.h"
+#include "app/presentation/features/ai_signals/ai_signals_fab.h"
 #include "app/presentation/features/calendar/calendar_screen.h"
 #include "app/presentation/features/canvas/canvas_model.h"
 #include "app/presentation/features/canvas/canvas_view.h"
@@ -122,6 +123,24 @@ void WorkspaceScreen::_buildFrame() {
                                           {_floating, [this](const TaskItem& task) { openTask(task); },
                                            [this] { _layout(); }, _notifications, &_controller._clock},
                                           this);
+  AiSignalsFab::Sources fabSources;
+  fabSources.taskTitleById = [this](const QString& taskId) { return _taskTitleById(taskId); };
+  fabSources.subtaskTitleById = [this](const QString& taskId, const QString& subtaskId) {
+    return _controller.aiSignalSubtaskTitleById(taskId, subtaskId);
+  };
+  fabSources.openTask = [this](const QString& taskId) {
+    if (const TaskItem* task = _taskById(taskId)) clickTask(*task);
+  };
+  _aiFab = new AiSignalsFab(_controller.taskSignals(), std::move(fabSources), DvMotion::clock());
+  floatingColumn->insertWidget(0, _aiFab, 0, Qt::AlignRight);
+  // The column is as wide as the wider button; both keep to its right edge.
+  if (_sharedTimer->button()) floatingColumn->setAlignment(_sharedTimer->button(), Qt::AlignRight);
+  _aiFab->setCollapsed(_scrollingDown->value());
+  connect(_scrollingDown, &WorkspaceFlag::changed, _aiFab, &AiSignalsFab::setCollapsed);
+  _aiFab->setOnResized([this] {
+    QMetaObject::invokeMethod(
+        this, [this] { _layout(); }, Qt::QueuedConnection);
+  });
 
   _entityLayer = new EntityTabLayer(
       _controller, *_session, _presenters, [this](const TaskItem& task) { openTask(task); }, _content);
@@ -274,6 +293,9 @@ void WorkspaceScreen::_layout() {
   _bottomChrome->setGeometry(0, area.height() - bottomHeight, w, bottomHeight);
   const FloatingSlot slot = floatingSlot(_desktop());
   if (_sharedTimer) _sharedTimer->setShown(slot.timer);
+  // The gap above the timer button, while that button stands below.
+  const bool timerBelow = _sharedTimer && _sharedTimer->button() && slot.timer;
+  _aiFab->setBottomOffset(timerBelow ? kAiButtonGap : 0);
   _floating->layout()->invalidate();
   const QSize floating = _floating->sizeHint().expandedTo(QSize(0, 0));
   _floating->setGeometry(w - static_cast<int>(slot.right) - floating.width(),

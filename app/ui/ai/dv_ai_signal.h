@@ -2,7 +2,7 @@
 // count: it pulses when the signal has just arrived, opens it on a tap and,
 // when its owner allows, dismisses it when held for 2 s. And the signal's
 // icon, which turns while an assistant works. And the wrapper of a task's or
-// subtask's title, for now the plain title alone.
+// subtask's title that carries their pills.
 #pragma once
 
 #include <QPointF>
@@ -173,32 +173,68 @@ class DvAiSignalPill final : public DvPressable {
   QPointer<Motion> _motion;
 };
 
-// Wraps the plain title view `child` of a task (or one of its subtasks);
-// takes `child`.
+class DvAiSignalScope;
+class DvAiTaskChips;
+class DvHitSlop;
+
+// Wraps the plain title view `child` of a task (or one of its subtasks) and
+// appends the subtask's pill, or the task's group pills, when they fit; takes
+// `child`. Without a controller it uses the one of the AI-signal scope.
 class DvAiSignalTitle final : public QWidget {
   Q_OBJECT
 
  public:
+  static constexpr double kGap = 6;
+  struct Cap {
+    double maximum;
+    double minimum;
+    double fraction;
+  };
+  static constexpr Cap kSubtaskCap{130, 18, 0.5};
+  static constexpr Cap kChipsCap{220, 34, 0.55};
+  // The widest the pill may be in `available` logical pixels (none:
+  // unbounded), or none when it does not fit at all.
+  [[nodiscard]] static std::optional<double> pillCap(Cap cap, std::optional<double> available);
+
   DvAiSignalTitle(std::optional<QString> taskId, std::optional<QString> subtaskId,
                   std::optional<QString> title, QWidget* child, TaskSignalsController* controller = nullptr,
                   bool taskChips = false, QWidget* parent = nullptr);
 
+  // The owner's rebuild with another task, subtask or title.
+  void setIds(std::optional<QString> taskId, std::optional<QString> subtaskId, std::optional<QString> title);
   [[nodiscard]] QWidget* child() const { return _child; }
   [[nodiscard]] const std::optional<QString>& taskId() const { return _taskId; }
+  // The pill or chips shown now, else null.
+  [[nodiscard]] DvAiSignalPill* pill() const;
+  [[nodiscard]] DvAiTaskChips* chips() const;
 
   [[nodiscard]] QSize sizeHint() const override;
   [[nodiscard]] QSize minimumSizeHint() const override;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
+  void resolve();
+  void rebuild();
+  void place();
+  [[nodiscard]] QWidget* trailing() const;
+  void openDetail(const TaskSignal& signal);
+
   std::optional<QString> _taskId;
   std::optional<QString> _subtaskId;
   std::optional<QString> _title;
   QPointer<QWidget> _child;
+  QPointer<TaskSignalsController> _given;
   QPointer<TaskSignalsController> _controller;
+  QPointer<DvAiSignalScope> _scope;
   bool _taskChips;
+  QMetaObject::Connection _changed;
+  QMetaObject::Connection _scopeChanged;
+  QPointer<DvHitSlop> _slop;
+  QPointer<DvAiSignalPill> _pill;
+  QPointer<DvAiTaskChips> _chips;
 };
 
 }  // namespace dravel

@@ -7,8 +7,10 @@
 #include <array>
 
 #include "app/state/signals/ai_effect_registry.h"
+#include "app/state/signals/task_signals_controller.h"
 #include "app/ui/ai/dv_ai_effects.h"
 #include "app/ui/ai/dv_ai_signal.h"
+#include "app/ui/ai/dv_ai_signal_views.h"
 #include "app/ui/ai/dv_ai_text.h"
 #include "app/ui/controls/dv_button.h"
 #include "app/ui/controls/dv_label.h"
@@ -263,9 +265,63 @@ QWidget* pillsSection() {
        flowRow({captioned(spinning, "working icon"), captioned(still, "needs review icon")}, 14)});
 }
 
+// A controller of its own with a few signals, kept for the gallery's life.
+TaskSignalsController& gallerySignals() {
+  static TaskSignalsController* controller = [] {
+    auto* made = new TaskSignalsController([](const TaskSignal&) {}, []() -> RequestFunction { return {}; });
+    const auto put = [made](const char* id, const char* task, const char* kind, const char* subtask) {
+      Json signal{{"id", id},
+                  {"taskId", task},
+                  {"kind", kind},
+                  {"message", "Mensaje del asistente"},
+                  {"sourceLabel", "Asistente"}};
+      if (subtask) signal["subtaskId"] = subtask;
+      made->applyEvent(
+          Json{{"taskId", task}, {"subtaskId", subtask ? Json(subtask) : Json()}, {"signal", signal}});
+    };
+    put("g1", "t1", "needs_review", nullptr);
+    put("g2", "t1", "waiting_reply", "t1-a");
+    put("g3", "t2", "working", nullptr);
+    put("g4", "t2", "blocked", "t2-a");
+    put("g5", "t2", "done_fyi", "t2-b");
+    return made;
+  }();
+  return *controller;
+}
+
+std::optional<QString> galleryTitle(const QString& id) {
+  if (id == QLatin1String("t1")) return QStringLiteral("Revisar la propuesta");
+  if (id == QLatin1String("t2")) return QStringLiteral("Entrega al cliente");
+  return std::nullopt;
+}
+
+QWidget* listsSection() {
+  TaskSignalsController& signalsController = gallerySignals();
+  auto* section = new DvAiSignalsSection(signalsController, galleryTitle, {}, [](const QString&) {});
+  section->setFixedWidth(300);
+  std::vector<QWidget*> titles;
+  for (const char* id : {"t1", "t2"}) {
+    const QString taskId = QString::fromLatin1(id);
+    auto* title =
+        new DvAiSignalTitle(taskId, std::nullopt, std::nullopt,
+                            new DvLabel(*galleryTitle(taskId), DvTextRole::label), &signalsController, true);
+    title->setFixedSize(420, 30);
+    titles.push_back(title);
+  }
+  auto* narrow = new DvAiSignalTitle(QStringLiteral("t2"), std::nullopt, std::nullopt,
+                                     new DvLabel(*galleryTitle(QStringLiteral("t2")), DvTextRole::label),
+                                     &signalsController, true);
+  narrow->setFixedSize(200, 30);
+  auto* wrapped = new DvAiTaskChips(signalsController, QStringLiteral("t2"), true, true);
+  wrapped->setFixedSize(120, 60);
+  return column({section, column(titles),
+                 flowRow({captioned(narrow, "200 px"), captioned(wrapped, "wrap 120 px")}, 14)});
+}
+
 const SectionRegistration kSections[] = {
     {QStringLiteral("Efectos de IA"), effectsSection, 600},
     {QStringLiteral("Avisos de IA"), pillsSection, 610},
+    {QStringLiteral("Listas de avisos"), listsSection, 620},
 };
 
 }  // namespace

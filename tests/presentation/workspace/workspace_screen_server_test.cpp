@@ -11,28 +11,16 @@
 #include "app/state/timers/shared_timer_controller.h"
 #include "app/ui/foundation/dv_environment.h"
 #include "tests/presentation/workspace/workspace_device_files.h"
-#include "tests/presentation/workspace/workspace_screen_fixture.h"
-#include "tests/state/controller/controller_fixture.h"
+#include "tests/presentation/workspace/workspace_server_fixture.h"
 
 namespace dravel::test {
 namespace {
 
-class WorkspaceScreenServerTest : public ControllerFixture {
+class WorkspaceScreenServerTest : public WorkspaceServerFixture {
  protected:
   void SetUp() override {
-    ControllerFixture::SetUp();
-    controller = signedIn();
-    screen = std::make_unique<WorkspaceScreen>(*controller, false, externalActions, recorded.presenters(),
-                                               deviceFiles.services());
-    DvEnvironment::of(screen.get()).setReducedMotion(true);
-    screen->resize(1280, 800);
-    screen->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(screen.get()));
+    WorkspaceServerFixture::SetUp();
     server.clearRequests();
-  }
-  void TearDown() override {
-    screen.reset();
-    controller.reset();
   }
   void receiveTrusted(const char* id, const char* text) {
     externalActions.receive(Json{{"id", id}, {"kind", "create_task"}, {"text", text}, {"trusted", true}});
@@ -48,12 +36,6 @@ class WorkspaceScreenServerTest : public ControllerFixture {
     draft.status = QStringLiteral("pending");
     return draft.toJson();
   }
-
-  WorkspaceDeviceFiles deviceFiles;
-  ExternalActions externalActions;
-  RecordedOpens recorded;
-  std::unique_ptr<DravelController> controller;
-  std::unique_ptr<WorkspaceScreen> screen;
 };
 
 TEST_F(WorkspaceScreenServerTest, TheSharedTimerIsSharedThroughTheServerAndGoesWithTheScreen) {

@@ -70,7 +70,8 @@ CanvasTaskRow::CanvasTaskRow(DravelController& controller, QString groupId,
   setFixedHeight(kHeight);
   _title = new DvAiSignalTitle(std::nullopt, std::nullopt, std::nullopt, _titleLabel,
                                &controller.taskSignals(), true, this);
-  _title->setAttribute(Qt::WA_TransparentForMouseEvents);
+  // The title itself lets presses through to the row; its pills take theirs.
+  _titleLabel->setAttribute(Qt::WA_TransparentForMouseEvents);
   setOnTap([this] {
     if (_onTap) _onTap(_task);
   });
@@ -100,6 +101,7 @@ CanvasTaskRow::CanvasTaskRow(DravelController& controller, QString groupId,
 void CanvasTaskRow::setTask(const TaskItem& task) {
   _task = task;
   setObjectName(QStringLiteral("canvas-row-") + task.id);
+  static_cast<DvAiSignalTitle*>(_title)->setIds(task.id, std::nullopt, std::nullopt);
   _draggable->setTask(task);
   _region->setTask(task);
   if (_menu) _region->setOptions(_menu(task));

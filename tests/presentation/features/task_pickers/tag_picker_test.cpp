@@ -144,8 +144,12 @@ TEST_F(TagPickerTest, AQueuedWriteMakesThePickerReadOnlyUntilItIsAcknowledged) {
   EXPECT_FALSE(picker->interactive());
   QApplication::processEvents();
   EXPECT_FALSE(picker->searchField()->isVisible());
-  EXPECT_FALSE(find<QWidget>(QStringLiteral("task-tags-clear"))->isVisible());
-  EXPECT_TRUE(find<QWidget>(QStringLiteral("task-tag-chip-") + tag(5))->findChildren<QWidget*>().isEmpty());
+  // The chips follow the pending write on a later turn of the event loop.
+  const QString chip = QStringLiteral("task-tag-chip-") + tag(5);
+  ASSERT_TRUE(waitUntil([&] { return find<QWidget>(chip) != nullptr; }));
+  QWidget* clear = find<QWidget>(QStringLiteral("task-tags-clear"));
+  EXPECT_TRUE(clear == nullptr || !clear->isVisible());
+  EXPECT_TRUE(find<QWidget>(chip)->findChildren<QWidget*>().isEmpty());
   server.clearFaults();
   server.releaseHeldAnswers();
   EXPECT_TRUE(waitUntil([&] { return picker->interactive(); }));
