@@ -84,6 +84,9 @@ struct WorkspacePresenters {
   // The focus timer's bar of a group's focus board (its key "focus-timer-"
   // and the group id); the board places and owns it.
   std::function<QWidget*(const QString& groupId)> focusTimerBar;
+  // The document reader over a task detail, for a document its content links to.
+  std::function<void(QWidget* context, const TaskDocument& document, std::function<void(const TaskItem&)> onOpenTask)>
+      showLinkedDocument;
   // The task and document content editors; empty leaves content read-only.
   ContentEditorFactory contentEditors;
 };
