@@ -73,8 +73,11 @@ class SessionFixture : public ::testing::Test {
 
   // Answers the oldest unanswered persist.
   void answerPersist(bool accepted) {
-    for (auto& call : persists)
-      if (!call.held->answer) return call.held->complete(accepted);
+    // By index, holding the call: answering resumes the session, which may queue the next call.
+    for (std::size_t i = 0; i < persists.size(); ++i) {
+      const auto held = persists[i].held;
+      if (!held->answer) return held->complete(accepted);
+    }
     FAIL() << "no persist waits";
   }
   [[nodiscard]] int waitingPersists() const {
