@@ -1,6 +1,7 @@
 #include "app/ui/controls/dv_scroll_bar.h"
 
 #include <QPainter>
+#include <QScrollArea>
 #include <algorithm>
 
 #include "app/ui/foundation/dv_environment.h"
@@ -37,6 +38,17 @@ void DvScrollBar::paintEvent(QPaintEvent*) {
   const QRectF box = horizontal ? QRectF(at, 1, thumb, t) : QRectF(1, at, t, thumb);
   const QColor color = underMouse() || isSliderDown() ? pal.textFaint : pal.borderStrong();
   dvFillRounded(p, box, t / 2, color);
+}
+
+QScrollArea* dvPageScrollArea(QWidget* parent, const QString& name) {
+  auto* area = new QScrollArea(parent);
+  area->setObjectName(name);
+  area->setFrameShape(QFrame::NoFrame);
+  area->setWidgetResizable(true);
+  area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+  area->setVerticalScrollBar(new DvScrollBar(Qt::Vertical));
+  area->viewport()->setAutoFillBackground(false);
+  return area;
 }
 
 }  // namespace dravel

@@ -4,6 +4,8 @@
 
 #include <QScrollBar>
 
+class QScrollArea;
+
 namespace dravel {
 
 class DvScrollBar final : public QScrollBar {
@@ -17,5 +19,10 @@ class DvScrollBar final : public QScrollBar {
  protected:
   void paintEvent(QPaintEvent* event) override;
 };
+
+// A page's vertical scroll area: frameless, resizing
+// its content, with the kit's bar and no horizontal bar, on the page's own
+// background.
+QScrollArea* dvPageScrollArea(QWidget* parent, const QString& name);
 
 }  // namespace dravel

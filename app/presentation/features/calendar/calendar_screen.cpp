@@ -59,13 +59,7 @@ CalendarScreen::CalendarScreen(DravelController& controller, CalendarScreenOptio
 
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
-  _scroll = new QScrollArea(this);
-  _scroll->setObjectName(QStringLiteral("calendar-scroll"));
-  _scroll->setFrameShape(QFrame::NoFrame);
-  _scroll->setWidgetResizable(true);
-  _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  _scroll->setVerticalScrollBar(new DvScrollBar(Qt::Vertical));
-  _scroll->viewport()->setAutoFillBackground(false);
+  _scroll = dvPageScrollArea(this, QStringLiteral("calendar-scroll"));
   outer->addWidget(_scroll);
 
   auto* content = new QWidget;

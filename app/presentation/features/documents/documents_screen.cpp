@@ -149,13 +149,7 @@ void DocumentsScreen::setOnOpenInTab(DocumentHandler onOpenInTab) {
 void DocumentsScreen::_build() {
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
-  _scroll = new QScrollArea(this);
-  _scroll->setObjectName(QStringLiteral("documents-scroll"));
-  _scroll->setFrameShape(QFrame::NoFrame);
-  _scroll->setWidgetResizable(true);
-  _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  _scroll->setVerticalScrollBar(new DvScrollBar(Qt::Vertical));
-  _scroll->viewport()->setAutoFillBackground(false);
+  _scroll = dvPageScrollArea(this, QStringLiteral("documents-scroll"));
   outer->addWidget(_scroll);
 
   _content = new QWidget;

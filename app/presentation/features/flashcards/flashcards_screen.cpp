@@ -72,13 +72,7 @@ FlashcardsScreen::FlashcardsScreen(DravelController& controller, QWidget* parent
 void FlashcardsScreen::_build() {
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(0, 0, 0, 0);
-  _scroll = new QScrollArea(this);
-  _scroll->setObjectName(QStringLiteral("flashcards-scroll"));
-  _scroll->setFrameShape(QFrame::NoFrame);
-  _scroll->setWidgetResizable(true);
-  _scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  _scroll->setVerticalScrollBar(new DvScrollBar(Qt::Vertical));
-  _scroll->viewport()->setAutoFillBackground(false);
+  _scroll = dvPageScrollArea(this, QStringLiteral("flashcards-scroll"));
   outer->addWidget(_scroll);
 
   auto* content = new QWidget;
