@@ -52,7 +52,8 @@ ZenRowMarker::~ZenRowMarker() {
 }
 
 std::optional<double> ZenRowMarker::extent() const {
-  if (!_laidOut) return std::nullopt;
+  // Laid out while hidden, the size is already set and its resize event waits for the show.
+  if (!_laidOut && !testAttribute(Qt::WA_PendingResizeEvent)) return std::nullopt;
   return height();
 }
 
@@ -189,7 +190,12 @@ QSize ZenAnchoredRow::sizeHint() const {
 
 QSize ZenAnchoredRow::minimumSizeHint() const { return {0, 0}; }
 
-int ZenAnchoredRow::heightForWidth(int width) const { return dryHeight(width); }
+// At its own width the row asks for what its last layout took: cells that slid
+// down with an opening list may reach below the body.
+int ZenAnchoredRow::heightForWidth(int width) const {
+  const int dry = dryHeight(width);
+  return width == this->width() ? std::max(dry, _laidOutHeight) : dry;
+}
 
 bool ZenAnchoredRow::event(QEvent* event) {
   if (event->type() == QEvent::LayoutRequest) {

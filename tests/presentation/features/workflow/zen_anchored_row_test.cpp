@@ -49,6 +49,7 @@ class AnchoredRow : public ::testing::Test {
     for (int i = 0; i < 3; ++i) {
       QCoreApplication::processEvents();
       row.resize(width, row.heightForWidth(width));
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     }
   }
   ZenAnchoredRow row;
@@ -111,7 +112,7 @@ TEST_F(AnchoredRow, CellsSlideTowardsTheTitleLineByTheOpening) {
   lay();
   EXPECT_EQ(far->y(), 14);
   // The row grows with the open list.
-  EXPECT_GE(row.height(), 10 + 80);
+  EXPECT_GE(row.heightForWidth(400), 10 + 80);
   b.gap->setProgress(0);
   lay();
   EXPECT_EQ(near->y(), 5);
@@ -191,9 +192,9 @@ TEST_F(TapSlop, APressTenLeftOfTheTargetReachesItAtItsEdge) {
 TEST_F(TapSlop, TheWidenedBoxIsShiftedInsideTheHost) {
   // Widened top would be 5 above the host: the box is tested 5 lower.
   slop->setSlop(QMarginsF(20, 18, 6, 0));
-  auto claim = host->claim(QPointF(20, 36));
-  ASSERT_TRUE(claim);  // 13 - 18 = -5 → box 0..36, bottom exclusive ... 31 + 5 = 36
-  EXPECT_FALSE(host->claim(QPointF(20, 37)));
+  // The box 13 - 18 = -5 to 31 is tested from 0 to 36, its bottom edge left out.
+  EXPECT_TRUE(host->claim(QPointF(20, 35)));
+  EXPECT_FALSE(host->claim(QPointF(20, 36)));
   // Widened bottom 5 below the host: tested 5 higher.
   slop->setSlop(QMarginsF(20, 0, 6, 18));
   ASSERT_TRUE(host->claim(QPointF(20, 8)));
