@@ -307,24 +307,27 @@ QWidget* workflowNotesPreview(const WorkflowCellContext& c, const WorkflowItem& 
   layout->addWidget(icon);
   layout->addSpacing(6);
   const auto separator = [&] {
-    auto* dot = new DvLabel(QStringLiteral("·"), DvTextRole::small, DvColorRole::textFaint);
-    dot->setContentsMargins(4, 0, 4, 0);
-    return dot;
+    layout->addSpacing(4);
+    layout->addWidget(new DvLabel(QStringLiteral("·"), DvTextRole::small, DvColorRole::textFaint));
+    layout->addSpacing(4);
   };
   auto* author = new DvLabel(note->author, DvTextRole::small, DvColorRole::textMuted);
   author->setWeight(500);
   author->setMaxLines(2);
-  layout->addWidget(author, 2);
+  // Author and date take what they need (up to their share); the note text the rest.
+  author->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
+  layout->addWidget(author, 0);
   if (!note->date.isEmpty()) {
-    layout->addWidget(separator());
+    separator();
     auto* date = new DvLabel(note->date, DvTextRole::small, DvColorRole::textFaint);
     date->setMaxLines(2);
     date->setObjectName(QStringLiteral("workflow-note-date"));
-    layout->addWidget(date, 2);
+    date->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
+    layout->addWidget(date, 0);
   }
-  layout->addWidget(separator());
+  separator();
   auto* text = new DvAiText(note->text, DvText::small(c.palette.textFaint), 1);
-  layout->addWidget(text, 4);
+  layout->addWidget(text, 1);
   if (c.showNotes) {
     const WorkflowNotesAction show = c.showNotes;
     const WorkflowItem copy = entry;

@@ -1,5 +1,9 @@
 #include "app/presentation/features/workflow/workflow_view.h"
 
+#include <QGraphicsEffect>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QTimer>
 #include <QHBoxLayout>
 #include <QKeyEvent>
 #include <QPainter>
@@ -117,6 +121,33 @@ class CardSurface final : public DvPressable {
   bool _selected;
 };
 
+// While the page scrolls, a card paints from the picture it had when the
+// scrolling began, so a step moves pictures instead of painting every label
+// again; once the page rests, cards paint themselves (and animate) again.
+class RepaintBoundary final : public QGraphicsEffect {
+ public:
+  RepaintBoundary(std::shared_ptr<const bool> scrolling, QObject* parent)
+      : QGraphicsEffect(parent), _scrolling(std::move(scrolling)) {}
+  void drop() { _picture = QPixmap(); }
+
+ protected:
+  void draw(QPainter* painter) override {
+    if (!*_scrolling) {
+      _picture = QPixmap();
+      drawSource(painter);
+      return;
+    }
+    if (_picture.isNull()) _picture = sourcePixmap(Qt::LogicalCoordinates, &_offset, QGraphicsEffect::NoPad);
+    painter->drawPixmap(_offset, _picture);
+  }
+  void sourceChanged(ChangeFlags) override { _picture = QPixmap(); }
+
+ private:
+  std::shared_ptr<const bool> _scrolling;
+  QPixmap _picture;
+  QPoint _offset;
+};
+
 }  // namespace
 
 // One section: its block, header, count, hint and the lazy column of its cards.
@@ -140,6 +171,18 @@ WorkflowView::WorkflowView(WorkflowViewHost& host, QWidget* parent)
   outer->setContentsMargins(0, 0, 0, 0);
   _scroll = dvPageScrollArea(this, QStringLiteral("workflow-scroll"));
   outer->addWidget(_scroll);
+  _rest.setSingleShot(true);
+  _rest.setInterval(kRestMs);
+  connect(_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+    *_scrolling = true;
+    _rest.start();
+  });
+  connect(&_rest, &QTimer::timeout, this, [this] {
+    *_scrolling = false;
+    for (QWidget* holder : _scroll->widget()->findChildren<QWidget*>(QRegularExpression(QStringLiteral("^wf-"))))
+      if (auto* boundary = dynamic_cast<RepaintBoundary*>(holder->graphicsEffect())) boundary->drop();
+    _scroll->viewport()->update();
+  });
 
   auto* column = new QWidget;
   auto* layout = new QVBoxLayout(column);
@@ -207,6 +250,8 @@ WorkflowView::WorkflowView(WorkflowViewHost& host, QWidget* parent)
 
   _page = new DvPageBody(column, kCardsMaxWidth);
   _scroll->setWidget(_page);
+  // The scroll area fills what it holds; the page shows the screen's own background.
+  _page->setAutoFillBackground(false);
 
   _selectionBar = new QWidget(this);
   _selectionBar->setObjectName(QStringLiteral("workflow-selection-bar"));
@@ -251,6 +296,7 @@ void WorkflowView::sync() {
   _syncNotices(body);
   _syncContent(body);
   _syncSelectionBar();
+  _seenFlow = _controller.workflowItems;
   _seenTasks = _controller.tasks;
   _seenGroups = _controller.groups;
   _seenDocuments = _controller.documents;
@@ -261,7 +307,15 @@ void WorkflowView::sync() {
 void WorkflowView::_syncHeader() {
   _header->setSubtitle(workflowCountText(_build.count));
   _clear->setEnabled(false);
-  if (_host.windowWidth() < kWideCard) workflowKitTooltip(_clear, QStringLiteral("Limpiar flujo"));
+  // Below 640 the button also names itself in a tooltip.
+  const bool tip = _host.windowWidth() < kWideCard;
+  if (tip != !_clear->toolTip().isEmpty()) {
+    if (tip && !_clearTip) {
+      workflowKitTooltip(_clear, QStringLiteral("Limpiar flujo"));
+      _clearTip = true;
+    }
+    _clear->setToolTip(tip ? QStringLiteral("Limpiar flujo") : QString());
+  }
   _notice->setVisible(_build.documentsHidden);
 }
 
@@ -270,8 +324,8 @@ void WorkflowView::_syncNotices(const WorkflowBody& body) {
   for (const PendingOperation& op : _controller.uncertainActions())
     reviewShown = reviewShown || op.resourceId == QLatin1String("workflow");
   auto* review = static_cast<DvButton*>(_review);
-  const std::function<void()> action = _host.reviewAction();
-  review->setOnPressed(action);
+  // Only while shown: each sync would otherwise repaint the button for nothing.
+  if (reviewShown) review->setOnPressed(_host.reviewAction());
   review->setVisible(reviewShown);
   _errorRow->setVisible(body.errorRow);
   if (body.errorRow)
@@ -305,6 +359,7 @@ void WorkflowView::_syncContent(const WorkflowBody& body) {
     _contentState = nullptr;
     _watch.reset();
     _focus.reset();
+    _tables.clear();
     _table = nullptr;
     _gap = nullptr;
     auto* state = new QWidget;
@@ -417,14 +472,15 @@ void WorkflowView::_syncSection(Section& s, WorkflowSection which, const std::ve
     s.table->setSpacing(0);
     layout->addWidget(s.table);
   }
-  s.header->setCollapsed(collapsed);
+  if (s.header->collapsed() != collapsed) s.header->setCollapsed(collapsed);
   s.header->setObjectName(empty ? QStringLiteral("workflow-empty-") + value
                                 : QStringLiteral("workflow-section-header-") + value);
   s.header->setAccessibleName(label);
   s.header->button()->setSemanticLabel(label);
   s.header->setMinimumHeight(_host.windowWidth() < kWideCard ? kHeaderNarrow : kHeaderWide);
   s.header->setMaximumHeight(s.header->minimumHeight());
-  s.chevron->setName(collapsed ? QStringLiteral("chevron-right") : QStringLiteral("chevron-down"));
+  const QString chevron = collapsed ? QStringLiteral("chevron-right") : QStringLiteral("chevron-down");
+  if (s.chevron->name() != chevron) s.chevron->setName(chevron);
   s.count->setText(workflowSectionCount(count, total));
   const QString hint = workflowSectionHint(which, empty, collapsed, _host.windowWidth());
   s.hint->setText(hint);
@@ -441,45 +497,99 @@ void WorkflowView::_syncSection(Section& s, WorkflowSection which, const std::ve
 }
 
 void WorkflowView::_syncTable(DvLazyColumn* column, const std::vector<const WorkflowItem*>& entries) {
-  std::vector<DvLazyColumn::Item> items;
-  items.reserve(entries.size());
+  Table& table = _tables[column];
   const QString group = _host.windowWidth() >= kWideCard ? QStringLiteral("wide") : QStringLiteral("narrow");
-  // A card whose inputs changed gets a new key generation so the column makes it again.
-  for (std::size_t i = 0; i < entries.size(); ++i) {
-    const WorkflowItem& entry = *entries[i];
-    const TaskItem* task =
-        entry.workflowType == QLatin1String(kWorkflowTypeTask) ? _controller.tasks.byId(entry.id) : nullptr;
-    CardInputs inputs;
-    inputs.entry = entry;
-    inputs.task = task;
-    inputs.index = static_cast<int>(i);
-    inputs.count = static_cast<int>(entries.size());
-    inputs.selected = _build.selection.contains(workflowRef(entry));
-    inputs.zen = _host.zen();
-    inputs.wide = _host.windowWidth() >= kWideCard;
-    inputs.enabled = _enabled();
-    inputs.background = DravelPalette::of(this).bg.rgba();
-    if (entry.workflowType == QLatin1String(kWorkflowTypeGroup) ||
-        entry.workflowType == QLatin1String(kWorkflowTypeSprint))
-      inputs.units = workflowProgressUnits(_controller, entry, task);
-    inputs.groups = &_controller.groups.rows();
-    inputs.documents = &_controller.documents.rows();
-    inputs.tags = &_controller.tags.rows();
-    inputs.notes = static_cast<bool>(_host.notes());
-    inputs.today = _host.today();
-    const QString key = workflowEntryKey(entry);
-    auto kept = _inputs.find(key);
-    if (kept == _inputs.end()) {
-      _inputs.insert(key, {inputs, 0});
-    } else if (!(kept->inputs == inputs)) {
-      // Changed: a new generation of the key makes the column build the card again.
-      kept->inputs = inputs;
-      ++kept->generation;
+  // What every card of this sync shares, read once.
+  CardInputs shared;
+  shared.count = static_cast<int>(entries.size());
+  shared.zen = _host.zen();
+  shared.wide = _host.windowWidth() >= kWideCard;
+  shared.enabled = _enabled();
+  shared.background = DravelPalette::of(this).bg.rgba();
+  shared.groups = &_controller.groups.rows();
+  shared.documents = &_controller.documents.rows();
+  shared.tags = &_controller.tags.rows();
+  shared.notes = static_cast<bool>(_host.notes());
+  shared.today = _host.today();
+  const bool anySelected = !_build.selection.isEmpty();
+  const RowList<TaskItem>& tasks = _controller.tasks;
+  const bool tasksSame = tasks.sameAs(_seenTasks);
+  // The entry's task: where it stood, else looked up by id.
+  const auto taskOf = [&](Slot& cell, const WorkflowItem& entry) -> const TaskItem* {
+    if (cell.taskPos >= 0 && static_cast<std::size_t>(cell.taskPos) < tasks.size()) {
+      const TaskItem* at = &tasks[static_cast<std::size_t>(cell.taskPos)];
+      if (at == cell.inputs.task || at->id == entry.id) return at;
     }
-    const QString lazyKey = key + QLatin1Char('/') + QString::number(_inputs.value(key).generation);
-    items.push_back({lazyKey, group});
+    const std::optional<std::size_t> pos = tasks.indexOf(entry.id);
+    cell.taskPos = pos ? static_cast<qsizetype>(*pos) : -1;
+    return pos ? &tasks[*pos] : nullptr;
+  };
+  const auto fill = [&](Slot& cell, std::size_t i, bool known) {
+    const WorkflowItem& entry = *entries[i];
+    CardInputs inputs = shared;
+    inputs.entry = &entry;
+    if (!known) {
+      cell.isTask = entry.workflowType == QLatin1String(kWorkflowTypeTask);
+      cell.counts = entry.workflowType == QLatin1String(kWorkflowTypeGroup) ||
+                    entry.workflowType == QLatin1String(kWorkflowTypeSprint);
+    }
+    if (cell.isTask) inputs.task = known && tasksSame ? cell.inputs.task : taskOf(cell, entry);
+    inputs.index = static_cast<int>(i);
+    inputs.selected = anySelected && _build.selection.contains(workflowRef(entry));
+    if (cell.counts)
+      inputs.units = known && tasksSame ? cell.inputs.units : workflowProgressUnits(_controller, entry, nullptr);
+    return inputs;
+  };
+  std::vector<int> changed;
+  // The usual sync: the same rows in the same places, compared where they stand.
+  // A row the controller replaced stays in its place when it is the same entry.
+  const auto samePlace = [&](std::size_t i) {
+    const WorkflowItem* was = table.cells[i].inputs.entry;
+    return was == entries[i] || (was->id == entries[i]->id && was->workflowType == entries[i]->workflowType);
+  };
+  bool inPlace = entries.size() == table.cells.size();
+  for (std::size_t i = 0; inPlace && i < entries.size(); ++i) inPlace = samePlace(i);
+  if (inPlace) {
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      Slot& cell = table.cells[i];
+      CardInputs inputs = fill(cell, i, cell.inputs.entry == entries[i]);
+      if (inputs == cell.inputs) continue;
+      cell.inputs = inputs;
+      changed.push_back(static_cast<int>(i));
+    }
+  } else {
+    Table next;
+    next.cells.reserve(entries.size());
+    bool keysMoved = entries.size() != table.cells.size();
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      Slot slot;
+      slot.inputs = fill(slot, i, false);
+      // The same row at the same place keeps its key without making it again.
+      const Slot* old =
+          i < table.cells.size() && table.cells[i].inputs.entry == entries[i] ? &table.cells[i] : nullptr;
+      slot.key = old ? old->key : workflowEntryKey(*entries[i]);
+      if (!old) {
+        const auto at = table.index.constFind(slot.key);
+        if (at != table.index.cend()) old = &table.cells[static_cast<std::size_t>(*at)];
+        keysMoved = keysMoved || !old || *at != static_cast<int>(i);
+      }
+      if (old && !(old->inputs == slot.inputs)) changed.push_back(static_cast<int>(i));
+      next.cells.push_back(std::move(slot));
+    }
+    next.index.reserve(static_cast<qsizetype>(next.cells.size()));
+    for (std::size_t i = 0; i < next.cells.size(); ++i) next.index.insert(next.cells[i].key, static_cast<int>(i));
+    table = std::move(next);
+    if (keysMoved) {
+      std::vector<DvLazyColumn::Item> items;
+      items.reserve(table.cells.size());
+      for (const Slot& slot : table.cells) items.push_back({slot.key, group});
+      column->setItems(std::move(items));
+    }
   }
-  column->setItems(std::move(items));
+  // Changed cards are made again in their holders; those not built yet will be made as they are.
+  for (const int i : changed)
+    if (QWidget* holder = column->card(table.cells[static_cast<std::size_t>(i)].key))
+      _fillCard(holder, i, *entries[static_cast<std::size_t>(i)], entries);
 }
 
 QWidget* WorkflowView::_watchPill() {
@@ -497,7 +607,31 @@ QWidget* WorkflowView::_watchPill() {
   return pill;
 }
 
-QWidget* WorkflowView::_card(int index, const WorkflowItem& entryRef, const std::vector<const WorkflowItem*>& entries) {
+QWidget* WorkflowView::_card(int index, const WorkflowItem& entry, const std::vector<const WorkflowItem*>& entries) {
+  auto* holder = new QWidget;
+  holder->setObjectName(workflowEntryKey(entry));
+  auto* layout = new QVBoxLayout(holder);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  _fillCard(holder, index, entry, entries);
+  // Drops on cards move entries: a change of the flow, wired by the next step.
+  new WorkflowDrop(holder, false, {});
+  holder->setGraphicsEffect(new RepaintBoundary(_scrolling, holder));
+  return holder;
+}
+
+void WorkflowView::_fillCard(QWidget* holder, int index, const WorkflowItem& entryRef,
+                             const std::vector<const WorkflowItem*>& entries) {
+  auto* layout = static_cast<QVBoxLayout*>(holder->layout());
+  while (QLayoutItem* item = layout->takeAt(0)) {
+    if (QWidget* old = item->widget()) {
+      // Out of the tree at once; deleted once control is back (it may be handling its own tap).
+      old->hide();
+      old->setParent(nullptr);
+      old->deleteLater();
+    }
+    delete item;
+  }
   ++_made;
   const WorkflowItem entry = entryRef;
   const TaskItem* task =
@@ -506,7 +640,6 @@ QWidget* WorkflowView::_card(int index, const WorkflowItem& entryRef, const std:
   const bool zen = _host.zen();
   const int count = static_cast<int>(entries.size());
   auto* card = new QWidget;
-  card->setObjectName(workflowEntryKey(entry));
   auto* row = new QHBoxLayout(card);
   row->setContentsMargins(0, 0, 0, 0);
   row->setSpacing(0);
@@ -530,9 +663,7 @@ QWidget* WorkflowView::_card(int index, const WorkflowItem& entryRef, const std:
     column->addWidget(surface);
     row->addLayout(column, 1);
   }
-  // Drops on cards move entries: a change of the flow, wired by the next step.
-  new WorkflowDrop(card, false, {});
-  return card;
+  layout->addWidget(card);
 }
 
 QWidget* WorkflowView::_cardSurface(int index, const WorkflowItem& entry, const TaskItem* task,

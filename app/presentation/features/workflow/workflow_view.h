@@ -11,9 +11,12 @@
 #include <QHash>
 #include <QPointer>
 #include <QSet>
+#include <QTimer>
 #include <QWidget>
 #include <functional>
+#include <memory>
 #include <optional>
+#include <unordered_map>
 
 #include "app/models/records/task_document.h"
 #include "app/models/records/task_group.h"
@@ -77,6 +80,8 @@ class WorkflowView final : public QWidget {
   static constexpr int kTopMs = 300;
   static constexpr double kWideCard = 640;
   static constexpr double kSelectionHintWidth = 600;
+  // How long after the last scroll step the page counts as resting.
+  static constexpr int kRestMs = 150;
 
   explicit WorkflowView(WorkflowViewHost& host, QWidget* parent = nullptr);
   ~WorkflowView() override;
@@ -103,7 +108,8 @@ class WorkflowView final : public QWidget {
  private:
   // What a card shows: the same inputs make the same card.
   struct CardInputs {
-    WorkflowItem entry;
+    // The flow's row; rows the controller did not replace are the same object.
+    const WorkflowItem* entry = nullptr;
     const TaskItem* task = nullptr;
     int index = 0;
     int count = 0;
@@ -120,7 +126,7 @@ class WorkflowView final : public QWidget {
     QDate today;
 
     bool operator==(const CardInputs& o) const {
-      return entry == o.entry && task == o.task && index == o.index && count == o.count && selected == o.selected &&
+      return (entry == o.entry || (entry && o.entry && *entry == *o.entry)) && task == o.task && index == o.index && count == o.count && selected == o.selected &&
              zen == o.zen && wide == o.wide && enabled == o.enabled && background == o.background &&
              (units.has_value() == o.units.has_value() &&
               (!units || (units->done == o.units->done && units->total == o.units->total))) &&
@@ -136,7 +142,10 @@ class WorkflowView final : public QWidget {
   void _syncTable(DvLazyColumn* column, const std::vector<const WorkflowItem*>& entries);
   void _syncSelectionBar();
   void _openEntity(const WorkflowItem& entry);
+  // The card's holder, keyed "wf-<type>:<id>", with its content made now.
   [[nodiscard]] QWidget* _card(int index, const WorkflowItem& entry, const std::vector<const WorkflowItem*>& entries);
+  void _fillCard(QWidget* holder, int index, const WorkflowItem& entry,
+                 const std::vector<const WorkflowItem*>& entries);
   [[nodiscard]] QWidget* _cardSurface(int index, const WorkflowItem& entry, const TaskItem* task,
                                       const std::vector<const WorkflowItem*>& entries, bool wide);
   [[nodiscard]] QWidget* _cardBody(const WorkflowItem& entry, const TaskItem* task);
@@ -169,18 +178,31 @@ class WorkflowView final : public QWidget {
   QWidget* _gap = nullptr;
   DvLazyColumn* _table = nullptr;
   QWidget* _selectionBar = nullptr;
-  struct Kept {
+  // What each card of a column was made from, in its order.
+  struct Slot {
+    QString key;
     CardInputs inputs;
-    int generation = 0;
+    // Where the entry's task stood in the task list, to find it again without a lookup.
+    qsizetype taskPos = -1;
+    bool isTask = false;
+    bool counts = false;
   };
-  // What each card was made from, by entry key.
-  QHash<QString, Kept> _inputs;
+  struct Table {
+    std::vector<Slot> cells;
+    QHash<QString, int> index;
+  };
+  std::unordered_map<const DvLazyColumn*, Table> _tables;
+  RowList<WorkflowItem> _seenFlow;
   // The lists the kept inputs point into stay alive until the next sync compares them.
   RowList<TaskItem> _seenTasks;
   RowList<TaskGroup> _seenGroups;
   RowList<TaskDocument> _seenDocuments;
   RowList<FocusTag> _seenTags;
   int _made = 0;
+  bool _clearTip = false;
+  // Cards paint from pictures while this is set (see the card's repaint boundary).
+  std::shared_ptr<bool> _scrolling = std::make_shared<bool>(false);
+  QTimer _rest;
   bool _syncing = false;
 };
 

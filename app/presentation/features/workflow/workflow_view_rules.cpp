@@ -101,10 +101,12 @@ WorkflowBuild buildWorkflow(const DravelController& controller, WorkflowBuildInp
                       filter.groupIds.contains(sprint->groupId);
     if (!keep) filter.sprintId.reset();
   }
-  QSet<WorkflowRef> present;
-  for (const WorkflowItem& entry : controller.workflowItems) present.insert(workflowRef(entry));
-  for (const WorkflowRef& ref : input.selection)
-    if (present.contains(ref)) build.selection.insert(ref);
+  if (!input.selection.isEmpty()) {
+    QSet<WorkflowRef> present;
+    for (const WorkflowItem& entry : controller.workflowItems) present.insert(workflowRef(entry));
+    for (const WorkflowRef& ref : input.selection)
+      if (present.contains(ref)) build.selection.insert(ref);
+  }
 
   // 2 and 3. Filtering and sections.
   build.watchSupported = controller.workflowWatchSupported();

@@ -3,6 +3,8 @@
 // a dark theme, for a person to look at.
 #include <QApplication>
 #include <QDir>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTest>
 #include <cstdio>
 
@@ -61,6 +63,11 @@ int main(int argc, char** argv) {
         std::printf("%s %s\n", ok ? "wrote" : "could not write", qPrintable(path));
       };
       shot(QStringLiteral("cards"));
+      if (WorkflowView* view = screen.workflowView()) {
+        view->scrollArea()->verticalScrollBar()->setValue(view->scrollArea()->verticalScrollBar()->maximum());
+        shot(QStringLiteral("end"));
+        view->scrollArea()->verticalScrollBar()->setValue(0);
+      }
       if (!controller.workflowItems.empty()) {
         screen.workflowSelection() = {workflowRef(controller.workflowItems[0])};
         shot(QStringLiteral("selection"));
