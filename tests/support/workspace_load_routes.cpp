@@ -408,7 +408,7 @@ void seedSampleWorkspace(LocalWorkspaceServer& server, const QString& userId, in
     }
     server.collection(kWorkflow)[entry["id"].get<std::string>()] = entry;
   }
-  // A document, a group and a sprint in the flow as well, in the same alternation of sections.
+  // A document, a group and a sprint in the flow as well, in progress after the tasks.
   if (taskCount < 5) return;
   const struct {
     const char* type;
@@ -432,7 +432,7 @@ void seedSampleWorkspace(LocalWorkspaceServer& server, const QString& userId, in
     entry["groupTitle"] = Json();
     entry["sprintTitle"] = std::string(other.type) == "sprint" ? Json("Sprint 1") : Json();
     entry["status"] = "pending";
-    entry["section"] = w % 2 == 0 ? "focus" : "watch";
+    entry["section"] = "focus";
     server.collection(kWorkflow)[entry["id"].get<std::string>()] = entry;
     ++w;
   }

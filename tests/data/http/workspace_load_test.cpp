@@ -323,8 +323,9 @@ TEST_F(WorkspaceLoadTest, SummaryWithoutSectionsTakesThemFromTheFullList) {
   EXPECT_EQ(requestCount("/api/workflow"), 1);
   ASSERT_EQ(workspace.workflowItems.size(), 8u);
   for (std::size_t i = 0; i < workspace.workflowItems.size(); ++i) {
+    // The tasks alternate; the document, group and sprint after them are in progress.
     EXPECT_EQ(workspace.workflowItems[i].section,
-              i % 2 == 0 ? WorkflowSection::focus : WorkflowSection::watch)
+              i % 2 == 0 || i >= 5 ? WorkflowSection::focus : WorkflowSection::watch)
         << i;
   }
   EXPECT_FALSE(workspace.workflowError);
