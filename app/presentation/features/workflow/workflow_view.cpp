@@ -256,6 +256,7 @@ WorkflowView::WorkflowView(WorkflowViewHost& host, QWidget* parent)
   _selectionBar = new QWidget(this);
   _selectionBar->setObjectName(QStringLiteral("workflow-selection-bar"));
   _selectionBar->hide();
+  _selectionBar->installEventFilter(this);
 
   connect(&_top, &DvAnimation::valueChanged, this,
           [this](double value) { _topSpace->setFixedHeight(static_cast<int>(std::lround(value))); });
@@ -816,14 +817,18 @@ void WorkflowView::_syncSelectionBar() {
   row->setSpacing(10);
   auto* count = new DvLabel(QStringLiteral("%1 seleccionados").arg(selection.size()), DvTextRole::label);
   count->setObjectName(QStringLiteral("workflow-selection-count"));
+  // Where the bar is short the hint gives way; the count and the buttons keep their width.
+  count->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
   row->addWidget(count);
   if (_host.windowWidth() >= kSelectionHintWidth) {
     auto* hint = new DvLabel(QStringLiteral("Arrastra el asa para moverlos juntos"), DvTextRole::small,
                              DvColorRole::textMuted);
     hint->setObjectName(QStringLiteral("workflow-selection-hint"));
-    row->addWidget(hint);
+    hint->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    row->addWidget(hint, 1);
+  } else {
+    row->addStretch(1);
   }
-  row->addStretch(1);
   // Removing entries is a change of the flow: it comes with the next step.
   auto* remove = new DvButton(QStringLiteral("Quitar"), {}, DvButtonVariant::danger, DvButtonSize::sm);
   remove->setObjectName(QStringLiteral("workflow-selection-remove"));
@@ -845,10 +850,18 @@ void WorkflowView::_syncSelectionBar() {
   layout->addWidget(surface);
   _selectionBar->show();
   _selectionBar->raise();
-  resizeEvent(nullptr);
+  _placeSelectionBar();
 }
 
-void WorkflowView::resizeEvent(QResizeEvent*) {
+void WorkflowView::resizeEvent(QResizeEvent*) { _placeSelectionBar(); }
+
+bool WorkflowView::eventFilter(QObject* watched, QEvent* event) {
+  // The bar's texts measure once they are polished: place it again then.
+  if (watched == _selectionBar && event->type() == QEvent::LayoutRequest) _placeSelectionBar();
+  return QWidget::eventFilter(watched, event);
+}
+
+void WorkflowView::_placeSelectionBar() {
   if (!_selectionBar->isVisible()) return;
   const int reserve = static_cast<int>(UiZoomDock::reserve(this));
   const int available = std::max(0, width() - 2 * reserve);

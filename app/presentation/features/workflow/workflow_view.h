@@ -104,6 +104,7 @@ class WorkflowView final : public QWidget {
   void keyPressEvent(QKeyEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
   // What a card shows: the same inputs make the same card.
@@ -141,6 +142,7 @@ class WorkflowView final : public QWidget {
                     int total, bool emptyWatchPill, bool shown);
   void _syncTable(DvLazyColumn* column, const std::vector<const WorkflowItem*>& entries);
   void _syncSelectionBar();
+  void _placeSelectionBar();
   void _openEntity(const WorkflowItem& entry);
   // The card's holder, keyed "wf-<type>:<id>", with its content made now.
   [[nodiscard]] QWidget* _card(int index, const WorkflowItem& entry, const std::vector<const WorkflowItem*>& entries);

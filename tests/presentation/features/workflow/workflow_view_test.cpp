@@ -146,6 +146,20 @@ TEST_F(WorkflowViewTest, OpeningByTypeAndKeys) {
   EXPECT_EQ(dialog->title(), QStringLiteral("Acceso no disponible"));
 }
 
+TEST_F(WorkflowViewTest, ADocumentOpensInATabFrom640AndInTheReaderBelow) {
+  ASSERT_FALSE(controller->documents.empty());
+  const TaskDocument document = controller->documents[0];
+  WorkflowItem d = entry("document", document.id);
+  openFlow({d}, 640);
+  click(card(d));
+  EXPECT_FALSE(recorded.opened.contains(QStringLiteral("document:") + document.id));
+  EXPECT_EQ(session().tabs().tabs().size(), 2u);
+  resizeTo(639);
+  resync();
+  click(card(d));
+  EXPECT_TRUE(recorded.opened.contains(QStringLiteral("document:") + document.id));
+}
+
 TEST_F(WorkflowViewTest, SelectionBarByWidthAndLiveRemoval) {
   WorkflowItem a = entry("task", task(0).id);
   WorkflowItem b = entry("task", task(1).id);
