@@ -140,6 +140,12 @@ QString PaperModal::overlineText() const {
   return _fields.kind + QString::fromUtf8(kMetaSeparator) + _fields.meta;
 }
 
+void PaperModal::setMeta(const QString& meta) {
+  if (meta == _fields.meta) return;
+  _fields.meta = meta;
+  _overline->setText(overlineText());
+}
+
 int PaperModal::contentHeight(int width) const {
   const QLayout* column = _frame->layout();
   const int chrome = column->itemAt(0)->layout()->heightForWidth(width) + 1;
