@@ -25,11 +25,14 @@ class KeyedSlot final : public QWidget {
     _key = key;
     _child = make();
     if (_child) layout()->addWidget(_child);
+    // An empty slot takes no room (nor the spacing around it) in its row.
+    setVisible(_child != nullptr);
     return _child;
   }
   void clear() {
     drop();
     _key.clear();
+    setVisible(false);
   }
   [[nodiscard]] QWidget* child() const { return _child; }
   [[nodiscard]] const QString& key() const { return _key; }

@@ -590,7 +590,7 @@ void DocumentMetadataForm::buildControls() {
   }
 
   auto* notesLine = new QHBoxLayout;
-  notesLine->addWidget(wrapped(QStringLiteral("Notas"), DvTextRole::label, DvColorRole::text));
+  notesLine->addWidget(wrapped(QStringLiteral("Notas"), DvTextRole::label, DvColorRole::text), 0, Qt::AlignVCenter);
   notesLine->addStretch(1);
   auto* notes = new DvButton(QStringLiteral("Abrir notas"), {}, DvButtonVariant::secondary, DvButtonSize::sm);
   notes->setObjectName(QStringLiteral("document-form-notes"));

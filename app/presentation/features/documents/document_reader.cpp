@@ -73,6 +73,7 @@ class DocumentReader::Panel final : public QWidget {
  public:
   explicit Panel(DocumentReader& reader);
   void sync(const TaskDocument& document);
+  void syncTitle(const TaskDocument& document);
   void followUnpersisted();
 
   DocumentReader& r;
@@ -135,7 +136,12 @@ DocumentReader::Panel::Panel(DocumentReader& reader) : r(reader) {
 
   groups = mutedText(QString());
   groups->setObjectName(QStringLiteral("document-groups"));
-  auto* groupsRow = new PaperPropRow(QStringLiteral("Grupos"), DvIconRef("folder"), groups);
+  // The row gives its value the row's height; the text sits in its middle.
+  auto* groupsValue = new QWidget;
+  auto* groupsFill = new QVBoxLayout(groupsValue);
+  groupsFill->setContentsMargins(0, 8, 0, 8);
+  groupsFill->addWidget(groups);
+  auto* groupsRow = new PaperPropRow(QStringLiteral("Grupos"), DvIconRef("folder"), groupsValue);
   column->addWidget(groupsRow);
 
   narrowMore = new KeyedSlot;
@@ -181,6 +187,8 @@ DocumentReader::Panel::Panel(DocumentReader& reader) : r(reader) {
   content = new KeyedSlot;
   column->addWidget(content);
 
+  // The title is in place before the frame measures its header.
+  syncTitle(r.live() ? *r.live() : r._document);
   PaperModalFields fields;
   fields.fullPage = static_cast<bool>(r._host.onClose);
   fields.kind = QStringLiteral("DOCUMENTO");
@@ -191,6 +199,38 @@ DocumentReader::Panel::Panel(DocumentReader& reader) : r(reader) {
   fields.maxWidth = 760;
   paper = new PaperModal(std::move(fields), this);
   stack->addWidget(paper);
+}
+
+void DocumentReader::Panel::syncTitle(const TaskDocument& document) {
+  DravelController& c = r._controller;
+  const bool titleEditable = c.canEditDocumentTitle(document.id);
+  title->put(flags({titleEditable}), [&]() -> QWidget* {
+    if (!titleEditable) {
+      auto* label = new DvLabel(document.title, DvTextRole::heading, DvColorRole::text);
+      label->setSize(21);
+      label->setMaxLines(0);
+      return label;
+    }
+    auto* field = new InlineDocumentTitle(
+        document.title, r._focusTitle,
+        [this] {
+          if (r._focusTitle && r.contentEditable() && !r._editing) {
+            r._editing = true;
+            r.sync();
+          }
+        },
+        kTitleDebounceMs,
+        // The field's last save may run after the reader closed.
+        [c = &c, originalId = r._document.id](const QString& text) -> QCoro::Task<bool> {
+          DocumentPatch p;
+          p.title = text;
+          return c->updateDocumentFields(c->resolveId(originalId), std::move(p));
+        },
+        &DvMotion::clock());
+    return field;
+  });
+  if (auto* field = qobject_cast<InlineDocumentTitle*>(title->child())) field->setValue(document.title);
+  if (auto* label = qobject_cast<DvLabel*>(title->child())) label->setText(document.title);
 }
 
 void DocumentReader::Panel::followUnpersisted() {
@@ -221,35 +261,7 @@ void DocumentReader::Panel::sync(const TaskDocument& document) {
   const QString groupTitles = linkedGroupTitles(c, document);
   paper->setMeta(groupTitles);
 
-  // Title.
-  const bool titleEditable = c.canEditDocumentTitle(id);
-  title->put(flags({titleEditable}), [&]() -> QWidget* {
-    if (!titleEditable) {
-      auto* label = new DvLabel(document.title, DvTextRole::heading, DvColorRole::text);
-      label->setSize(21);
-      label->setMaxLines(0);
-      return label;
-    }
-    auto* field = new InlineDocumentTitle(
-        document.title, r._focusTitle,
-        [this] {
-          if (r._focusTitle && r.contentEditable() && !r._editing) {
-            r._editing = true;
-            r.sync();
-          }
-        },
-        kTitleDebounceMs,
-        // The field's last save may run after the reader closed.
-        [c = &c, originalId = r._document.id](const QString& text) -> QCoro::Task<bool> {
-          DocumentPatch p;
-          p.title = text;
-          return c->updateDocumentFields(c->resolveId(originalId), std::move(p));
-        },
-        &DvMotion::clock());
-    return field;
-  });
-  if (auto* field = qobject_cast<InlineDocumentTitle*>(title->child())) field->setValue(document.title);
-  if (auto* label = qobject_cast<DvLabel*>(title->child())) label->setText(document.title);
+  syncTitle(document);
 
   // Header actions.
   notes->setOnPressed(pending ? DvIconButton::Action() : DvIconButton::Action([this] {
@@ -414,12 +426,13 @@ void DocumentReader::Panel::sync(const TaskDocument& document) {
                  view->setObjectName(QStringLiteral("document-rich-content"));
                  view->setTextStyle(14, 1.6);
                  view->setMaximumWidth(qRound(EditorContentCover::kMaxWidth * scale));
-                 col->addWidget(view, 0, Qt::AlignHCenter);
+                 // No alignment: an aligned item loses its height for width.
+                 col->addWidget(view);
                  if (!editable) {
                    auto* note = new DvLabel(QString::fromUtf8(kReadOnly), DvTextRole::caption, DvColorRole::textFaint);
                    note->setObjectName(QStringLiteral("document-read-only"));
                    note->setMaxLines(0);
-                   col->addWidget(note, 0, Qt::AlignHCenter);
+                   col->addWidget(note);
                  }
                  return box;
                });

@@ -148,7 +148,12 @@ void PaperModal::setMeta(const QString& meta) {
 
 int PaperModal::contentHeight(int width) const {
   const QLayout* column = _frame->layout();
-  const int chrome = column->itemAt(0)->layout()->heightForWidth(width) + 1;
+  const QLayout* header = column->itemAt(0)->layout();
+  // A title view may answer no (or too small a) height for width; the header
+  // never gets less than it asks for.
+  const int chrome = std::max(header->hasHeightForWidth() ? header->heightForWidth(width) : 0,
+                              header->sizeHint().height()) +
+                     1;
   // Measured as if the scroll bar showed, so that showing it never makes
   // the content taller than the card just made room for.
   const int inner = width - _scroll->verticalScrollBar()->sizeHint().width();
