@@ -241,6 +241,19 @@ TEST_F(SessionFixture, FlushAnswersTrueOnceTheLastWriteLands) {
   EXPECT_EQ(clock.pendingTimers(), 0u);
 }
 
+TEST_F(SessionFixture, AFlushWaitingAtDisposalIsAnsweredOnTheNextTurn) {
+  auto session = make();
+  session->capture(QStringLiteral("<p>1</p>"));
+  std::optional<bool> answer;
+  auto run = [&]() -> QCoro::Task<> { answer = co_await session->flush(); };
+  auto flushing = run();
+  session->dispose();
+  EXPECT_FALSE(answer.has_value());  // never from inside the disposal
+  QCoreApplication::processEvents();
+  EXPECT_EQ(answer, false);  // the write is still pending
+  EXPECT_EQ(waitingPersists(), 1);
+}
+
 TEST_F(SessionFixture, DiscardRecoveredQuarantineIsRefusedWhileSomethingIsUnpersisted) {
   auto session = make(QStringLiteral("<p>start</p>"));
   session->restoreQuarantine(QStringLiteral("<video></video>"), 9);
