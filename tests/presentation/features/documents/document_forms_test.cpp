@@ -14,7 +14,7 @@
 #include "app/ui/foundation/dv_environment.h"
 #include "app/ui/foundation/dv_motion.h"
 #include "app/ui/overlays/dv_overlay.h"
-#include "tests/state/controller/controller_fixture.h"
+#include "tests/presentation/features/documents/document_server_fixture.h"
 #include "tests/state/controller/draft_store.h"
 #include "app/data/demo/fixture_dravel_repository.h"
 #include "app/platform/serial_chain.h"
@@ -155,26 +155,13 @@ TEST(DocumentMetadataPatchTest, OnlyChangedFieldsTheDocumentKnows) {
 
 // ---- The form against the server ----
 
-class DocumentFormServerTest : public ControllerFixture {
+class DocumentFormServerTest : public DocumentServerFixture {
  protected:
   void SetUp() override {
-    ControllerFixture::SetUp();
-    DvMotion::setClock(&clock);
+    DocumentServerFixture::SetUp();
     drafts = std::make_shared<DraftStore>(store);
     controller = start();
     makeWindow(1280, 800);
-  }
-  void TearDown() override {
-    window.reset();
-    controller.reset();
-    DvMotion::setClock(nullptr);
-  }
-  void makeWindow(int width, int height) {
-    window = std::make_unique<QWidget>();
-    DvEnvironment::attach(window.get()).setReducedMotion(true);
-    window->resize(width, height);
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
   }
   // A controller over the wrapped store, signed in as after a start.
   std::unique_ptr<DravelController> start() {
@@ -187,16 +174,6 @@ class DocumentFormServerTest : public ControllerFixture {
     EXPECT_EQ(made->phase, DravelPhase::ready);
     return made;
   }
-  [[nodiscard]] QString docId(int n) const { return userId + QStringLiteral("-doc-") + QString::number(n); }
-  [[nodiscard]] Json serverDocument(const QString& id) {
-    return server.collection(QStringLiteral("documents")).value(id.toStdString(), Json());
-  }
-  [[nodiscard]] QList<Json> puts(const QString& id) const {
-    QList<Json> bodies;
-    for (const auto& request : server.requestsTo("PUT", QStringLiteral("/api/documents/") + id))
-      bodies << request.json().value_or(Json());
-    return bodies;
-  }
   // The stored draft of the document, read from the encrypted store itself.
   [[nodiscard]] std::optional<Json> storedDraft(const QString& id) {
     const std::optional<Json> record = await(store->read(scope(), QString::fromUtf8(kDraftsRecord)));
@@ -205,12 +182,6 @@ class DocumentFormServerTest : public ControllerFixture {
     const Json* member = all ? json::find(*all, json::toStd(QStringLiteral("document:") + id)) : nullptr;
     if (!member) return std::nullopt;
     return *member;
-  }
-  void settle() {
-    for (int i = 0; i < 6; ++i) {
-      QCoreApplication::processEvents();
-      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
   }
   // The form over the window, once its draft is read.
   DocumentMetadataForm* open(const QString& id) {
@@ -249,8 +220,6 @@ class DocumentFormServerTest : public ControllerFixture {
   }
 
   std::shared_ptr<DraftStore> drafts;
-  std::unique_ptr<DravelController> controller;
-  std::unique_ptr<QWidget> window;
   bool closed = false;
 };
 

@@ -15,7 +15,7 @@
 #include "app/ui/foundation/dv_environment.h"
 #include "app/ui/foundation/dv_motion.h"
 #include "app/ui/overlays/dv_overlay.h"
-#include "tests/state/controller/controller_fixture.h"
+#include "tests/presentation/features/documents/document_server_fixture.h"
 
 namespace dravel::test {
 namespace {
@@ -27,11 +27,10 @@ class TaskWindowController final : public DravelController {
   [[nodiscard]] bool inTaskWindow() const override { return true; }
 };
 
-class DocumentReaderTest : public ControllerFixture {
+class DocumentReaderTest : public DocumentServerFixture {
  protected:
   void SetUp() override {
-    ControllerFixture::SetUp();
-    DvMotion::setClock(&clock);
+    DocumentServerFixture::SetUp();
     controller = signedIn();
     makeWindow(1280, 800);
     presenters.contentEditors.documentEditor = [this](DravelController&, const ContentEditorFields& f, QWidget*) {
@@ -39,35 +38,6 @@ class DocumentReaderTest : public ControllerFixture {
       ++editorsMade;
       return new QWidget;
     };
-  }
-  void TearDown() override {
-    window.reset();
-    controller.reset();
-    DvMotion::setClock(nullptr);
-  }
-  void makeWindow(int width, int height) {
-    window = std::make_unique<QWidget>();
-    DvEnvironment::attach(window.get()).setReducedMotion(true);
-    window->resize(width, height);
-    window->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
-  }
-  // Also deletes what closed routes and rebuilt slots left for later.
-  void settle() {
-    for (int i = 0; i < 6; ++i) {
-      QCoreApplication::processEvents();
-      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-  }
-  [[nodiscard]] QString docId(int n) const { return userId + QStringLiteral("-doc-") + QString::number(n); }
-  [[nodiscard]] Json serverDocument(const QString& id) {
-    return server.collection(QStringLiteral("documents")).value(id.toStdString(), Json());
-  }
-  [[nodiscard]] QList<Json> puts(const QString& id) const {
-    QList<Json> bodies;
-    for (const auto& request : server.requestsTo("PUT", QStringLiteral("/api/documents/") + id))
-      bodies << request.json().value_or(Json());
-    return bodies;
   }
   // The reader as a dialog over the window.
   DocumentReader* dialog(const QString& id, bool withTab = true) {
@@ -113,8 +83,6 @@ class DocumentReaderTest : public ControllerFixture {
     settle();
   }
 
-  std::unique_ptr<DravelController> controller;
-  std::unique_ptr<QWidget> window;
   WorkspacePresenters presenters;
   std::shared_ptr<EntityTabGuard> guard = std::make_shared<EntityTabGuard>();
   ContentEditorFields given;
