@@ -1,6 +1,7 @@
 // The document reader against the local workspace server, with a stand-in
 // for the live editor handed in through the content editor factory.
 #include <QApplication>
+#include <QPointer>
 #include <QTest>
 
 #include "app/presentation/features/documents/document_reader.h"
@@ -190,7 +191,7 @@ TEST_F(DocumentReaderTest, SwitchingTheBlockOffClearsAPendingReasonAtOnce) {
   reader->setBlocked(true);
   ASSERT_TRUE(waitUntil([&] { return serverDocument(id).value("isBlocked", Json()) == true; }));
   settle();
-  auto* field = in<DvTextField>(reader, "document-blocking-reason");
+  QPointer<DvTextField> field = in<DvTextField>(reader, "document-blocking-reason");
   ASSERT_TRUE(field);
   reader->editReason(QStringLiteral("Esperando aprobación"));
   clock.advance(600);
@@ -199,6 +200,7 @@ TEST_F(DocumentReaderTest, SwitchingTheBlockOffClearsAPendingReasonAtOnce) {
   field->setText(QStringLiteral("Otra razón"));
   reader->editReason(QStringLiteral("Otra razón"));
   reader->setBlocked(false);
+  EXPECT_EQ(field->text(), QString()) << "the field empties at once";
   ASSERT_TRUE(waitUntil([&] {
     const Json row = serverDocument(id);
     return row.value("isBlocked", Json()) == false && row.value("blockingReason", Json()) == "";
@@ -206,7 +208,7 @@ TEST_F(DocumentReaderTest, SwitchingTheBlockOffClearsAPendingReasonAtOnce) {
   clock.advance(1000);
   settle();
   EXPECT_EQ(serverDocument(id).value("blockingReason", Json()), "") << "the cancelled reason is never sent";
-  EXPECT_EQ(field->text(), QString());
+  EXPECT_FALSE(field) << "no reason field once the block is off";
   EXPECT_TRUE(waitUntil([&] { return !reader->reasonSaver().dirty(); }));
   dvCloseRoutesAboveFirst(window.get());
 }
