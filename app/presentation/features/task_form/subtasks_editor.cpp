@@ -8,6 +8,7 @@
 #include <QResizeEvent>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <array>
 #include <limits>
 
 #include "app/presentation/view_support.h"
@@ -64,6 +65,7 @@ class SubtaskTitle final : public QWidget {
     dvFollowEnvironment(this);
   }
   void set(const QString& text, bool done) {
+    if (text != _text) _measures = {};
     _text = text;
     _done = done;
     updateGeometry();
@@ -72,9 +74,18 @@ class SubtaskTitle final : public QWidget {
   [[nodiscard]] QString text() const { return _text; }
   [[nodiscard]] bool hasHeightForWidth() const override { return true; }
   [[nodiscard]] int heightForWidth(int width) const override {
-    const QFontMetricsF metrics(font());
+    const QFont f = font();
+    const int pad = DvTokens::ipx(this, kTitlePadding);
+    // Layouts ask again and again while a long list settles; laying the
+    // text out is what costs, so the last two answers are kept.
+    for (const Measure& m : _measures)
+      if (m.width == width && m.pad == pad && m.font == f) return m.height;
+    const QFontMetricsF metrics(f);
     const QRectF box = metrics.boundingRect(QRectF(0, 0, std::max(1, width), 10000), flags(), _text);
-    return static_cast<int>(std::ceil(box.height())) + 2 * DvTokens::ipx(this, kTitlePadding);
+    const int height = static_cast<int>(std::ceil(box.height())) + 2 * pad;
+    _measures[_nextMeasure] = {width, pad, f, height};
+    _nextMeasure = 1 - _nextMeasure;
+    return height;
   }
   [[nodiscard]] QSize sizeHint() const override {
     // Before its first real width the title is measured at a usual one.
@@ -114,8 +125,16 @@ class SubtaskTitle final : public QWidget {
  private:
   [[nodiscard]] QFont font() const { return DvText::body(QColor()).fontFor(this); }
   static int flags() { return Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap; }
+  struct Measure {
+    int width = -1;
+    int pad = 0;
+    QFont font;
+    int height = 0;
+  };
   QString _text;
   bool _done = false;
+  mutable std::array<Measure, 2> _measures;
+  mutable int _nextMeasure = 0;
 };
 
 }  // namespace
