@@ -36,6 +36,7 @@ constexpr int kBottomGap = 80;
 constexpr int kSideMargin = 20;
 constexpr int kSectionGap = 12;
 constexpr int kSelectWidth = 200;
+constexpr int kHeadingIconTop = 5;
 constexpr int kCardRadius = 12;
 constexpr int kHeaderMinHeight = 44;
 constexpr int kHeaderPadX = 16;
@@ -178,8 +179,7 @@ class BlockerTile final : public DvPressable {
     painter.restore();
     // Every row sits under a thin line.
     painter.fillRect(QRectF(0, 0, rect.width(), 1), dvBlend(palette.border, kDividerAlpha, palette.surface));
-    if (state.focused)
-      dvPaintShadows(painter, QRectF(rect).adjusted(2, 2, -2, -2), 6, dvFocusRing(true, palette));
+    dvPaintFocusRing(painter, this, QRectF(rect).adjusted(2, 2, -2, -2), 6, state.focused);
   }
 
   QWidget* _card;
@@ -329,8 +329,7 @@ class BlockerSectionCard final : public QWidget {
     right -= countWidth + DvTokens::gapMd * s;
     dvDrawText(painter, _header, QRectF(x, 0, std::max(0.0, right - x), r.height()), _section.title,
                DvText::body(palette.text, 600));
-    if (state.focused)
-      dvPaintShadows(painter, r.adjusted(2, 2, -2, -2), kCardRadius - 2, dvFocusRing(true, palette));
+    dvPaintFocusRing(painter, _header, r.adjusted(2, 2, -2, -2), kCardRadius - 2, state.focused);
   }
 
   DravelController& _controller;
@@ -372,8 +371,13 @@ void BlockersScreen::_build() {
 
   auto* heading = new QHBoxLayout;
   heading->setSpacing(10);
-  heading->addWidget(new GlyphIcon(kBlockersGlyph, 18, [](const DravelPalette& p) { return p.textMuted; }), 0,
-                     Qt::AlignTop);
+  // On the title's line, not at the top of the two lines.
+  auto* iconBox = new QVBoxLayout;
+  iconBox->setContentsMargins(0, kHeadingIconTop, 0, 0);
+  iconBox->addWidget(new GlyphIcon(kBlockersGlyph, 18, [](const DravelPalette& p) { return p.textMuted; }));
+  iconBox->addStretch(1);
+  heading->addLayout(iconBox);
+
   auto* titles = new QVBoxLayout;
   titles->setSpacing(2);
   auto* title = new DvLabel(QStringLiteral("Bloqueos"), DvTextRole::heading);
@@ -428,6 +432,8 @@ void BlockersScreen::_build() {
   auto* centred = new QHBoxLayout(page);
   centred->addWidget(_content);
   _scroll->setWidget(page);
+  // The scroll area fills what it holds; the view paints its own page.
+  page->setAutoFillBackground(false);
   _applyInsets();
 }
 
