@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QContextMenuEvent>
 #include <QTest>
 
 #include "app/platform/external_actions.h"
@@ -13,6 +14,8 @@
 #include "app/ui/controls/dv_select.h"
 #include "app/ui/controls/dv_text_field.h"
 #include "app/ui/foundation/dv_environment.h"
+#include "app/ui/overlays/dv_menu.h"
+#include "app/ui/overlays/dv_overlay.h"
 #include "tests/presentation/workspace/workspace_device_files.h"
 #include "tests/presentation/workspace/workspace_screen_fixture.h"
 #include "tests/state/controller/controller_fixture.h"
@@ -109,7 +112,7 @@ class BlockersScreenTest : public ControllerFixture {
   RecordedOpens recorded;
   std::unique_ptr<DravelController> controller;
   std::unique_ptr<WorkspaceScreen> screen;
-  BlockersScreen* view = nullptr;
+  QPointer<BlockersScreen> view;
 };
 
 TEST_F(BlockersScreenTest, ListsTheBlockedTasksByGroupAndOpensATappedOne) {
@@ -326,6 +329,36 @@ TEST_F(BlockersScreenTest, FollowsTheSavedOrderOfTheSharedConfiguration) {
   emit controller->changed();
   settle();
   EXPECT_EQ(shownTaskIds(), (QStringList{taskId(0), taskId(4), taskId(1), taskId(2)}));
+}
+
+TEST_F(BlockersScreenTest, ARightClickOpensTheTaskMenuWithTheFocusBoardOnly) {
+  auto* tile = find(QStringLiteral("blocker-task-") + taskId(4));
+  ASSERT_TRUE(tile);
+  const QPoint local = tile->rect().center();
+  QContextMenuEvent event(QContextMenuEvent::Mouse, local, tile->mapToGlobal(local));
+  QApplication::sendEvent(tile, &event);
+  const auto menu = [&]() -> DvMenuPanel* {
+    DvRoute* route = DvOverlayStack::of(screen.get())->top();
+    return route ? qobject_cast<DvMenuPanel*>(route->card()) : nullptr;
+  };
+  ASSERT_TRUE(waitUntil([&] { return menu() != nullptr; }));
+  QStringList labels;
+  int focusAt = -1;
+  const auto& entries = menu()->entries();
+  for (std::size_t i = 0; i < entries.size(); ++i) {
+    if (entries[i].kind != DvMenuKind::item) continue;
+    labels << entries[i].label;
+    if (entries[i].label == QStringLiteral("Ir a Focus")) focusAt = static_cast<int>(i);
+  }
+  EXPECT_FALSE(labels.contains(QStringLiteral("Abrir en pestaña nueva")));
+  EXPECT_FALSE(labels.contains(QStringLiteral("Abrir en ventana nueva")));
+  EXPECT_FALSE(labels.contains(QStringLiteral("Seleccionar")));
+  ASSERT_GE(focusAt, 0) << labels.join(u',').toStdString();
+  menu()->setHighlighted(focusAt);
+  menu()->activateHighlighted();
+  settle();
+  EXPECT_TRUE(waitUntil([&] { return screen->session().fields().focusGroupId == groupId(1); }));
+  EXPECT_TRUE(recorded.opened.isEmpty()) << "the menu opens no task";
 }
 
 }  // namespace
