@@ -38,6 +38,11 @@ constexpr int kSectionGap = 12;
 constexpr int kSelectWidth = 200;
 constexpr int kHeadingIconTop = 5;
 constexpr int kCardRadius = 12;
+// The soft shadow's room around a card, deeper below.
+constexpr int kShadowSide = 2;
+constexpr int kShadowTop = 1;
+constexpr int kShadowBottom = 3;
+constexpr int kShadowAlpha = 14;
 constexpr int kHeaderMinHeight = 44;
 constexpr int kHeaderPadX = 16;
 constexpr int kDotSize = 10;
@@ -62,11 +67,18 @@ QString countOf(std::size_t n, const char* one, const char* many) {
 
 // The card's rounded outline in `widget`'s coordinates, so hover fills stay
 // inside the card's corners.
+// The card's face inside the room its soft shadow takes.
+QRectF cardFace(const QWidget* card) {
+  const double side = DvTokens::px(card, kShadowSide), top = DvTokens::px(card, kShadowTop),
+               bottom = DvTokens::px(card, kShadowBottom);
+  return QRectF(card->rect()).adjusted(side + 0.5, top + 0.5, -side - 0.5, -bottom - 0.5);
+}
+
 void clipToCard(QPainter& painter, const QWidget* widget, const QWidget* card) {
   const QPoint at = widget->mapTo(card, QPoint(0, 0));
   const double r = DvTokens::px(card, kCardRadius);
   QPainterPath path;
-  path.addRoundedRect(QRectF(card->rect()).adjusted(0.5, 0.5, -0.5, -0.5).translated(-at), r, r);
+  path.addRoundedRect(cardFace(card).translated(-at), r, r);
   painter.setClipPath(path);
 }
 
@@ -200,8 +212,12 @@ class BlockerSectionCard final : public QWidget {
       : _controller(controller), _openFocus(std::move(openFocus)), _turn(0, this), _hover(0, this) {
     setObjectName(QStringLiteral("blocker-section-") + id);
     auto* column = new QVBoxLayout(this);
-    column->setContentsMargins(1, 1, 1, 1);
     column->setSpacing(0);
+    dvFollowEnvironment(this, [this, column] {
+      const int side = DvTokens::ipx(this, kShadowSide) + 1;
+      column->setContentsMargins(side, DvTokens::ipx(this, kShadowTop) + 1, side,
+                                 DvTokens::ipx(this, kShadowBottom) + 1);
+    });
     _header = new SectionHeader;
     _header->setObjectName(QStringLiteral("blocker-section-header-") + id);
     _header->setMinimumHeight(kHeaderMinHeight);
@@ -253,7 +269,14 @@ class BlockerSectionCard final : public QWidget {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const double r = DvTokens::px(this, kCardRadius);
-    const QRectF box = QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5);
+    const QRectF box = cardFace(this);
+    // Rings of falling strength, a little lower than the card.
+    const double drop = DvTokens::px(this, 1);
+    for (int ring = 3; ring >= 1; --ring) {
+      const double grow = DvTokens::px(this, ring * 0.7);
+      dvFillRounded(painter, box.adjusted(-grow, -grow + drop, grow, grow + drop), r + grow,
+                    QColor(0, 0, 0, kShadowAlpha / ring));
+    }
     dvFillRounded(painter, box, r, palette.surface, palette.border);
   }
   bool eventFilter(QObject* watched, QEvent* event) override {
