@@ -207,6 +207,7 @@ class SubtasksEditor::Row final : public QWidget {
     setAccessibleName(QStringLiteral("subtask-") + id);
     dvFollowEnvironment(this);
     auto* row = new QHBoxLayout(this);
+    _line = row;
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     _grip = new DravelIcon(QStringLiteral("grip-vertical"), kGripSize);
@@ -234,9 +235,6 @@ class SubtasksEditor::Row final : public QWidget {
     };
     _status->setOnLongPress(menu);
     _status->setOnSecondaryTap(menu);
-    _titleHolder = new QWidget;
-    _titleLayout = new QHBoxLayout(_titleHolder);
-    _titleLayout->setContentsMargins(0, 0, 0, 0);
     _title = new SubtaskTitle;
     _titleTap = new DvPressable;
     auto* tapRow = new QHBoxLayout(_titleTap);
@@ -246,7 +244,6 @@ class SubtasksEditor::Row final : public QWidget {
     _titleTap->setOnTap([this] {
       if (_editor.editable()) _editor.startEdit(subtask);
     });
-    _titleLayout->addWidget(_titleTap);
     _trash = new DvIconButton(
         QStringLiteral("trash-2"), [this] { startCaught(_editor.remove(subtask), "subtask removal"); },
         QStringLiteral("Eliminar subtarea"));
@@ -254,7 +251,8 @@ class SubtasksEditor::Row final : public QWidget {
     row->addWidget(_grip, 0, Qt::AlignVCenter);
     row->addWidget(_status, 0, Qt::AlignVCenter);
     row->addSpacing(DvTokens::ipx(this, DvTokens::gapXs));
-    row->addWidget(_titleHolder, 1);
+    // The inline editor takes the title's place in this line while it edits.
+    row->addWidget(_titleTap, 1);
     row->addWidget(_trash, 0, Qt::AlignVCenter);
   }
 
@@ -274,8 +272,8 @@ class SubtasksEditor::Row final : public QWidget {
     _signal->updateGeometry();
     _titleTap->setEnabled(editable);
     if (editor) {
-      if (editor->parentWidget() != _titleHolder) {
-        _titleLayout->addWidget(editor);
+      if (editor->parentWidget() != this) {
+        _line->insertWidget(_line->indexOf(_titleTap), editor, 1);
         editor->show();
         editor->setFocus(Qt::OtherFocusReason);
       }
@@ -339,8 +337,7 @@ class SubtasksEditor::Row final : public QWidget {
   int _count = 0;
   DravelIcon* _grip = nullptr;
   DvPressable* _status = nullptr;
-  QWidget* _titleHolder = nullptr;
-  QHBoxLayout* _titleLayout = nullptr;
+  QHBoxLayout* _line = nullptr;
   DvPressable* _titleTap = nullptr;
   SubtaskTitle* _title = nullptr;
   DvAiSignalTitle* _signal = nullptr;
@@ -545,8 +542,7 @@ void SubtasksEditor::sync() {
     kept[s.id] = row;
   }
   for (auto& [id, row] : _rows) {
-    if (_editText->parentWidget() && _editText->parentWidget()->parentWidget() == row)
-      _editText->setParent(this);
+    if (_editText->parentWidget() == row) _editText->setParent(this);
     row->deleteLater();
     rows->removeWidget(row);
   }
