@@ -345,5 +345,25 @@ TEST_F(DocumentReaderTest, ThePresentersOpenTheDialogTheTabAndTheLinkedReader) {
   dvCloseRoutesAboveFirst(window.get());
 }
 
+TEST_F(DocumentReaderTest, AFailedCreateOffersRetryAndDiscardAndADiscardClosesTheReader) {
+  server.fail("POST", QStringLiteral("/api/documents"),
+              Fault{.answer = HttpAnswer::error(422, QStringLiteral("Rechazado.")), .times = 1});
+  const std::optional<TaskDocument> created = await(controller->createBlankDocument());
+  ASSERT_TRUE(created);
+  ASSERT_TRUE(waitUntil([&] { return controller->isCreateFailed(created->id); }));
+  settle();
+  DocumentReader* reader = dialog(created->id);
+  ASSERT_TRUE(reader);
+  ASSERT_TRUE(shown(reader, "document-create-failed"));
+  EXPECT_TRUE(shown(reader, "document-create-retry"));
+  EXPECT_FALSE(reader->canEditMeta()) << "nothing is edited on a document the server does not have";
+  in<DvButton>(reader, "document-create-discard")->activate();
+  ASSERT_TRUE(waitUntil([&] {
+    settle();
+    return !window->findChild<DocumentReader*>();
+  }));
+  EXPECT_FALSE(controller->documents.byId(created->id));
+}
+
 }  // namespace
 }  // namespace dravel::test
