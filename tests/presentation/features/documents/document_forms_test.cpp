@@ -511,6 +511,21 @@ TEST_F(DocumentFormServerTest, SectionsFollowWhatTheDocumentKnowsAndTheFormIsASh
   closeAll();
 }
 
+TEST_F(DocumentFormServerTest, LosingTheEditRightLeavesOnlyTheUnavailableDialog) {
+  const QString id = docId(1);
+  DocumentMetadataForm* form = open(id);
+  ASSERT_TRUE(form);
+  EXPECT_TRUE(shown("document-title"));
+  // The access was withdrawn while the form is open.
+  controller->_revokedDocumentIds.insert(id);
+  controller->_notify();
+  settle();
+  EXPECT_TRUE(shown("document-form-gone"));
+  EXPECT_FALSE(shown("document-title"));
+  in<DvButton>("document-form-gone-close")->activate();
+  ASSERT_TRUE(waitUntil([&] { return closed; }));
+}
+
 TEST_F(DocumentFormServerTest, AnUrgencyOutsideTheFourShowsBajaAndStaysUntilChosen) {
   const QString id = docId(1);
   Json& row = server.collection(QStringLiteral("documents"))[id.toStdString()];

@@ -365,5 +365,28 @@ TEST_F(DocumentReaderTest, AFailedCreateOffersRetryAndDiscardAndADiscardClosesTh
   EXPECT_FALSE(controller->documents.byId(created->id));
 }
 
+TEST_F(DocumentReaderTest, AReaderOnATemporaryIdFollowsTheServerId) {
+  server.fail("POST", QStringLiteral("/api/documents"), Fault{.times = 1, .holdAnswer = true});
+  auto creating = controller->createBlankDocument();
+  ASSERT_TRUE(waitUntil([&] { return server.heldAnswerCount() == 1; }));
+  const TaskDocument* pending =
+      controller->documents.find([&](const TaskDocument& d) { return controller->isCreatePending(d.id); });
+  ASSERT_TRUE(pending);
+  const TaskDocument temporary = *pending;
+  DocumentReader* reader = dialog(temporary.id);
+  ASSERT_TRUE(reader);
+  EXPECT_FALSE(in<DvIconButton>(reader, "document-notes")->interactive()) << "no notes before the server knows it";
+  server.releaseHeldAnswers();
+  const std::optional<TaskDocument> created = await(std::move(creating));
+  ASSERT_TRUE(created);
+  ASSERT_TRUE(waitUntil([&] { return reader->id() != temporary.id; }));
+  settle();
+  EXPECT_EQ(reader->id(), controller->resolveId(temporary.id));
+  EXPECT_TRUE(controller->documents.byId(reader->id()));
+  EXPECT_TRUE(shown(reader, "paper-modal")) << "still the document, not the unavailable dialog";
+  EXPECT_TRUE(in<DvIconButton>(reader, "document-notes")->interactive());
+  dvCloseRoutesAboveFirst(window.get());
+}
+
 }  // namespace
 }  // namespace dravel::test
