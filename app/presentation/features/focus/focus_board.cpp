@@ -14,6 +14,7 @@
 #include "app/presentation/common_views.h"
 #include "app/presentation/features/canvas/canvas_host.h"
 #include "app/presentation/features/focus/focus_card.h"
+#include "app/presentation/features/focus/focus_sidebar.h"
 #include "app/presentation/features/focus/focus_strip.h"
 #include "app/presentation/features/task_drag/task_drag.h"
 #include "app/presentation/view_support.h"
@@ -119,7 +120,26 @@ FocusFilters FocusBoard::filters() const {
 }
 
 void FocusBoard::sync() {
+  // A rebuild waits for any drag (a card or a sprint's handle) to end.
   if (TaskDrag::of(this).active()) return;
+  // The window's manager, once the board stands in its window.
+  if (!_drags && window() != this) {
+    _drags = DvDragManager::of(this);
+    connect(_drags, &DvDragManager::dragEnded, this, [this] { QTimer::singleShot(0, this, [this] { sync(); }); });
+  }
+  if (_drags && _drags->active()) return;
+  // An open menu's choice reaches the control that opened it: that control
+  // must outlive the menu, so the rebuild waits for it to close.
+  if (DvOverlayStack* stack = window() != this ? DvOverlayStack::of(this) : nullptr) {
+    DvRoute* top = stack->top();
+    if (top && !top->closed() && qobject_cast<DvMenuPanel*>(top->card())) {
+      if (_menuWait != top) {
+        _menuWait = top;
+        connect(top, &QObject::destroyed, this, [this] { QTimer::singleShot(0, this, [this] { sync(); }); });
+      }
+      return;
+    }
+  }
   _build();
 }
 
@@ -128,6 +148,7 @@ void FocusBoard::resizeEvent(QResizeEvent* event) {
   const double width = window() ? window()->width() : this->width();
   if (width != _windowWidth) _build();
   if (_content) _content->setGeometry(rect());
+  if (_drawerView) _drawerView->setGeometry(rect());
   if (auto* timer = findChild<QWidget*>(QStringLiteral("focus-timer-slot"), Qt::FindDirectChildrenOnly)) {
     timer->adjustSize();
     timer->move(width - kTimerGap - timer->width(), height() - kTimerGap - timer->height());
@@ -200,6 +221,7 @@ void FocusBoard::_build() {
   auto* row = new QHBoxLayout;
   row->setSpacing(20);
   frame->addLayout(row, 1);
+  if (sidebarShown()) row->addWidget(_sidebar(group, groupTasks, false));
 
   auto* header = new QWidget;
   auto* headerColumn = new QVBoxLayout(header);
@@ -253,8 +275,23 @@ void FocusBoard::_build() {
     slot->show();
   }
 
+  // The drawer lies over the whole board; a rebuild carries on its slide.
+  const bool drawerClosing = _drawerView && _drawerView->closing();
+  _drawerValue = _drawerView ? _drawerView->value() : 0;
+  if (_drawerView) delete _drawerView;
+  if (fields.focusDrawerOpen && !isWide) {
+    _drawerView = static_cast<FocusDrawer*>(_drawer(group, groupTasks));
+    _drawerView->setGeometry(rect());
+    if (drawerClosing) _drawerView->close();
+    else if (_drawerView->value() < 1) _drawerView->open();
+  }
+
   _content->setGeometry(rect());
   _content->show();
+  if (_drawerView) {
+    _drawerView->show();
+    _drawerView->raise();
+  }
   // Builds run from the screen's sync, never from a handler inside the old content.
   delete old;
   if (_searchHadFocus && _search && _search->lineEdit()) _search->lineEdit()->setFocus();
@@ -612,8 +649,7 @@ void FocusBoard::_toggleSelection(const TaskItem& task) {
 void FocusBoard::back() {
   WorkspaceViewFields& fields = _host.fields();
   if (fields.focusDrawerOpen) {
-    fields.focusDrawerOpen = false;
-    _host.rebuild();
+    _closeDrawer();
     return;
   }
   if (_services.back) _services.back();
