@@ -22,6 +22,7 @@
 #include "app/state/controller/dravel_controller.h"
 #include "app/ui/controls/dv_button.h"
 #include "app/ui/controls/dv_label.h"
+#include "app/ui/controls/dv_lazy_column.h"
 #include "app/ui/controls/dv_status.h"
 #include "app/ui/controls/dv_surface.h"
 #include "app/ui/controls/dv_text_field.h"
@@ -575,7 +576,21 @@ FocusColumnPanel* FocusBoard::_column(const FocusCol& col, bool listForm) {
   auto* list = new QVBoxLayout(cards);
   list->setContentsMargins(0, 0, 0, 0);
   list->setSpacing(8);
-  for (const TaskItem& task : tasks) list->addWidget(_card(task));
+  if (listForm) {
+    for (const TaskItem& task : tasks) list->addWidget(_card(task));
+  } else if (!tasks.empty()) {
+    // A board column builds the cards in view (a screen of room either side).
+    QPointer<FocusBoard> self(this);
+    auto* lazy = new DvLazyColumn([self, tasks](int index) -> QWidget* {
+      return self ? self->_card(tasks[static_cast<std::size_t>(index)]) : new QWidget;
+    }, [](QWidget*, int) {});
+    lazy->setSpacing(8);
+    std::vector<DvLazyColumn::Item> items;
+    items.reserve(tasks.size());
+    for (const TaskItem& task : tasks) items.push_back({task.id, QString()});
+    lazy->setItems(std::move(items));
+    list->addWidget(lazy);
+  }
   if (tasks.empty()) {
     auto* empty = new DvLabel(QStringLiteral("Sin tareas en este estado"), DvTextRole::small, DvColorRole::textFaint);
     empty->setAlignment(Qt::AlignCenter);

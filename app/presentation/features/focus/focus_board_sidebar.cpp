@@ -131,6 +131,7 @@ QWidget* FocusBoard::_sidebar(const TaskGroup* group, const std::vector<TaskItem
   title->setMaxLines(1);
   titles->addWidget(title);
   auto* summary = new DvLabel(focusSidebarSummary(tasks), DvTextRole::caption, DvColorRole::textFaint);
+  summary->setMaxLines(2);
   summary->setObjectName(QStringLiteral("focus-sidebar-summary"));
   titles->addWidget(summary);
   headLine->addLayout(titles, 1);

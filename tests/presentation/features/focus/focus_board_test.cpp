@@ -3,6 +3,8 @@
 // Escape, the task menu, and what the board shows of the group.
 #include <QContextMenuEvent>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include "app/presentation/features/focus/focus_board.h"
 #include "app/presentation/features/focus/focus_card.h"
@@ -688,6 +690,41 @@ TEST_F(FocusBoardTest, ThePeoplePickerListsTheAssigneesByNameAndEmail) {
   auto* button = qobject_cast<DvButton*>(named(QStringLiteral("focus-filter-people")));
   ASSERT_NE(button, nullptr);
   EXPECT_FALSE(button->hasTapAction());
+}
+
+
+TEST_F(FocusBoardTest, ABoardColumnBuildsOnlyTheCardsInView) {
+  openBoard(1280);
+  // Sixty more pending tasks in the group, in the local list.
+  std::vector<TaskItem> all(controller->tasks.begin(), controller->tasks.end());
+  const TaskItem model = groupTasks().front();
+  QString last;
+  for (int i = 0; i < 60; ++i) {
+    TaskItem task = model;
+    task.id = QStringLiteral("many-%1").arg(i);
+    task.title = QStringLiteral("Muchas %1").arg(i);
+    task.status = QStringLiteral("pending");
+    task.customStatusId.reset();
+    all.push_back(task);
+    last = task.id;
+  }
+  controller->tasks = RowList<TaskItem>::of(std::move(all));
+  screen->sync();
+  settle();
+  QWidget* column = named(QStringLiteral("focus-col-pending"));
+  ASSERT_NE(column, nullptr);
+  ASSERT_TRUE(waitUntil([&] { return !column->findChildren<FocusCard*>().isEmpty(); }));
+  const auto built = column->findChildren<FocusCard*>().size();
+  EXPECT_LT(built, 60) << "the cards out of view wait";
+  EXPECT_EQ(cardOf(last), nullptr);
+  auto* cards = qobject_cast<QScrollArea*>(named(QStringLiteral("focus-cards-pending"))->parentWidget()->parentWidget());
+  ASSERT_NE(cards, nullptr);
+  cards->verticalScrollBar()->setValue(cards->verticalScrollBar()->maximum());
+  ASSERT_TRUE(waitUntil([&] {
+    settle();
+    cards->verticalScrollBar()->setValue(cards->verticalScrollBar()->maximum());
+    return cardOf(last) != nullptr;
+  })) << "scrolled to the end, the last card is built";
 }
 
 }  // namespace
