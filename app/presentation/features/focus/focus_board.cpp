@@ -518,7 +518,7 @@ QWidget* FocusBoard::_chips(const std::vector<bool>& selected, std::function<voi
   auto* row = new FocusChipRow;
   for (std::size_t i = 0; i < _columns.size(); ++i) {
     const FocusCol col = _columns[i];
-    const int count = static_cast<int>(focusColTasks(_columns, col, _shown).size());
+    const int count = focusColCount(_columns, col, _shown);
     auto* chip = new DvChip(col.label + QLatin1Char(' ') + QString::number(count), [tap, i] { tap(static_cast<int>(i)); });
     chip->setObjectName(QStringLiteral("focus-chip-") + col.id);
     chip->setTone(DvTone::violet);
@@ -549,7 +549,7 @@ QWidget* FocusBoard::_chips(const std::vector<bool>& selected, std::function<voi
 FocusColumnPanel* FocusBoard::_column(const FocusCol& col, bool listForm) {
   DravelController& controller = _host.controller();
   const WorkspaceViewFields& fields = _host.fields();
-  const std::vector<TaskItem> tasks = focusColTasks(_columns, col, _shown);
+  const auto tasks = std::make_shared<const std::vector<TaskItem>>(focusColTasks(_columns, col, _shown));
   auto* panel = new FocusColumnPanel(col, listForm);
   _panels.push_back(panel);
   auto* column = new QVBoxLayout(panel);
@@ -566,7 +566,7 @@ FocusColumnPanel* FocusBoard::_column(const FocusCol& col, bool listForm) {
   auto* label = new DvLabel(col.label, DvTextRole::label, DvColorRole::text);
   label->setWeight(QFont::DemiBold);
   headLine->addWidget(label, 1);
-  headLine->addWidget(new DvLabel(QString::number(tasks.size()), DvTextRole::small, DvColorRole::textFaint));
+  headLine->addWidget(new DvLabel(QString::number(tasks->size()), DvTextRole::small, DvColorRole::textFaint));
   auto* surface = new DvSurface(head, 12);
   column->addWidget(surface);
   column->addSpacing(10);
@@ -577,21 +577,21 @@ FocusColumnPanel* FocusBoard::_column(const FocusCol& col, bool listForm) {
   list->setContentsMargins(0, 0, 0, 0);
   list->setSpacing(8);
   if (listForm) {
-    for (const TaskItem& task : tasks) list->addWidget(_card(task));
-  } else if (!tasks.empty()) {
+    for (const TaskItem& task : *tasks) list->addWidget(_card(task));
+  } else if (!tasks->empty()) {
     // A board column builds the cards in view (a screen of room either side).
     QPointer<FocusBoard> self(this);
     auto* lazy = new DvLazyColumn([self, tasks](int index) -> QWidget* {
-      return self ? self->_card(tasks[static_cast<std::size_t>(index)]) : new QWidget;
+      return self ? self->_card((*tasks)[static_cast<std::size_t>(index)]) : new QWidget;
     }, [](QWidget*, int) {});
     lazy->setSpacing(8);
     std::vector<DvLazyColumn::Item> items;
-    items.reserve(tasks.size());
-    for (const TaskItem& task : tasks) items.push_back({task.id, QString()});
+    items.reserve(tasks->size());
+    for (const TaskItem& task : *tasks) items.push_back({task.id, QString()});
     lazy->setItems(std::move(items));
     list->addWidget(lazy);
   }
-  if (tasks.empty()) {
+  if (tasks->empty()) {
     auto* empty = new DvLabel(QStringLiteral("Sin tareas en este estado"), DvTextRole::small, DvColorRole::textFaint);
     empty->setAlignment(Qt::AlignCenter);
     list->addSpacing(28);

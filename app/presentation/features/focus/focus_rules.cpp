@@ -111,6 +111,11 @@ std::vector<TaskItem> focusColTasks(const std::vector<FocusCol>& columns, const 
   return out;
 }
 
+int focusColCount(const std::vector<FocusCol>& columns, const FocusCol& column, const std::vector<TaskItem>& tasks) {
+  return static_cast<int>(
+      std::count_if(tasks.begin(), tasks.end(), [&](const TaskItem& task) { return belongs(columns, column, task); }));
+}
+
 std::optional<QString> focusColStatusId(const DravelController& controller, const FocusCol& column) {
   if (!column.customStatusId) return std::nullopt;
   const CustomStatus* status = controller.statuses.byId(*column.customStatusId);

@@ -39,6 +39,9 @@ struct FocusCol {
                                               const DravelPalette& palette);
 [[nodiscard]] std::vector<TaskItem> focusColTasks(const std::vector<FocusCol>& columns, const FocusCol& column,
                                                   const std::vector<TaskItem>& tasks);
+// How many of `tasks` fall in the column, without copying them.
+[[nodiscard]] int focusColCount(const std::vector<FocusCol>& columns, const FocusCol& column,
+                                const std::vector<TaskItem>& tasks);
 [[nodiscard]] std::optional<QString> focusColStatusId(const DravelController& controller, const FocusCol& column);
 // Whether `dragged` may be dropped on `column` of the board of `groupId`;
 // reads the controller's live copy of the task.
