@@ -449,6 +449,8 @@ QCoro::Task<> FocusBoard::_selectFocusOptions(bool people) {
         }
         text->setAttribute(Qt::WA_TransparentForMouseEvents);
         box->setLabelView(text);
+        // Two lines with a detail; the list must not squeeze them.
+        box->setMinimumHeight(option.detail.isEmpty() ? 32 : 44);
         box->setSemanticLabel(option.label);
         rows->addWidget(box);
       }

@@ -55,6 +55,8 @@ class FocusBoardTest : public CanvasFixture {
     ASSERT_NE(board(), nullptr);
     (void)waitUntil([&] { return controller->latestNotesReady(); });
     settle();
+    // The board's columns build their cards once laid out.
+    (void)waitUntil([&] { return screen->findChild<FocusCard*>() != nullptr; }, 5000);
   }
   [[nodiscard]] FocusBoard* board() const { return screen->focusBoard(); }
   [[nodiscard]] QWidget* named(const QString& name) const { return screen->findChild<QWidget*>(name); }
@@ -75,17 +77,27 @@ class FocusBoardTest : public CanvasFixture {
   [[nodiscard]] Json serverTask(const QString& id) {
     return server.collection(QStringLiteral("tasks"))[id.toStdString()];
   }
-  // Drags by names: a rebuild before the drag starts makes new widgets.
+  // Drags by names: a rebuild before the drag starts makes new widgets, and
+  // a rebuilt column builds its cards once laid out. When the pressed widget
+  // went away the drag lets go at once; the callers try again.
   void drag(const QString& fromName, const QString& toName) {
     DragDriver driver = pointer();
+    ASSERT_TRUE(waitUntil([&] { return named(fromName) && named(fromName)->isVisible(); }, 30'000))
+        << fromName.toStdString();
+    driver.press(named(fromName), {20, 12});
     QWidget* from = named(fromName);
-    ASSERT_NE(from, nullptr);
-    driver.press(from, {20, 12});
-    from = named(fromName);
-    ASSERT_NE(from, nullptr);
+    if (!from) {
+      driver.releaseHere();
+      settle();
+      return;
+    }
     driver.moveTo(from, {40, 30}, 2);
     QWidget* to = named(toName);
-    ASSERT_NE(to, nullptr);
+    if (!to) {
+      driver.releaseHere();
+      settle();
+      return;
+    }
     driver.moveTo(to, {to->width() / 2, std::min(to->height() / 2, 40)}, 8);
     driver.releaseHere();
     settle();
@@ -305,9 +317,9 @@ TEST_F(FocusBoardTest, ASelectionMoveThatFailsKeepsTheTaskSelectedAndSaysSo) {
 
 TEST_F(FocusBoardTest, ARightClickOnACardOpensTheTaskMenu) {
   openBoard();
-  const TaskItem task = groupTasks().front();
-  FocusCard* card = cardOf(task.id);
-  ASSERT_NE(card, nullptr);
+  // The columns build their cards once laid out.
+  ASSERT_TRUE(waitUntil([&] { return screen->findChild<FocusCard*>() != nullptr; }));
+  FocusCard* card = screen->findChild<FocusCard*>();
   QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(20, 12), card->mapToGlobal(QPoint(20, 12)));
   QCoreApplication::sendEvent(card, &menuEvent);
   settle();
@@ -711,18 +723,26 @@ TEST_F(FocusBoardTest, ABoardColumnBuildsOnlyTheCardsInView) {
   controller->tasks = RowList<TaskItem>::of(std::move(all));
   screen->sync();
   settle();
-  QWidget* column = named(QStringLiteral("focus-col-pending"));
-  ASSERT_NE(column, nullptr);
-  ASSERT_TRUE(waitUntil([&] { return !column->findChildren<FocusCard*>().isEmpty(); }));
-  const auto built = column->findChildren<FocusCard*>().size();
+  const auto builtCards = [&] {
+    QWidget* column = named(QStringLiteral("focus-col-pending"));
+    return column ? column->findChildren<FocusCard*>().size() : 0;
+  };
+  ASSERT_TRUE(waitUntil([&] { return builtCards() > 0; }));
+  const auto built = builtCards();
   EXPECT_LT(built, 60) << "the cards out of view wait";
   EXPECT_EQ(cardOf(last), nullptr);
-  auto* cards = qobject_cast<QScrollArea*>(named(QStringLiteral("focus-cards-pending"))->parentWidget()->parentWidget());
-  ASSERT_NE(cards, nullptr);
-  cards->verticalScrollBar()->setValue(cards->verticalScrollBar()->maximum());
+  // Found afresh each time: a rebuild makes a new column.
+  const auto scrollToEnd = [&] {
+    QWidget* cards = named(QStringLiteral("focus-cards-pending"));
+    auto* area = cards && cards->parentWidget() ? qobject_cast<QScrollArea*>(cards->parentWidget()->parentWidget())
+                                                : nullptr;
+    if (area) area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+    return area != nullptr;
+  };
+  ASSERT_TRUE(scrollToEnd());
   ASSERT_TRUE(waitUntil([&] {
     settle();
-    cards->verticalScrollBar()->setValue(cards->verticalScrollBar()->maximum());
+    scrollToEnd();
     return cardOf(last) != nullptr;
   })) << "scrolled to the end, the last card is built";
 }
