@@ -72,12 +72,40 @@ class RowList {
   [[nodiscard]] std::size_t size() const { return _state->base->size(); }
   [[nodiscard]] bool empty() const { return _state->base->empty(); }
   [[nodiscard]] const T& operator[](std::size_t i) const { return *rowAt(i); }
+  [[nodiscard]] const T& front() const { return *rowAt(0); }
+  // The shared row at `i`, for readers that keep rows rather than copies.
+  [[nodiscard]] const Row& rowPtr(std::size_t i) const { return rowAt(i); }
   [[nodiscard]] const Rows& rows() const { return _state->flat(); }
   [[nodiscard]] const_iterator begin() const { return const_iterator(rows().cbegin()); }
   [[nodiscard]] const_iterator end() const { return const_iterator(rows().cend()); }
 
   // The same list object: nothing was replaced since the other was read.
   [[nodiscard]] bool sameAs(const RowList& other) const { return _state == other._state; }
+
+  // The positions whose rows are not the same objects as in `older`, in
+  // ascending order; none when the sizes differ. Lists made from one another
+  // by `replaced` share a base, and then only their replacements are compared.
+  [[nodiscard]] std::optional<std::vector<std::size_t>> changedSince(const RowList& older) const {
+    if (size() != older.size()) return std::nullopt;
+    std::vector<std::size_t> changed;
+    if (_state == older._state) return changed;
+    if (_state->base == older._state->base) {
+      std::vector<std::size_t> at;
+      at.reserve(_state->patches.size() + older._state->patches.size());
+      for (const auto& patch : _state->patches) at.push_back(patch.first);
+      for (const auto& patch : older._state->patches) at.push_back(patch.first);
+      std::sort(at.begin(), at.end());
+      at.erase(std::unique(at.begin(), at.end()), at.end());
+      for (const std::size_t i : at)
+        if (rowAt(i) != older.rowAt(i)) changed.push_back(i);
+      return changed;
+    }
+    const Rows& mine = rows();
+    const Rows& theirs = older.rows();
+    for (std::size_t i = 0; i < mine.size(); ++i)
+      if (mine[i] != theirs[i]) changed.push_back(i);
+    return changed;
+  }
 
   // Copies of the values, for code that builds a record list.
   [[nodiscard]] std::vector<T> values() const {
