@@ -56,6 +56,8 @@ class WorkspaceTabsStore;
 class WorkspaceTopOverlay;
 class WorkspaceBottomOverlay;
 class ZenChrome;
+class ZenControls;
+class ZenSubtasks;
 
 // A flag others watch; setting the value it already has tells nobody.
 class WorkspaceFlag final : public QObject {
@@ -151,8 +153,41 @@ class WorkspaceScreen final : public QWidget, private CanvasHost {
   // actions that waited meanwhile are handled once it closes.
   void setQuickOpenShown(bool shown);
 
-  // Zen mode is not built yet: it is never active.
-  [[nodiscard]] bool zenActive() const { return false; }
+  // Zen mode: the flag the "Modo Zen" button sets; it is active only on
+  // the workflow view with neither a task nor a document tab in front.
+  [[nodiscard]] bool zen() const { return _zen; }
+  [[nodiscard]] bool zenActive() const;
+  void enterZen();
+  // Clears the flag and rebuilds, when it was set.
+  void _exitZen();
+  // Escape in zen: clears the workflow selection first, then leaves zen.
+  bool _onZenEscape(const QKeyEvent& event);
+  // The strip of zen mode, over the workflow view.
+  [[nodiscard]] ZenControls* zenControls() const { return _zenControls; }
+  // How many entries the focus section has, which caps the zen limit.
+  [[nodiscard]] int _zenFocusEntries() const;
+
+  // The subtask lists of the workflow rows and cards: "zen", "cards" or
+  // "list", the switch of that view, its flipped tasks and a task's list.
+  [[nodiscard]] QString _subtasksView() const;
+  [[nodiscard]] bool _subtasksSwitchOn() const;
+  // Stores the switch of the current view and empties that view's flips.
+  void _setSubtasksSwitchOn(bool on);
+  [[nodiscard]] QSet<QString>& _zenSubtasksFlipped();
+  [[nodiscard]] bool _zenSubtasksOpen(const QString& taskId);
+  // Flips one task's list in the current view.
+  void _toggleZenSubtasks(const QString& taskId);
+  [[nodiscard]] bool _zenHasSubtasks(const WorkflowItem& entry, const TaskItem* task) const;
+  // The list for a task entry ("zen-subtasks-host-<id>"), or null.
+  [[nodiscard]] ZenSubtasks* _zenSubtasks(const WorkflowItem& entry, const TaskItem* task, double indent = 0);
+  // Whether the list of `task` may change statuses.
+  [[nodiscard]] bool _zenSubtasksEditable(const TaskItem& task) const;
+  // The three controls between an entry's glyph and its title: a gap of 4,
+  // the chevron slot and a gap of 5.
+  [[nodiscard]] std::vector<QWidget*> _zenTitleGap(const WorkflowItem& entry, const TaskItem* task,
+                                                   double lineHeight, double top);
+  // Keys "<workflowType>:<id>" of entries leaving the flow.
+  [[nodiscard]] QSet<QString>& workflowLeaving() { return _workflowLeaving; }
   [[nodiscard]] FloatingSlot floatingSlot(bool desktop) const;
   [[nodiscard]] double floatingReserve(bool desktop, bool aiShown) const;
   [[nodiscard]] bool timerVisible() const;
@@ -323,6 +358,7 @@ class WorkspaceScreen final : public QWidget, private CanvasHost {
   QSet<WorkflowRef> _workflowSelection;
   bool _zen = false;
   std::map<QString, QSet<QString>> _zenSubtasksFlippedByView;
+  QSet<QString> _workflowLeaving;
   QSet<QString> _entityStateBusy;
 
   // The widgets of the frame.
@@ -339,6 +375,8 @@ class WorkspaceScreen final : public QWidget, private CanvasHost {
   ZenChrome* _topChrome;
   WorkspaceBottomOverlay* _bottomOverlay;
   ZenChrome* _bottomChrome;
+  ZenChrome* _zenChrome;
+  ZenControls* _zenControls;
   QWidget* _floating;
   AiSignalsFab* _aiFab = nullptr;
   WorkspaceSharedTimer* _sharedTimer = nullptr;
