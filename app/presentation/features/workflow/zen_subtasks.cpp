@@ -127,8 +127,9 @@ class ZenSubtaskStatusButton final : public DvPressable {
 // One subtask: its status button, 2 of room, then its title.
 class ZenSubtaskRow final : public QWidget {
  public:
-  ZenSubtaskRow(ZenSubtasks* list, const QString& taskId, const Subtask& subtask, TaskSignalsController* signalsController)
-      : QWidget(nullptr), _subtaskId(subtask.id) {
+  ZenSubtaskRow(ZenSubtasks* list, const QString& taskId, const Subtask& subtask,
+                TaskSignalsController* signalsController, QWidget* parent)
+      : QWidget(parent), _subtaskId(subtask.id) {
     auto* row = new QHBoxLayout(this);
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(static_cast<int>(kRowGap));
@@ -197,6 +198,8 @@ ZenSubtasks::ZenSubtasks(QString taskId, std::vector<Subtask> subtasks, bool ope
     emit curveChanged(curve());
   });
   connect(&_openAnim, &DvAnimation::finished, this, [this] { rebuild(); });
+  // Row heights follow the density.
+  dvFollowEnvironment(this, [this] { rebuild(); });
   rebuild();
 }
 
@@ -327,7 +330,7 @@ void ZenSubtasks::rebuild() {
   for (const Subtask& subtask : _subtasks) {
     QPointer<ZenSubtaskRow> row;
     if (auto found = _rows.find(subtask.id); found != _rows.end() && found->second) row = found->second;
-    if (!row) row = new ZenSubtaskRow(this, _taskId, subtask, _signals);
+    if (!row) row = new ZenSubtaskRow(this, _taskId, subtask, _signals, _list);
     row->sync(subtask, effectiveStatus(subtask), _editable);
     column->insertWidget(index++, row);
     kept[subtask.id] = row;
