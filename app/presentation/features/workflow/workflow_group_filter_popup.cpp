@@ -105,6 +105,9 @@ class GroupFilterCard final : public QWidget {
     rows->setSpacing(2);
     rows->addStretch(1);
     _scroll->setWidget(_list);
+    // The list shows the card's own fill (setWidget turns the fill on).
+    _list->setAutoFillBackground(false);
+    _scroll->setAutoFillBackground(false);
     inner->addWidget(_scroll, 1);
     column->addWidget(content);
 

@@ -139,7 +139,12 @@ class ZenSubtaskRow final : public QWidget {
     _label = new DvLabel(subtask.title, DvTextRole::body, DvColorRole::text);
     _label->setMaxLines(2);
     _title = new DvAiSignalTitle(taskId, subtask.id, subtask.title, _label, signalsController, true);
-    row->addWidget(_title, 1, Qt::AlignVCenter);
+    auto* holder = new QWidget(this);
+    _titleColumn = new QVBoxLayout(holder);
+    _titleColumn->setContentsMargins(0, 0, 0, 0);
+    _titleColumn->addWidget(_title);
+    _titleColumn->addStretch(1);
+    row->addWidget(holder, 1);
     _list = list;
   }
 
@@ -148,6 +153,11 @@ class ZenSubtaskRow final : public QWidget {
     const int side = DvTokens::hRow(this);
     _button->setFixedSize(side, side);
     setMinimumHeight(side);
+    // The first line of the title stands on the button's middle; a second
+    // line runs on below it.
+    const double line = _label->style().lineHeightPx(DvEnvironment::of(this).textScale());
+    const int top = std::max(0, static_cast<int>(std::lround((side - line) / 2)));
+    _titleColumn->setContentsMargins(0, top, 0, 0);
     _button->setStatus(status);
     if (editable) {
       _button->setOnTap([this] { tap(); });
@@ -177,6 +187,7 @@ class ZenSubtaskRow final : public QWidget {
   ZenSubtaskStatusButton* _button;
   DvLabel* _label;
   DvAiSignalTitle* _title;
+  QVBoxLayout* _titleColumn;
 };
 
 ZenSubtasks::ZenSubtasks(QString taskId, std::vector<Subtask> subtasks, bool open, double indent, bool editable,
