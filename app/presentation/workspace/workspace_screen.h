@@ -25,6 +25,7 @@
 #include "app/models/records/workflow_item.h"
 #include "app/presentation/features/canvas/canvas_host.h"
 #include "app/presentation/features/focus/focus_board.h"
+#include "app/presentation/features/workflow/workflow_toolbar.h"
 #include "app/presentation/workspace/workspace_presenters.h"
 
 namespace dravel {
@@ -186,6 +187,14 @@ class WorkspaceScreen final : public QWidget, private CanvasHost {
   // the chevron slot and a gap of 5.
   [[nodiscard]] std::vector<QWidget*> _zenTitleGap(const WorkflowItem& entry, const TaskItem* task,
                                                    double lineHeight, double top);
+  // The group and sprint filters of the workflow view; a change rebuilds.
+  [[nodiscard]] WorkflowGroupFilter workflowGroupFilter() const;
+  void setWorkflowGroupFilter(WorkflowGroupFilter filter);
+  // The group filter popup by `anchor`; completes when it closes.
+  QCoro::Task<> _workflowGroupFilter(QWidget* anchor);
+  // What the workflow view's toolbar shows and does.
+  [[nodiscard]] WorkflowToolbarState workflowToolbarState() const;
+  [[nodiscard]] WorkflowToolbarActions workflowToolbarActions();
   // Keys "<workflowType>:<id>" of entries leaving the flow.
   [[nodiscard]] QSet<QString>& workflowLeaving() { return _workflowLeaving; }
   [[nodiscard]] FloatingSlot floatingSlot(bool desktop) const;
@@ -353,6 +362,7 @@ class WorkspaceScreen final : public QWidget, private CanvasHost {
   QHash<QString, QString> _groupDocumentQuery;
 
   // Workflow and zen.
+  QSet<QString> _workflowGroupIds;
   bool _workflowGroupFilterExcludes = false;
   std::optional<QString> _workflowSprintFilter;
   QSet<WorkflowRef> _workflowSelection;

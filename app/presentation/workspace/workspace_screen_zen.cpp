@@ -4,6 +4,8 @@
 #include <QKeyEvent>
 #include <QPointer>
 
+#include "app/platform/diagnostics.h"
+#include "app/presentation/features/workflow/workflow_group_filter_popup.h"
 #include "app/presentation/features/workflow/zen_controls.h"
 #include "app/presentation/features/workflow/zen_subtasks.h"
 #include "app/presentation/features/workflow/zen_subtasks_rules.h"
@@ -156,6 +158,55 @@ std::vector<QWidget*> WorkspaceScreen::_zenTitleGap(const WorkflowItem& entry, c
     chevron = new ZenSubtasksChevron(entry.id, 0, 0, false, {}, top, lineHeight);
   }
   return {fixedGap(kTitleGapBefore), chevron, fixedGap(kTitleGapAfter)};
+}
+
+WorkflowGroupFilter WorkspaceScreen::workflowGroupFilter() const {
+  return {_workflowGroupIds, _workflowGroupFilterExcludes, _workflowSprintFilter};
+}
+
+void WorkspaceScreen::setWorkflowGroupFilter(WorkflowGroupFilter filter) {
+  _workflowGroupIds = std::move(filter.groups);
+  _workflowGroupFilterExcludes = filter.excludes;
+  _workflowSprintFilter = std::move(filter.sprint);
+  rebuild();
+}
+
+QCoro::Task<> WorkspaceScreen::_workflowGroupFilter(QWidget* anchor) {
+  QPointer<WorkspaceScreen> self(this);
+  WorkflowGroupFilterAccess access{[self] { return self ? self->workflowGroupFilter() : WorkflowGroupFilter{}; },
+                                   [self](WorkflowGroupFilter filter) {
+                                     if (self) self->setWorkflowGroupFilter(std::move(filter));
+                                   }};
+  auto showing = showWorkflowGroupFilter(anchor, _controller, std::move(access));
+  co_await std::move(showing);
+}
+
+WorkflowToolbarState WorkspaceScreen::workflowToolbarState() const {
+  WorkflowToolbarState state;
+  state.zen = _zen;
+  state.subtasksOn = _subtasksSwitchOn();
+  state.filter = workflowGroupFilter();
+  return state;
+}
+
+WorkflowToolbarActions WorkspaceScreen::workflowToolbarActions() {
+  QPointer<WorkspaceScreen> self(this);
+  WorkflowToolbarActions actions;
+  actions.setSubtasks = [self](bool on) {
+    if (self) self->_setSubtasksSwitchOn(on);
+  };
+  actions.enterZen = [self] {
+    if (self) self->enterZen();
+  };
+  actions.openGroupFilter = [self](QWidget* anchor) {
+    if (self) startCaught(self->_workflowGroupFilter(anchor), "workflow group filter");
+  };
+  actions.setSprint = [self](std::optional<QString> sprint) {
+    if (!self) return;
+    self->_workflowSprintFilter = std::move(sprint);
+    self->rebuild();
+  };
+  return actions;
 }
 
 }  // namespace dravel

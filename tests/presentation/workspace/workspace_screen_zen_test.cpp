@@ -8,6 +8,8 @@
 #include "app/presentation/workspace/zen_chrome.h"
 #include "app/ui/controls/dv_button.h"
 #include "app/ui/controls/dv_label.h"
+#include "app/ui/controls/dv_select.h"
+#include "app/ui/controls/dv_toggles.h"
 #include "app/ui/overlays/dv_overlay.h"
 #include "tests/presentation/workspace/workspace_screen_fixture.h"
 
@@ -285,6 +287,97 @@ TEST_F(WorkspaceZenTest, TwoQuickChangesOnOneTaskBothReachTheController) {
   const TaskItem* now = taskById("task-1");
   EXPECT_EQ((*now->subtasks)[0].status, QStringLiteral("pending")) << "the second change kept the first";
   EXPECT_EQ((*now->subtasks)[1].status, QStringLiteral("in_progress"));
+}
+
+TEST_F(WorkspaceZenTest, TheToolbarFollowsZenTheLayoutAndTheGroupFilter) {
+  open();
+  showWorkflow();
+  auto* toolbar = new WorkflowToolbar(*controller, screen->workflowToolbarActions(), screen.get());
+  const auto sync = [&] {
+    toolbar->sync(screen->workflowToolbarState());
+    toolbar->setGeometry(0, 100, 1280, toolbar->heightForWidth(1280));
+    toolbar->show();
+    settle();
+  };
+  const auto visible = [&](const QString& key) {
+    QWidget* w = toolbar->findChild<QWidget*>(key);
+    return w && w->isVisibleTo(toolbar);
+  };
+  controller->workflowLayout = QStringLiteral("cards");
+  sync();
+  EXPECT_TRUE(visible(QStringLiteral("workflow-subtasks-toggle")));
+  EXPECT_EQ(visible(QStringLiteral("workflow-sections-menu")), controller->workflowWatchSupported());
+  EXPECT_FALSE(visible(QStringLiteral("workflow-columns-menu"))) << "columns only in the list layout";
+  EXPECT_EQ(toolbar->groupFilterButton()->label(), QStringLiteral("Todos los grupos"));
+
+  QTest::mouseClick(toolbar->findChild<QWidget*>(QStringLiteral("workflow-subtasks-toggle")), Qt::LeftButton);
+  settle();
+  EXPECT_TRUE(deviceFiles.zenPrefs.cardsSubtasks());
+  EXPECT_FALSE(deviceFiles.zenPrefs.listSubtasks()) << "only the current view's switch";
+  EXPECT_FALSE(deviceFiles.zenPrefs.showSubtasks());
+
+  controller->workflowLayout = QStringLiteral("list");
+  sync();
+  EXPECT_TRUE(visible(QStringLiteral("workflow-columns-menu")));
+
+  QTest::mouseClick(toolbar->findChild<QWidget*>(QStringLiteral("zen-enter")), Qt::LeftButton);
+  settle();
+  EXPECT_TRUE(screen->zenActive());
+  sync();
+  EXPECT_FALSE(visible(QStringLiteral("workflow-subtasks-toggle"))) << "in zen the strip holds the switch";
+  EXPECT_FALSE(visible(QStringLiteral("workflow-sections-menu")));
+  screen->_exitZen();
+
+  // One marked group in the showing mode offers its sprints.
+  ASSERT_GE(controller->groups.size(), 2u);
+  const QString first = controller->groups[0].id;
+  const QString second = controller->groups[1].id;
+  screen->setWorkflowGroupFilter({{first}, false, std::nullopt});
+  sync();
+  EXPECT_EQ(toolbar->groupFilterButton()->label(), QStringLiteral("1 grupos seleccionados"));
+  ASSERT_NE(toolbar->sprintSelect(), nullptr);
+  EXPECT_EQ(toolbar->sprintSelect()->objectName(), QStringLiteral("workflow-sprint-null"));
+  EXPECT_EQ(toolbar->sprintSelect()->width(), 200);
+  EXPECT_EQ(toolbar->sprintSelect()->shownText(), QStringLiteral("Todos los sprints"));
+  const Sprint* sprint = controller->sprints.find([&](const Sprint& s) { return s.groupId == first; });
+  if (sprint) {
+    screen->workflowToolbarActions().setSprint(sprint->id);
+    settle();
+    sync();
+    EXPECT_EQ(toolbar->sprintSelect()->objectName(), QStringLiteral("workflow-sprint-") + sprint->id)
+        << "built afresh for the new filter";
+    EXPECT_EQ(toolbar->sprintSelect()->shownText(), sprint->name);
+  }
+  screen->setWorkflowGroupFilter(screen->workflowGroupFilter().withGroup(second, true));
+  sync();
+  EXPECT_EQ(toolbar->sprintSelect(), nullptr);
+  EXPECT_EQ(screen->workflowGroupFilter().sprint, std::nullopt) << "a second group drops the sprint";
+  screen->setWorkflowGroupFilter({{first}, true, std::nullopt});
+  sync();
+  EXPECT_EQ(toolbar->groupFilterButton()->label(), QStringLiteral("Excluir: 1"));
+  EXPECT_EQ(toolbar->sprintSelect(), nullptr) << "no sprint while excluding";
+}
+
+TEST_F(WorkspaceZenTest, TheGroupFilterButtonOpensThePopupByItAndChangesApplyAtOnce) {
+  open();
+  showWorkflow();
+  auto* toolbar = new WorkflowToolbar(*controller, screen->workflowToolbarActions(), screen.get());
+  toolbar->sync(screen->workflowToolbarState());
+  toolbar->setGeometry(40, 100, 1200, toolbar->heightForWidth(1200));
+  toolbar->show();
+  settle();
+  QTest::mouseClick(toolbar->groupFilterButton(), Qt::LeftButton);
+  settle();
+  DvOverlayStack* stack = DvOverlayStack::of(screen.get());
+  ASSERT_EQ(stack->depth(), 1);
+  EXPECT_FALSE(stack->top()->options().dimmed) << "a clear barrier from 800 wide";
+  const QString id = controller->groups[0].id;
+  QTest::mouseClick(stack->top()->findChild<QWidget*>(QStringLiteral("workflow-group-filter-") + id), Qt::LeftButton);
+  EXPECT_EQ(screen->workflowGroupFilter().groups, QSet<QString>{id}) << "applied before the popup closes";
+  stack->top()->requestDismiss();
+  settle();
+  EXPECT_EQ(stack->depth(), 0);
+  EXPECT_EQ(screen->workflowGroupFilter().groups, QSet<QString>{id}) << "closing keeps what was changed";
 }
 
 }  // namespace

@@ -10,7 +10,7 @@
 #include "app/platform/diagnostics.h"
 #include "app/platform/external_actions.h"
 #include "app/presentation/features/workflow/workflow_group_filter_popup.h"
-#include "app/presentation/features/workflow/workflow_toolbar_menus.h"
+#include "app/presentation/features/workflow/workflow_toolbar.h"
 #include "app/presentation/features/workflow/zen_subtasks.h"
 #include "app/presentation/workspace/workspace_screen.h"
 #include "app/presentation/workspace/workspace_tab_session.h"
@@ -101,22 +101,27 @@ int main(int argc, char** argv) {
       screen._exitZen();
       screen.sync();
 
-      // The toolbar's buttons where the view's toolbar stands.
-      auto* bar = new QWidget(&screen);
-      auto* row = new QHBoxLayout(bar);
-      row->setContentsMargins(0, 0, 0, 0);
-      auto* groups = new DvButton(QStringLiteral("Todos los grupos"), [] {}, DvButtonVariant::secondary,
-                                  DvButtonSize::sm);
-      groups->setIcon("folder");
-      row->addWidget(groups);
-      DvButton* sections = workflowSectionsMenu(controller);
-      row->addWidget(sections);
-      DvButton* columns = workflowColumnsMenu(controller);
-      row->addWidget(columns);
-      bar->adjustSize();
-      bar->move(width - bar->width() - 24, 120);
-      bar->show();
-      test::settleForShot();
+      // The toolbar where the view's heading puts it.
+      auto* toolbar = new WorkflowToolbar(controller, screen.workflowToolbarActions(), &screen);
+      const auto placeToolbar = [&] {
+        toolbar->sync(screen.workflowToolbarState());
+        const int w = width - 48;
+        toolbar->setGeometry(24, 110, w, toolbar->heightForWidth(w));
+        toolbar->show();
+      };
+      if (!controller.groups.empty()) screen.setWorkflowGroupFilter({{controller.groups[0].id}, false, std::nullopt});
+      controller.workflowLayout = QStringLiteral("list");
+      placeToolbar();
+      shot(screen, QStringLiteral("toolbar-list"), theme, width);
+      controller.workflowLayout = QStringLiteral("cards");
+      screen.setWorkflowGroupFilter({});
+      placeToolbar();
+      shot(screen, QStringLiteral("toolbar-cards"), theme, width);
+      controller.workflowLayout = QStringLiteral("list");
+      placeToolbar();
+      QWidget* groups = toolbar->groupFilterButton();
+      auto* sections = toolbar->findChild<DvButton*>(QStringLiteral("workflow-sections-menu"));
+      auto* columns = toolbar->findChild<DvButton*>(QStringLiteral("workflow-columns-menu"));
 
       WorkflowGroupFilter filter;
       if (!controller.groups.empty()) filter.groups.insert(controller.groups[0].id);
@@ -135,7 +140,8 @@ int main(int argc, char** argv) {
       shot(screen, QStringLiteral("columns-menu"), theme, width);
       dvCloseRoutesAboveFirst(&screen);
       test::settleForShot();
-      delete bar;
+      delete toolbar;
+      controller.workflowLayout = QStringLiteral("cards");
 
       auto window = test::screenshotWindow(theme, width, 360);
       QWidget* panel = subtaskRows(window.get());
