@@ -15,6 +15,7 @@
 #include "app/presentation/features/task_menu/task_context_menu.h"
 #include "app/presentation/features/task_pickers/tag_colors.h"
 #include "app/presentation/features/task_pickers/tag_manager_dialog.h"
+#include "app/presentation/group_select_items.h"
 #include "app/presentation/page_insets.h"
 #include "app/presentation/view_support.h"
 #include "app/state/controller/dravel_controller.h"
@@ -556,17 +557,7 @@ void DocumentsScreen::_syncReview() {
 
 void DocumentsScreen::_syncFilters() {
   _layoutSwitch->setValue(_listLayout ? QStringLiteral("true") : QStringLiteral("false"));
-  std::vector<DvMenuItem> groups;
-  DvMenuItem all;
-  all.label = QStringLiteral("Todos los grupos");
-  groups.push_back(all);
-  for (const TaskGroup& group : _controller.groups) {
-    DvMenuItem item;
-    item.id = group.id;
-    item.label = group.title;
-    groups.push_back(std::move(item));
-  }
-  _groupSelect->setItems(std::move(groups));
+  _groupSelect->setItems(groupSelectItems(_controller));
   _groupSelect->setValue(_groupFilter.value_or(QString()));
 
   const auto mark = [](DvButton* button, bool active) {

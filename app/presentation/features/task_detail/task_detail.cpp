@@ -25,7 +25,9 @@
 #include "app/presentation/features/task_menu/task_context_menu.h"
 #include "app/presentation/features/task_pickers/task_assignee_picker.h"
 #include "app/presentation/features/task_pickers/task_tag_picker.h"
+#include "app/presentation/features/workflow/workflow_toggle.h"
 #include "app/presentation/view_support.h"
+#include "app/presentation/workflow_link.h"
 #include "app/presentation/workspace/workspace_tab_session.h"
 #include "app/state/controller/dravel_controller.h"
 #include "app/state/tasks/task_recurrence_controller.h"
@@ -208,6 +210,7 @@ class TaskDetail::Panel final : public QWidget {
   TaskAssigneePicker* assignees = nullptr;
   TaskTagPicker* tags = nullptr;
   Slot* blocked = nullptr;
+  WorkflowToggle* workflow = nullptr;
   SubtasksEditor* subtasks = nullptr;
   Slot* blockingReason = nullptr;
   Slot* description = nullptr;
@@ -358,6 +361,14 @@ TaskDetail::Panel::Panel(TaskDetail& detail) : d(detail) {
   row(QStringLiteral("Etiquetas"), "tags", tags);
   blocked = new Slot;
   row(QStringLiteral("Bloqueante"), "lock", blocked);
+  // The one row without a field key.
+  workflow = new WorkflowToggle(false, {});
+  auto* workflowBox = new QWidget;
+  auto* workflowLine = new QHBoxLayout(workflowBox);
+  workflowLine->setContentsMargins(0, 0, 0, 0);
+  workflowLine->addWidget(workflow);
+  workflowLine->addStretch(1);
+  column->addWidget(new PaperPropRow(QStringLiteral("Flujo"), DvIconRef("workflow"), workflowBox));
 
   blockingReason = new Slot;
   column->addWidget(blockingReason);
@@ -668,6 +679,17 @@ void TaskDetail::Panel::sync(const TaskItem& task) {
     line->addStretch(1);
     return box;
   });
+
+  // 10. Flujo: changeable only while the list may change, nothing runs on
+  // it and no action awaits review.
+  const WorkflowRef ref{QStringLiteral("task"), task.id};
+  const bool listed = d._controller.workflowEntry(ref.type, ref.itemId).has_value();
+  std::function<void()> toggleWorkflow;
+  if (workflowToggleAction(d._controller, ref))
+    toggleWorkflow = [this, ref] {
+      startCaught(toggleWorkflowLink(QPointer<QWidget>(this), d._controller, ref), "task detail workflow");
+    };
+  workflow->set(listed, std::move(toggleWorkflow));
 
   // Sections: the blocking reason, the subtasks, the plain description.
   const QString reason = task.blockingReason.value_or(QString());
