@@ -146,6 +146,7 @@ class ZenSubtaskRow final : public QWidget {
     _titleColumn->addStretch(1);
     row->addWidget(holder, 1);
     _list = list;
+    connect(&_fade, &DvAnimation::valueChanged, this, [this] { paintTitle(); });
   }
 
   void sync(const Subtask& subtask, const QString& status, bool editable) {
@@ -171,14 +172,26 @@ class ZenSubtaskRow final : public QWidget {
     _label->setText(subtask.title);
     _title->setIds(_title->taskId(), subtask.id, subtask.title);
     const bool done = status == QLatin1String(kSubtaskCompleted);
-    const DravelPalette& palette = DravelPalette::of(this);
-    _label->setColorRole(done ? DvColorRole::textFaint : DvColorRole::text);
-    _label->setStrike(done ? palette.textFaint : QColor());
+    if (done != _done || !_styled) {
+      _done = done;
+      const int duration = _styled ? DvMotion::d(this, DvMotion::kHover) : 0;
+      _styled = true;
+      _fade.animateTo(done ? 1 : 0, duration, QEasingCurve::InOutCubic);
+    }
+    paintTitle();
   }
 
   [[nodiscard]] ZenSubtaskStatusButton* button() const { return _button; }
 
  private:
+  // Completed titles turn faint and struck through, easing over 150 ms.
+  void paintTitle() {
+    const DravelPalette& palette = DravelPalette::of(this);
+    const double t = _fade.value();
+    _label->setColor(dvMix(palette.text, palette.textFaint, t));
+    _label->setStrike(t > 0 ? dvWithAlpha(palette.textFaint, t) : QColor());
+  }
+
   void tap() { _list->setStatus(_subtask, ZenSubtasks::next(_list->effectiveStatus(_subtask))); }
 
   QString _subtaskId;
@@ -188,6 +201,9 @@ class ZenSubtaskRow final : public QWidget {
   DvLabel* _label;
   DvAiSignalTitle* _title;
   QVBoxLayout* _titleColumn;
+  DvAnimation _fade{0};
+  bool _done = false;
+  bool _styled = false;
 };
 
 ZenSubtasks::ZenSubtasks(QString taskId, std::vector<Subtask> subtasks, bool open, double indent, bool editable,

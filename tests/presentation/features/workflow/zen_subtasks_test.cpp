@@ -9,7 +9,9 @@
 #include <QVBoxLayout>
 
 #include "app/presentation/features/workflow/zen_subtasks.h"
+#include "app/ui/controls/dv_label.h"
 #include "app/ui/controls/dv_pressable.h"
+#include "app/ui/foundation/dv_palette.h"
 #include "app/ui/overlays/dv_menu.h"
 #include "app/ui/foundation/dv_tokens.h"
 #include "app/ui/overlays/dv_overlay.h"
@@ -108,8 +110,15 @@ TEST_F(ZenSubtasksTest, TwoQuickTapsAdvanceFromTheFirstChoiceAndTheLatestOverrid
 
 TEST_F(ZenSubtasksTest, ARefusedChangeShowsTheNewStatusWhileTheCallerWorksThenTheOldOne) {
   ZenSubtasks* list = make({sub("a", "in_progress")});
+  auto* title = list->findChild<DvLabel*>();
+  ASSERT_NE(title, nullptr);
+  const DravelPalette& palette = DravelPalette::of(list);
+  EXPECT_EQ(title->style().color, palette.text);
   click(button("a"));
   EXPECT_EQ(button("a")->semanticLabel(), QStringLiteral("Estado: Completada. Marcar pendiente"));
+  clock.advance(200);
+  settle();
+  EXPECT_EQ(title->style().color, palette.textFaint) << "a completed title turns faint";
   release(0);
   EXPECT_EQ(button("a")->semanticLabel(), QStringLiteral("Estado: En progreso. Completar subtarea"));
   EXPECT_EQ(list->effectiveStatus(sub("a", "in_progress")), QStringLiteral("in_progress"));
