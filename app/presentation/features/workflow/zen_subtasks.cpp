@@ -1,6 +1,6 @@
 #include "app/presentation/features/workflow/zen_subtasks.h"
 
-#include <QGraphicsOpacityEffect>
+#include <QGraphicsEffect>
 #include <QHBoxLayout>
 #include <QMouseEvent>
 #include <QPainter>
@@ -54,6 +54,37 @@ QString statusTooltip(const QString& status) {
   if (status == QLatin1String(kSubtaskInProgress)) return QStringLiteral("Completar subtarea");
   return QStringLiteral("Iniciar subtarea");
 }
+
+// Fades the rows and grows them from the top-left corner as the list opens.
+class ZenGrowEffect final : public QGraphicsEffect {
+ public:
+  using QGraphicsEffect::QGraphicsEffect;
+  void setAmount(double amount) {
+    if (amount == _amount) return;
+    _amount = amount;
+    update();
+  }
+
+ protected:
+  void draw(QPainter* painter) override {
+    if (_amount >= 1) {
+      drawSource(painter);
+      return;
+    }
+    if (_amount <= 0) return;
+    QPoint offset;
+    const QPixmap shot = sourcePixmap(Qt::LogicalCoordinates, &offset);
+    painter->save();
+    painter->setOpacity(painter->opacity() * _amount);
+    painter->translate(offset);
+    painter->scale(_amount, _amount);
+    painter->drawPixmap(0, 0, shot);
+    painter->restore();
+  }
+
+ private:
+  double _amount = 1;
+};
 
 }  // namespace
 
@@ -348,7 +379,7 @@ void ZenSubtasks::rebuild() {
     auto* column = new QVBoxLayout(_list);
     column->setContentsMargins(0, 0, 0, 0);
     column->setSpacing(0);
-    _list->setGraphicsEffect(new QGraphicsOpacityEffect(_list));
+    _list->setGraphicsEffect(new ZenGrowEffect(_list));
     _list->show();
   }
   auto* column = static_cast<QVBoxLayout*>(_list->layout());
@@ -384,7 +415,7 @@ void ZenSubtasks::place() {
   const int inner = std::max(0, width() - left);
   const int natural = naturalHeight(width()) - static_cast<int>(kTopGap);
   _list->setGeometry(left, static_cast<int>(kTopGap), inner, natural);
-  if (auto* fade = qobject_cast<QGraphicsOpacityEffect*>(_list->graphicsEffect())) fade->setOpacity(curve());
+  if (auto* grow = dynamic_cast<ZenGrowEffect*>(_list->graphicsEffect())) grow->setAmount(curve());
 }
 
 QSize ZenSubtasks::sizeHint() const {
