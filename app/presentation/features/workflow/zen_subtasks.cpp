@@ -161,21 +161,14 @@ class ZenSubtaskRow final : public QWidget {
   ZenSubtaskRow(ZenSubtasks* list, const QString& taskId, const Subtask& subtask,
                 TaskSignalsController* signalsController, QWidget* parent)
       : QWidget(parent), _subtaskId(subtask.id) {
-    auto* row = new QHBoxLayout(this);
-    row->setContentsMargins(0, 0, 0, 0);
-    row->setSpacing(static_cast<int>(kRowGap));
+    QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    policy.setHeightForWidth(true);
+    setSizePolicy(policy);
     _button = new ZenSubtaskStatusButton(this);
     _button->setObjectName(QStringLiteral("zen-subtask-status-") + subtask.id);
-    row->addWidget(_button, 0, Qt::AlignTop);
     _label = new DvLabel(subtask.title, DvTextRole::body, DvColorRole::text);
     _label->setMaxLines(2);
-    _title = new DvAiSignalTitle(taskId, subtask.id, subtask.title, _label, signalsController, true);
-    auto* holder = new QWidget(this);
-    _titleColumn = new QVBoxLayout(holder);
-    _titleColumn->setContentsMargins(0, 0, 0, 0);
-    _titleColumn->addWidget(_title);
-    _titleColumn->addStretch(1);
-    row->addWidget(holder, 1);
+    _title = new DvAiSignalTitle(taskId, subtask.id, subtask.title, _label, signalsController, true, this);
     _list = list;
     connect(&_fade, &DvAnimation::valueChanged, this, [this] { paintTitle(); });
   }
@@ -189,7 +182,9 @@ class ZenSubtaskRow final : public QWidget {
     // line runs on below it.
     const double line = _label->style().lineHeightPx(DvEnvironment::of(this).textScale());
     const int top = std::max(0, static_cast<int>(std::lround((side - line) / 2)));
-    _titleColumn->setContentsMargins(0, top, 0, 0);
+    _titleTop = top;
+    place();
+    updateGeometry();
     _button->setStatus(status);
     if (editable) {
       _button->setOnTap([this] { tap(); });
@@ -214,7 +209,24 @@ class ZenSubtaskRow final : public QWidget {
 
   [[nodiscard]] ZenSubtaskStatusButton* button() const { return _button; }
 
+  // One row high, or as high as the title's lines below its top room.
+  [[nodiscard]] bool hasHeightForWidth() const override { return true; }
+  [[nodiscard]] int heightForWidth(int width) const override {
+    const int side = _button->width();
+    const int titleWidth = std::max(1, width - side - static_cast<int>(kRowGap));
+    return std::max(side, _titleTop + _label->heightForWidth(titleWidth));
+  }
+  [[nodiscard]] QSize sizeHint() const override { return {QWidget::sizeHint().width(), heightForWidth(width())}; }
+
  private:
+  void resizeEvent(QResizeEvent*) override { place(); }
+  void place() {
+    const int side = _button->width();
+    _button->move(0, 0);
+    const int left = side + static_cast<int>(kRowGap);
+    _title->setGeometry(left, _titleTop, std::max(0, width() - left), std::max(0, height() - _titleTop));
+  }
+
   // Completed titles turn faint and struck through, easing over 150 ms.
   void paintTitle() {
     const DravelPalette& palette = DravelPalette::of(this);
@@ -231,7 +243,8 @@ class ZenSubtaskRow final : public QWidget {
   ZenSubtaskStatusButton* _button;
   DvLabel* _label;
   DvAiSignalTitle* _title;
-  QVBoxLayout* _titleColumn;
+  // The room above the title's first line, so it stands on the button's middle.
+  int _titleTop = 0;
   DvAnimation _fade{0};
   bool _done = false;
   bool _styled = false;
