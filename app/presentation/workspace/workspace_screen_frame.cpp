@@ -449,6 +449,23 @@ FocusBoardServices WorkspaceScreen::_focusServices() {
   services.editGroup = [self](const TaskGroup& group, bool description) {
     if (self) startCaught(self->_groupFormDialog(group, description), "open a group form");
   };
+  services.stateControl = [self](const QString& kind, const QString& id, const QString& name) -> QWidget* {
+    return self ? self->_entityStateControl(kind, id, name, true) : nullptr;
+  };
+  services.sprintForm = [self](const TaskGroup& group, std::optional<Sprint> sprint) {
+    if (self) startCaught(self->_sprintForm(group, std::move(sprint)), "open the sprint form");
+  };
+  services.pickSprintIcon = [self](const Sprint& sprint) {
+    if (self) startCaught(self->_pickSprintIcon(sprint), "pick a sprint's icon");
+  };
+  services.deleteSprint = [self](const Sprint& sprint) {
+    if (self) startCaught(self->_deleteEntity(sprint), "delete a sprint");
+  };
+  services.retargetFocusTab = [self](const QString& groupId) {
+    if (!self) return;
+    WorkspaceTabs& tabs = self->_session->tabs();
+    if (tabs.active().kind == WorkspaceTabKind::focus) tabs.retarget(tabs.active().uid, groupId);
+  };
   services.canOpenGroupForm = [self](const TaskGroup& group) { return self && self->_canOpenGroupForm(group); };
   services.canEditGroupMetadata = [self](const TaskGroup& group) {
     return self && self->_canEditGroupMetadata(group);
