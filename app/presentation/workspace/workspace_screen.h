@@ -26,6 +26,7 @@
 #include "app/presentation/features/canvas/canvas_host.h"
 #include "app/presentation/features/focus/focus_board.h"
 #include "app/presentation/features/workflow/workflow_toolbar.h"
+#include "app/presentation/features/workflow/workflow_view.h"
 #include "app/presentation/workspace/workspace_presenters.h"
 
 namespace dravel {
@@ -107,7 +108,7 @@ struct FloatingSlot {
   friend bool operator==(const FloatingSlot&, const FloatingSlot&) = default;
 };
 
-class WorkspaceScreen final : public QWidget, private CanvasHost {
+class WorkspaceScreen final : public QWidget, private CanvasHost, private WorkflowViewHost {
   Q_OBJECT
 
  public:
@@ -147,7 +148,9 @@ class WorkspaceScreen final : public QWidget, private CanvasHost {
   [[nodiscard]] WorkspaceFlag& aiFabShown() { return *_aiFabShown; }
   [[nodiscard]] AiSignalsFab* aiSignalsFab() const { return _aiFab; }
   [[nodiscard]] WorkspaceFlag& scrollingDown() { return *_scrollingDown; }
-  [[nodiscard]] QSet<WorkflowRef>& workflowSelection() { return _workflowSelection; }
+  [[nodiscard]] QSet<WorkflowRef>& workflowSelection() override { return _workflowSelection; }
+  // Entries animating out after completion ("<type>:<id>"); the state controls read it too.
+  [[nodiscard]] QSet<QString>& workflowLeaving() override { return _workflowLeaving; }
   [[nodiscard]] const std::optional<QString>& calendarMode() const { return _calendarMode; }
   void setCalendarMode(std::optional<QString> mode) { _calendarMode = std::move(mode); }
   [[nodiscard]] bool quickOpenShown() const { return _quickOpenShown; }
@@ -157,7 +160,7 @@ class WorkspaceScreen final : public QWidget, private CanvasHost {
 
   // Zen mode: the flag the "Modo Zen" button sets; it is active only on
   // the workflow view with neither a task nor a document tab in front.
-  [[nodiscard]] bool zen() const { return _zen; }
+  [[nodiscard]] bool zen() const override { return _zen; }
   [[nodiscard]] bool zenActive() const;
   void enterZen();
   // Clears the flag and rebuilds, when it was set.
@@ -188,16 +191,14 @@ class WorkspaceScreen final : public QWidget, private CanvasHost {
   // the chevron slot and a gap of 5.
   [[nodiscard]] std::vector<QWidget*> _zenTitleGap(const WorkflowItem& entry, const TaskItem* task,
                                                    double lineHeight, double top);
-  // The group and sprint filters of the workflow view; a change rebuilds.
-  [[nodiscard]] WorkflowGroupFilter workflowGroupFilter() const;
-  void setWorkflowGroupFilter(WorkflowGroupFilter filter);
+  // The group and sprint filters of the workflow view; setting one rebuilds.
+  [[nodiscard]] WorkflowGroupFilter workflowGroupFilter() { return workflowFilter(); }
+  void setWorkflowGroupFilter(const WorkflowGroupFilter& filter);
   // The group filter popup by `anchor`; completes when it closes.
   QCoro::Task<> _workflowGroupFilter(QWidget* anchor);
   // What the workflow view's toolbar shows and does.
-  [[nodiscard]] WorkflowToolbarState workflowToolbarState() const;
+  [[nodiscard]] WorkflowToolbarState workflowToolbarState();
   [[nodiscard]] WorkflowToolbarActions workflowToolbarActions();
-  // Keys "<workflowType>:<id>" of entries leaving the flow.
-  [[nodiscard]] QSet<QString>& workflowLeaving() { return _workflowLeaving; }
   [[nodiscard]] FloatingSlot floatingSlot(bool desktop) const;
   [[nodiscard]] double floatingReserve(bool desktop, bool aiShown) const;
   [[nodiscard]] bool timerVisible() const;
@@ -213,10 +214,10 @@ class WorkspaceScreen final : public QWidget, private CanvasHost {
 
   // Opening tasks, documents and focus boards, and starting a new task.
   void openTask(const TaskItem& task);
-  void clickTask(const TaskItem& task, std::function<void()> onSelect = {});
+  void clickTask(const TaskItem& task, std::function<void()> onSelect = {}) override;
   void clickDocument(const TaskDocument& document);
   void openFocus(const QString& groupId, const std::optional<QString>& sprint = std::nullopt,
-                 bool resetView = false);
+                 bool resetView = false) override;
   QCoro::Task<> createTask(TaskFormPresets presets = {});
 
   // A task, group or workflow row drag runs: the animated lists hold still.
@@ -224,6 +225,8 @@ class WorkspaceScreen final : public QWidget, private CanvasHost {
   [[nodiscard]] CanvasScreenState& canvasState() override { return _canvasState; }
   // The canvas while view 0 is shown, else null.
   [[nodiscard]] CanvasView* canvas() const;
+  // The workflow view while view 1 is shown, else null.
+  [[nodiscard]] WorkflowView* workflowView() const;
   // The focus board while view 2 is shown, else null.
   [[nodiscard]] FocusBoard* focusBoard() const;
   [[nodiscard]] FocusScreenState& focusState() { return _focusState; }
@@ -330,6 +333,14 @@ class WorkspaceScreen final : public QWidget, private CanvasHost {
   void openDocument(const TaskDocument& document) override { clickDocument(document); }
   [[nodiscard]] QHash<QString, QString>& groupDocumentQuery() override { return _groupDocumentQuery; }
 
+  // What the workflow view reads and asks beyond the canvas's.
+  [[nodiscard]] WorkflowGroupFilter workflowFilter() override;
+  void setWorkflowFilter(const WorkflowGroupFilter& filter) override;
+  [[nodiscard]] int zenLimit() const override;
+  [[nodiscard]] double windowWidth() const override { return _width(); }
+  void openDocumentTab(const TaskDocument& document) override;
+  void showDocumentReader(const TaskDocument& document) override { _showDocument(document); }
+
   DravelController& _controller;
   const bool _demo;
   ExternalActions& _externalActions;
@@ -363,13 +374,12 @@ class WorkspaceScreen final : public QWidget, private CanvasHost {
   QHash<QString, QString> _groupDocumentQuery;
 
   // Workflow and zen.
-  QSet<QString> _workflowGroupIds;
   bool _workflowGroupFilterExcludes = false;
   std::optional<QString> _workflowSprintFilter;
   QSet<WorkflowRef> _workflowSelection;
   bool _zen = false;
-  std::map<QString, QSet<QString>> _zenSubtasksFlippedByView;
   QSet<QString> _workflowLeaving;
+  std::map<QString, QSet<QString>> _zenSubtasksFlippedByView;
   QSet<QString> _entityStateBusy;
 
   // The widgets of the frame.

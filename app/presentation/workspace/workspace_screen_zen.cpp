@@ -160,32 +160,26 @@ std::vector<QWidget*> WorkspaceScreen::_zenTitleGap(const WorkflowItem& entry, c
   return {fixedGap(kTitleGapBefore), chevron, fixedGap(kTitleGapAfter)};
 }
 
-WorkflowGroupFilter WorkspaceScreen::workflowGroupFilter() const {
-  return {_workflowGroupIds, _workflowGroupFilterExcludes, _workflowSprintFilter};
-}
-
-void WorkspaceScreen::setWorkflowGroupFilter(WorkflowGroupFilter filter) {
-  _workflowGroupIds = std::move(filter.groups);
-  _workflowGroupFilterExcludes = filter.excludes;
-  _workflowSprintFilter = std::move(filter.sprint);
+void WorkspaceScreen::setWorkflowGroupFilter(const WorkflowGroupFilter& filter) {
+  setWorkflowFilter(filter);
   rebuild();
 }
 
 QCoro::Task<> WorkspaceScreen::_workflowGroupFilter(QWidget* anchor) {
   QPointer<WorkspaceScreen> self(this);
-  WorkflowGroupFilterAccess access{[self] { return self ? self->workflowGroupFilter() : WorkflowGroupFilter{}; },
+  WorkflowGroupFilterAccess access{[self] { return self ? self->workflowFilter() : WorkflowGroupFilter{}; },
                                    [self](WorkflowGroupFilter filter) {
-                                     if (self) self->setWorkflowGroupFilter(std::move(filter));
+                                     if (self) self->setWorkflowGroupFilter(filter);
                                    }};
   auto showing = showWorkflowGroupFilter(anchor, _controller, std::move(access));
   co_await std::move(showing);
 }
 
-WorkflowToolbarState WorkspaceScreen::workflowToolbarState() const {
+WorkflowToolbarState WorkspaceScreen::workflowToolbarState() {
   WorkflowToolbarState state;
   state.zen = _zen;
   state.subtasksOn = _subtasksSwitchOn();
-  state.filter = workflowGroupFilter();
+  state.filter = workflowFilter();
   return state;
 }
 

@@ -348,10 +348,10 @@ TEST_F(WorkspaceZenTest, TheToolbarFollowsZenTheLayoutAndTheGroupFilter) {
         << "built afresh for the new filter";
     EXPECT_EQ(toolbar->sprintSelect()->shownText(), sprint->name);
   }
-  screen->setWorkflowGroupFilter(screen->workflowGroupFilter().withGroup(second, true));
+  screen->setWorkflowGroupFilter(workflowFilterWithGroup(screen->workflowGroupFilter(), second, true));
   sync();
   EXPECT_EQ(toolbar->sprintSelect(), nullptr);
-  EXPECT_EQ(screen->workflowGroupFilter().sprint, std::nullopt) << "a second group drops the sprint";
+  EXPECT_EQ(screen->workflowGroupFilter().sprintId, std::nullopt) << "a second group drops the sprint";
   screen->setWorkflowGroupFilter({{first}, true, std::nullopt});
   sync();
   EXPECT_EQ(toolbar->groupFilterButton()->label(), QStringLiteral("Excluir: 1"));
@@ -373,11 +373,11 @@ TEST_F(WorkspaceZenTest, TheGroupFilterButtonOpensThePopupByItAndChangesApplyAtO
   EXPECT_FALSE(stack->top()->options().dimmed) << "a clear barrier from 800 wide";
   const QString id = controller->groups[0].id;
   QTest::mouseClick(stack->top()->findChild<QWidget*>(QStringLiteral("workflow-group-filter-") + id), Qt::LeftButton);
-  EXPECT_EQ(screen->workflowGroupFilter().groups, QSet<QString>{id}) << "applied before the popup closes";
+  EXPECT_EQ(screen->workflowGroupFilter().groupIds, QSet<QString>{id}) << "applied before the popup closes";
   stack->top()->requestDismiss();
   settle();
   EXPECT_EQ(stack->depth(), 0);
-  EXPECT_EQ(screen->workflowGroupFilter().groups, QSet<QString>{id}) << "closing keeps what was changed";
+  EXPECT_EQ(screen->workflowGroupFilter().groupIds, QSet<QString>{id}) << "closing keeps what was changed";
 }
 
 }  // namespace

@@ -22,20 +22,24 @@
 
 namespace dravel {
 
-WorkflowGroupFilter WorkflowGroupFilter::withMode(bool exclude) const { return {{}, exclude, std::nullopt}; }
+WorkflowGroupFilter workflowFilterWithMode(const WorkflowGroupFilter&, bool exclude) {
+  return {{}, exclude, std::nullopt};
+}
 
-WorkflowGroupFilter WorkflowGroupFilter::withGroup(const QString& groupId, bool marked) const {
-  WorkflowGroupFilter out = *this;
+WorkflowGroupFilter workflowFilterWithGroup(const WorkflowGroupFilter& filter, const QString& groupId, bool marked) {
+  WorkflowGroupFilter out = filter;
   if (marked) {
-    out.groups.insert(groupId);
+    out.groupIds.insert(groupId);
   } else {
-    out.groups.remove(groupId);
+    out.groupIds.remove(groupId);
   }
-  out.sprint.reset();
+  out.sprintId.reset();
   return out;
 }
 
-WorkflowGroupFilter WorkflowGroupFilter::cleared() const { return {{}, excludes, std::nullopt}; }
+WorkflowGroupFilter workflowFilterCleared(const WorkflowGroupFilter& filter) {
+  return {{}, filter.exclude, std::nullopt};
+}
 
 namespace {
 
@@ -66,9 +70,9 @@ class GroupFilterCard final : public QWidget {
     inner->setSpacing(10);
     auto* chips = new QHBoxLayout;
     chips->setSpacing(8);
-    _allow = new DvChip(QStringLiteral("Permitidos"), [this] { write(current().withMode(false)); });
+    _allow = new DvChip(QStringLiteral("Permitidos"), [this] { write(workflowFilterWithMode(current(), false)); });
     _allow->setObjectName(QStringLiteral("workflow-group-filter-allow"));
-    _exclude = new DvChip(QStringLiteral("Excluidos"), [this] { write(current().withMode(true)); });
+    _exclude = new DvChip(QStringLiteral("Excluidos"), [this] { write(workflowFilterWithMode(current(), true)); });
     _exclude->setObjectName(QStringLiteral("workflow-group-filter-exclude"));
     for (DvChip* chip : {_allow, _exclude}) {
       chip->setTone(DvTone::violet);
@@ -113,7 +117,7 @@ class GroupFilterCard final : public QWidget {
 
     auto* actions = new QHBoxLayout;
     actions->addStretch(1);
-    auto* clear = new DvButton(QStringLiteral("Limpiar"), [this] { write(current().cleared()); },
+    auto* clear = new DvButton(QStringLiteral("Limpiar"), [this] { write(workflowFilterCleared(current())); },
                                DvButtonVariant::ghost);
     clear->setObjectName(QStringLiteral("workflow-group-filter-clear"));
     auto* ready = new DvButton(QStringLiteral("Listo"), std::move(done), DvButtonVariant::primary);
@@ -149,9 +153,9 @@ class GroupFilterCard final : public QWidget {
 
   void sync() {
     const WorkflowGroupFilter filter = current();
-    _allow->setSelected(!filter.excludes);
-    _exclude->setSelected(filter.excludes);
-    _explanation->setText(filter.excludes
+    _allow->setSelected(!filter.exclude);
+    _exclude->setSelected(filter.exclude);
+    _explanation->setText(filter.exclude
                               ? QStringLiteral("Ocultar los grupos marcados y mostrar el resto.")
                               : QStringLiteral("Mostrar solo los grupos marcados. Sin selección se muestran todos."));
     auto* rows = static_cast<QVBoxLayout*>(_list->layout());
@@ -163,12 +167,12 @@ class GroupFilterCard final : public QWidget {
       if (auto found = _boxes.find(group.id); found != _boxes.end() && found->second) box = found->second;
       if (!box) {
         const QString id = group.id;
-        box = new DvCheckbox(false, [this, id](bool marked) { write(current().withGroup(id, marked)); });
+        box = new DvCheckbox(false, [this, id](bool marked) { write(workflowFilterWithGroup(current(), id, marked)); });
         box->setObjectName(QStringLiteral("workflow-group-filter-") + id);
         box->setTone(DvTone::violet);
       }
       box->setLabel(group.title);
-      box->setValue(filter.groups.contains(group.id));
+      box->setValue(filter.groupIds.contains(group.id));
       rows->insertWidget(index++, box);
       kept[group.id] = box;
     }

@@ -9,26 +9,21 @@
 #include <functional>
 #include <optional>
 
+#include "app/presentation/features/workflow/workflow_view_rules.h"
+
 class QWidget;
 
 namespace dravel {
 
 class DravelController;
 
-struct WorkflowGroupFilter {
-  QSet<QString> groups;
-  // False: only the marked groups show; true: the marked groups are hidden.
-  bool excludes = false;
-  std::optional<QString> sprint;
-
-  // A tap on a mode chip empties the set and the sprint, even on the chosen mode.
-  [[nodiscard]] WorkflowGroupFilter withMode(bool exclude) const;
-  [[nodiscard]] WorkflowGroupFilter withGroup(const QString& groupId, bool marked) const;
-  // Empties the set and the sprint; the mode stays.
-  [[nodiscard]] WorkflowGroupFilter cleared() const;
-
-  friend bool operator==(const WorkflowGroupFilter&, const WorkflowGroupFilter&) = default;
-};
+// A tap on a mode chip empties the set and the sprint, even on the chosen mode.
+[[nodiscard]] WorkflowGroupFilter workflowFilterWithMode(const WorkflowGroupFilter& filter, bool exclude);
+// Marking or unmarking a group also clears the sprint.
+[[nodiscard]] WorkflowGroupFilter workflowFilterWithGroup(const WorkflowGroupFilter& filter, const QString& groupId,
+                                                          bool marked);
+// Empties the set and the sprint; the mode stays.
+[[nodiscard]] WorkflowGroupFilter workflowFilterCleared(const WorkflowGroupFilter& filter);
 
 struct WorkflowGroupFilterAccess {
   std::function<WorkflowGroupFilter()> read;

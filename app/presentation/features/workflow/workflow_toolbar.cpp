@@ -67,7 +67,7 @@ void WorkflowToolbar::sync(const WorkflowToolbarState& state) {
   _layout->setValue(QString::fromLatin1(cards ? kCards : kList));
   _subtasks->setVisible(!state.zen);
   _subtasks->sync(state.subtasksOn, state.zen);
-  _groups->setLabel(workflowGroupFilterLabel(static_cast<int>(state.filter.groups.size()), state.filter.excludes));
+  _groups->setLabel(workflowGroupFilterLabel(static_cast<int>(state.filter.groupIds.size()), state.filter.exclude));
   syncSprint(state);
   _sections->setVisible(_controller.workflowWatchSupported() && !state.zen);
   _columns->setVisible(!cards);
@@ -75,15 +75,15 @@ void WorkflowToolbar::sync(const WorkflowToolbarState& state) {
 }
 
 void WorkflowToolbar::syncSprint(const WorkflowToolbarState& state) {
-  const bool one = !state.filter.excludes && state.filter.groups.size() == 1;
-  const QString key = QStringLiteral("workflow-sprint-") + state.filter.sprint.value_or(QStringLiteral("null"));
+  const bool one = !state.filter.exclude && state.filter.groupIds.size() == 1;
+  const QString key = QStringLiteral("workflow-sprint-") + state.filter.sprintId.value_or(QStringLiteral("null"));
   if (!one) {
     if (_sprint) delete _sprint.data();
     return;
   }
   // Keyed by the sprint filter, so a new filter builds a fresh select.
   if (_sprint && _sprint->objectName() != key) delete _sprint.data();
-  const QString groupId = *state.filter.groups.begin();
+  const QString groupId = *state.filter.groupIds.begin();
   std::vector<DvMenuItem> items;
   DvMenuItem all;
   all.label = QStringLiteral("Todos los sprints");
@@ -113,7 +113,7 @@ void WorkflowToolbar::syncSprint(const WorkflowToolbarState& state) {
     flow->addWidget(_columns);
   }
   _sprint->setItems(std::move(items));
-  _sprint->setValue(state.filter.sprint.value_or(QString()));
+  _sprint->setValue(state.filter.sprintId.value_or(QString()));
 }
 
 int WorkflowToolbar::heightForWidth(int width) const { return layout()->heightForWidth(width); }

@@ -125,31 +125,31 @@ TEST_F(GroupFilterPopupTest, EveryChangeAppliesAtOnceAndTheModeChipsEmptyTheSet)
   QWidget* card = workflowGroupFilterCard(*controller, access(), [] {});
   card->setParent(window.get());
   card->resize(card->sizeHint());
-  filter.sprint = QStringLiteral("sprint-1");
+  filter.sprintId = QStringLiteral("sprint-1");
   showWindow();
 
   auto* first = find<DvCheckbox>(QStringLiteral("workflow-group-filter-") + groupId(0));
   ASSERT_NE(first, nullptr);
   QTest::mouseClick(first, Qt::LeftButton);
-  EXPECT_EQ(filter.groups, QSet<QString>{groupId(0)});
-  EXPECT_EQ(filter.sprint, std::nullopt) << "a box clears the sprint";
+  EXPECT_EQ(filter.groupIds, QSet<QString>{groupId(0)});
+  EXPECT_EQ(filter.sprintId, std::nullopt) << "a box clears the sprint";
   EXPECT_TRUE(first->value());
 
   QTest::mouseClick(find(QStringLiteral("workflow-group-filter-exclude")), Qt::LeftButton);
-  EXPECT_TRUE(filter.excludes);
-  EXPECT_TRUE(filter.groups.isEmpty());
+  EXPECT_TRUE(filter.exclude);
+  EXPECT_TRUE(filter.groupIds.isEmpty());
   EXPECT_FALSE(first->value());
   EXPECT_EQ(find<DvLabel>(QStringLiteral("workflow-group-filter-explanation"))->text(),
             QStringLiteral("Ocultar los grupos marcados y mostrar el resto."));
 
   QTest::mouseClick(first, Qt::LeftButton);
   QTest::mouseClick(find(QStringLiteral("workflow-group-filter-clear")), Qt::LeftButton);
-  EXPECT_TRUE(filter.groups.isEmpty());
-  EXPECT_TRUE(filter.excludes) << "clearing keeps the mode";
+  EXPECT_TRUE(filter.groupIds.isEmpty());
+  EXPECT_TRUE(filter.exclude) << "clearing keeps the mode";
 
   QTest::mouseClick(first, Qt::LeftButton);
   QTest::mouseClick(find(QStringLiteral("workflow-group-filter-exclude")), Qt::LeftButton);
-  EXPECT_TRUE(filter.groups.isEmpty()) << "the chosen chip empties the set too";
+  EXPECT_TRUE(filter.groupIds.isEmpty()) << "the chosen chip empties the set too";
   EXPECT_EQ(writes, 6);
 }
 

@@ -112,15 +112,19 @@ TEST(WorkflowGroupFilterTopLeft, ByTheAnchorFrom800WideAndFiniteForEveryHeight) 
 }
 
 TEST(WorkflowGroupFilter, ModeChipsClearingAndMarkingEmptyWhatTheyMust) {
+  const auto same = [](const WorkflowGroupFilter& a, const WorkflowGroupFilter& b) {
+    return a.groupIds == b.groupIds && a.exclude == b.exclude && a.sprintId == b.sprintId;
+  };
   const WorkflowGroupFilter start{{QStringLiteral("g1"), QStringLiteral("g2")}, false, QStringLiteral("s1")};
-  EXPECT_EQ(start.withMode(true), (WorkflowGroupFilter{{}, true, std::nullopt}));
-  EXPECT_EQ(start.withMode(false), (WorkflowGroupFilter{{}, false, std::nullopt})) << "also on the chosen mode";
+  EXPECT_TRUE(same(workflowFilterWithMode(start, true), {{}, true, std::nullopt}));
+  EXPECT_TRUE(same(workflowFilterWithMode(start, false), {{}, false, std::nullopt})) << "also on the chosen mode";
   const WorkflowGroupFilter excluding{{QStringLiteral("g1")}, true, std::nullopt};
-  EXPECT_EQ(excluding.cleared(), (WorkflowGroupFilter{{}, true, std::nullopt})) << "the mode stays";
-  EXPECT_EQ(start.withGroup(QStringLiteral("g3"), true).groups,
+  EXPECT_TRUE(same(workflowFilterCleared(excluding), {{}, true, std::nullopt})) << "the mode stays";
+  EXPECT_EQ(workflowFilterWithGroup(start, QStringLiteral("g3"), true).groupIds,
             (QSet<QString>{QStringLiteral("g1"), QStringLiteral("g2"), QStringLiteral("g3")}));
-  EXPECT_EQ(start.withGroup(QStringLiteral("g3"), true).sprint, std::nullopt) << "marking drops the sprint";
-  EXPECT_EQ(start.withGroup(QStringLiteral("g1"), false).groups, QSet<QString>{QStringLiteral("g2")});
+  EXPECT_EQ(workflowFilterWithGroup(start, QStringLiteral("g3"), true).sprintId, std::nullopt)
+      << "marking drops the sprint";
+  EXPECT_EQ(workflowFilterWithGroup(start, QStringLiteral("g1"), false).groupIds, QSet<QString>{QStringLiteral("g2")});
 
   EXPECT_EQ(workflowGroupFilterLabel(0, true), QStringLiteral("Todos los grupos"));
   EXPECT_EQ(workflowGroupFilterLabel(0, false), QStringLiteral("Todos los grupos"));

@@ -124,7 +124,7 @@ int main(int argc, char** argv) {
       auto* columns = toolbar->findChild<DvButton*>(QStringLiteral("workflow-columns-menu"));
 
       WorkflowGroupFilter filter;
-      if (!controller.groups.empty()) filter.groups.insert(controller.groups[0].id);
+      if (!controller.groups.empty()) filter.groupIds.insert(controller.groups[0].id);
       startCaught(showWorkflowGroupFilter(groups, controller,
                                           {[&filter] { return filter; },
                                            [&filter](WorkflowGroupFilter next) { filter = std::move(next); }}),
