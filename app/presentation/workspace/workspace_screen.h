@@ -197,8 +197,8 @@ class WorkspaceScreen final : public QWidget, private CanvasHost, private Workfl
   // The group filter popup by `anchor`; completes when it closes.
   QCoro::Task<> _workflowGroupFilter(QWidget* anchor);
   // What the workflow view's toolbar shows and does.
-  [[nodiscard]] WorkflowToolbarState workflowToolbarState();
-  [[nodiscard]] WorkflowToolbarActions workflowToolbarActions();
+  [[nodiscard]] WorkflowToolbarState workflowToolbarState() override;
+  [[nodiscard]] WorkflowToolbarActions workflowToolbarActions() override;
   [[nodiscard]] FloatingSlot floatingSlot(bool desktop) const;
   [[nodiscard]] double floatingReserve(bool desktop, bool aiShown) const;
   [[nodiscard]] bool timerVisible() const;
