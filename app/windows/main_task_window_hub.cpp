@@ -130,37 +130,35 @@ WindowMessage MainTaskWindowHub::snapshotFor(const QString& taskId) const {
                                                              _main.statuses, _main.tags, _main.workflowItems,
                                                              _main.columns, _main.documents, _main.calendarItems,
                                                              _main.decks, _main.cards});
-  const auto optional = [](const std::optional<QString>& text) -> Json {
-    return text ? Json(json::toStd(*text)) : Json(nullptr);
-  };
   std::vector<PendingOperation> queued;
   for (auto& op : _main.pendingOperations())
     if (op.resourceId == taskId) queued.push_back(std::move(op));
   const TaskItem* task = _main.tasks.byId(taskId);
-  Json capabilityMap = Json::object();
-  if (task) capabilityMap = capabilities(*task);
-  Json snapshot{
-      {"method", kSnapshot},
-      {"user", _main.user ? _main.user->toJson() : Json(nullptr)},
-      {"epoch", _main.epoch},
-      {"errors",
-       {{"tags", optional(_main.tagsError)},
-        {"workflow", optional(_main.workflowError)},
-        {"columns", optional(_main.columnsError)},
-        {"documents", optional(_main.documentsError)},
-        {"calendar", optional(_main.calendarError)},
-        {"flashcards", optional(_main.flashcardsError)}}},
-      {"theme", json::toStd(_main.theme)},
-      {"sharedConfig", _main.sharedConfig},
-      {"refreshing", _main.refreshing},
-      {"guardedActionInFlight", _main.guardedActionInFlight},
-      {"workflowBusy", _main.workflowBusy},
-      {"uncertainActions", operationsJson(_main.uncertainActions())},
-      {"queued", operationsJson(queued)},
-      {"capabilities", capabilityMap},
-      {"pending", _main.pendingTaskWrites.contains(taskId)},
-      {"uncertain", _main.uncertainTaskWrites.contains(taskId)},
-  };
+  // Pushed on every change of the main window: what is unset or empty is
+  // left out, and the window reads it as such.
+  Json snapshot{{"method", kSnapshot},
+                {"user", _main.user ? _main.user->toJson() : Json(nullptr)},
+                {"epoch", _main.epoch},
+                {"theme", json::toStd(_main.theme)},
+                {"capabilities", task ? capabilities(*task) : Json::object()}};
+  Json errors = Json::object();
+  const std::pair<const char*, const std::optional<QString>*> loadErrors[] = {
+      {"tags", &_main.tagsError},         {"workflow", &_main.workflowError},
+      {"columns", &_main.columnsError},   {"documents", &_main.documentsError},
+      {"calendar", &_main.calendarError}, {"flashcards", &_main.flashcardsError}};
+  for (const auto& [key, text] : loadErrors)
+    if (*text) errors[key] = json::toStd(**text);
+  if (!errors.empty()) snapshot["errors"] = std::move(errors);
+  const std::pair<const char*, bool> flags[] = {{"refreshing", _main.refreshing},
+                                                {"guardedActionInFlight", _main.guardedActionInFlight},
+                                                {"workflowBusy", _main.workflowBusy},
+                                                {"pending", _main.pendingTaskWrites.contains(taskId)},
+                                                {"uncertain", _main.uncertainTaskWrites.contains(taskId)}};
+  for (const auto& [key, on] : flags)
+    if (on) snapshot[key] = true;
+  const std::vector<PendingOperation> uncertain = _main.uncertainActions();
+  if (!uncertain.empty()) snapshot["uncertainActions"] = operationsJson(uncertain);
+  if (!queued.empty()) snapshot["queued"] = operationsJson(queued);
   return message(snapshot, std::move(lists));
 }
 

@@ -2,6 +2,7 @@
 
 #include <QApplication>
 #include <QCloseEvent>
+#include <QCoreApplication>
 #include <QTimer>
 #include <QVBoxLayout>
 
@@ -24,7 +25,8 @@ QCoro::Task<> endOfFrame() {
   struct NextTurn {
     bool await_ready() const noexcept { return false; }
     void await_suspend(std::coroutine_handle<> handle) const {
-      QTimer::singleShot(0, [handle] { handle.resume(); });
+      // A posted call, cheaper than a zero timer.
+      QMetaObject::invokeMethod(QCoreApplication::instance(), [handle] { handle.resume(); }, Qt::QueuedConnection);
     }
     void await_resume() const noexcept {}
   };
@@ -85,8 +87,9 @@ QCoro::Task<> TaskWindowHost::start() {
   auto waiting = endOfFrame();
   co_await std::move(waiting);
   if (alive.expired() || _ended) co_return;
-  _window->show();
+  // The detail first, so the window's first frame already holds it.
   showDetail();
+  if (!_ended) _window->show();
 }
 
 void TaskWindowHost::showDetail() {

@@ -1,5 +1,7 @@
 #include "app/windows/task_window_mirror.h"
 
+#include <QTimer>
+
 #include "app/data/demo/fixture_dravel_repository.h"
 #include "app/data/write_drafts.h"
 #include "app/models/base/errors.h"
@@ -155,6 +157,12 @@ void TaskWindowMirror::applySnapshot(const Json& snapshot, const SnapshotLists* 
     if (const auto hub = json::integerOnly(*value)) _hubEpoch = static_cast<std::uint64_t>(*hub);
   phase = user ? DravelPhase::ready : DravelPhase::signedOut;
   if (lists) {
+    // The lists replaced here may be the last copies of the main window's
+    // old ones: they are let go after this turn, not while the window updates.
+    auto previous = std::make_shared<SnapshotLists>(SnapshotLists{tasks, groups, sprints, statuses, tags,
+                                                                  workflowItems, columns, documents,
+                                                                  calendarItems, decks, cards});
+    QTimer::singleShot(0, [previous = std::move(previous)] {});
     tasks = lists->tasks;
     groups = lists->groups;
     sprints = lists->sprints;
@@ -177,11 +185,11 @@ void TaskWindowMirror::applySnapshot(const Json& snapshot, const SnapshotLists* 
   calendarError = optionalText(e, "calendar");
   flashcardsError = optionalText(e, "flashcards");
   theme = optionalText(snapshot, "theme").value_or(theme);
-  if (const Json* config = json::find(snapshot, "sharedConfig"); config && config->is_object()) sharedConfig = *config;
   refreshing = json::onlyTrue(snapshot, "refreshing");
   guardedActionInFlight = json::onlyTrue(snapshot, "guardedActionInFlight");
   workflowBusy = json::onlyTrue(snapshot, "workflowBusy");
-  if (const Json* uncertain = json::find(snapshot, "uncertainActions")) _uncertain = operationsOf(*uncertain);
+  const Json* uncertain = json::find(snapshot, "uncertainActions");
+  _uncertain = uncertain ? operationsOf(*uncertain) : std::vector<PendingOperation>{};
   const Json* capabilities = json::find(snapshot, "capabilities");
   _capabilities = capabilities && capabilities->is_object() ? *capabilities : Json::object();
   pendingTaskWrites.clear();

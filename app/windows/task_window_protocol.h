@@ -86,12 +86,13 @@ struct SnapshotLists {
 }
 
 [[nodiscard]] inline WindowMessage message(const Json& value, std::shared_ptr<const void> attachment = {}) {
-  return WindowMessage{QString::fromStdString(json::compact(value)), std::move(attachment)};
+  const std::string text = json::compact(value);
+  return WindowMessage{QByteArray(text.data(), static_cast<qsizetype>(text.size())), std::move(attachment)};
 }
 
 // The text parsed as an object; an empty object when it is not one.
-[[nodiscard]] inline Json parse(const QString& text) {
-  Json value = parseJsonBounded(text.toStdString(), false);
+[[nodiscard]] inline Json parse(const QByteArray& text) {
+  Json value = parseJsonBounded(std::string_view(text.constData(), static_cast<std::size_t>(text.size())), false);
   return value.is_object() ? value : Json::object();
 }
 

@@ -1,7 +1,8 @@
 #include "app/windows/window_channels.h"
 
 #include <QHash>
-#include <QTimer>
+#include <QCoreApplication>
+#include <QCoreApplication>
 
 namespace dravel {
 
@@ -16,7 +17,8 @@ QHash<QString, std::shared_ptr<WindowMessageHandler>>& handlers() {
 struct NextTurn {
   bool await_ready() const noexcept { return false; }
   void await_suspend(std::coroutine_handle<> handle) const {
-    QTimer::singleShot(0, [handle] { handle.resume(); });
+    // A posted call, cheaper than a zero timer.
+    QMetaObject::invokeMethod(QCoreApplication::instance(), [handle] { handle.resume(); }, Qt::QueuedConnection);
   }
   void await_resume() const noexcept {}
 };

@@ -4,6 +4,7 @@
 // immutable values beside its text (the workspace lists, never copied).
 #pragma once
 
+#include <QByteArray>
 #include <QCoro/QCoroTask>
 #include <QString>
 #include <functional>
@@ -17,7 +18,8 @@ inline constexpr auto kWindowHubChannel = "dravel/window-hub";
 inline constexpr auto kTaskWindowChannelPrefix = "dravel/task-window/";
 
 struct WindowMessage {
-  QString text;
+  // UTF-8 JSON text.
+  QByteArray text;
   // Immutable values shared with the receiver; none for most messages.
   std::shared_ptr<const void> attachment;
 };
