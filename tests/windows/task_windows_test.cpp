@@ -307,6 +307,13 @@ TEST_F(TaskWindowsTest, ALinkedTaskAndTheNotesAskTheMainWindow) {
   notes->activate();
   ASSERT_TRUE(waitUntil([&] { return !openedInMain.isEmpty(); }));
   EXPECT_EQ(openedInMain, QStringList{id});
+  // The content is edited in the main window too.
+  auto* content = find<DvButton>(detail, QStringLiteral("task-detail-edit-content"));
+  ASSERT_TRUE(content);
+  EXPECT_EQ(content->label(), QStringLiteral("Editar en la ventana principal"));
+  detail->toggleContent();
+  ASSERT_TRUE(waitUntil([&] { return openedInMain.size() == 2; }));
+  EXPECT_FALSE(detail->contentOpen());
   detail->openLinkedTask(listed(taskId(3)));
   ASSERT_TRUE(waitUntil([&] { return created == 2; }));
   EXPECT_TRUE(open(taskId(3)));
