@@ -60,7 +60,7 @@ TaskWindowHost::TaskWindowHost(QWidget* window, QString windowId, QString taskId
   };
   connect(_mirror.get(), &TaskWindowMirror::sessionEnded, this, [this] { end(); });
   connect(_mirror.get(), &DravelController::changed, this, [this] {
-    if (_window && _mirror->phase == DravelPhase::ready) DvEnvironment::of(_window).setTheme(_mirror->theme);
+    if (_mirror->phase == DravelPhase::ready) applyTheme();
   });
   _window->installEventFilter(this);
 }
@@ -83,13 +83,24 @@ QCoro::Task<> TaskWindowHost::start() {
     co_return;
   }
   _window->setWindowTitle(task->title);
-  DvEnvironment::of(_window).setTheme(_mirror->theme);
+  applyTheme();
   auto waiting = endOfFrame();
   co_await std::move(waiting);
   if (alive.expired() || _ended) co_return;
-  // The detail first, so the window's first frame already holds it.
+  _window->show();
   showDetail();
-  if (!_ended) _window->show();
+}
+
+void TaskWindowHost::applyTheme() {
+  if (!_window) return;
+  DvEnvironment& environment = DvEnvironment::of(_window);
+  environment.setTheme(_mirror->theme);
+  // The window's page shows around the detail's card.
+  QPalette page = _window->palette();
+  if (page.color(QPalette::Window) == environment.palette().bg && _window->autoFillBackground()) return;
+  page.setColor(QPalette::Window, environment.palette().bg);
+  _window->setPalette(page);
+  _window->setAutoFillBackground(true);
 }
 
 void TaskWindowHost::showDetail() {

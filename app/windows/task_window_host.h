@@ -55,6 +55,7 @@ class TaskWindowHost final : public QObject {
 
  private:
   void showDetail();
+  void applyTheme();
   QCoro::Task<> detailEnded();
   QCoro::Task<> closeFromWindow();
   void end();
