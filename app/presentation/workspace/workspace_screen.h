@@ -120,6 +120,7 @@ class WorkspaceScreen final : public QWidget, private CanvasHost {
   static constexpr int kFocusView = 2;
   static constexpr int kDocumentsView = 5;
   static constexpr int kCalendarView = 3;
+  static constexpr int kBlockersView = 4;
   static constexpr int kFlashcardsView = 6;
 
   // The controller and the inbox outlive the screen.

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "app/presentation/common_views.h"
+#include "app/presentation/features/blockers/blockers_screen.h"
 #include "app/presentation/features/ai_signals/ai_signals_fab.h"
 #include "app/presentation/features/calendar/calendar_screen.h"
 #include "app/presentation/features/canvas/canvas_model.h"
@@ -257,12 +258,22 @@ void WorkspaceScreen::_syncPage() {
       options.onModeChanged = [this](const QString& mode) { _calendarMode = mode; };
       options.scheduleDialog = showTaskScheduleDialog;
       column->addWidget(new CalendarScreen(_controller, std::move(options)));
+    } else if (view == kBlockersView) {
+      const QPointer<WorkspaceScreen> self(this);
+      column->addWidget(new BlockersScreen(
+          _controller,
+          [self](const TaskItem& task) {
+            if (self) self->clickTask(task);
+          },
+          [self](const QString& groupId, const std::optional<QString>& sprint, bool resetView) {
+            if (self) self->openFocus(groupId, sprint, resetView);
+          }));
     } else {
       column->addWidget(new EmptyView(face.icon, QString::fromUtf8(face.title)));
     }
     // The page keeps clear of the chrome laid over it; the flashcards view
     // scrolls beneath the chrome and keeps its content clear itself.
-    const bool ownInsets = view == kFlashcardsView || view == kDocumentsView;
+    const bool ownInsets = view == kFlashcardsView || view == kDocumentsView || view == kBlockersView;
     const auto follow = [this, column, ownInsets] {
       column->setContentsMargins(0, ownInsets ? 0 : _inset->top(), 0, ownInsets ? 0 : _inset->bottom());
     };
@@ -410,6 +421,23 @@ FocusBoardServices WorkspaceScreen::_focusServices() {
   }
   services.editGroup = [self](const TaskGroup& group, bool description) {
     if (self) startCaught(self->_groupFormDialog(group, description), "open a group form");
+  };
+  services.stateControl = [self](const QString& kind, const QString& id, const QString& name) -> QWidget* {
+    return self ? self->_entityStateControl(kind, id, name, true) : nullptr;
+  };
+  services.sprintForm = [self](const TaskGroup& group, std::optional<Sprint> sprint) {
+    if (self) startCaught(self->_sprintForm(group, std::move(sprint)), "open the sprint form");
+  };
+  services.pickSprintIcon = [self](const Sprint& sprint) {
+    if (self) startCaught(self->_pickSprintIcon(sprint), "pick a sprint's icon");
+  };
+  services.deleteSprint = [self](const Sprint& sprint) {
+    if (self) startCaught(self->_deleteEntity(sprint), "delete a sprint");
+  };
+  services.retargetFocusTab = [self](const QString& groupId) {
+    if (!self) return;
+    WorkspaceTabs& tabs = self->_session->tabs();
+    if (tabs.active().kind == WorkspaceTabKind::focus) tabs.retarget(tabs.active().uid, groupId);
   };
   services.canOpenGroupForm = [self](const TaskGroup& group) { return self && self->_canOpenGroupForm(group); };
   services.canEditGroupMetadata = [self](const TaskGroup& group) {
