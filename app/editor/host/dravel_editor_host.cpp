@@ -137,6 +137,8 @@ void DravelEditorHost::dispose() {
   if (_services.lifecycle) disconnect(_services.lifecycle, nullptr, this, nullptr);
   _projectionTimer.cancel();
   _readyWatchdog.cancel();
+  // A probe still awaited ends now, so its wait does not outlive the host.
+  if (_probe) _probe->complete(false);
   if (_chrome) delete _chrome.data();
   if (_config.attachHostFlush) _config.attachHostFlush(nullptr);
   if (_dirty && _config.markHostDirty) {
@@ -292,8 +294,10 @@ QCoro::Task<> DravelEditorHost::initialise(QUrl url) {
       co_return co_await controller_detail::Completion<bool>::Awaiter{signal.get()};
     };
     const auto outcome = co_await timeLimited(*_services.clock, kProbeLimitMs, waitProbe(probe));
+    // The wait the limit left behind ends here, or it would hold its frames for ever.
+    if (!outcome) probe->complete(false);
     if (!self || !self->mounted()) co_return;
-    answered = outcome.has_value();
+    answered = outcome.value_or(false);
   }
   if (!answered) {
     setStatus(kProbeFailed);

@@ -1,5 +1,6 @@
 #include "app/editor/session/editor_session.h"
 
+#include <QCoreApplication>
 #include <exception>
 
 #include "app/platform/time_limit.h"
@@ -62,7 +63,7 @@ void EditorSession::State::notify() {
   if (owner) emit owner->changed();
   // A watcher may remove itself (and others) while it runs.
   const auto snapshot = watchers;
-  for (const auto& [id, watcher] : snapshot) watcher();
+  for (const auto& [id, watcher] : snapshot) watcher(false);
 }
 
 bool EditorSession::hasUnpersisted() const { return _state->hasUnpersisted(); }
@@ -193,8 +194,10 @@ QCoro::Task<bool> EditorSession::flushState(std::shared_ptr<State> state) {
   auto settled = std::make_shared<controller_detail::Completion<bool>>();
   const auto id = state->nextWatcher++;
   std::weak_ptr<State> weak = state;
-  state->watchers.emplace_back(id, [weak, settled] {
-    if (auto s = weak.lock(); s && !s->hasUnpersisted()) settled->complete(true);
+  state->watchers.emplace_back(id, [weak, settled](bool disposed) {
+    auto s = weak.lock();
+    if (disposed) settled->complete(s && !s->hasUnpersisted());
+    else if (s && !s->hasUnpersisted()) settled->complete(true);
   });
   ClockTimer timer = state->clock->callAfter(kPersistLimitMs, [weak, settled] {
     auto s = weak.lock();
@@ -240,7 +243,17 @@ void EditorSession::dispose() {
   _state->disposed = true;
   disconnect(_state->journal.get(), nullptr, this, nullptr);
   _state->journal->dispose();
-  _state->watchers.clear();
+  // Nothing notifies a waiting flush any more: it is answered on the next
+  // turn, once whatever is tearing the session down has finished.
+  auto watchers = std::exchange(_state->watchers, {});
+  if (watchers.empty()) return;
+  auto answer = [watchers = std::move(watchers)] {
+    for (const auto& [id, watcher] : watchers) watcher(true);
+  };
+  if (auto* app = QCoreApplication::instance())
+    QMetaObject::invokeMethod(app, std::move(answer), Qt::QueuedConnection);
+  else
+    answer();
 }
 
 }  // namespace dravel

@@ -105,8 +105,9 @@ class EditorSession final : public QObject {
     bool hostDirty = false;
     HostFlush hostFlush;
     QPointer<EditorSession> owner;
-    // Called after every notification (a waiting flush).
-    std::vector<std::pair<std::uint64_t, std::function<void()>>> watchers;
+    // Called after every notification (a waiting flush), and once with true
+    // when the session is disposed.
+    std::vector<std::pair<std::uint64_t, std::function<void(bool disposed)>>> watchers;
     std::uint64_t nextWatcher = 0;
 
     [[nodiscard]] bool current() const { return hooks.isCurrent && hooks.isCurrent(epoch); }

@@ -221,6 +221,9 @@ DvRoute::~DvRoute() {
           qApp, [h] { h.resume(); }, Qt::QueuedConnection);
     }
   }
+  // The card goes while this is still a whole route: what it holds removes
+  // its pop checks as it goes, which QWidget's own teardown would make too late.
+  delete _card.data();
   if (auto* stack = DvOverlayStack::of(this)) stack->remove(this);
 }
 

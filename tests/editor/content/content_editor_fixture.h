@@ -52,6 +52,9 @@ class ContentEditorFixture : public ControllerFixture {
   }
   void TearDown() override {
     window.reset();
+    // What the editors left for the next turn (a disposed session's answer to
+    // a waiting flush) runs while the controller is still there.
+    QCoreApplication::processEvents();
     controller.reset();
     EditorPlatformSource::instance().reset();
   }

@@ -245,7 +245,7 @@ TEST_P(ContentEditorTest, MentionsOpenOnlyTargetsThatExist) {
 
 TEST_P(ContentEditorTest, ADirtyHostStaysUntilItsFlushAndItsChangeIsStored) {
   ContentEditorBase* editor = open(kind());
-  FakeEditorHost* host = liveHost(editor);
+  QPointer<FakeEditorHost> host = liveHost(editor);
   ASSERT_NE(host, nullptr);
   host->type(QStringLiteral("<p>última palabra</p>"));
   // An earlier write turns to conflict: the build no longer offers the editor.

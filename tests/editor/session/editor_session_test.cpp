@@ -22,8 +22,10 @@ struct Held {
     answer = std::move(value);
     if (waiter) std::exchange(waiter, {}).resume();
   }
+  // Holds a plain pointer: GCC 12 destroys an owning temporary of a co_await
+  // expression twice; the awaiting coroutine keeps the call alive.
   struct Awaiter {
-    std::shared_ptr<Held> held;
+    Held* held;
     bool await_ready() const noexcept { return held->answer.has_value(); }
     void await_suspend(std::coroutine_handle<> handle) { held->waiter = handle; }
     T await_resume() const { return *held->answer; }
@@ -51,18 +53,27 @@ class SessionFixture : public ::testing::Test {
   std::int64_t currentEpoch = 3;
   ManualClock clock;
 
+  // The owner's writes always end: whatever a test left waiting is answered
+  // as failed, so no step stays suspended past the test.
+  ~SessionFixture() override {
+    for (std::size_t i = 0; i < persists.size(); ++i)
+      if (const auto held = persists[i].held; !held->answer) held->complete(false);
+    for (std::size_t i = 0; i < saves.size(); ++i)
+      if (const auto held = saves[i].held; !held->answer) held->complete(std::nullopt);
+  }
+
   std::unique_ptr<EditorSession> make(const QString& html = QStringLiteral("<p>a</p>")) {
     EditorSession::Hooks hooks;
     hooks.persist = [this](QString id, QString text, std::int64_t revision) -> QCoro::Task<bool> {
       persists.push_back({id, text, revision});
       auto held = persists.back().held;
-      co_return co_await Held<bool>::Awaiter{held};
+      co_return co_await Held<bool>::Awaiter{held.get()};
     };
     hooks.isCurrent = [this](std::int64_t epoch) { return epoch == currentEpoch; };
     hooks.saveQuarantine = [this](QString text) -> QCoro::Task<std::optional<std::int64_t>> {
       saves.push_back({text});
       auto held = saves.back().held;
-      co_return co_await Held<std::optional<std::int64_t>>::Awaiter{held};
+      co_return co_await Held<std::optional<std::int64_t>>::Awaiter{held.get()};
     };
     hooks.discardQuarantine = [this](std::int64_t version) -> QCoro::Task<bool> {
       discards.push_back(version);
@@ -196,7 +207,7 @@ TEST_F(SessionFixture, FlushWithAHostThatNeverAnswersGivesFalseAfterSixteenSecon
   bool hostAsked = false;
   session->attachHostFlush([&, never]() -> QCoro::Task<> {
     hostAsked = true;
-    (void)co_await Held<bool>::Awaiter{never};
+    (void)co_await Held<bool>::Awaiter{never.get()};
   });
   session->capture(QStringLiteral("<p>1</p>"));
   std::optional<bool> answer;
@@ -210,6 +221,7 @@ TEST_F(SessionFixture, FlushWithAHostThatNeverAnswersGivesFalseAfterSixteenSecon
   clock.advance(1);
   EXPECT_EQ(answer, false);
   EXPECT_EQ(waitingPersists(), 1);
+  never->complete(false);  // the page goes, and its flush with it
 }
 
 TEST_F(SessionFixture, FlushAnswersTrueOnceTheLastWriteLands) {
@@ -227,6 +239,19 @@ TEST_F(SessionFixture, FlushAnswersTrueOnceTheLastWriteLands) {
   answerPersist(true);
   EXPECT_EQ(answer, true);
   EXPECT_EQ(clock.pendingTimers(), 0u);
+}
+
+TEST_F(SessionFixture, AFlushWaitingAtDisposalIsAnsweredOnTheNextTurn) {
+  auto session = make();
+  session->capture(QStringLiteral("<p>1</p>"));
+  std::optional<bool> answer;
+  auto run = [&]() -> QCoro::Task<> { answer = co_await session->flush(); };
+  auto flushing = run();
+  session->dispose();
+  EXPECT_FALSE(answer.has_value());  // never from inside the disposal
+  QCoreApplication::processEvents();
+  EXPECT_EQ(answer, false);  // the write is still pending
+  EXPECT_EQ(waitingPersists(), 1);
 }
 
 TEST_F(SessionFixture, DiscardRecoveredQuarantineIsRefusedWhileSomethingIsUnpersisted) {
