@@ -326,11 +326,12 @@ void ContactAutocompleteField::ensureVisible() {
 
 void ContactAutocompleteField::rebuild() {
   // Rows are kept and refilled in place, hidden while unused: each keystroke
-  // would otherwise make and destroy a widget per row.
+  // would otherwise make and destroy a widget per row. A closed panel hides
+  // them all at once (syncOpen), so they are left as they are until it opens.
+  if (!open()) return;
   std::size_t used = 0;
   auto* layout = static_cast<QVBoxLayout*>(_rows->layout());
-  const bool isOpen = open();
-  const auto shown = isOpen ? visible() : std::vector<ContactSuggestion>{};
+  const auto shown = visible();
   const int h = DvTokens::ipx(this, rowHeight());
   const auto add = [&](DvMenuItem item, const QString& key, const QString& accessible) {
     const int index = static_cast<int>(used++);
@@ -380,7 +381,7 @@ void ContactAutocompleteField::rebuild() {
     }
     add(std::move(item), QStringLiteral("contact-suggestion-") + contact.email, accessible);
   }
-  if (const auto email = isOpen ? useEmail() : std::nullopt) {
+  if (const auto email = useEmail()) {
     DvMenuItem item;
     item.id = *email;
     item.label = QStringLiteral("Usar \"") + *email + u'"';
@@ -407,7 +408,6 @@ void ContactAutocompleteField::rebuild() {
     row->setObjectName(QString());
     row->setItem(DvMenuItem{});
   }
-  if (!isOpen) return;
   const int pad = DvTokens::ipx(this, kPanelPadding);
   const int content = h * static_cast<int>(used) + 2 * pad;
   _panel->parentWidget()->setFixedHeight(std::min(content, DvTokens::ipx(this, panelMaxHeight())));
