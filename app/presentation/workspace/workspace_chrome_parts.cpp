@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "app/presentation/brand_mark.h"
+#include "app/presentation/features/blockers/blockers_screen.h"
 #include "app/presentation/workspace/zen_chrome.h"
 #include "app/ui/foundation/dv_environment.h"
 #include "app/ui/foundation/dv_tokens.h"
@@ -96,7 +97,7 @@ const std::vector<ChromeViewEntry>& chromeViewEntries() {
       {QStringLiteral("Canvas"), 0, DvIconRef("layout-dashboard")},
       {QStringLiteral("Calendario"), 3, DvIconRef("calendar")},
       {QStringLiteral("Flujo"), 1, DvIconRef("workflow")},
-      {QStringLiteral("Bloqueos"), 4, DvIconRef(char32_t(0xE051))},  // ban
+      {QStringLiteral("Bloqueos"), 4, DvIconRef(kBlockersGlyph)},
       {QStringLiteral("Docs"), 5, DvIconRef("file-text")},
       {QStringLiteral("Tarjetas"), 6, DvIconRef("layers")},
   };

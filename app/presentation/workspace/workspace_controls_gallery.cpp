@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 
+#include "app/presentation/features/workflow/workflow_toggle.h"
 #include "app/presentation/workspace/dv_big_button.h"
 #include "app/presentation/workspace/dv_list_row.h"
 #include "app/presentation/workspace/grid_painter.h"
@@ -72,6 +73,24 @@ QWidget* zenSection() {
   return flowRow({captioned(sized(shown, 220), "shown"), captioned(sized(hidden, 220), "hidden: no room"),
                   captioned(sized(collapsing, 220), "collapse"), captioned(toggle, "live")},
                  16);
+}
+
+// The live pill flips on each tap.
+void flipLive(WorkflowToggle* live) {
+  live->set(!live->inWorkflow(), [live] { flipLive(live); });
+}
+
+QWidget* workflowToggleSection() {
+  auto* live = new WorkflowToggle(true, {});
+  flipLive(live);
+  auto* hover = new WorkflowToggle(true, noop);
+  hover->showState(kHover);
+  auto* focus = new WorkflowToggle(false, noop);
+  focus->showState(kFocused);
+  return flowRow({captioned(new WorkflowToggle(false, noop), "not in the workflow"),
+                  captioned(new WorkflowToggle(true, noop), "in the workflow"), captioned(hover, "hover"),
+                  captioned(focus, "focus"), captioned(new WorkflowToggle(false, {}), "disabled"),
+                  captioned(new WorkflowToggle(true, {}), "disabled, in"), captioned(live, "live")});
 }
 
 QWidget* segmentSection() {
@@ -367,6 +386,7 @@ const SectionRegistration kSections[] = {
     {QStringLiteral("Fondo de puntos del lienzo"), gridSection, 10},
     {QStringLiteral("Cromo del modo zen"), zenSection, 20},
     {QStringLiteral("Selector de vista"), segmentSection, 30},
+    {QStringLiteral("Interruptor de flujo"), workflowToggleSection, 35},
     {QStringLiteral("Filas de lista"), listRowSection, 40},
     {QStringLiteral("Botón grande"), bigButtonSection, 50},
     {QStringLiteral("Barra de pestañas"), tabBarSection, 60},

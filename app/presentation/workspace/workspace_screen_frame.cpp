@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "app/presentation/common_views.h"
+#include "app/presentation/features/blockers/blockers_screen.h"
 #include "app/presentation/features/ai_signals/ai_signals_fab.h"
 #include "app/presentation/features/calendar/calendar_screen.h"
 #include "app/presentation/features/canvas/canvas_model.h"
@@ -236,6 +237,7 @@ void WorkspaceScreen::_syncPage() {
   _pages->show({fields.view, _session->viewTabUid()}, [this, view]() -> QWidget* {
     // The canvas lays itself out under the chrome.
     if (view == 0) return new CanvasView(*this);
+    if (view == 1) return new WorkflowView(*this);
     if (view == kFocusView) {
       auto* board = new FocusBoard(*this, _focusServices(), _focusState);
       board->setObjectName(QStringLiteral("workspace-page-2"));
@@ -257,12 +259,22 @@ void WorkspaceScreen::_syncPage() {
       options.onModeChanged = [this](const QString& mode) { _calendarMode = mode; };
       options.scheduleDialog = showTaskScheduleDialog;
       column->addWidget(new CalendarScreen(_controller, std::move(options)));
+    } else if (view == kBlockersView) {
+      const QPointer<WorkspaceScreen> self(this);
+      column->addWidget(new BlockersScreen(
+          _controller,
+          [self](const TaskItem& task) {
+            if (self) self->clickTask(task);
+          },
+          [self](const QString& groupId, const std::optional<QString>& sprint, bool resetView) {
+            if (self) self->openFocus(groupId, sprint, resetView);
+          }));
     } else {
       column->addWidget(new EmptyView(face.icon, QString::fromUtf8(face.title)));
     }
     // The page keeps clear of the chrome laid over it; the flashcards view
     // scrolls beneath the chrome and keeps its content clear itself.
-    const bool ownInsets = view == kFlashcardsView || view == kDocumentsView;
+    const bool ownInsets = view == kFlashcardsView || view == kDocumentsView || view == kBlockersView;
     const auto follow = [this, column, ownInsets] {
       column->setContentsMargins(0, ownInsets ? 0 : _inset->top(), 0, ownInsets ? 0 : _inset->bottom());
     };
@@ -272,6 +284,7 @@ void WorkspaceScreen::_syncPage() {
   });
   if (CanvasView* canvasView = canvas()) canvasView->sync();
   if (FocusBoard* board = focusBoard()) board->sync();
+  if (WorkflowView* workflow = workflowView()) workflow->sync();
   if (auto* calendarView = _pages->page() ? _pages->page()->findChild<CalendarScreen*>() : nullptr)
     calendarView->sync();
   if (view == kFocusView) {
@@ -372,6 +385,27 @@ namespace dravel {
 
 CanvasView* WorkspaceScreen::canvas() const { return qobject_cast<CanvasView*>(_pages->page()); }
 
+WorkflowView* WorkspaceScreen::workflowView() const { return qobject_cast<WorkflowView*>(_pages->page()); }
+
+WorkflowGroupFilter WorkspaceScreen::workflowFilter() {
+  return {_session->fields().workflowGroupFilter, _workflowGroupFilterExcludes, _workflowSprintFilter};
+}
+
+void WorkspaceScreen::setWorkflowFilter(const WorkflowGroupFilter& filter) {
+  _session->fields().workflowGroupFilter = filter.groupIds;
+  _workflowGroupFilterExcludes = filter.exclude;
+  _workflowSprintFilter = filter.sprintId;
+}
+
+int WorkspaceScreen::zenLimit() const { return _zenPrefs.limit(); }
+
+void WorkspaceScreen::openDocumentTab(const TaskDocument& document) {
+  if (_desktop())
+    _session->openDocumentTab(document);
+  else
+    _showDocument(document);
+}
+
 FocusBoard* WorkspaceScreen::focusBoard() const { return qobject_cast<FocusBoard*>(_pages->page()); }
 
 FocusBoardServices WorkspaceScreen::_focusServices() {
@@ -410,6 +444,23 @@ FocusBoardServices WorkspaceScreen::_focusServices() {
   }
   services.editGroup = [self](const TaskGroup& group, bool description) {
     if (self) startCaught(self->_groupFormDialog(group, description), "open a group form");
+  };
+  services.stateControl = [self](const QString& kind, const QString& id, const QString& name) -> QWidget* {
+    return self ? self->_entityStateControl(kind, id, name, true) : nullptr;
+  };
+  services.sprintForm = [self](const TaskGroup& group, std::optional<Sprint> sprint) {
+    if (self) startCaught(self->_sprintForm(group, std::move(sprint)), "open the sprint form");
+  };
+  services.pickSprintIcon = [self](const Sprint& sprint) {
+    if (self) startCaught(self->_pickSprintIcon(sprint), "pick a sprint's icon");
+  };
+  services.deleteSprint = [self](const Sprint& sprint) {
+    if (self) startCaught(self->_deleteEntity(sprint), "delete a sprint");
+  };
+  services.retargetFocusTab = [self](const QString& groupId) {
+    if (!self) return;
+    WorkspaceTabs& tabs = self->_session->tabs();
+    if (tabs.active().kind == WorkspaceTabKind::focus) tabs.retarget(tabs.active().uid, groupId);
   };
   services.canOpenGroupForm = [self](const TaskGroup& group) { return self && self->_canOpenGroupForm(group); };
   services.canEditGroupMetadata = [self](const TaskGroup& group) {

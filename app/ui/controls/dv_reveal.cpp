@@ -23,7 +23,7 @@ DvReveal::DvReveal(QWidget* parent) : QWidget(parent), _t(0, this) {
   });
 }
 
-void DvReveal::open(QWidget* child) {
+void DvReveal::open(QWidget* child, bool animate) {
   if (_child && _child != child) _child->deleteLater();
   _child = child;
   _open = true;
@@ -34,7 +34,7 @@ void DvReveal::open(QWidget* child) {
   }
   place();
   _t.animateTo(1, DvMotion::visible(this), QEasingCurve::OutCubic);
-  if (DvMotion::visible(this) == 0) _t.setValue(1);
+  if (!animate || DvMotion::visible(this) == 0) _t.setValue(1);
   updateGeometry();
 }
 

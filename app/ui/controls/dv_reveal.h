@@ -16,8 +16,9 @@ class DvReveal final : public QWidget {
  public:
   explicit DvReveal(QWidget* parent = nullptr);
 
-  // Shows `child` (the holder takes it) and grows to its height.
-  void open(QWidget* child);
+  // Shows `child` (the holder takes it) and grows to its height; without
+  // `animate` it stands at its full height at once (a first build).
+  void open(QWidget* child, bool animate = true);
   // Shrinks to nothing, then deletes the child.
   void close();
   [[nodiscard]] QWidget* child() const { return _child; }

@@ -1,6 +1,7 @@
 #include "app/ui/foundation/dv_environment.h"
 
 #include <QEvent>
+#include <QHash>
 #include <QWidget>
 #include <cmath>
 
@@ -18,9 +19,14 @@ constexpr bool kDesktopPlatform = false;
 constexpr bool kDesktopPlatform = true;
 #endif
 
-DvEnvironment* directEnvironment(const QWidget* w) {
-  return w->findChild<DvEnvironment*>(QString::fromLatin1(kEnvironmentName), Qt::FindDirectChildrenOnly);
+// The environments by their window. Controls look theirs up on every
+// measure, so walking the parents must not scan each parent's children.
+QHash<const QWidget*, DvEnvironment*>& environments() {
+  static QHash<const QWidget*, DvEnvironment*> byWindow;
+  return byWindow;
 }
+
+DvEnvironment* directEnvironment(const QWidget* w) { return environments().value(w, nullptr); }
 
 // Reconnects its widget to the environment of whatever window it lands in.
 class EnvironmentFollower final : public QObject {
@@ -74,6 +80,9 @@ DvEnvironment::DvEnvironment(QWidget* window) : QObject(window), _window(window)
   _palette = DravelPalette::named(QStringLiteral("dark"));
   _desktop = kDesktopPlatform;
   if (window) {
+    environments().insert(window, this);
+    // Gone with its window, before the window's memory is.
+    connect(this, &QObject::destroyed, [window] { environments().remove(window); });
     window->installEventFilter(this);
     _lastWidth = logicalWidth();
     _lastCompact = DvTokens::compact(*this);

@@ -10,11 +10,13 @@
 #include <cmath>
 
 #include "app/presentation/entity_open.h"
+#include "app/presentation/features/documents/document_forms.h"
 #include "app/presentation/features/documents/document_tile.h"
 #include "app/presentation/features/notes/notes_panel.h"
 #include "app/presentation/features/task_menu/task_context_menu.h"
 #include "app/presentation/features/task_pickers/tag_colors.h"
 #include "app/presentation/features/task_pickers/tag_manager_dialog.h"
+#include "app/presentation/group_select_items.h"
 #include "app/presentation/page_insets.h"
 #include "app/presentation/view_support.h"
 #include "app/state/controller/dravel_controller.h"
@@ -130,6 +132,9 @@ DocumentsScreen::DocumentsScreen(DravelController& controller, DocumentHandler o
                                  DocumentHandler onOpenInTab, QWidget* parent)
     : QWidget(parent), _controller(controller), _onOpen(std::move(onOpen)), _onOpenInTab(std::move(onOpenInTab)) {
   setObjectName(QStringLiteral("documents-screen"));
+  _openFormFn = [&controller](QWidget* context, TaskDocument document) {
+    return showDocumentMetadataForm(context, controller, std::move(document));
+  };
   _build();
   _scheduler = new SyncScheduler(this, [this] { _sync(); });
   connect(&controller, &DravelController::changed, this, [this] {
@@ -556,17 +561,7 @@ void DocumentsScreen::_syncReview() {
 
 void DocumentsScreen::_syncFilters() {
   _layoutSwitch->setValue(_listLayout ? QStringLiteral("true") : QStringLiteral("false"));
-  std::vector<DvMenuItem> groups;
-  DvMenuItem all;
-  all.label = QStringLiteral("Todos los grupos");
-  groups.push_back(all);
-  for (const TaskGroup& group : _controller.groups) {
-    DvMenuItem item;
-    item.id = group.id;
-    item.label = group.title;
-    groups.push_back(std::move(item));
-  }
-  _groupSelect->setItems(std::move(groups));
+  _groupSelect->setItems(groupSelectItems(_controller));
   _groupSelect->setValue(_groupFilter.value_or(QString()));
 
   const auto mark = [](DvButton* button, bool active) {

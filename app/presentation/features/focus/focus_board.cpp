@@ -14,6 +14,7 @@
 #include "app/presentation/common_views.h"
 #include "app/presentation/features/canvas/canvas_host.h"
 #include "app/presentation/features/focus/focus_card.h"
+#include "app/presentation/features/focus/focus_sidebar.h"
 #include "app/presentation/features/focus/focus_strip.h"
 #include "app/presentation/features/task_drag/task_drag.h"
 #include "app/presentation/view_support.h"
@@ -21,6 +22,7 @@
 #include "app/state/controller/dravel_controller.h"
 #include "app/ui/controls/dv_button.h"
 #include "app/ui/controls/dv_label.h"
+#include "app/ui/controls/dv_lazy_column.h"
 #include "app/ui/controls/dv_status.h"
 #include "app/ui/controls/dv_surface.h"
 #include "app/ui/controls/dv_text_field.h"
@@ -119,7 +121,26 @@ FocusFilters FocusBoard::filters() const {
 }
 
 void FocusBoard::sync() {
+  // A rebuild waits for any drag (a card or a sprint's handle) to end.
   if (TaskDrag::of(this).active()) return;
+  // The window's manager, once the board stands in its window.
+  if (!_drags && window() != this) {
+    _drags = DvDragManager::of(this);
+    connect(_drags, &DvDragManager::dragEnded, this, [this] { QTimer::singleShot(0, this, [this] { sync(); }); });
+  }
+  if (_drags && _drags->active()) return;
+  // An open menu's choice reaches the control that opened it: that control
+  // must outlive the menu, so the rebuild waits for it to close.
+  if (DvOverlayStack* stack = window() != this ? DvOverlayStack::of(this) : nullptr) {
+    DvRoute* top = stack->top();
+    if (top && !top->closed() && qobject_cast<DvMenuPanel*>(top->card())) {
+      if (_menuWait != top) {
+        _menuWait = top;
+        connect(top, &QObject::destroyed, this, [this] { QTimer::singleShot(0, this, [this] { sync(); }); });
+      }
+      return;
+    }
+  }
   _build();
 }
 
@@ -128,6 +149,7 @@ void FocusBoard::resizeEvent(QResizeEvent* event) {
   const double width = window() ? window()->width() : this->width();
   if (width != _windowWidth) _build();
   if (_content) _content->setGeometry(rect());
+  if (_drawerView) _drawerView->setGeometry(rect());
   if (auto* timer = findChild<QWidget*>(QStringLiteral("focus-timer-slot"), Qt::FindDirectChildrenOnly)) {
     timer->adjustSize();
     timer->move(width - kTimerGap - timer->width(), height() - kTimerGap - timer->height());
@@ -200,6 +222,7 @@ void FocusBoard::_build() {
   auto* row = new QHBoxLayout;
   row->setSpacing(20);
   frame->addLayout(row, 1);
+  if (sidebarShown()) row->addWidget(_sidebar(group, groupTasks, false));
 
   auto* header = new QWidget;
   auto* headerColumn = new QVBoxLayout(header);
@@ -253,8 +276,23 @@ void FocusBoard::_build() {
     slot->show();
   }
 
+  // The drawer lies over the whole board; a rebuild carries on its slide.
+  const bool drawerClosing = _drawerView && _drawerView->closing();
+  _drawerValue = _drawerView ? _drawerView->value() : 0;
+  if (_drawerView) delete _drawerView;
+  if (fields.focusDrawerOpen && !isWide) {
+    _drawerView = static_cast<FocusDrawer*>(_drawer(group, groupTasks));
+    _drawerView->setGeometry(rect());
+    if (drawerClosing) _drawerView->close();
+    else if (_drawerView->value() < 1) _drawerView->open();
+  }
+
   _content->setGeometry(rect());
   _content->show();
+  if (_drawerView) {
+    _drawerView->show();
+    _drawerView->raise();
+  }
   // Builds run from the screen's sync, never from a handler inside the old content.
   delete old;
   if (_searchHadFocus && _search && _search->lineEdit()) _search->lineEdit()->setFocus();
@@ -480,7 +518,7 @@ QWidget* FocusBoard::_chips(const std::vector<bool>& selected, std::function<voi
   auto* row = new FocusChipRow;
   for (std::size_t i = 0; i < _columns.size(); ++i) {
     const FocusCol col = _columns[i];
-    const int count = static_cast<int>(focusColTasks(_columns, col, _shown).size());
+    const int count = focusColCount(_columns, col, _shown);
     auto* chip = new DvChip(col.label + QLatin1Char(' ') + QString::number(count), [tap, i] { tap(static_cast<int>(i)); });
     chip->setObjectName(QStringLiteral("focus-chip-") + col.id);
     chip->setTone(DvTone::violet);
@@ -511,7 +549,7 @@ QWidget* FocusBoard::_chips(const std::vector<bool>& selected, std::function<voi
 FocusColumnPanel* FocusBoard::_column(const FocusCol& col, bool listForm) {
   DravelController& controller = _host.controller();
   const WorkspaceViewFields& fields = _host.fields();
-  const std::vector<TaskItem> tasks = focusColTasks(_columns, col, _shown);
+  const auto tasks = std::make_shared<const std::vector<TaskItem>>(focusColTasks(_columns, col, _shown));
   auto* panel = new FocusColumnPanel(col, listForm);
   _panels.push_back(panel);
   auto* column = new QVBoxLayout(panel);
@@ -528,7 +566,7 @@ FocusColumnPanel* FocusBoard::_column(const FocusCol& col, bool listForm) {
   auto* label = new DvLabel(col.label, DvTextRole::label, DvColorRole::text);
   label->setWeight(QFont::DemiBold);
   headLine->addWidget(label, 1);
-  headLine->addWidget(new DvLabel(QString::number(tasks.size()), DvTextRole::small, DvColorRole::textFaint));
+  headLine->addWidget(new DvLabel(QString::number(tasks->size()), DvTextRole::small, DvColorRole::textFaint));
   auto* surface = new DvSurface(head, 12);
   column->addWidget(surface);
   column->addSpacing(10);
@@ -538,8 +576,22 @@ FocusColumnPanel* FocusBoard::_column(const FocusCol& col, bool listForm) {
   auto* list = new QVBoxLayout(cards);
   list->setContentsMargins(0, 0, 0, 0);
   list->setSpacing(8);
-  for (const TaskItem& task : tasks) list->addWidget(_card(task));
-  if (tasks.empty()) {
+  if (listForm) {
+    for (const TaskItem& task : *tasks) list->addWidget(_card(task));
+  } else if (!tasks->empty()) {
+    // A board column builds the cards in view (a screen of room either side).
+    QPointer<FocusBoard> self(this);
+    auto* lazy = new DvLazyColumn([self, tasks](int index) -> QWidget* {
+      return self ? self->_card((*tasks)[static_cast<std::size_t>(index)]) : new QWidget;
+    }, [](QWidget*, int) {});
+    lazy->setSpacing(8);
+    std::vector<DvLazyColumn::Item> items;
+    items.reserve(tasks->size());
+    for (const TaskItem& task : *tasks) items.push_back({task.id, QString()});
+    lazy->setItems(std::move(items));
+    list->addWidget(lazy);
+  }
+  if (tasks->empty()) {
     auto* empty = new DvLabel(QStringLiteral("Sin tareas en este estado"), DvTextRole::small, DvColorRole::textFaint);
     empty->setAlignment(Qt::AlignCenter);
     list->addSpacing(28);
@@ -612,8 +664,7 @@ void FocusBoard::_toggleSelection(const TaskItem& task) {
 void FocusBoard::back() {
   WorkspaceViewFields& fields = _host.fields();
   if (fields.focusDrawerOpen) {
-    fields.focusDrawerOpen = false;
-    _host.rebuild();
+    _closeDrawer();
     return;
   }
   if (_services.back) _services.back();

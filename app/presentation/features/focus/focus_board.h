@@ -6,6 +6,7 @@
 #pragma once
 
 #include <QHash>
+#include <QSet>
 #include <map>
 #include <QPointer>
 #include <QWidget>
@@ -45,6 +46,22 @@ struct FocusPickerItems {
 [[nodiscard]] FocusPickerItems focusStatusPickerItems(const DravelController& controller,
                                                       const DravelPalette& palette, const TaskItem& task);
 
+// One entry of the people or tag picker; an id still chosen that has no
+// option any more is listed as not available, so it can be unticked.
+struct FocusPickerOption {
+  QString id;
+  QString label;
+  QString detail;
+  bool available = true;
+};
+[[nodiscard]] std::vector<FocusPickerOption> focusPickerOptions(const DravelController& controller,
+                                                                const QString& groupId, bool people,
+                                                                const QSet<QString>& selected);
+// Whether the option's label and detail, lower-cased, contain the lower-case query.
+[[nodiscard]] bool focusPickerMatches(const FocusPickerOption& option, const QString& query);
+
+inline constexpr int kFocusSidebarWidth = 240;
+
 // What the board keeps on the screen beyond the tabs: the page is rebuilt
 // on every tab switch, these are not.
 struct FocusScreenState {
@@ -72,6 +89,15 @@ struct FocusBoardServices {
   std::function<void(const TaskGroup& group, bool description)> editGroup;
   std::function<bool(const TaskGroup& group)> canOpenGroupForm;
   std::function<bool(const TaskGroup& group)> canEditGroupMetadata;
+  // The compact status control of a "group" or "sprint".
+  std::function<QWidget*(const QString& kind, const QString& id, const QString& name)> stateControl;
+  // The new-sprint form without a sprint, the sprint's form with one.
+  std::function<void(const TaskGroup& group, std::optional<Sprint> sprint)> sprintForm;
+  std::function<void(const Sprint& sprint)> pickSprintIcon;
+  // Confirms and deletes the sprint.
+  std::function<void(const Sprint& sprint)> deleteSprint;
+  // Points the active tab at the group when it is a focus tab.
+  std::function<void(const QString& groupId)> retargetFocusTab;
   // Fills the focus timer bar's slot of a group; none leaves it empty.
   std::function<QWidget*(const QString& groupId)> timerBar;
 };
@@ -88,8 +114,8 @@ class FocusBoard final : public QWidget {
 
   [[nodiscard]] bool wide() const { return _windowWidth >= 1024; }
   [[nodiscard]] bool narrow() const { return _windowWidth < 640; }
-  // The sidebar takes its room from 1024 wide once it is built; not yet.
-  [[nodiscard]] bool sidebarShown() const { return false; }
+  // The sidebar stands beside the board from 1024 wide unless folded away.
+  [[nodiscard]] bool sidebarShown() const { return wide() && !_state.sidebarCollapsed; }
   [[nodiscard]] const std::vector<FocusCol>& columns() const { return _columns; }
   [[nodiscard]] const std::vector<TaskItem>& shownTasks() const { return _shown; }
   [[nodiscard]] FocusFilters filters() const;
@@ -125,6 +151,16 @@ class FocusBoard final : public QWidget {
                 const std::optional<QString>& customStatusId = std::nullopt);
   void _toggleSelection(const TaskItem& task);
   QCoro::Task<> _moveSelectedToSprint(std::optional<QString> target);
+  QCoro::Task<> _selectFocusOptions(bool people);
+  QWidget* _sidebar(const TaskGroup* group, const std::vector<TaskItem>& tasks, bool drawer);
+  QWidget* _drawer(const TaskGroup* group, const std::vector<TaskItem>& tasks);
+  QWidget* _sprintRow(const TaskGroup& group, const Sprint& sprint, bool handles, bool drawer);
+  QWidget* _sprintMenu(const TaskGroup& group, const Sprint& sprint, std::function<void()> before);
+  void _runSprintMenu(const QString& id, const TaskGroup& group, const Sprint& sprint);
+  QWidget* _groupPicker();
+  void _chooseGroup(const QString& id);
+  // Slides the drawer out, then clears its flag and rebuilds.
+  void _closeDrawer();
 
   CanvasHost& _host;
   FocusBoardServices _services;
@@ -140,6 +176,11 @@ class FocusBoard final : public QWidget {
   // Kept across builds so typing keeps its focus.
   QPointer<class DvTextField> _search;
   bool _searchHadFocus = false;
+  QPointer<class FocusDrawer> _drawerView;
+  QPointer<class DvRoute> _menuWait;
+  QPointer<class DvDragManager> _drags;
+  // Where the drawer's slide stands, kept across builds so a rebuild does not replay it.
+  double _drawerValue = 0;
 };
 
 }  // namespace dravel

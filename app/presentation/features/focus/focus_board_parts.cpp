@@ -407,13 +407,17 @@ std::vector<QWidget*> FocusBoard::_filters(const TaskGroup* group) {
       QStringLiteral("Más filtros"), fields.focusWorkflowScope, small, QStringLiteral("focus-filter-workflow")));
   const int tags = static_cast<int>(fields.focusTags.size());
   auto* tagButton = filterButton(tags == 0 ? QStringLiteral("Etiquetas") : QStringLiteral("Etiquetas (%1)").arg(tags),
-                                 QStringLiteral("tags"), tags > 0, group ? DvPressable::Action([] {}) : DvPressable::Action{},
+                                 QStringLiteral("tags"), tags > 0, group ? DvPressable::Action([self] {
+                                   if (self) startCaught(self->_selectFocusOptions(false), "pick the tag filter");
+                                 }) : DvPressable::Action{},
                                  false, small);
   tagButton->setObjectName(QStringLiteral("focus-filter-tags"));
   out.push_back(tagButton);
   const int people = static_cast<int>(fields.focusPeople.size());
   auto* personButton = filterButton(people == 0 ? QStringLiteral("Todas las personas") : QStringLiteral("Personas (%1)").arg(people),
-                                    QStringLiteral("users"), people > 0, group ? DvPressable::Action([] {}) : DvPressable::Action{},
+                                    QStringLiteral("users"), people > 0, group ? DvPressable::Action([self] {
+                                      if (self) startCaught(self->_selectFocusOptions(true), "pick the person filter");
+                                    }) : DvPressable::Action{},
                                     false, small);
   personButton->setObjectName(QStringLiteral("focus-filter-people"));
   out.push_back(personButton);
@@ -503,7 +507,7 @@ void FocusBoard::_runSettings(const QString& id, const std::optional<QString>& g
   const GroupMenuServices services = _host.groupMenuServices();
   if (id == QLatin1String("group")) {
     if (services.showConfig) services.showConfig(this, group);
-  } else if (id == QLatin1String("external-link")) {
+  } else if (id == QLatin1String("share")) {
     showGroupShare(this, services, group);
   } else if (id == QLatin1String("notes")) {
     if (auto notes = _host.notes()) notes(this, QStringLiteral("group"), group.id);

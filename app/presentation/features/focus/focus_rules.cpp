@@ -111,6 +111,11 @@ std::vector<TaskItem> focusColTasks(const std::vector<FocusCol>& columns, const 
   return out;
 }
 
+int focusColCount(const std::vector<FocusCol>& columns, const FocusCol& column, const std::vector<TaskItem>& tasks) {
+  return static_cast<int>(
+      std::count_if(tasks.begin(), tasks.end(), [&](const TaskItem& task) { return belongs(columns, column, task); }));
+}
+
 std::optional<QString> focusColStatusId(const DravelController& controller, const FocusCol& column) {
   if (!column.customStatusId) return std::nullopt;
   const CustomStatus* status = controller.statuses.byId(*column.customStatusId);
@@ -213,6 +218,53 @@ QString focusMoveToast(int moved, int failed, const QString& target) {
 
 QString focusSelectionCount(int count) {
   return QString::number(count) + QStringLiteral(" seleccionada") + (count == 1 ? QString() : QStringLiteral("s"));
+}
+
+namespace {
+
+// The spring's stiffness over its mass: critically damped, it settles in about a third of a second.
+constexpr double kSpringOmega = 14.142135623730951;  // sqrt(100 / 0.5)
+
+}  // namespace
+
+double FocusSpringMotion::x(double ms) const {
+  const double t = ms / 1000;
+  const double c1 = from - to;
+  const double c2 = velocity + kSpringOmega * c1;
+  return to + (c1 + c2 * t) * std::exp(-kSpringOmega * t);
+}
+
+double FocusSpringMotion::dx(double ms) const {
+  const double t = ms / 1000;
+  const double c1 = from - to;
+  const double c2 = velocity + kSpringOmega * c1;
+  return (c2 - kSpringOmega * (c1 + c2 * t)) * std::exp(-kSpringOmega * t);
+}
+
+bool FocusSpringMotion::done(double ms) const {
+  return std::abs(x(ms) - to) < 0.5 && std::abs(dx(ms)) < kFocusSnapToleranceVelocity;
+}
+
+FocusSettle FocusColumnSnapPhysics::settle(double pixels, double velocity, double minExtent, double maxExtent) const {
+  FocusSettle out;
+  if ((velocity <= 0 && pixels <= minExtent) || (velocity >= 0 && pixels >= maxExtent) || _stride <= 0) {
+    out.kind = FocusSettle::Kind::inherited;
+    return out;
+  }
+  double page = pixels / _stride;
+  if (velocity < -kFocusSnapToleranceVelocity) page -= 0.5;
+  else if (velocity > kFocusSnapToleranceVelocity) page += 0.5;
+  // std::round takes halves away from zero.
+  const double target = std::clamp(std::round(page) * _stride, minExtent, maxExtent);
+  if (target == pixels) return out;
+  out.kind = FocusSettle::Kind::spring;
+  out.motion = FocusSpringMotion{pixels, target, velocity};
+  return out;
+}
+
+std::optional<FocusColumnSnapPhysics> focusBoardPhysics(FocusPlatform platform, double stride) {
+  if (platform == FocusPlatform::touch) return FocusColumnSnapPhysics(stride);
+  return std::nullopt;
 }
 
 }  // namespace dravel

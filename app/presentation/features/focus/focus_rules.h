@@ -39,6 +39,9 @@ struct FocusCol {
                                               const DravelPalette& palette);
 [[nodiscard]] std::vector<TaskItem> focusColTasks(const std::vector<FocusCol>& columns, const FocusCol& column,
                                                   const std::vector<TaskItem>& tasks);
+// How many of `tasks` fall in the column, without copying them.
+[[nodiscard]] int focusColCount(const std::vector<FocusCol>& columns, const FocusCol& column,
+                                const std::vector<TaskItem>& tasks);
 [[nodiscard]] std::optional<QString> focusColStatusId(const DravelController& controller, const FocusCol& column);
 // Whether `dragged` may be dropped on `column` of the board of `groupId`;
 // reads the controller's live copy of the task.
@@ -64,6 +67,46 @@ inline constexpr double kFocusColumnGap = 14;
 // Column i is in view once more than 8 pixels of it are inside the viewport.
 [[nodiscard]] std::vector<bool> focusVisibleColumns(double offset, int count, double stride, double columnWidth,
                                                     double viewportWidth);
+
+// How the strip settles when a touch drag lets go. Desktop platforms clamp
+// at the ends and never snap; touch platforms snap to column edges.
+enum class FocusPlatform { desktop, touch };
+
+// A settling motion: a critically damped spring from `from` to `to` that
+// starts at `velocity` (pixels per second), sampled by the time since its start.
+struct FocusSpringMotion {
+  double from = 0;
+  double to = 0;
+  double velocity = 0;
+  [[nodiscard]] double x(double ms) const;
+  [[nodiscard]] double dx(double ms) const;
+  // Within half a pixel of the target and slower than the tolerance.
+  [[nodiscard]] bool done(double ms) const;
+};
+
+struct FocusSettle {
+  // inherited: the parent behaviour settles (at or past an end); none: already there.
+  enum class Kind { inherited, none, spring };
+  Kind kind = Kind::none;
+  FocusSpringMotion motion;
+};
+
+inline constexpr double kFocusSnapToleranceVelocity = 20;
+
+class FocusColumnSnapPhysics {
+ public:
+  explicit FocusColumnSnapPhysics(double stride) : _stride(stride) {}
+  [[nodiscard]] double stride() const { return _stride; }
+  // A fling goes at most to the next column edge in its direction; a slow
+  // release settles on the nearest edge.
+  [[nodiscard]] FocusSettle settle(double pixels, double velocity, double minExtent, double maxExtent) const;
+
+ private:
+  double _stride;
+};
+
+// The snapping behaviour on touch platforms, none (clamping) elsewhere.
+[[nodiscard]] std::optional<FocusColumnSnapPhysics> focusBoardPhysics(FocusPlatform platform, double stride);
 
 // The text of the board's back control for the view it was opened from.
 [[nodiscard]] QString focusOriginLabel(int origin);

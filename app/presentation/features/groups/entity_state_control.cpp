@@ -148,7 +148,10 @@ void EntityStateControl::sync() {
              _controller.uncertainActions().empty() && !_controller.refreshing &&
              !(_config.busy && _config.busy(key));
   _options = _read ? entityStateOptions(_read->catalogue) : std::vector<EntityStateOption>();
-  setVisible(_read.has_value());
+  // Made without a parent, showing it would open a window of its own (and
+  // take the window focus away): its layout shows it.
+  if (!_read) hide();
+  else if (parentWidget()) show();
   if (!_read) {
     setOnTap({});
     updateGeometry();

@@ -13,6 +13,7 @@
 #include "app/data/http/url_safe_token.h"
 #include "app/presentation/display_values.h"
 #include "app/presentation/features/inline_fields/inline_autosave_field.h"
+#include "app/presentation/keyed_slot.h"
 #include "app/presentation/features/paper/paper_modal.h"
 #include "app/presentation/features/paper/paper_rows.h"
 #include "app/presentation/features/rich_content/rich_content_view.h"
@@ -25,7 +26,9 @@
 #include "app/presentation/features/task_menu/task_context_menu.h"
 #include "app/presentation/features/task_pickers/task_assignee_picker.h"
 #include "app/presentation/features/task_pickers/task_tag_picker.h"
+#include "app/presentation/features/workflow/workflow_toggle.h"
 #include "app/presentation/view_support.h"
+#include "app/presentation/workflow_link.h"
 #include "app/presentation/workspace/workspace_tab_session.h"
 #include "app/state/controller/dravel_controller.h"
 #include "app/state/tasks/task_recurrence_controller.h"
@@ -43,6 +46,8 @@
 #include "app/ui/overlays/dv_overlay.h"
 
 namespace dravel {
+
+using Slot = KeyedSlot;
 
 namespace {
 
@@ -90,41 +95,6 @@ QWidget* readOnlyText(const QString& text) {
   });
   return label;
 }
-
-// A holder of one child that is remade only when its key changes.
-class Slot final : public QWidget {
- public:
-  explicit Slot(QWidget* parent = nullptr) : QWidget(parent) {
-    auto* fill = new QVBoxLayout(this);
-    fill->setContentsMargins(0, 0, 0, 0);
-    fill->setSpacing(0);
-  }
-  template <typename Make>
-  QWidget* put(const QString& key, Make make) {
-    if (_child && key == _key) return _child;
-    if (_child) {
-      _child->hide();
-      _child->deleteLater();
-    }
-    _key = key;
-    _child = make();
-    if (_child) layout()->addWidget(_child);
-    return _child;
-  }
-  void clear() {
-    if (_child) {
-      _child->hide();
-      _child->deleteLater();
-    }
-    _child = nullptr;
-    _key.clear();
-  }
-  [[nodiscard]] QWidget* child() const { return _child; }
-
- private:
-  QString _key;
-  QPointer<QWidget> _child;
-};
 
 QCoro::Task<> dropResult(QCoro::Task<bool> task) { co_await std::move(task); }
 
@@ -208,6 +178,7 @@ class TaskDetail::Panel final : public QWidget {
   TaskAssigneePicker* assignees = nullptr;
   TaskTagPicker* tags = nullptr;
   Slot* blocked = nullptr;
+  WorkflowToggle* workflow = nullptr;
   SubtasksEditor* subtasks = nullptr;
   Slot* blockingReason = nullptr;
   Slot* description = nullptr;
@@ -358,6 +329,14 @@ TaskDetail::Panel::Panel(TaskDetail& detail) : d(detail) {
   row(QStringLiteral("Etiquetas"), "tags", tags);
   blocked = new Slot;
   row(QStringLiteral("Bloqueante"), "lock", blocked);
+  // The one row without a field key.
+  workflow = new WorkflowToggle(false, {});
+  auto* workflowBox = new QWidget;
+  auto* workflowLine = new QHBoxLayout(workflowBox);
+  workflowLine->setContentsMargins(0, 0, 0, 0);
+  workflowLine->addWidget(workflow);
+  workflowLine->addStretch(1);
+  column->addWidget(new PaperPropRow(QStringLiteral("Flujo"), DvIconRef("workflow"), workflowBox));
 
   blockingReason = new Slot;
   column->addWidget(blockingReason);
@@ -668,6 +647,17 @@ void TaskDetail::Panel::sync(const TaskItem& task) {
     line->addStretch(1);
     return box;
   });
+
+  // 10. Flujo: changeable only while the list may change, nothing runs on
+  // it and no action awaits review.
+  const WorkflowRef ref{QStringLiteral("task"), task.id};
+  const bool listed = d._controller.workflowEntry(ref.type, ref.itemId).has_value();
+  std::function<void()> toggleWorkflow;
+  if (workflowToggleAction(d._controller, ref))
+    toggleWorkflow = [this, ref] {
+      startCaught(toggleWorkflowLink(QPointer<QWidget>(this), d._controller, ref), "task detail workflow");
+    };
+  workflow->set(listed, std::move(toggleWorkflow));
 
   // Sections: the blocking reason, the subtasks, the plain description.
   const QString reason = task.blockingReason.value_or(QString());

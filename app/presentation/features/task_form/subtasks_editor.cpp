@@ -8,6 +8,7 @@
 #include <QResizeEvent>
 #include <QVBoxLayout>
 #include <algorithm>
+#include <array>
 #include <limits>
 
 #include "app/presentation/view_support.h"
@@ -64,6 +65,7 @@ class SubtaskTitle final : public QWidget {
     dvFollowEnvironment(this);
   }
   void set(const QString& text, bool done) {
+    if (text != _text) _measures = {};
     _text = text;
     _done = done;
     updateGeometry();
@@ -72,9 +74,18 @@ class SubtaskTitle final : public QWidget {
   [[nodiscard]] QString text() const { return _text; }
   [[nodiscard]] bool hasHeightForWidth() const override { return true; }
   [[nodiscard]] int heightForWidth(int width) const override {
-    const QFontMetricsF metrics(font());
+    const QFont f = font();
+    const int pad = DvTokens::ipx(this, kTitlePadding);
+    // Layouts ask again and again while a long list settles; laying the
+    // text out is what costs, so the last two answers are kept.
+    for (const Measure& m : _measures)
+      if (m.width == width && m.pad == pad && m.font == f) return m.height;
+    const QFontMetricsF metrics(f);
     const QRectF box = metrics.boundingRect(QRectF(0, 0, std::max(1, width), 10000), flags(), _text);
-    return static_cast<int>(std::ceil(box.height())) + 2 * DvTokens::ipx(this, kTitlePadding);
+    const int height = static_cast<int>(std::ceil(box.height())) + 2 * pad;
+    _measures[_nextMeasure] = {width, pad, f, height};
+    _nextMeasure = 1 - _nextMeasure;
+    return height;
   }
   [[nodiscard]] QSize sizeHint() const override {
     // Before its first real width the title is measured at a usual one.
@@ -114,8 +125,16 @@ class SubtaskTitle final : public QWidget {
  private:
   [[nodiscard]] QFont font() const { return DvText::body(QColor()).fontFor(this); }
   static int flags() { return Qt::AlignLeft | Qt::AlignVCenter | Qt::TextWordWrap; }
+  struct Measure {
+    int width = -1;
+    int pad = 0;
+    QFont font;
+    int height = 0;
+  };
   QString _text;
   bool _done = false;
+  mutable std::array<Measure, 2> _measures;
+  mutable int _nextMeasure = 0;
 };
 
 }  // namespace
@@ -188,6 +207,7 @@ class SubtasksEditor::Row final : public QWidget {
     setAccessibleName(QStringLiteral("subtask-") + id);
     dvFollowEnvironment(this);
     auto* row = new QHBoxLayout(this);
+    _line = row;
     row->setContentsMargins(0, 0, 0, 0);
     row->setSpacing(0);
     _grip = new DravelIcon(QStringLiteral("grip-vertical"), kGripSize);
@@ -215,9 +235,6 @@ class SubtasksEditor::Row final : public QWidget {
     };
     _status->setOnLongPress(menu);
     _status->setOnSecondaryTap(menu);
-    _titleHolder = new QWidget;
-    _titleLayout = new QHBoxLayout(_titleHolder);
-    _titleLayout->setContentsMargins(0, 0, 0, 0);
     _title = new SubtaskTitle;
     _titleTap = new DvPressable;
     auto* tapRow = new QHBoxLayout(_titleTap);
@@ -227,7 +244,6 @@ class SubtasksEditor::Row final : public QWidget {
     _titleTap->setOnTap([this] {
       if (_editor.editable()) _editor.startEdit(subtask);
     });
-    _titleLayout->addWidget(_titleTap);
     _trash = new DvIconButton(
         QStringLiteral("trash-2"), [this] { startCaught(_editor.remove(subtask), "subtask removal"); },
         QStringLiteral("Eliminar subtarea"));
@@ -235,7 +251,8 @@ class SubtasksEditor::Row final : public QWidget {
     row->addWidget(_grip, 0, Qt::AlignVCenter);
     row->addWidget(_status, 0, Qt::AlignVCenter);
     row->addSpacing(DvTokens::ipx(this, DvTokens::gapXs));
-    row->addWidget(_titleHolder, 1);
+    // The inline editor takes the title's place in this line while it edits.
+    row->addWidget(_titleTap, 1);
     row->addWidget(_trash, 0, Qt::AlignVCenter);
   }
 
@@ -255,8 +272,8 @@ class SubtasksEditor::Row final : public QWidget {
     _signal->updateGeometry();
     _titleTap->setEnabled(editable);
     if (editor) {
-      if (editor->parentWidget() != _titleHolder) {
-        _titleLayout->addWidget(editor);
+      if (editor->parentWidget() != this) {
+        _line->insertWidget(_line->indexOf(_titleTap), editor, 1);
         editor->show();
         editor->setFocus(Qt::OtherFocusReason);
       }
@@ -320,8 +337,7 @@ class SubtasksEditor::Row final : public QWidget {
   int _count = 0;
   DravelIcon* _grip = nullptr;
   DvPressable* _status = nullptr;
-  QWidget* _titleHolder = nullptr;
-  QHBoxLayout* _titleLayout = nullptr;
+  QHBoxLayout* _line = nullptr;
   DvPressable* _titleTap = nullptr;
   SubtaskTitle* _title = nullptr;
   DvAiSignalTitle* _signal = nullptr;
@@ -526,8 +542,7 @@ void SubtasksEditor::sync() {
     kept[s.id] = row;
   }
   for (auto& [id, row] : _rows) {
-    if (_editText->parentWidget() && _editText->parentWidget()->parentWidget() == row)
-      _editText->setParent(this);
+    if (_editText->parentWidget() == row) _editText->setParent(this);
     row->deleteLater();
     rows->removeWidget(row);
   }

@@ -3,9 +3,16 @@
 // Escape, the task menu, and what the board shows of the group.
 #include <QContextMenuEvent>
 #include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 
 #include "app/presentation/features/focus/focus_board.h"
 #include "app/presentation/features/focus/focus_card.h"
+#include "app/presentation/features/focus/focus_sidebar.h"
+#include "app/presentation/features/task_drag/sprint_row_drop.h"
+#include "app/ui/ai/dv_ai_signal_views.h"
+#include "app/ui/controls/dv_select.h"
+#include "app/ui/foundation/dv_environment.h"
 #include "app/presentation/features/task_drag/task_drag.h"
 #include "app/ui/controls/dv_button.h"
 #include "app/ui/controls/dv_surface.h"
@@ -48,6 +55,8 @@ class FocusBoardTest : public CanvasFixture {
     ASSERT_NE(board(), nullptr);
     (void)waitUntil([&] { return controller->latestNotesReady(); });
     settle();
+    // The board's columns build their cards once laid out.
+    (void)waitUntil([&] { return screen->findChild<FocusCard*>() != nullptr; }, 5000);
   }
   [[nodiscard]] FocusBoard* board() const { return screen->focusBoard(); }
   [[nodiscard]] QWidget* named(const QString& name) const { return screen->findChild<QWidget*>(name); }
@@ -68,17 +77,27 @@ class FocusBoardTest : public CanvasFixture {
   [[nodiscard]] Json serverTask(const QString& id) {
     return server.collection(QStringLiteral("tasks"))[id.toStdString()];
   }
-  // Drags by names: a rebuild before the drag starts makes new widgets.
+  // Drags by names: a rebuild before the drag starts makes new widgets, and
+  // a rebuilt column builds its cards once laid out. When the pressed widget
+  // went away the drag lets go at once; the callers try again.
   void drag(const QString& fromName, const QString& toName) {
     DragDriver driver = pointer();
+    ASSERT_TRUE(waitUntil([&] { return named(fromName) && named(fromName)->isVisible(); }, 30'000))
+        << fromName.toStdString();
+    driver.press(named(fromName), {20, 12});
     QWidget* from = named(fromName);
-    ASSERT_NE(from, nullptr);
-    driver.press(from, {20, 12});
-    from = named(fromName);
-    ASSERT_NE(from, nullptr);
+    if (!from) {
+      driver.releaseHere();
+      settle();
+      return;
+    }
     driver.moveTo(from, {40, 30}, 2);
     QWidget* to = named(toName);
-    ASSERT_NE(to, nullptr);
+    if (!to) {
+      driver.releaseHere();
+      settle();
+      return;
+    }
     driver.moveTo(to, {to->width() / 2, std::min(to->height() / 2, 40)}, 8);
     driver.releaseHere();
     settle();
@@ -91,6 +110,30 @@ class FocusBoardTest : public CanvasFixture {
       drag(QStringLiteral("focus-card-") + taskId, toName);
       if (waitUntil([&] { return controller->tasks.byId(taskId)->status == QLatin1String(status); }, 3000)) return;
     }
+  }
+  // Two of group 0's tasks carry a tag and an assignee (in the local lists).
+  void giveTagsAndPeople() {
+    FocusTag tag;
+    tag.id = QStringLiteral("tag-alfa");
+    tag.name = QStringLiteral("Alfa");
+    tag.color = QStringLiteral("#7c3aed");
+    controller->tags = RowList<FocusTag>::of({tag});
+    int given = 0;
+    for (const TaskItem& t : groupTasks()) {
+      if (given == 2) break;
+      TaskItem changed = t;
+      changed.tagIds = {tag.id};
+      changed.assigneeUserIds = {QStringLiteral("person-ana")};
+      FocusAssignee ana;
+      ana.id = QStringLiteral("person-ana");
+      ana.name = QStringLiteral("Ana Martínez");
+      ana.email = QStringLiteral("ana@example.com");
+      changed.assignees = {ana};
+      controller->tasks = controller->tasks.replaced(*controller->tasks.indexOf(t.id), changed);
+      ++given;
+    }
+    screen->sync();
+    settle();
   }
   [[nodiscard]] DvMenuPanel* openMenu() const { return openMenuPanel(screen.get()); }
   bool choose(const QString& label) { return chooseMenuEntry(screen.get(), label); }
@@ -143,7 +186,9 @@ TEST_F(FocusBoardTest, EscapeLeavesTheSearchFieldFirstThenTheBoard) {
   ASSERT_NE(search, nullptr);
   search->lineEdit()->setFocus();
   settle();
-  ASSERT_TRUE(search->lineEdit()->hasFocus());
+  ASSERT_TRUE(search->lineEdit()->hasFocus())
+      << (QApplication::focusWidget() ? QApplication::focusWidget()->metaObject()->className() : "none") << " "
+      << (QApplication::focusWidget() ? QApplication::focusWidget()->objectName().toStdString() : "");
   QTest::keyClick(search->lineEdit(), Qt::Key_Escape);
   settle();
   EXPECT_FALSE(search->lineEdit()->hasFocus());
@@ -210,32 +255,71 @@ TEST_F(FocusBoardTest, ASelectionMovesToASprintOneTaskAtATime) {
     else if (t.sprintId != target.id && moving.size() < 2) moving << t.id;
   }
   ASSERT_EQ(moving.size(), 2);
+  ASSERT_FALSE(already.isEmpty());
   QSet<QString> selection(moving.begin(), moving.end());
-  if (!already.isEmpty()) selection.insert(already);
+  selection.insert(already);
   screen->session().fields().focusSelection = selection;
   screen->sync();
   settle();
-  auto* bar = named(QStringLiteral("focus-selection-bar"));
-  ASSERT_NE(bar, nullptr);
-  auto* move = screen->findChild<DvMenuButton*>(QStringLiteral("focus-move-to-sprint"));
-  ASSERT_NE(move, nullptr);
-  move->open();
-  settle();
+  // A rebuild (a live event, the notes) may replace the bar between finding
+  // it and opening its menu on a loaded machine: find it again each try.
+  ASSERT_TRUE(waitUntil([&] {
+    if (!openMenu()) {
+      auto* move = screen->findChild<DvMenuButton*>(QStringLiteral("focus-move-to-sprint"));
+      if (move) move->open();
+      settle();
+    }
+    return openMenu() != nullptr;
+  }, 30'000));
   ASSERT_TRUE(choose(target.name));
-  ASSERT_TRUE(waitUntil([&] { return screen->session().fields().focusSelection.isEmpty(); }));
+  const QString expected = QStringLiteral("2 tareas movidas a ") + target.name;
+  // The toast comes last: wait for it rather than for the selection.
+  ASSERT_TRUE(waitUntil([&] {
+    DvToastCard* toast = DvToast::current(screen.get());
+    return toast && toast->message() == expected;
+  }, 30'000)) << (DvToast::current(screen.get()) ? DvToast::current(screen.get())->message().toStdString() : "none");
+  EXPECT_TRUE(screen->session().fields().focusSelection.isEmpty()) << "the one already there leaves it too";
   for (const QString& id : moving)
-    EXPECT_TRUE(waitUntil([&] { return serverTask(id)["sprintId"] == target.id.toStdString(); }))
+    EXPECT_TRUE(waitUntil([&] { return serverTask(id)["sprintId"] == target.id.toStdString(); }, 30'000))
         << id.toStdString() << serverTask(id).dump() << target.id.toStdString();
-  DvToastCard* toast = DvToast::current(screen.get());
-  ASSERT_NE(toast, nullptr);
-  EXPECT_EQ(toast->message(), QStringLiteral("2 tareas movidas a ") + target.name);
+}
+
+TEST_F(FocusBoardTest, ASelectionMoveThatFailsKeepsTheTaskSelectedAndSaysSo) {
+  openBoard();
+  const std::vector<Sprint> sprints = controller->sprintsOf(groupId(0));
+  ASSERT_GE(sprints.size(), 2U);
+  const Sprint target = sprints.back();
+  QString id;
+  for (const TaskItem& t : groupTasks())
+    if (t.sprintId != target.id && id.isEmpty()) id = t.id;
+  ASSERT_FALSE(id.isEmpty());
+  // The task's rights no longer allow an edit: the write is refused.
+  controller->_taskCapabilities[id] = Json::object({{"canEdit", false}});
+  ASSERT_FALSE(controller->canEditTask(*controller->tasks.byId(id)));
+  screen->session().fields().focusSelection = {id};
+  screen->sync();
+  settle();
+  ASSERT_TRUE(waitUntil([&] {
+    if (!openMenu()) {
+      if (auto* move = screen->findChild<DvMenuButton*>(QStringLiteral("focus-move-to-sprint"))) move->open();
+      settle();
+    }
+    return openMenu() != nullptr;
+  }, 30'000));
+  ASSERT_TRUE(choose(target.name));
+  ASSERT_TRUE(waitUntil([&] {
+    DvToastCard* toast = DvToast::current(screen.get());
+    return toast && toast->message() == QStringLiteral("0 movidas; 1 no se pudo mover");
+  }, 30'000)) << (DvToast::current(screen.get()) ? DvToast::current(screen.get())->message().toStdString() : "none");
+  EXPECT_EQ(screen->session().fields().focusSelection, QSet<QString>{id});
+  EXPECT_NE(serverTask(id)["sprintId"], target.id.toStdString());
 }
 
 TEST_F(FocusBoardTest, ARightClickOnACardOpensTheTaskMenu) {
   openBoard();
-  const TaskItem task = groupTasks().front();
-  FocusCard* card = cardOf(task.id);
-  ASSERT_NE(card, nullptr);
+  // The columns build their cards once laid out.
+  ASSERT_TRUE(waitUntil([&] { return screen->findChild<FocusCard*>() != nullptr; }));
+  FocusCard* card = screen->findChild<FocusCard*>();
   QContextMenuEvent menuEvent(QContextMenuEvent::Mouse, QPoint(20, 12), card->mapToGlobal(QPoint(20, 12)));
   QCoreApplication::sendEvent(card, &menuEvent);
   settle();
@@ -254,10 +338,11 @@ TEST_F(FocusBoardTest, TheHeaderAndToolbarFollowTheWindowWidth) {
     bool labelledBack;
     int form;
   };
-  // The sidebar's room is not taken while it is not built: content = width - 40.
-  const std::vector<Case> cases{{1024, false, true, 2}, {1023, true, true, 2}, {940, true, true, 2},
-                                {939, true, true, 1},   {640, true, true, 1},  {639, true, true, 0},
-                                {400, true, true, 0},   {399, true, false, 0}};
+  // Content = width - 40, less 260 beside the sidebar (from 1024).
+  const std::vector<Case> cases{{1200, false, true, 2}, {1199, false, true, 1}, {1024, false, true, 1},
+                                {1023, true, true, 2},  {940, true, true, 2},   {939, true, true, 1},
+                                {640, true, true, 1},   {639, true, true, 0},   {400, true, true, 0},
+                                {399, true, false, 0}};
   for (const Case& c : cases) {
     screen->resize(c.width, 800);
     settle();
@@ -299,6 +384,367 @@ TEST_F(FocusBoardTest, WithoutAGroupTheBoardAsksForOne) {
   EXPECT_EQ(board()->accessibleName(), QStringLiteral("focus:null:inicio"));
   EXPECT_NE(named(QStringLiteral("focus-empty")), nullptr);
   EXPECT_EQ(screen->findChild<QWidget*>(QStringLiteral("focus-timer-slot")), nullptr);
+}
+
+
+// The side panel: beside a wide board, as a drawer over a narrower one.
+TEST_F(FocusBoardTest, TheSidebarStandsBesideAWideBoardAndFoldsAway) {
+  openBoard(1280);
+  QWidget* sidebar = named(QStringLiteral("focus-sidebar"));
+  ASSERT_NE(sidebar, nullptr);
+  EXPECT_EQ(sidebar->width(), kFocusSidebarWidth);
+  const std::vector<TaskItem> tasks = groupTasks();
+  QSet<QString> people;
+  int done = 0;
+  for (const TaskItem& t : tasks) {
+    for (const QString& id : t.assigneeUserIds) people.insert(id);
+    done += t.status == "completed" ? 1 : 0;
+  }
+  auto* summary = screen->findChild<DvLabel*>(QStringLiteral("focus-sidebar-summary"));
+  ASSERT_NE(summary, nullptr);
+  EXPECT_EQ(summary->text(), QStringLiteral("%1 tareas · %2 personas").arg(tasks.size()).arg(people.size()));
+  EXPECT_EQ(screen->findChild<DvLabel*>(QStringLiteral("focus-sidebar-progress"))->text(),
+            QStringLiteral("%1 de %2 tareas completadas").arg(done).arg(tasks.size()));
+  EXPECT_NE(screen->findChild<DvAiSignalsSection*>(), nullptr);
+  auto* fold = qobject_cast<DvIconButton*>(named(QStringLiteral("focus-sidebar-fold")));
+  ASSERT_NE(fold, nullptr);
+  EXPECT_EQ(fold->toolTip(), QStringLiteral("Plegar barra lateral"));
+  fold->activate();
+  ASSERT_TRUE(waitUntil([&] { return named(QStringLiteral("focus-sidebar")) == nullptr; }));
+  auto* show = qobject_cast<DvIconButton*>(named(QStringLiteral("focus-show-sidebar")));
+  ASSERT_NE(show, nullptr);
+  show->activate();
+  ASSERT_TRUE(waitUntil([&] { return named(QStringLiteral("focus-sidebar")) != nullptr; }));
+  // Below 1024 the panel goes into the drawer.
+  screen->resize(1023, 800);
+  settle();
+  screen->sync();
+  settle();
+  EXPECT_EQ(named(QStringLiteral("focus-sidebar")), nullptr);
+  EXPECT_NE(named(QStringLiteral("focus-open-drawer")), nullptr);
+}
+
+TEST_F(FocusBoardTest, TheDrawerOpensOverANarrowerBoardAndItsScrimClosesIt) {
+  openBoard(900);
+  struct Case {
+    int width;
+    int panel;
+  };
+  for (const Case& c : std::vector<Case>{{900, 360}, {500, 460}}) {
+    screen->resize(c.width, 800);
+    settle();
+    if (c.width < 640) screen->openFocus(groupId(0));
+    screen->sync();
+    settle();
+    auto* open = qobject_cast<DvIconButton*>(named(QStringLiteral("focus-open-drawer")));
+    ASSERT_NE(open, nullptr) << c.width;
+    open->activate();
+    ASSERT_TRUE(waitUntil([&] { return named(QStringLiteral("focus-drawer-panel")) != nullptr; })) << c.width;
+    auto* drawer = screen->findChild<FocusDrawer*>(QStringLiteral("focus-drawer"));
+    ASSERT_NE(drawer, nullptr);
+    EXPECT_EQ(drawer->panel()->width(), c.panel) << c.width;
+    EXPECT_EQ(drawer->panel()->x(), 8) << "open: its left edge at 8";
+    auto* close = qobject_cast<DvIconButton*>(drawer->findChild<DvIconButton*>(QStringLiteral("focus-sidebar-fold")));
+    ASSERT_NE(close, nullptr);
+    EXPECT_EQ(close->toolTip(), QStringLiteral("Cerrar panel"));
+    // A press on the scrim, right of the panel.
+    QTest::mouseClick(drawer, Qt::LeftButton, {}, QPoint(drawer->width() - 10, drawer->height() / 2));
+    ASSERT_TRUE(waitUntil([&] { return !screen->session().fields().focusDrawerOpen; })) << c.width;
+    ASSERT_TRUE(waitUntil([&] { return screen->findChild<FocusDrawer*>(QStringLiteral("focus-drawer")) == nullptr; }));
+  }
+  // A wide build clears the flag.
+  screen->session().fields().focusDrawerOpen = true;
+  screen->resize(1280, 800);
+  settle();
+  screen->sync();
+  settle();
+  EXPECT_FALSE(screen->session().fields().focusDrawerOpen);
+  EXPECT_EQ(screen->findChild<FocusDrawer*>(QStringLiteral("focus-drawer")), nullptr);
+}
+
+TEST_F(FocusBoardTest, TheDrawerSlidesInAndOutOnTheClock) {
+  openBoard(900);
+  DvEnvironment::of(screen.get()).setReducedMotion(false);
+  const auto drawer = [&] { return screen->findChild<FocusDrawer*>(QStringLiteral("focus-drawer")); };
+  screen->session().fields().focusDrawerOpen = true;
+  screen->sync();
+  settle();
+  ASSERT_NE(drawer(), nullptr);
+  EXPECT_LT(drawer()->panel()->x(), 0) << "starts off to the left";
+  // A rebuild halfway carries on the slide.
+  clock.advance(DvMotion::kBase / 2);
+  settle();
+  const double halfway = drawer()->value();
+  EXPECT_GT(halfway, 0);
+  EXPECT_LT(halfway, 1);
+  screen->sync();
+  settle();
+  EXPECT_GE(drawer()->value(), halfway);
+  EXPECT_LT(drawer()->value(), 1);
+  clock.advance(DvMotion::kBase + 20);
+  ASSERT_TRUE(waitUntil([&] { return drawer() && drawer()->value() >= 1; }));
+  EXPECT_EQ(drawer()->panel()->x(), 8);
+  board()->back();
+  settle();
+  EXPECT_TRUE(screen->session().fields().focusDrawerOpen) << "the flag clears once it has slid out";
+  clock.advance(DvMotion::kBase + 20);
+  ASSERT_TRUE(waitUntil([&] { return !screen->session().fields().focusDrawerOpen; }));
+  DvEnvironment::of(screen.get()).setReducedMotion(true);
+}
+
+TEST_F(FocusBoardTest, ChoosingAGroupRetargetsTheFocusTabAndClearsItsChoices) {
+  openBoard(1280);
+  WorkspaceViewFields& fields = screen->session().fields();
+  const std::vector<TaskItem> tasks = groupTasks();
+  fields.focusSprintId = controller->sprintsOf(groupId(0)).front().id;
+  fields.focusSelection = {tasks.front().id};
+  fields.focusPeople = {QStringLiteral("someone")};
+  fields.focusTags = {QStringLiteral("tag")};
+  fields.focusQuery = QStringLiteral("x");
+  fields.focusLayout = 1;
+  screen->sync();
+  settle();
+  const auto pick = [&](const QString& label) {
+    auto* select = screen->findChild<DvSelect*>(QStringLiteral("focus-group-picker"));
+    ASSERT_NE(select, nullptr);
+    select->open();
+    settle();
+    ASSERT_TRUE(choose(label)) << label.toStdString();
+    settle();
+  };
+  pick(group(groupId(1)).title);
+  EXPECT_EQ(fields.focusGroupId, groupId(1));
+  EXPECT_EQ(screen->session().tabs().active().id, groupId(1)) << "the focus tab follows";
+  EXPECT_FALSE(fields.focusSprintId);
+  EXPECT_TRUE(fields.focusSelection.isEmpty());
+  EXPECT_TRUE(fields.focusPeople.isEmpty());
+  EXPECT_TRUE(fields.focusTags.isEmpty());
+  EXPECT_EQ(fields.focusQuery, QStringLiteral("x")) << "the search stays";
+  EXPECT_EQ(fields.focusLayout, 1) << "the layout stays";
+  pick(QStringLiteral("Todos los grupos"));
+  EXPECT_FALSE(fields.focusGroupId);
+  EXPECT_EQ(screen->session().tabs().active().id, groupId(1)) << "no group: the tab keeps its target";
+  ASSERT_TRUE(waitUntil([&] { return named(QStringLiteral("focus-empty")) != nullptr; }));
+}
+
+TEST_F(FocusBoardTest, ATaskDroppedOnASprintRowMovesIntoItWithAToast) {
+  openBoard(1280);
+  const Sprint target = controller->sprintsOf(groupId(0)).back();
+  QString id;
+  for (const TaskItem& t : groupTasks())
+    if (t.sprintId != target.id && id.isEmpty()) id = t.id;
+  ASSERT_FALSE(id.isEmpty());
+  // A rebuild between the press and the drag takes the card away: try again.
+  for (int attempt = 0; attempt < 3; ++attempt) {
+    drag(QStringLiteral("focus-card-") + id, QStringLiteral("focus-sprint-") + target.id);
+    if (waitUntil([&] { return controller->tasks.byId(id)->sprintId == target.id; }, 3000)) break;
+  }
+  ASSERT_TRUE(waitUntil([&] { return serverTask(id)["sprintId"] == target.id.toStdString(); }, 30'000));
+  ASSERT_TRUE(waitUntil([&] {
+    DvToastCard* toast = DvToast::current(screen.get());
+    return toast && toast->message() == QStringLiteral("Movida a ") + target.name;
+  }, 30'000));
+}
+
+TEST_F(FocusBoardTest, SprintsReorderByTheirMenuAndByTheirHandle) {
+  openBoard(1280);
+  const auto order = [&] {
+    QStringList ids;
+    for (const Sprint& sprint : controller->sprintsOf(groupId(0))) ids << sprint.id;
+    return ids;
+  };
+  const QStringList before = order();
+  ASSERT_EQ(before.size(), 2);
+  // "Subir sprint" on the second.
+  ASSERT_TRUE(waitUntil([&] {
+    if (!openMenu()) {
+      if (auto* menu = screen->findChild<DvMenuButton*>(QStringLiteral("focus-sprint-menu-") + before[1]))
+        menu->open();
+      settle();
+    }
+    return openMenu() != nullptr;
+  }, 30'000));
+  ASSERT_TRUE(choose(QStringLiteral("Subir sprint")));
+  ASSERT_TRUE(waitUntil([&] { return order() == QStringList{before[1], before[0]}; }, 30'000));
+  const auto serverOrder = [&](const QString& id) {
+    return server.collection(QStringLiteral("sprints"))[id.toStdString()].value("order", Json(0)).get<double>();
+  };
+  EXPECT_TRUE(waitUntil([&] { return serverOrder(before[1]) < serverOrder(before[0]); }, 30'000))
+      << "the server keeps it";
+  screen->sync();
+  settle();
+  // The first sprint's handle (now second) let go on the upper half of the first row.
+  for (int attempt = 0; attempt < 3 && order() != before; ++attempt) {
+    DragDriver driver = pointer();
+    const QString handle = QStringLiteral("focus-sprint-handle-") + before[0];
+    ASSERT_NE(named(handle), nullptr);
+    driver.press(named(handle), {10, 16});
+    ASSERT_NE(named(handle), nullptr);
+    driver.moveTo(named(handle), {10, 40}, 2);
+    QWidget* row = named(QStringLiteral("focus-sprint-") + before[1]);
+    ASSERT_NE(row, nullptr);
+    driver.moveTo(row, {row->width() / 2, 6}, 8);
+    driver.releaseHere();
+    settle();
+    (void)waitUntil([&] { return order() == before; }, 3000);
+  }
+  ASSERT_TRUE(waitUntil([&] { return order() == before; }, 30'000));
+}
+
+TEST_F(FocusBoardTest, TheSprintMenuFollowsTheRightsAndThePlaceOfTheSprint) {
+  openBoard(1280);
+  const std::vector<Sprint> sprints = controller->sprintsOf(groupId(0));
+  ASSERT_EQ(sprints.size(), 2U);
+  const auto ids = [&](const Sprint& sprint, bool demo) {
+    QStringList out;
+    for (const DvMenuItem& item : focusSprintMenuItems(*controller, demo, sprint))
+      out << (item.kind == DvMenuKind::divider ? QStringLiteral("-")
+                                               : item.id + (item.enabled ? QString() : QStringLiteral("(off)")));
+    return out;
+  };
+  Sprint unstamped = sprints.back();
+  unstamped.updatedAt = QStringLiteral("not a date");
+  struct Case {
+    const char* name;
+    Sprint sprint;
+    bool demo;
+    QStringList expected;
+  };
+  const std::vector<Case> cases{
+      {"first", sprints.front(), false,
+       {"notes", "workflow", "edit", "icon", "-", "up(off)", "down", "delete"}},
+      {"last", sprints.back(), false, {"notes", "workflow", "edit", "icon", "-", "up", "down(off)", "delete"}},
+      {"unreadable stamp", unstamped, false, {"notes", "workflow", "up", "down(off)"}},
+      {"unreadable stamp in the demo", unstamped, true,
+       {"notes", "workflow", "edit", "icon", "-", "up", "down(off)", "delete"}},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ids(c.sprint, c.demo), c.expected) << c.name;
+  // One sprint: no handle, and neither move is offered.
+  std::vector<Sprint> kept;
+  for (const Sprint& s : controller->sprints)
+    if (s.id != sprints.back().id) kept.push_back(s);
+  controller->sprints = RowList<Sprint>::of(std::move(kept));
+  EXPECT_EQ(ids(sprints.front(), false),
+            (QStringList{"notes", "workflow", "edit", "icon", "-", "up(off)", "down(off)", "delete"}));
+  screen->sync();
+  settle();
+  EXPECT_EQ(named(QStringLiteral("focus-sprint-handle-") + sprints.front().id), nullptr);
+  EXPECT_NE(named(QStringLiteral("focus-sprint-") + sprints.front().id), nullptr);
+}
+
+// The people and tag pickers edit the board's live filter.
+TEST_F(FocusBoardTest, ThePickersEditTheLiveFilterAndListChoicesWithoutAnOption) {
+  openBoard(1280);
+  WorkspaceViewFields& fields = screen->session().fields();
+  giveTagsAndPeople();
+  const std::vector<FocusTag> options = controller->focusTagOptions(groupId(0));
+  ASSERT_FALSE(options.empty());
+  fields.focusTags = {QStringLiteral("gone-tag")};
+  screen->sync();
+  settle();
+  EXPECT_TRUE(board()->shownTasks().empty()) << "a tag without an option still filters";
+  auto* button = qobject_cast<DvButton*>(named(QStringLiteral("focus-filter-tags")));
+  ASSERT_NE(button, nullptr);
+  EXPECT_EQ(button->label(), QStringLiteral("Etiquetas (1)"));
+  button->activate();
+  ASSERT_TRUE(waitUntil([&] { return named(QStringLiteral("focus-picker")) != nullptr; }));
+  settle();
+  const auto box = [&](const QString& id) {
+    return screen->findChild<DvCheckbox*>(QStringLiteral("focus-picker-") + id);
+  };
+  ASSERT_NE(box(QStringLiteral("gone-tag")), nullptr);
+  EXPECT_TRUE(box(QStringLiteral("gone-tag"))->value());
+  EXPECT_EQ(box(QStringLiteral("gone-tag"))->semanticLabel(), QStringLiteral("No disponible"));
+  // Ticking an option adds it, and the board follows at once.
+  const QString tag = options.front().id;
+  ASSERT_NE(box(tag), nullptr);
+  EXPECT_FALSE(box(tag)->value());
+  box(tag)->activate();
+  settle();
+  EXPECT_EQ(fields.focusTags, (QSet<QString>{QStringLiteral("gone-tag"), tag}));
+  ASSERT_TRUE(waitUntil([&] { return !board()->shownTasks().empty(); }));
+  for (const TaskItem& t : board()->shownTasks()) EXPECT_TRUE(t.tagIds.contains(tag)) << t.id.toStdString();
+  // The stale one is unticked.
+  ASSERT_TRUE(waitUntil([&] { return box(QStringLiteral("gone-tag")) && box(QStringLiteral("gone-tag"))->value(); }));
+  box(QStringLiteral("gone-tag"))->activate();
+  settle();
+  EXPECT_EQ(fields.focusTags, QSet<QString>{tag});
+  // The query hides the others; "Limpiar" empties the whole set.
+  auto* search = screen->findChild<DvTextField*>(QStringLiteral("focus-picker-search"));
+  ASSERT_NE(search, nullptr);
+  search->lineEdit()->insert(QStringLiteral("zzz-no-such-tag"));
+  settle();
+  ASSERT_TRUE(waitUntil([&] { return box(tag) == nullptr; }));
+  qobject_cast<DvButton*>(named(QStringLiteral("focus-picker-clear")))->activate();
+  settle();
+  EXPECT_TRUE(fields.focusTags.isEmpty());
+  qobject_cast<DvButton*>(named(QStringLiteral("focus-picker-done")))->activate();
+  ASSERT_TRUE(waitUntil([&] { return named(QStringLiteral("focus-picker")) == nullptr; }));
+}
+
+TEST_F(FocusBoardTest, ThePeoplePickerListsTheAssigneesByNameAndEmail) {
+  openBoard(1280);
+  giveTagsAndPeople();
+  const std::vector<FocusAssignee> people = controller->focusAssigneeOptions(groupId(0));
+  ASSERT_FALSE(people.empty());
+  const std::vector<FocusPickerOption> options =
+      focusPickerOptions(*controller, groupId(0), true, {QStringLiteral("gone")});
+  ASSERT_EQ(options.size(), people.size() + 1);
+  EXPECT_EQ(options.front().detail, people.front().email);
+  EXPECT_EQ(options.back().label, QStringLiteral("No disponible"));
+  EXPECT_FALSE(options.back().available);
+  EXPECT_TRUE(focusPickerMatches(options.front(), people.front().email.toLower()));
+  EXPECT_FALSE(focusPickerMatches(options.front(), QStringLiteral("zzz-nobody")));
+  // Without a group both buttons are inert.
+  screen->session().fields().focusGroupId.reset();
+  screen->sync();
+  settle();
+  auto* button = qobject_cast<DvButton*>(named(QStringLiteral("focus-filter-people")));
+  ASSERT_NE(button, nullptr);
+  EXPECT_FALSE(button->hasTapAction());
+}
+
+
+TEST_F(FocusBoardTest, ABoardColumnBuildsOnlyTheCardsInView) {
+  openBoard(1280);
+  // Sixty more pending tasks in the group, in the local list.
+  std::vector<TaskItem> all(controller->tasks.begin(), controller->tasks.end());
+  const TaskItem model = groupTasks().front();
+  QString last;
+  for (int i = 0; i < 60; ++i) {
+    TaskItem task = model;
+    task.id = QStringLiteral("many-%1").arg(i);
+    task.title = QStringLiteral("Muchas %1").arg(i);
+    task.status = QStringLiteral("pending");
+    task.customStatusId.reset();
+    all.push_back(task);
+    last = task.id;
+  }
+  controller->tasks = RowList<TaskItem>::of(std::move(all));
+  screen->sync();
+  settle();
+  const auto builtCards = [&] {
+    QWidget* column = named(QStringLiteral("focus-col-pending"));
+    return column ? column->findChildren<FocusCard*>().size() : 0;
+  };
+  ASSERT_TRUE(waitUntil([&] { return builtCards() > 0; }));
+  const auto built = builtCards();
+  EXPECT_LT(built, 60) << "the cards out of view wait";
+  EXPECT_EQ(cardOf(last), nullptr);
+  // Found afresh each time: a rebuild makes a new column.
+  const auto scrollToEnd = [&] {
+    QWidget* cards = named(QStringLiteral("focus-cards-pending"));
+    auto* area = cards && cards->parentWidget() ? qobject_cast<QScrollArea*>(cards->parentWidget()->parentWidget())
+                                                : nullptr;
+    if (area) area->verticalScrollBar()->setValue(area->verticalScrollBar()->maximum());
+    return area != nullptr;
+  };
+  ASSERT_TRUE(scrollToEnd());
+  ASSERT_TRUE(waitUntil([&] {
+    settle();
+    scrollToEnd();
+    return cardOf(last) != nullptr;
+  })) << "scrolled to the end, the last card is built";
 }
 
 }  // namespace

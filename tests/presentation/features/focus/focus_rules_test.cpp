@@ -220,6 +220,48 @@ TEST(FocusVisible, AColumnCountsOnceMoreThanEightPixelsShow) {
   EXPECT_EQ(focusVisibleColumns(51, 4, 114, 100, 300)[3], true);
 }
 
+TEST(FocusSnap, AFlingGoesToTheNextEdgeAndASlowReleaseToTheNearest) {
+  EXPECT_FALSE(focusBoardPhysics(FocusPlatform::desktop, 300)) << "desktop clamps, no snapping";
+  ASSERT_TRUE(focusBoardPhysics(FocusPlatform::touch, 300));
+  const FocusColumnSnapPhysics physics = *focusBoardPhysics(FocusPlatform::touch, 300);
+  using Kind = FocusSettle::Kind;
+  struct Case {
+    double pixels;
+    double velocity;
+    Kind kind;
+    double target;
+  };
+  // Stride 300, extents 0 to 1000.
+  const std::vector<Case> cases{
+      {140, 0, Kind::spring, 0},          // a slow release before the middle
+      {160, 0, Kind::spring, 300},        // past the middle
+      {150, 0, Kind::spring, 300},        // a half goes away from zero
+      {10, 500, Kind::spring, 300},       // a fling forward goes to the next edge
+      {590, 500, Kind::spring, 600},      // and no further
+      {590, -500, Kind::spring, 300},     // a fling back
+      {600, 0, Kind::none, 0},            // already on an edge
+      {0, -100, Kind::inherited, 0},      // at the start, moving back
+      {1000, 100, Kind::inherited, 0},    // at the end, moving on
+      {950, 0, Kind::spring, 900},        // the nearest edge
+      {950, 500, Kind::spring, 1000},     // clamped to the end
+  };
+  for (const Case& c : cases) {
+    const FocusSettle settle = physics.settle(c.pixels, c.velocity, 0, 1000);
+    EXPECT_EQ(settle.kind, c.kind) << c.pixels << " " << c.velocity;
+    if (settle.kind == Kind::spring) EXPECT_EQ(settle.motion.to, c.target) << c.pixels << " " << c.velocity;
+  }
+}
+
+TEST(FocusSnap, TheSpringRunsFromTheReleaseToTheTargetAndStops) {
+  const FocusSpringMotion motion{140, 0, -200};
+  EXPECT_DOUBLE_EQ(motion.x(0), 140);
+  EXPECT_DOUBLE_EQ(motion.dx(0), -200);
+  EXPECT_FALSE(motion.done(0));
+  EXPECT_LT(motion.x(100), 140);
+  EXPECT_TRUE(motion.done(1000));
+  EXPECT_NEAR(motion.x(1000), 0, 0.5);
+}
+
 TEST(FocusTexts, LabelsWidthsAndToasts) {
   const std::vector<std::pair<int, const char*>> origins{{1, "Flujo"}, {3, "Calendario"}, {4, "Bloqueos"},
                                                          {5, "Docs"},  {6, "Tarjetas"},   {0, "Canvas"},

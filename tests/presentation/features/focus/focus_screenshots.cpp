@@ -1,8 +1,8 @@
 // focus_screenshots OUT_DIR: writes the focus board of the sample
-// workspace's first group at 1280 (beside the sidebar's place), 900 (the
-// strip with its chips), 600 (one column with its chips) and in the list
-// layout, with a selection, in a light and a dark theme, for a person to
-// look at.
+// workspace's first group at 1280 (beside the sidebar), 900 (the strip with
+// its chips, and the drawer), 600 (one column with its chips, and the
+// drawer), in the list layout, with a selection and with the people picker,
+// in a light and a dark theme, for a person to look at.
 #include <QApplication>
 #include <QDir>
 #include <QTest>
@@ -76,6 +76,26 @@ int main(int argc, char** argv) {
       fields.focusLayout = 1;
       shot(QStringLiteral("list"));
       fields.focusLayout = 0;
+      if (width < 1024) {
+        fields.focusDrawerOpen = true;
+        shot(QStringLiteral("drawer"));
+        fields.focusDrawerOpen = false;
+      }
+      // The people picker with an id whose person left the group.
+      fields.focusPeople.insert(QStringLiteral("someone-gone"));
+      screen.sync();
+      settle();
+      if (auto* people = screen.findChild<QWidget*>(QStringLiteral("focus-filter-people"))) {
+        QTest::mouseClick(people, Qt::LeftButton, {}, QPoint(people->width() / 2, people->height() / 2));
+        settle();
+        const QString path = QStringLiteral("%1/focus-people-picker-%2-%3.png").arg(out, theme).arg(width);
+        const bool ok = screen.grab().save(path);
+        failures += ok ? 0 : 1;
+        std::printf("%s %s\n", ok ? "wrote" : "could not write", qPrintable(path));
+        QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : &screen, Qt::Key_Escape);
+        settle();
+      }
+      fields.focusPeople.clear();
     }
   }
   return failures == 0 ? 0 : 1;

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <QGraphicsOpacityEffect>
 #include <QKeyEvent>
 
 #include "app/data/http/url_safe_token.h"
@@ -8,6 +9,7 @@
 
 #include "app/presentation/features/task_pickers/task_assignee_picker.h"
 #include "app/presentation/features/task_pickers/task_tag_picker.h"
+#include "app/presentation/features/workflow/workflow_toggle.h"
 #include "app/state/tasks/task_recurrence_controller.h"
 #include "app/state/tasks/task_schedule_controller.h"
 #include "app/ui/controls/dv_select.h"
@@ -124,6 +126,50 @@ TEST_F(TaskDetailTest, InATaskWindowItLoadsAtStartAndFollowsTheEditCapability) {
   EXPECT_FALSE(find<QWidget>(detail, QStringLiteral("task-detail-status-menu")));
   EXPECT_FALSE(find<QWidget>(detail, QStringLiteral("task-detail-group")));
   EXPECT_FALSE(find<DvSwitch>(detail, QStringLiteral("task-detail-blocked-switch"))->interactive());
+}
+
+TEST_F(TaskDetailTest, TheFlujoRowPutsTheTaskOnTheWorkflowListAndTakesItOff) {
+  signIn();
+  QString id;
+  for (const TaskItem& task : controller->tasks)
+    if (id.isEmpty() && !controller->workflowEntry(QStringLiteral("task"), task.id)) id = task.id;
+  ASSERT_FALSE(id.isEmpty()) << "a task off the sample workflow list";
+  TaskDetail* detail = inTab(id);
+  auto* toggle = find<WorkflowToggle>(detail, QStringLiteral("task-detail-workflow-toggle"));
+  ASSERT_TRUE(toggle);
+  EXPECT_FALSE(toggle->inWorkflow());
+  EXPECT_EQ(toggle->label(), QStringLiteral("Agregar al flujo"));
+  EXPECT_EQ(toggle->toolTip(), QStringLiteral("Agregar al flujo"));
+  EXPECT_TRUE(toggle->interactive());
+  EXPECT_EQ(toggle->graphicsEffect(), nullptr) << "fully opaque while it can act";
+
+  QTest::mouseClick(toggle, Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([&] { return controller->workflowEntry(QStringLiteral("task"), id).has_value(); }));
+  ASSERT_TRUE(waitUntil([&] { return toggle->inWorkflow(); }));
+  EXPECT_EQ(toggle->label(), QStringLiteral("En flujo de trabajo"));
+  EXPECT_EQ(toggle->toolTip(), QStringLiteral("Quitar del flujo"));
+  EXPECT_FALSE(server.requestsTo("POST", QStringLiteral("/api/workflow/native")).isEmpty());
+
+  // While a change of the list runs, the pill stands at half opacity and
+  // a click does nothing.
+  controller->workflowBusy = true;
+  controller->_notify();
+  ASSERT_TRUE(waitUntil([&] { return !toggle->interactive(); }));
+  auto* faded = qobject_cast<QGraphicsOpacityEffect*>(toggle->graphicsEffect());
+  ASSERT_TRUE(faded);
+  EXPECT_DOUBLE_EQ(faded->opacity(), 0.5);
+  const auto sent = server.requestsTo("POST", QStringLiteral("/api/workflow/native")).size();
+  QTest::mouseClick(toggle, Qt::LeftButton);
+  settle();
+  EXPECT_EQ(server.requestsTo("POST", QStringLiteral("/api/workflow/native")).size(), sent);
+  EXPECT_TRUE(controller->workflowEntry(QStringLiteral("task"), id).has_value());
+
+  controller->workflowBusy = false;
+  controller->_notify();
+  ASSERT_TRUE(waitUntil([&] { return toggle->interactive(); }));
+  QTest::mouseClick(toggle, Qt::LeftButton);
+  ASSERT_TRUE(waitUntil([&] { return !controller->workflowEntry(QStringLiteral("task"), id).has_value(); }));
+  EXPECT_TRUE(waitUntil([&] { return !toggle->inWorkflow(); }));
 }
 
 TEST_F(TaskDetailTest, AnUncertainWriteLocksTheRowsAndOffersARefresh) {

@@ -1,0 +1,225 @@
+// The focus board of a group of 2,000 tasks (tags and an assignee on each,
+// subtasks on a third) at 1280 x 800: the board's rebuild after a live change
+// of one task beside the same change applied to a controller no screen
+// watches, and a frame of one wheel step down the fullest column, run to its
+// end and painted, beside a bare fill of an image of the window's size.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTemporaryDir>
+#include <QWheelEvent>
+#include <array>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/platform/external_actions.h"
+#include "app/platform/local_notification_service.h"
+#include "app/presentation/features/focus/focus_board.h"
+#include "app/presentation/workspace/workspace_screen.h"
+#include "app/state/local/file_workspace_tabs_store.h"
+#include "app/state/local/recent_items.h"
+#include "app/state/prefs/workflow_zen_prefs.h"
+#include "app/state/signals/ai_signal_prefs.h"
+#include "app/ui/foundation/dv_environment.h"
+#include "bench/bench_support.h"
+#include "bench/sample_controller.h"
+
+namespace dravel {
+namespace {
+
+constexpr int kTasks = 2'000;
+constexpr int kChanges = 20;
+constexpr QSize kWindow{1280, 800};
+constexpr int kWheelStep = 120;
+constexpr double kRebuildTarget = 3;
+constexpr double kFrameTarget = 120;
+constexpr auto kGroup = "group-0";
+constexpr auto kAlone = "ChangeAlone";
+constexpr auto kRebuild = "ChangeAndRebuild";
+constexpr auto kFill = "BareFill";
+constexpr auto kWheel = "WheelFrame";
+
+Json groupTaskRow(int n, int round = -1) {
+  Json row = bench::sampleTaskRow(n);
+  row["groupId"] = kGroup;
+  row["sprintId"] = "sprint-" + std::to_string(n % 4);
+  row["status"] = n % 3 == 0 ? "completed" : n % 3 == 1 ? "in_progress" : "pending";
+  row["tagIds"] = Json::array({"tag-" + std::to_string(n % 7), "tag-" + std::to_string((n + 1) % 7)});
+  if (n % 3 != 0) row["subtasks"] = Json::array();
+  if (round >= 0) row["title"] = "Informe revisado " + std::to_string(n) + (round == 0 ? " (a)" : " (b)");
+  return row;
+}
+
+Workspace groupWorkspace() {
+  Workspace w;
+  TaskGroup group;
+  group.id = QString::fromLatin1(kGroup);
+  group.userId = bench::sampleScope().userId;
+  group.title = QStringLiteral("Proyecto grande");
+  group.updatedAt = QStringLiteral("2024-04-01T08:00:00.000Z");
+  w.groups.push_back(group);
+  for (int s = 0; s < 4; ++s) {
+    Sprint sprint;
+    sprint.id = QStringLiteral("sprint-%1").arg(s);
+    sprint.groupId = group.id;
+    sprint.name = QStringLiteral("Sprint %1").arg(s + 1);
+    sprint.updatedAt = group.updatedAt;
+    w.sprints.push_back(sprint);
+  }
+  for (int n = 0; n < kTasks; ++n) w.tasks.push_back(TaskItem::fromJson(groupTaskRow(n)));
+  return w;
+}
+
+std::array<std::vector<std::string>, 2> frames() {
+  std::array<std::vector<std::string>, 2> out;
+  for (int round = 0; round < 2; ++round)
+    for (int i = 0; i < kChanges; ++i)
+      out[static_cast<std::size_t>(round)].push_back(
+          Json{{"event", "task:updated"}, {"data", groupTaskRow(i * (kTasks / kChanges), round)}}.dump());
+  return out;
+}
+
+// A controller on the group; with `watched`, the workspace screen showing its board.
+class Board {
+ public:
+  explicit Board(bool watched) : _sample(groupWorkspace()), _frames(frames()) {
+    if (!watched) return;
+    const QString path = _folder.path();
+    const StorageFolderProvider folder = [path]() -> QCoro::Task<QString> { co_return path; };
+    _recent = std::make_unique<RecentItems>(folder);
+    _zen = std::make_unique<WorkflowZenPrefs>(folder);
+    _ai = std::make_unique<AiSignalPrefs>(folder);
+    WorkspaceServices services;
+    services.recent = _recent.get();
+    services.zenPrefs = _zen.get();
+    services.aiSignalPrefs = _ai.get();
+    services.notifications = std::make_shared<LocalNotificationService>(
+        std::make_shared<UnavailableDesktopNotifier>(), SystemClock::instance());
+    services.tabsStore = std::make_shared<FileWorkspaceTabsStore>(folder);
+    _screen = std::make_unique<WorkspaceScreen>(_sample.controller(), false, _actions, WorkspacePresenters{},
+                                                services);
+    DvEnvironment::of(_screen.get()).setReducedMotion(true);
+    _screen->resize(kWindow);
+    _screen->show();
+    QCoreApplication::processEvents();
+    _screen->openFocus(QString::fromLatin1(kGroup));
+    for (int i = 0; i < 5; ++i) QCoreApplication::processEvents();
+  }
+  ~Board() { _screen.reset(); }
+
+  bool round() {
+    for (const auto& text : _frames[_round % 2]) {
+      if (!_sample.apply(text)) return false;
+      QCoreApplication::sendPostedEvents();
+    }
+    ++_round;
+    return true;
+  }
+  [[nodiscard]] WorkspaceScreen* screen() const { return _screen.get(); }
+
+ private:
+  QTemporaryDir _folder;
+  std::unique_ptr<RecentItems> _recent;
+  std::unique_ptr<WorkflowZenPrefs> _zen;
+  std::unique_ptr<AiSignalPrefs> _ai;
+  ExternalActions _actions;
+  bench::SampleController _sample;
+  std::array<std::vector<std::string>, 2> _frames;
+  std::unique_ptr<WorkspaceScreen> _screen;
+  std::size_t _round = 0;
+};
+
+void run(benchmark::State& state, bool watched) {
+  Board board(watched);
+  if (watched && !board.screen()->focusBoard()) {
+    state.SkipWithError("no focus board");
+    return;
+  }
+  for (auto _ : state)
+    if (!board.round()) {
+      state.SkipWithError("a change was not applied");
+      return;
+    }
+  state.counters["changes"] = kChanges;
+}
+
+void ChangeAlone(benchmark::State& state) { run(state, false); }
+void ChangeAndRebuild(benchmark::State& state) { run(state, true); }
+
+void BareFill(benchmark::State& state) {
+  QImage image(kWindow, QImage::Format_ARGB32_Premultiplied);
+  int shade = 0;
+  for (auto _ : state) {
+    image.fill(QColor(shade, shade, shade));
+    shade = (shade + 1) % 256;
+    benchmark::DoNotOptimize(image.constBits());
+  }
+}
+
+void WheelFrame(benchmark::State& state) {
+  Board board(true);
+  FocusBoard* focus = board.screen()->focusBoard();
+  if (!focus) {
+    state.SkipWithError("no focus board");
+    return;
+  }
+  // The fullest column: the one whose cards scroll furthest.
+  QScrollArea* fullest = nullptr;
+  for (QScrollArea* area : focus->findChildren<QScrollArea*>())
+    if (area->widget() && area->widget()->objectName().startsWith(QStringLiteral("focus-cards-")) &&
+        (!fullest || area->verticalScrollBar()->maximum() > fullest->verticalScrollBar()->maximum()))
+      fullest = area;
+  if (!fullest || fullest->verticalScrollBar()->maximum() <= 0) {
+    state.SkipWithError("no scrolling column");
+    return;
+  }
+  QWidget* viewport = fullest->viewport();
+  const QPointF at(viewport->width() / 2.0, viewport->height() / 2.0);
+  int direction = -1;
+  for (auto _ : state) {
+    QScrollBar* bar = fullest->verticalScrollBar();
+    if (bar->value() + kWheelStep > bar->maximum()) direction = 1;
+    if (bar->value() - kWheelStep < 0) direction = -1;
+    QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, direction * kWheelStep), Qt::NoButton,
+                      Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(viewport, &wheel);
+    // Run to its end (a jump under reduced motion), then a frame.
+    QCoreApplication::processEvents();
+    board.screen()->repaint();
+  }
+}
+
+BENCHMARK(ChangeAlone)->Name(kAlone)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(ChangeAndRebuild)->Name(kRebuild)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(BareFill)->Name(kFill)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(WheelFrame)->Name(kWheel)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(2.0);
+
+}  // namespace
+}  // namespace dravel
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  std::printf("focus board: one group of %d tasks at %dx%d; %d changes of one task each per round\n", dravel::kTasks,
+              dravel::kWindow.width(), dravel::kWindow.height(), dravel::kChanges);
+  dravel::bench::RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  const auto rebuilt = reporter.timeOf(dravel::kRebuild);
+  const auto alone = reporter.timeOf(dravel::kAlone);
+  if (rebuilt && alone && *alone > 0)
+    std::printf("change and board rebuild %.2f ms / change alone %.2f ms = %.1f (target <= %.0f)\n", *rebuilt, *alone,
+                *rebuilt / *alone, dravel::kRebuildTarget);
+  const auto frame = reporter.timeOf(dravel::kWheel);
+  const auto fill = reporter.timeOf(dravel::kFill);
+  if (frame && fill && *fill > 0)
+    std::printf("wheel frame %.1f us / bare fill %.1f us = %.1f (target <= %.0f)\n", *frame, *fill, *frame / *fill,
+                dravel::kFrameTarget);
+  benchmark::Shutdown();
+  return 0;
+}
