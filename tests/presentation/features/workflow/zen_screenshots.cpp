@@ -101,13 +101,10 @@ int main(int argc, char** argv) {
       screen._exitZen();
       screen.sync();
 
-      // The toolbar where the view's heading puts it.
-      auto* toolbar = new WorkflowToolbar(controller, screen.workflowToolbarActions(), &screen);
+      // The view's own toolbar, under its heading.
       const auto placeToolbar = [&] {
-        toolbar->sync(screen.workflowToolbarState());
-        const int w = width - 48;
-        toolbar->setGeometry(24, 110, w, toolbar->heightForWidth(w));
-        toolbar->show();
+        screen.sync();
+        test::settleForShot();
       };
       if (!controller.groups.empty()) screen.setWorkflowGroupFilter({{controller.groups[0].id}, false, std::nullopt});
       controller.workflowLayout = QStringLiteral("list");
@@ -119,6 +116,8 @@ int main(int argc, char** argv) {
       shot(screen, QStringLiteral("toolbar-cards"), theme, width);
       controller.workflowLayout = QStringLiteral("list");
       placeToolbar();
+      auto* toolbar = screen.findChild<WorkflowToolbar*>();
+      if (!toolbar) return 1;
       QWidget* groups = toolbar->groupFilterButton();
       auto* sections = toolbar->findChild<DvButton*>(QStringLiteral("workflow-sections-menu"));
       auto* columns = toolbar->findChild<DvButton*>(QStringLiteral("workflow-columns-menu"));
@@ -140,7 +139,6 @@ int main(int argc, char** argv) {
       shot(screen, QStringLiteral("columns-menu"), theme, width);
       dvCloseRoutesAboveFirst(&screen);
       test::settleForShot();
-      delete toolbar;
       controller.workflowLayout = QStringLiteral("cards");
 
       auto window = test::screenshotWindow(theme, width, 360);
