@@ -74,11 +74,22 @@ class FocusColumnPanel final : public QWidget {
   }
   [[nodiscard]] QScrollArea* cards() const { return _cards; }
   void setCards(QScrollArea* cards) { _cards = cards; }
-  // The column's tasks as its cards show them, and their lazily built column.
-  [[nodiscard]] const std::shared_ptr<std::vector<TaskItem>>& tasks() const { return _tasks; }
-  void setTasks(std::shared_ptr<std::vector<TaskItem>> tasks) { _tasks = std::move(tasks); }
+  // The column's tasks as its cards show them (shared with their lazily built column).
   [[nodiscard]] DvLazyColumn* lazy() const { return _lazy; }
   void setLazy(DvLazyColumn* lazy) { _lazy = lazy; }
+  void setTasks(std::shared_ptr<std::vector<TaskItem>> tasks) {
+    _tasks = std::move(tasks);
+    _at.clear();
+    _at.reserve(static_cast<qsizetype>(_tasks->size()));
+    for (std::size_t i = 0; i < _tasks->size(); ++i) _at.insert((*_tasks)[i].id, i);
+  }
+  // Takes the task's new row and builds its card afresh when it is built.
+  void replace(const TaskItem& task) {
+    const auto at = _at.constFind(task.id);
+    if (at == _at.cend()) return;
+    (*_tasks)[*at] = task;
+    if (_lazy) _lazy->rebuildCard(task.id);
+  }
 
  protected:
   void paintEvent(QPaintEvent*) override {
@@ -96,6 +107,7 @@ class FocusColumnPanel final : public QWidget {
   bool _outlined = false;
   QScrollArea* _cards = nullptr;
   std::shared_ptr<std::vector<TaskItem>> _tasks;
+  QHash<QString, std::size_t> _at;
   QPointer<DvLazyColumn> _lazy;
 };
 
@@ -217,9 +229,7 @@ bool FocusBoard::_patch() {
   if (tasks.sameAs(_seenTasks)) return true;
   if (tasks.size() != _seenTasks.size()) return false;
   // Rows are shared and never changed in place: a changed task is a new row.
-  std::vector<std::size_t> changed;
-  for (std::size_t i = 0; i < tasks.size(); ++i)
-    if (&tasks[i] != &_seenTasks[i]) changed.push_back(i);
+  const std::vector<std::size_t> changed = tasks.changedSince(_seenTasks);
   for (const std::size_t i : changed) {
     const TaskItem& before = _seenTasks[i];
     const TaskItem& now = tasks[i];
@@ -233,16 +243,9 @@ bool FocusBoard::_patch() {
   for (const std::size_t i : changed) {
     const TaskItem& now = tasks[i];
     if (now.groupId != fields.focusGroupId || !_filter.passes(now)) continue;
-    for (TaskItem& task : _shown)
-      if (task.id == now.id) task = now;
-    for (const auto& panel : _panels) {
-      if (!panel || !panel->tasks()) continue;
-      for (TaskItem& task : *panel->tasks()) {
-        if (task.id != now.id) continue;
-        task = now;
-        if (panel->lazy()) panel->lazy()->rebuildCard(now.id);
-      }
-    }
+    if (const auto at = _shownAt.constFind(now.id); at != _shownAt.cend()) _shown[*at] = now;
+    for (const auto& panel : _panels)
+      if (panel) panel->replace(now);
   }
   _seenTasks = tasks;
   return true;
@@ -309,7 +312,14 @@ void FocusBoard::_build() {
   }
 
   const std::vector<TaskItem> groupTasks = group ? focusGroupTasks(controller, group->id) : std::vector<TaskItem>{};
-  _shown = group ? controller.filterFocusTasks(group->id, filters()) : std::vector<TaskItem>{};
+  _filter = FocusTaskFilter(filters(), fields.focusGroupId, controller.user ? controller.user->id : QString(),
+                            !controller.workflowError.has_value(), controller.workflowItems.values());
+  _shown.clear();
+  if (group)
+    for (const auto& row : controller.tasks.rows())
+      if (_filter.passes(*row)) _shown.push_back(*row);
+  _shownAt.clear();
+  for (std::size_t i = 0; i < _shown.size(); ++i) _shownAt.insert(_shown[i].id, i);
   _columns = focusCols(controller, group, DravelPalette::of(this));
   int done = 0;
   for (const TaskItem& t : groupTasks) done += t.status == QLatin1String(kStatusCompleted) ? 1 : 0;
@@ -324,8 +334,6 @@ void FocusBoard::_build() {
   _seenStatuses = controller.statuses;
   _seenTags = controller.tags;
   _seenWorkflow = controller.workflowItems;
-  _filter = FocusTaskFilter(filters(), fields.focusGroupId, controller.user ? controller.user->id : QString(),
-                            !controller.workflowError.has_value(), controller.workflowItems.values());
 
   QWidget* old = _content;
   _panels.clear();

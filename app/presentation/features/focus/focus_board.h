@@ -205,6 +205,7 @@ class FocusBoard final : public QWidget {
   QPointer<QScrollArea> _strip;
   std::vector<FocusCol> _columns;
   std::vector<TaskItem> _shown;
+  QHash<QString, std::size_t> _shownAt;
   std::vector<QPointer<FocusColumnPanel>> _panels;
   bool _building = false;
   // What the last build read, to tell a change of task rows alone.
