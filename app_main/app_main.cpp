@@ -24,6 +24,7 @@
 #include "app/presentation/features/notes/notes_panel.h"
 #include "app/presentation/features/settings/settings_screen.h"
 #include "app/presentation/features/share/group_share_dialog.h"
+#include "app/presentation/features/documents/document_reader.h"
 #include "app/presentation/features/task_detail/task_detail_hosts.h"
 #include "app/presentation/features/task_form/task_form.h"
 #include "app/presentation/ui_scale.h"
@@ -125,8 +126,11 @@ WorkspacePresenters presentersFor(DravelController& controller, bool demo) {
   presenters.focusTimerBar = [&controller](const QString& groupId) -> QWidget* {
     return new FocusTimerBar(controller, groupId);
   };
-  // Last: each detail carries a copy of the presenters as they stand here.
+  // Last: each detail and reader carries a copy of the presenters as they
+  // stand here, and each opens the other.
+  const auto readers = installDocumentReaderPresenters(presenters, controller);
   installTaskDetailPresenters(presenters, controller);
+  *readers = presenters;
   return presenters;
 }
 

@@ -8,7 +8,6 @@
 #include <QApplication>
 #include <QFile>
 #include <QProcess>
-#include <QTemporaryDir>
 #include <array>
 #include <cstdio>
 #include <memory>
@@ -18,16 +17,10 @@
 #include <vector>
 
 #include "app/models/json/shared_texts.h"
-#include "app/platform/external_actions.h"
-#include "app/platform/local_notification_service.h"
-#include "app/presentation/workspace/workspace_screen.h"
-#include "app/state/local/file_workspace_tabs_store.h"
-#include "app/state/local/recent_items.h"
 #include "app/state/prefs/workflow_zen_prefs.h"
-#include "app/state/signals/ai_signal_prefs.h"
-#include "app/ui/foundation/dv_environment.h"
 #include "bench/bench_support.h"
 #include "bench/sample_controller.h"
+#include "bench/sample_screen.h"
 
 namespace dravel {
 namespace {
@@ -62,25 +55,7 @@ const Sample& sample() {
 class Changing {
  public:
   explicit Changing(bool watched, Workspace workspace = sample().workspace) : _sample(std::move(workspace)) {
-    if (!watched) return;
-    const QString path = _folder.path();
-    const StorageFolderProvider folder = [path]() -> QCoro::Task<QString> { co_return path; };
-    _recent = std::make_unique<RecentItems>(folder);
-    _zen = std::make_unique<WorkflowZenPrefs>(folder);
-    _ai = std::make_unique<AiSignalPrefs>(folder);
-    WorkspaceServices services;
-    services.recent = _recent.get();
-    services.zenPrefs = _zen.get();
-    services.aiSignalPrefs = _ai.get();
-    services.notifications = std::make_shared<LocalNotificationService>(
-        std::make_shared<UnavailableDesktopNotifier>(), SystemClock::instance());
-    services.tabsStore = std::make_shared<FileWorkspaceTabsStore>(folder);
-    _screen = std::make_unique<WorkspaceScreen>(_sample.controller(), false, _actions, WorkspacePresenters{},
-                                                services);
-    DvEnvironment::of(_screen.get()).setReducedMotion(true);
-    _screen->resize(1280, 800);
-    _screen->show();
-    QCoreApplication::processEvents();
+    if (watched) _screen = std::make_unique<bench::SampleScreen>(_sample.controller());
   }
 
   // One round of single-task changes, each followed by the rebuild it
@@ -95,15 +70,9 @@ class Changing {
   }
 
  private:
-  // The device files and the inbox outlive the controller that is handed
-  // them, and the controller outlives its screen.
-  QTemporaryDir _folder;
-  std::unique_ptr<RecentItems> _recent;
-  std::unique_ptr<WorkflowZenPrefs> _zen;
-  std::unique_ptr<AiSignalPrefs> _ai;
-  ExternalActions _actions;
+  // The controller outlives its screen.
   bench::SampleController _sample;
-  std::unique_ptr<WorkspaceScreen> _screen;
+  std::unique_ptr<bench::SampleScreen> _screen;
   std::size_t _round = 0;
 };
 

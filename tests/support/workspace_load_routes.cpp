@@ -401,7 +401,40 @@ void seedSampleWorkspace(LocalWorkspaceServer& server, const QString& userId, in
     entry["sprintTitle"] = Json();
     entry["status"] = kStatusNames[w % 3];
     entry["section"] = w % 2 == 0 ? "focus" : "watch";
+    if (w == 0) {
+      entry["noteText"] = "Revisar los comentarios del cliente antes del viernes.";
+      entry["noteAuthor"] = "Ana";
+      entry["noteCreatedAt"] = isoDaysAgo(1);
+    }
     server.collection(kWorkflow)[entry["id"].get<std::string>()] = entry;
+  }
+  // A document, a group and a sprint in the flow as well, in progress after the tasks.
+  if (taskCount < 5) return;
+  const struct {
+    const char* type;
+    std::string itemId;
+    QString title;
+    std::string groupId;
+  } others[] = {
+      {"document", id("doc-", 0), QStringLiteral("Documento 1"), id("group-", 0)},
+      {"group", id("group-", 1), QStringLiteral("Proyecto 2"), id("group-", 1)},
+      {"sprint", id("sprint-", 0), QStringLiteral("Sprint 1"), id("group-", 0)},
+  };
+  int w = 5;
+  for (const auto& other : others) {
+    Json entry = Json::object();
+    entry["id"] = id("workflow-", w);
+    entry["userId"] = user;
+    entry["type"] = other.type;
+    entry["itemId"] = other.itemId;
+    entry["title"] = text(other.title);
+    entry["groupId"] = other.groupId;
+    entry["groupTitle"] = Json();
+    entry["sprintTitle"] = std::string(other.type) == "sprint" ? Json("Sprint 1") : Json();
+    entry["status"] = "pending";
+    entry["section"] = "focus";
+    server.collection(kWorkflow)[entry["id"].get<std::string>()] = entry;
+    ++w;
   }
 }
 

@@ -25,6 +25,7 @@
 #include "app/models/records/workflow_item.h"
 #include "app/presentation/features/canvas/canvas_host.h"
 #include "app/presentation/features/focus/focus_board.h"
+#include "app/presentation/features/workflow/workflow_view.h"
 #include "app/presentation/workspace/workspace_presenters.h"
 
 namespace dravel {
@@ -104,7 +105,7 @@ struct FloatingSlot {
   friend bool operator==(const FloatingSlot&, const FloatingSlot&) = default;
 };
 
-class WorkspaceScreen final : public QWidget, private CanvasHost {
+class WorkspaceScreen final : public QWidget, private CanvasHost, private WorkflowViewHost {
   Q_OBJECT
 
  public:
@@ -144,7 +145,9 @@ class WorkspaceScreen final : public QWidget, private CanvasHost {
   [[nodiscard]] WorkspaceFlag& aiFabShown() { return *_aiFabShown; }
   [[nodiscard]] AiSignalsFab* aiSignalsFab() const { return _aiFab; }
   [[nodiscard]] WorkspaceFlag& scrollingDown() { return *_scrollingDown; }
-  [[nodiscard]] QSet<WorkflowRef>& workflowSelection() { return _workflowSelection; }
+  [[nodiscard]] QSet<WorkflowRef>& workflowSelection() override { return _workflowSelection; }
+  // Entries animating out after completion ("<type>:<id>"); the state controls read it too.
+  [[nodiscard]] QSet<QString>& workflowLeaving() override { return _workflowLeaving; }
   [[nodiscard]] const std::optional<QString>& calendarMode() const { return _calendarMode; }
   void setCalendarMode(std::optional<QString> mode) { _calendarMode = std::move(mode); }
   [[nodiscard]] bool quickOpenShown() const { return _quickOpenShown; }
@@ -169,10 +172,10 @@ class WorkspaceScreen final : public QWidget, private CanvasHost {
 
   // Opening tasks, documents and focus boards, and starting a new task.
   void openTask(const TaskItem& task);
-  void clickTask(const TaskItem& task, std::function<void()> onSelect = {});
+  void clickTask(const TaskItem& task, std::function<void()> onSelect = {}) override;
   void clickDocument(const TaskDocument& document);
   void openFocus(const QString& groupId, const std::optional<QString>& sprint = std::nullopt,
-                 bool resetView = false);
+                 bool resetView = false) override;
   QCoro::Task<> createTask(TaskFormPresets presets = {});
 
   // A task, group or workflow row drag runs: the animated lists hold still.
@@ -180,6 +183,8 @@ class WorkspaceScreen final : public QWidget, private CanvasHost {
   [[nodiscard]] CanvasScreenState& canvasState() override { return _canvasState; }
   // The canvas while view 0 is shown, else null.
   [[nodiscard]] CanvasView* canvas() const;
+  // The workflow view while view 1 is shown, else null.
+  [[nodiscard]] WorkflowView* workflowView() const;
   // The focus board while view 2 is shown, else null.
   [[nodiscard]] FocusBoard* focusBoard() const;
   [[nodiscard]] FocusScreenState& focusState() { return _focusState; }
@@ -286,6 +291,15 @@ class WorkspaceScreen final : public QWidget, private CanvasHost {
   void openDocument(const TaskDocument& document) override { clickDocument(document); }
   [[nodiscard]] QHash<QString, QString>& groupDocumentQuery() override { return _groupDocumentQuery; }
 
+  // What the workflow view reads and asks beyond the canvas's.
+  [[nodiscard]] WorkflowGroupFilter workflowFilter() override;
+  void setWorkflowFilter(const WorkflowGroupFilter& filter) override;
+  [[nodiscard]] bool zen() const override { return _zen; }
+  [[nodiscard]] int zenLimit() const override;
+  [[nodiscard]] double windowWidth() const override { return _width(); }
+  void openDocumentTab(const TaskDocument& document) override;
+  void showDocumentReader(const TaskDocument& document) override { _showDocument(document); }
+
   DravelController& _controller;
   const bool _demo;
   ExternalActions& _externalActions;
@@ -323,6 +337,7 @@ class WorkspaceScreen final : public QWidget, private CanvasHost {
   std::optional<QString> _workflowSprintFilter;
   QSet<WorkflowRef> _workflowSelection;
   bool _zen = false;
+  QSet<QString> _workflowLeaving;
   std::map<QString, QSet<QString>> _zenSubtasksFlippedByView;
   QSet<QString> _entityStateBusy;
 

@@ -237,6 +237,7 @@ void WorkspaceScreen::_syncPage() {
   _pages->show({fields.view, _session->viewTabUid()}, [this, view]() -> QWidget* {
     // The canvas lays itself out under the chrome.
     if (view == 0) return new CanvasView(*this);
+    if (view == 1) return new WorkflowView(*this);
     if (view == kFocusView) {
       auto* board = new FocusBoard(*this, _focusServices(), _focusState);
       board->setObjectName(QStringLiteral("workspace-page-2"));
@@ -283,6 +284,7 @@ void WorkspaceScreen::_syncPage() {
   });
   if (CanvasView* canvasView = canvas()) canvasView->sync();
   if (FocusBoard* board = focusBoard()) board->sync();
+  if (WorkflowView* workflow = workflowView()) workflow->sync();
   if (auto* calendarView = _pages->page() ? _pages->page()->findChild<CalendarScreen*>() : nullptr)
     calendarView->sync();
   if (view == kFocusView) {
@@ -382,6 +384,27 @@ void WorkspaceScreen::onNavigate(int view) {
 namespace dravel {
 
 CanvasView* WorkspaceScreen::canvas() const { return qobject_cast<CanvasView*>(_pages->page()); }
+
+WorkflowView* WorkspaceScreen::workflowView() const { return qobject_cast<WorkflowView*>(_pages->page()); }
+
+WorkflowGroupFilter WorkspaceScreen::workflowFilter() {
+  return {_session->fields().workflowGroupFilter, _workflowGroupFilterExcludes, _workflowSprintFilter};
+}
+
+void WorkspaceScreen::setWorkflowFilter(const WorkflowGroupFilter& filter) {
+  _session->fields().workflowGroupFilter = filter.groupIds;
+  _workflowGroupFilterExcludes = filter.exclude;
+  _workflowSprintFilter = filter.sprintId;
+}
+
+int WorkspaceScreen::zenLimit() const { return _zenPrefs.limit(); }
+
+void WorkspaceScreen::openDocumentTab(const TaskDocument& document) {
+  if (_desktop())
+    _session->openDocumentTab(document);
+  else
+    _showDocument(document);
+}
 
 FocusBoard* WorkspaceScreen::focusBoard() const { return qobject_cast<FocusBoard*>(_pages->page()); }
 

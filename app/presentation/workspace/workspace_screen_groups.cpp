@@ -70,8 +70,9 @@ EntityStateControl* WorkspaceScreen::_entityStateControl(
   EntityStateControlOptions options;
   options.compact = compact;
   options.onChoose = std::move(onChoose);
+  // An entry completing out of the flow keeps its state control still until it has left.
   options.busy = [self = QPointer<WorkspaceScreen>(this)](const QString& key) {
-    return self && self->_entityStateBusy.contains(key);
+    return self && (self->_entityStateBusy.contains(key) || self->_workflowLeaving.contains(key));
   };
   options.reviewActions = reviewAction();
   return new EntityStateControl(_controller, kind, id, name, std::move(options));

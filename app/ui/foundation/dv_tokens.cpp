@@ -92,6 +92,8 @@ DvPageBody::DvPageBody(QWidget* child, int maxWidth, QWidget* parent)
 }
 
 void DvPageBody::setMaxWidth(int maxWidth) {
+  // Views set it on every sync: the same width lays nothing out again.
+  if (maxWidth == _maxWidth) return;
   _maxWidth = maxWidth;
   updateGeometry();
   _child->setGeometry(childRect(width()));

@@ -93,6 +93,14 @@ void DvDialog::setIcon(DvIconRef icon) {
   update();
 }
 
+void DvDialog::setTitle(const QString& title) {
+  _title = title;
+  setAccessibleName(_title);
+  _header->title->setText(_title);
+  _header->updateGeometry();
+  _header->place();
+}
+
 void DvDialog::setTone(DvTone tone) {
   _tone = tone;
   update();

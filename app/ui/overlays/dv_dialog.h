@@ -27,6 +27,8 @@ class DvDialog final : public QWidget {
   DvDialog(QString title, QWidget* body, std::vector<QWidget*> actions = {}, QWidget* parent = nullptr);
 
   void setIcon(DvIconRef icon);
+  // A dialog rebuilt from live data may change its title.
+  void setTitle(const QString& title);
   void setTone(DvTone tone);
   // In logical pixels; the window's edges may make it narrower.
   void setDialogWidth(int width);

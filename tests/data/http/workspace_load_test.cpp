@@ -110,7 +110,7 @@ TEST_F(WorkspaceLoadTest, FullLoadGivesEveryList) {
   EXPECT_EQ(workspace.calendarItems.size(), static_cast<std::size_t>(kSampleTasks / 4));
   EXPECT_FALSE(workspace.calendarTruncated);
   EXPECT_EQ(workspace.columns.size(), 3u);
-  ASSERT_EQ(workspace.workflowItems.size(), 5u);
+  ASSERT_EQ(workspace.workflowItems.size(), 8u);
   EXPECT_EQ(workspace.workflowItems[0].section, WorkflowSection::focus);
   EXPECT_EQ(workspace.workflowItems[1].section, WorkflowSection::watch);
   expectNoPartErrors(workspace);
@@ -321,10 +321,11 @@ TEST_F(WorkspaceLoadTest, SummaryWithoutSectionsTakesThemFromTheFullList) {
   test::setWorkflowSummarySections(server, false);
   const Workspace workspace = load();
   EXPECT_EQ(requestCount("/api/workflow"), 1);
-  ASSERT_EQ(workspace.workflowItems.size(), 5u);
+  ASSERT_EQ(workspace.workflowItems.size(), 8u);
   for (std::size_t i = 0; i < workspace.workflowItems.size(); ++i) {
+    // The tasks alternate; the document, group and sprint after them are in progress.
     EXPECT_EQ(workspace.workflowItems[i].section,
-              i % 2 == 0 ? WorkflowSection::focus : WorkflowSection::watch)
+              i % 2 == 0 || i >= 5 ? WorkflowSection::focus : WorkflowSection::watch)
         << i;
   }
   EXPECT_FALSE(workspace.workflowError);
@@ -335,7 +336,7 @@ TEST_F(WorkspaceLoadTest, FailingFullListKeepsTheSummaryRows) {
   server.fail("GET", QStringLiteral("/api/workflow"),
               answering(HttpAnswer::error(500, QStringLiteral("Fallo"))));
   const Workspace workspace = load();
-  ASSERT_EQ(workspace.workflowItems.size(), 5u);
+  ASSERT_EQ(workspace.workflowItems.size(), 8u);
   for (const WorkflowItem& item : workspace.workflowItems) EXPECT_EQ(item.section, WorkflowSection::focus);
   EXPECT_FALSE(workspace.workflowError);
 }

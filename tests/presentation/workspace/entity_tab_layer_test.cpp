@@ -11,6 +11,7 @@
 #include <QPointer>
 #include <QTest>
 
+#include "app/presentation/features/documents/document_reader.h"
 #include "app/ui/controls/dv_button.h"
 #include "app/ui/controls/dv_label.h"
 #include "app/ui/foundation/dv_environment.h"
@@ -240,6 +241,33 @@ TEST_F(EntityTabLayerTest, AGuardTheViewInstalledRefusesTheCloseWithTheToastText
   given->close();
   EXPECT_FALSE(session->tabs().byUid(uid));
   EXPECT_EQ(refusals.size(), 2);
+}
+
+TEST_F(EntityTabLayerTest, ADocumentReaderWithUnpersistedContentHoldsItsTab) {
+  // The reader as the document tab's view, with a stand-in for the live editor.
+  std::function<void(bool)> report;
+  presenters.contentEditors.documentEditor = [&](DravelController&, const ContentEditorFields& fields, QWidget*) {
+    report = fields.onUnpersistedChanged;
+    return new QWidget;
+  };
+  presenters.documentTabView = [this](const TaskDocument& document, const EntityTabContext& context) -> QWidget* {
+    return documentReaderTabView(*controller, document, context, presenters);
+  };
+  makeLayer();
+  session->openDocumentTab(document(1));
+  const int uid = activeUid();
+  sync();
+  auto* reader = layer->entryFor(uid)->findChild<DocumentReader*>();
+  ASSERT_TRUE(reader);
+  reader->toggleContent();
+  ASSERT_TRUE(report);
+  report(true);
+  session->requestCloseTab(uid);
+  EXPECT_EQ(refusals, QStringList{QString::fromUtf8(WorkspaceTabSession::kCloseRefused)});
+  EXPECT_TRUE(session->tabs().byUid(uid));
+  report(false);
+  session->requestCloseTab(uid);
+  EXPECT_FALSE(session->tabs().byUid(uid));
 }
 
 }  // namespace

@@ -10,6 +10,7 @@
 #include <cmath>
 
 #include "app/presentation/entity_open.h"
+#include "app/presentation/features/documents/document_forms.h"
 #include "app/presentation/features/documents/document_tile.h"
 #include "app/presentation/features/notes/notes_panel.h"
 #include "app/presentation/features/task_menu/task_context_menu.h"
@@ -131,6 +132,9 @@ DocumentsScreen::DocumentsScreen(DravelController& controller, DocumentHandler o
                                  DocumentHandler onOpenInTab, QWidget* parent)
     : QWidget(parent), _controller(controller), _onOpen(std::move(onOpen)), _onOpenInTab(std::move(onOpenInTab)) {
   setObjectName(QStringLiteral("documents-screen"));
+  _openFormFn = [&controller](QWidget* context, TaskDocument document) {
+    return showDocumentMetadataForm(context, controller, std::move(document));
+  };
   _build();
   _scheduler = new SyncScheduler(this, [this] { _sync(); });
   connect(&controller, &DravelController::changed, this, [this] {

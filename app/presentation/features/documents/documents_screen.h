@@ -98,7 +98,8 @@ class DocumentsScreen final : public QWidget {
   QCoro::Task<> openTagFilter();
   QCoro::Task<> showActionsAt(TaskDocument document, std::optional<QPoint> globalPosition);
 
-  // The share dialog and the metadata form, when the host has them.
+  // The share dialog, when the host has one; the metadata form (the view's own
+  // unless replaced; none leaves "Editar metadatos" out).
   void setShowShare(std::function<void(QWidget*, const TaskDocument&)> show) { _showShare = std::move(show); }
   void setOpenForm(std::function<QCoro::Task<>(QWidget*, TaskDocument)> open) { _openFormFn = std::move(open); }
 

@@ -140,9 +140,20 @@ QString PaperModal::overlineText() const {
   return _fields.kind + QString::fromUtf8(kMetaSeparator) + _fields.meta;
 }
 
+void PaperModal::setMeta(const QString& meta) {
+  if (meta == _fields.meta) return;
+  _fields.meta = meta;
+  _overline->setText(overlineText());
+}
+
 int PaperModal::contentHeight(int width) const {
   const QLayout* column = _frame->layout();
-  const int chrome = column->itemAt(0)->layout()->heightForWidth(width) + 1;
+  const QLayout* header = column->itemAt(0)->layout();
+  // A title view may answer no (or too small a) height for width; the header
+  // never gets less than it asks for.
+  const int chrome = std::max(header->hasHeightForWidth() ? header->heightForWidth(width) : 0,
+                              header->sizeHint().height()) +
+                     1;
   // Measured as if the scroll bar showed, so that showing it never makes
   // the content taller than the card just made room for.
   const int inner = width - _scroll->verticalScrollBar()->sizeHint().width();

@@ -46,6 +46,8 @@ class PaperModal final : public QWidget {
 
   [[nodiscard]] bool fullPage() const { return _fields.fullPage; }
   [[nodiscard]] QString overlineText() const;
+  // The text after the overline word, for a frame that outlives its first values.
+  void setMeta(const QString& meta);
   // The frame's rectangle inside this widget (the card, or the centred page column).
   [[nodiscard]] QRect frameRect() const;
   [[nodiscard]] QSize sizeHint() const override;

@@ -13,6 +13,7 @@
 #include "app/data/http/url_safe_token.h"
 #include "app/presentation/display_values.h"
 #include "app/presentation/features/inline_fields/inline_autosave_field.h"
+#include "app/presentation/keyed_slot.h"
 #include "app/presentation/features/paper/paper_modal.h"
 #include "app/presentation/features/paper/paper_rows.h"
 #include "app/presentation/features/rich_content/rich_content_view.h"
@@ -45,6 +46,8 @@
 #include "app/ui/overlays/dv_overlay.h"
 
 namespace dravel {
+
+using Slot = KeyedSlot;
 
 namespace {
 
@@ -92,41 +95,6 @@ QWidget* readOnlyText(const QString& text) {
   });
   return label;
 }
-
-// A holder of one child that is remade only when its key changes.
-class Slot final : public QWidget {
- public:
-  explicit Slot(QWidget* parent = nullptr) : QWidget(parent) {
-    auto* fill = new QVBoxLayout(this);
-    fill->setContentsMargins(0, 0, 0, 0);
-    fill->setSpacing(0);
-  }
-  template <typename Make>
-  QWidget* put(const QString& key, Make make) {
-    if (_child && key == _key) return _child;
-    if (_child) {
-      _child->hide();
-      _child->deleteLater();
-    }
-    _key = key;
-    _child = make();
-    if (_child) layout()->addWidget(_child);
-    return _child;
-  }
-  void clear() {
-    if (_child) {
-      _child->hide();
-      _child->deleteLater();
-    }
-    _child = nullptr;
-    _key.clear();
-  }
-  [[nodiscard]] QWidget* child() const { return _child; }
-
- private:
-  QString _key;
-  QPointer<QWidget> _child;
-};
 
 QCoro::Task<> dropResult(QCoro::Task<bool> task) { co_await std::move(task); }
 

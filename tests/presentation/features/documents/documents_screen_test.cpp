@@ -157,7 +157,7 @@ TEST_F(DocumentsScreenTest, TheActionMenuForEachKindOfDocument) {
   setDocuments(documents);
   EXPECT_EQ(actionLabels(QStringLiteral("d0")),
             (QStringList{"Abrir documento", "Abrir en pestaña", "|", "Marcar como favorito", "Agregar al flujo",
-                         "Silenciar alerta de flujo", "Eliminar"}))
+                         "Silenciar alerta de flujo", "|", "Editar metadatos", "Eliminar"}))
       << "the kit's menu sets a danger entry apart itself";
   EXPECT_FALSE(actionLabels(QStringLiteral("d1")).contains(QStringLiteral("Marcar como favorito")));
   EXPECT_FALSE(tile(QStringLiteral("d1"))->findChild<QWidget*>(QStringLiteral("document-favorite")));
@@ -165,6 +165,7 @@ TEST_F(DocumentsScreenTest, TheActionMenuForEachKindOfDocument) {
   const QStringList readOnly = actionLabels(QStringLiteral("d2"));
   EXPECT_FALSE(readOnly.contains(QStringLiteral("Eliminar")));
   EXPECT_FALSE(readOnly.contains(QStringLiteral("Silenciar alerta de flujo")));
+  EXPECT_FALSE(readOnly.contains(QStringLiteral("Editar metadatos")));
   EXPECT_EQ(screen->actions(documents[0])[1].shortcut, QStringLiteral("Ctrl+Shift+clic"));
 
   // Without the tab handler the entry is left out.

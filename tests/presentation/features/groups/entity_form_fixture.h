@@ -22,50 +22,9 @@
 #include "app/ui/foundation/dv_motion.h"
 #include "app/ui/overlays/dv_overlay.h"
 #include "tests/state/controller/controller_fixture.h"
+#include "tests/state/controller/draft_store.h"
 
 namespace dravel::test {
-
-inline constexpr auto kDraftsRecord = "entity-form-drafts";
-
-// Fails or holds what touches the drafts record; the rest passes through.
-class DraftStore final : public WorkspaceStore {
- public:
-  explicit DraftStore(std::shared_ptr<WorkspaceStore> inner) : _inner(std::move(inner)) {}
-  QCoro::Task<std::optional<Json>> read(WorkspaceScope scope, QString record) override {
-    auto inner = _inner;
-    if (record == QLatin1String(kDraftsRecord) && failReads)
-      throw StoreError(QStringLiteral("lectura fallida"));
-    co_return co_await inner->read(std::move(scope), std::move(record));
-  }
-  QCoro::Task<> writeAtomic(WorkspaceScope scope, QString record, Json map) override {
-    auto inner = _inner;
-    const bool drafts = record == QLatin1String(kDraftsRecord);
-    if (drafts && holdWrites) {
-      auto gate = std::make_shared<bool>(false);
-      held.push_back(gate);
-      while (!*gate) co_await QCoro::sleepFor(std::chrono::milliseconds(1));
-    }
-    if (drafts && failWrites) throw StoreError(QStringLiteral("disco lleno"));
-    if (drafts) written.push_back(map);
-    co_await inner->writeAtomic(std::move(scope), std::move(record), std::move(map));
-  }
-  // Lets the oldest held write go on.
-  void releaseOne() {
-    if (held.empty()) return;
-    *held.front() = true;
-    held.pop_front();
-  }
-
-  bool failReads = false;
-  bool failWrites = false;
-  bool holdWrites = false;
-  std::deque<std::shared_ptr<bool>> held;
-  // The drafts maps written, in order.
-  std::vector<Json> written;
-
- private:
-  std::shared_ptr<WorkspaceStore> _inner;
-};
 
 class EntityFormFixture : public ControllerFixture {
  public:

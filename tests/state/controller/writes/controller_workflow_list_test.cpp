@@ -27,16 +27,18 @@ class WorkflowListTest : public ControllerFixture {
     return controller;
   }
 
-  // "n" for task-n, in list order.
+  // "n" for task-n, in list order; the sample's document, group and sprint entries are left out.
   [[nodiscard]] QStringList shown(const DravelController& controller) const {
     QStringList names;
-    for (const auto& item : controller.workflowItems) names << label(item.id);
+    for (const auto& item : controller.workflowItems)
+      if (item.workflowType == QLatin1String(kWorkflowTypeTask)) names << label(item.id);
     return names;
   }
   [[nodiscard]] QStringList onServer() {
     QStringList names;
     for (const auto& [id, row] : server.collection(QStringLiteral("workflow")).items())
-      if (json::stringIfString(row, "userId") == userId) names << label(*json::stringIfString(row, "itemId"));
+      if (json::stringIfString(row, "userId") == userId && json::stringIfString(row, "type") == QStringLiteral("task"))
+        names << label(*json::stringIfString(row, "itemId"));
     return names;
   }
   [[nodiscard]] QString label(const QString& id) const {
@@ -44,7 +46,8 @@ class WorkflowListTest : public ControllerFixture {
   }
   [[nodiscard]] QStringList shownSections(const DravelController& controller) const {
     QStringList names;
-    for (const auto& item : controller.workflowItems) names << workflowSectionName(item.section);
+    for (const auto& item : controller.workflowItems)
+      if (item.workflowType == QLatin1String(kWorkflowTypeTask)) names << workflowSectionName(item.section);
     return names;
   }
   // Puts the entry back on the server as a lagging copy of the list would.

@@ -1,0 +1,979 @@
+#include "app/presentation/features/workflow/workflow_view.h"
+
+#include <QGraphicsEffect>
+#include <QRegularExpression>
+#include <QScrollBar>
+#include <QTimer>
+#include <QHBoxLayout>
+#include <QKeyEvent>
+#include <QPainter>
+#include <QScrollArea>
+#include <QVBoxLayout>
+
+#include "app/platform/diagnostics.h"
+#include "app/presentation/common_views.h"
+#include "app/presentation/features/workflow/zen_anchored_row.h"
+#include "app/ui/ai/dv_ai_signal.h"
+#include "app/ui/ai/dv_ai_signal_views.h"
+#include "app/ui/ai/dv_ai_text.h"
+#include "app/ui/controls/dv_flow_layout.h"
+#include "app/presentation/entity_open.h"
+#include "app/presentation/features/workflow/workflow_drag.h"
+#include "app/presentation/workspace/zen_chrome.h"
+#include "app/state/controller/dravel_controller.h"
+#include "app/ui/controls/dv_button.h"
+#include "app/ui/controls/dv_label.h"
+#include "app/ui/controls/dv_lazy_column.h"
+#include "app/ui/controls/dv_scroll_bar.h"
+#include "app/ui/controls/dv_surface.h"
+#include "app/ui/controls/dv_zoom_dock.h"
+#include "app/ui/foundation/dv_icon.h"
+#include "app/ui/foundation/dv_palette.h"
+#include "app/ui/foundation/dv_tokens.h"
+#include "app/ui/overlays/dv_dialog.h"
+#include "app/ui/overlays/dv_overlay.h"
+#include "app/ui/overlays/dv_toast.h"
+
+namespace dravel {
+
+namespace {
+
+constexpr char kEmptyText[] = "No hay elementos en tu flujo de trabajo.";
+constexpr QRgb kNoticeColor = 0xFFC98A1B;
+constexpr int kHeaderNarrow = 44;
+constexpr int kHeaderWide = 32;
+constexpr int kBodyGap = 8;
+constexpr int kInfoWidth = 420;
+constexpr int kSelectionGap = 16;
+
+QString sectionValue(WorkflowSection section) { return workflowSectionName(section); }
+
+// Takes presses so they do not reach the header around it.
+class TapSink final : public QWidget {
+ public:
+  using QWidget::QWidget;
+
+ protected:
+  void mousePressEvent(QMouseEvent* event) override { event->accept(); }
+  void mouseReleaseEvent(QMouseEvent* event) override { event->accept(); }
+  void mouseDoubleClickEvent(QMouseEvent* event) override { event->accept(); }
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const DravelPalette& palette = DravelPalette::of(this);
+    painter.setPen(QPen(palette.border, 1));
+    painter.setBrush(palette.surface);
+    painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), height() / 2.0, height() / 2.0);
+  }
+};
+
+// The numbered timeline left of a wide card.
+class Timeline final : public QWidget {
+ public:
+  Timeline(int index, WorkflowTimeline line) : _index(index), _line(line) { setFixedWidth(24); }
+  [[nodiscard]] const WorkflowTimeline& line() const { return _line; }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const DravelPalette& palette = DravelPalette::of(this);
+    if (_line.line) {
+      const double bottom = _line.lineLength ? _line.lineTop + *_line.lineLength : height();
+      painter.fillRect(QRectF(11.5, _line.lineTop, 1, bottom - _line.lineTop), palette.border);
+    }
+    painter.setPen(QPen(palette.border, 1));
+    painter.setBrush(palette.surface);
+    painter.drawEllipse(QRectF(2.5, 12.5, 19, 19));
+    painter.setPen(palette.textMuted);
+    painter.setFont(DvText::caption(palette.textMuted, 500).fontFor(this));
+    painter.drawText(QRectF(2, 12, 20, 20), Qt::AlignCenter, QString::number(_index + 1));
+  }
+
+ private:
+  int _index;
+  WorkflowTimeline _line;
+};
+
+// The card's face: the surface or, selected, the soft accent in an accent outline.
+class CardSurface final : public DvPressable {
+ public:
+  explicit CardSurface(bool selected) : _selected(selected) {}
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    const DravelPalette& palette = DravelPalette::of(this);
+    const QRectF box = QRectF(rect()).adjusted(1, 1, -1, -2);
+    const bool dark = palette.bg.lightnessF() < 0.5;
+    painter.setPen(Qt::NoPen);
+    painter.setBrush(QColor(0, 0, 0, dark ? 60 : 14));
+    painter.drawRoundedRect(box.translated(0, 1.5), 12, 12);
+    painter.setPen(QPen(_selected ? palette.accent : palette.border, 1));
+    QColor fill = _selected ? palette.accentSoft() : palette.surface;
+    if (!_selected && state().hovered) fill = dvMix(palette.surface, palette.surfaceHover, 0.5);
+    painter.setBrush(fill);
+    painter.drawRoundedRect(box, 12, 12);
+  }
+
+ private:
+  bool _selected;
+};
+
+// While the page scrolls, a card paints from the picture it had when the
+// scrolling began, so a step moves pictures instead of painting every label
+// again; once the page rests, cards paint themselves (and animate) again.
+class RepaintBoundary final : public QGraphicsEffect {
+ public:
+  RepaintBoundary(std::shared_ptr<const bool> scrolling, QObject* parent)
+      : QGraphicsEffect(parent), _scrolling(std::move(scrolling)) {}
+  void drop() { _picture = QPixmap(); }
+
+ protected:
+  void draw(QPainter* painter) override {
+    if (!*_scrolling) {
+      _picture = QPixmap();
+      drawSource(painter);
+      return;
+    }
+    if (_picture.isNull()) _picture = sourcePixmap(Qt::LogicalCoordinates, &_offset, QGraphicsEffect::NoPad);
+    painter->drawPixmap(_offset, _picture);
+  }
+  void sourceChanged(ChangeFlags) override { _picture = QPixmap(); }
+
+ private:
+  std::shared_ptr<const bool> _scrolling;
+  QPixmap _picture;
+  QPoint _offset;
+};
+
+}  // namespace
+
+// One section: its block, header, count, hint and the lazy column of its cards.
+struct WorkflowView::Section {
+  QWidget* block = nullptr;
+  WorkflowSectionHeader* header = nullptr;
+  DravelIcon* chevron = nullptr;
+  DvLabel* count = nullptr;
+  DvLabel* hint = nullptr;
+  QWidget* pillSlot = nullptr;
+  QWidget* pill = nullptr;
+  DvLazyColumn* table = nullptr;
+  std::vector<const WorkflowItem*>* entries = nullptr;
+};
+
+WorkflowView::WorkflowView(WorkflowViewHost& host, QWidget* parent)
+    : QWidget(parent), _host(host), _controller(host.controller()) {
+  setObjectName(QStringLiteral("workspace-page-1"));
+  setFocusPolicy(Qt::StrongFocus);
+  auto* outer = new QVBoxLayout(this);
+  outer->setContentsMargins(0, 0, 0, 0);
+  _scroll = dvPageScrollArea(this, QStringLiteral("workflow-scroll"));
+  outer->addWidget(_scroll);
+  _rest.setSingleShot(true);
+  _rest.setInterval(kRestMs);
+  connect(_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
+    *_scrolling = true;
+    _rest.start();
+  });
+  connect(&_rest, &QTimer::timeout, this, [this] {
+    *_scrolling = false;
+    for (QWidget* holder : _scroll->widget()->findChildren<QWidget*>(QRegularExpression(QStringLiteral("^wf-"))))
+      if (auto* boundary = dynamic_cast<RepaintBoundary*>(holder->graphicsEffect())) boundary->drop();
+    _scroll->viewport()->update();
+  });
+
+  auto* column = new QWidget;
+  auto* layout = new QVBoxLayout(column);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  _topSpace = new QWidget;
+  _topSpace->setFixedHeight(0);
+  layout->addWidget(_topSpace);
+
+  auto* headerColumn = new QWidget;
+  auto* headerLayout = new QVBoxLayout(headerColumn);
+  headerLayout->setContentsMargins(0, 0, 0, 12);
+  headerLayout->setSpacing(6);
+  _header = new DvPageHeader(QStringLiteral("Flujo de Trabajo"));
+  _header->setObjectName(QStringLiteral("workflow-page-header"));
+  _header->setEyebrow(QStringLiteral("Orden de trabajo"));
+  _header->setIcon(DvIconRef("workflow"));
+  // Clearing the flow is a change of the flow: it waits for the next step.
+  _clear = new DvButton(QStringLiteral("Limpiar flujo"), {}, DvButtonVariant::secondary, DvButtonSize::sm);
+  _clear->setIcon(DvIconRef("trash-2"));
+  _clear->setObjectName(QStringLiteral("workflow-clear"));
+  _header->setActions({_clear});
+  auto* toolbar = new QWidget;
+  toolbar->setObjectName(QStringLiteral("workflow-toolbar"));
+  auto* toolbarLayout = new QHBoxLayout(toolbar);
+  toolbarLayout->setContentsMargins(0, 0, 0, 0);
+  toolbarLayout->setSpacing(8);
+  _header->setBottom(toolbar);
+  headerLayout->addWidget(_header);
+  auto* notice = new DvLabel(QString::fromUtf8(kWorkflowDocumentsNotice), DvTextRole::small);
+  notice->setColor(QColor::fromRgba(kNoticeColor));
+  notice->setMaxLines(0);
+  notice->setObjectName(QStringLiteral("workflow-documents-notice"));
+  _notice = notice;
+  headerLayout->addWidget(_notice);
+  _chrome = new ZenChrome(false, true, QPointF(0, -0.1), headerColumn);
+  _chrome->setObjectName(QStringLiteral("workflow-chrome"));
+  layout->addWidget(_chrome);
+
+  auto* review = new DvButton(QStringLiteral("Revisar cambio pendiente del flujo"), {}, DvButtonVariant::ghost,
+                              DvButtonSize::sm);
+  review->setObjectName(QStringLiteral("workflow-review"));
+  _review = review;
+  layout->addWidget(_review, 0, Qt::AlignLeft);
+
+  _errorRow = new QWidget;
+  _errorRow->setObjectName(QStringLiteral("workflow-error-row"));
+  auto* errorLayout = new QHBoxLayout(_errorRow);
+  errorLayout->setContentsMargins(0, 0, 0, 8);
+  auto* errorText = new DvLabel({}, DvTextRole::small);
+  errorText->setColor(QColor::fromRgba(kNoticeColor));
+  errorText->setObjectName(QStringLiteral("workflow-error-text"));
+  errorLayout->addWidget(errorText, 1);
+  auto* retry = new DvButton(QStringLiteral("Reintentar"), [this] { startCaught(_controller.refresh(), "workflow retry"); },
+                             DvButtonVariant::ghost, DvButtonSize::sm);
+  errorLayout->addWidget(retry);
+  layout->addWidget(_errorRow);
+
+  auto* content = new QWidget;
+  _contentLayout = new QVBoxLayout(content);
+  _contentLayout->setContentsMargins(0, 0, 0, 0);
+  _contentLayout->setSpacing(0);
+  layout->addWidget(content);
+  layout->addStretch(1);
+
+  _page = new DvPageBody(column, kCardsMaxWidth);
+  _scroll->setWidget(_page);
+  // The scroll area fills what it holds; the page shows the screen's own background.
+  _page->setAutoFillBackground(false);
+
+  _selectionBar = new QWidget(this);
+  _selectionBar->setObjectName(QStringLiteral("workflow-selection-bar"));
+  _selectionBar->hide();
+  _selectionBar->installEventFilter(this);
+
+  connect(&_top, &DvAnimation::valueChanged, this,
+          [this](double value) { _topSpace->setFixedHeight(static_cast<int>(std::lround(value))); });
+}
+
+WorkflowView::~WorkflowView() = default;
+
+bool WorkflowView::_enabled() const { return workflowEnabled(_controller); }
+
+WorkflowCellContext WorkflowView::_cells() const {
+  return {_controller, DravelPalette::of(this), _host.windowWidth(), _host.today(), _host.notes()};
+}
+
+void WorkflowView::sync() {
+  if (_syncing) return;
+  _syncing = true;
+  _made = 0;
+  WorkflowBuildInput input;
+  input.filter = _host.workflowFilter();
+  input.selection = _host.workflowSelection();
+  input.zen = _host.zen();
+  input.zenPrefsLimit = _host.zenLimit();
+  _build = buildWorkflow(_controller, std::move(input));
+  // The pruned state goes back to the screen without a notification of its own.
+  _host.setWorkflowFilter(_build.filter);
+  _host.workflowSelection() = _build.selection;
+
+  const bool loadError = _controller.workflowError.has_value();
+  const bool watchCollapsed = _controller.workflowCollapsedSections.contains(QLatin1String(kWorkflowSectionWatch));
+  const WorkflowBody body = workflowBody(_build, loadError, _controller.workflowItems.empty(), watchCollapsed);
+  _page->setMaxWidth(_controller.workflowLayout == QLatin1String("cards") ? kCardsMaxWidth : kListMaxWidth);
+  const QMargins padding = DvPageBody::padding(this, 0, static_cast<int>(_host.bottomReserve()));
+  _page->setContentsMargins(padding);
+  _top.animateTo(_host.zen() ? kZenTop : _host.topInset(), DvMotion::d(this, kTopMs), QEasingCurve::InOutQuad);
+  _topSpace->setFixedHeight(static_cast<int>(std::lround(_top.value())));
+  _chrome->setChromeHidden(_host.zen());
+  _syncHeader();
+  _syncNotices(body);
+  _syncContent(body);
+  _syncSelectionBar();
+  _seenFlow = _controller.workflowItems;
+  _seenTasks = _controller.tasks;
+  _seenGroups = _controller.groups;
+  _seenDocuments = _controller.documents;
+  _seenTags = _controller.tags;
+  _syncing = false;
+}
+
+void WorkflowView::_syncHeader() {
+  _header->setSubtitle(workflowCountText(_build.count));
+  _clear->setEnabled(false);
+  // Below 640 the button also names itself in a tooltip.
+  const bool tip = _host.windowWidth() < kWideCard;
+  if (tip != !_clear->toolTip().isEmpty()) {
+    if (tip && !_clearTip) {
+      workflowKitTooltip(_clear, QStringLiteral("Limpiar flujo"));
+      _clearTip = true;
+    }
+    _clear->setToolTip(tip ? QStringLiteral("Limpiar flujo") : QString());
+  }
+  _notice->setVisible(_build.documentsHidden);
+}
+
+void WorkflowView::_syncNotices(const WorkflowBody& body) {
+  bool reviewShown = false;
+  for (const PendingOperation& op : _controller.uncertainActions())
+    reviewShown = reviewShown || op.resourceId == QLatin1String("workflow");
+  auto* review = static_cast<DvButton*>(_review);
+  // Only while shown: each sync would otherwise repaint the button for nothing.
+  if (reviewShown) review->setOnPressed(_host.reviewAction());
+  review->setVisible(reviewShown);
+  _errorRow->setVisible(body.errorRow);
+  if (body.errorRow)
+    _errorRow->findChild<DvLabel*>(QStringLiteral("workflow-error-text"))->setText(*_controller.workflowError);
+}
+
+void WorkflowView::_syncContent(const WorkflowBody& body) {
+  QString key;
+  switch (body.kind) {
+    case WorkflowContentKind::error:
+      key = QStringLiteral("error");
+      break;
+    case WorkflowContentKind::empty:
+      key = QStringLiteral("empty");
+      break;
+    case WorkflowContentKind::table:
+      key = QStringLiteral("table");
+      break;
+    case WorkflowContentKind::sections:
+      key = QStringLiteral("sections");
+      break;
+  }
+  if (key != _contentKey) {
+    _contentKey = key;
+    // Out of the tree at once (a search by key must not find it), deleted once control is back.
+    if (_contentState) {
+      _contentState->hide();
+      _contentState->setParent(nullptr);
+      _contentState->deleteLater();
+    }
+    _contentState = nullptr;
+    _watch.reset();
+    _focus.reset();
+    _tables.clear();
+    _table = nullptr;
+    _gap = nullptr;
+    auto* state = new QWidget;
+    auto* layout = new QVBoxLayout(state);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(0);
+    if (body.kind == WorkflowContentKind::error) {
+      layout->addWidget(new ErrorView(QStringLiteral("workflow-error"), _controller.workflowError,
+                                      [this] { startCaught(_controller.refresh(), "workflow retry"); }));
+    } else if (body.kind == WorkflowContentKind::empty) {
+      auto* empty = new EmptyView(DvIconRef("workflow"), QString(), QString::fromUtf8(kEmptyText));
+      empty->setObjectName(QStringLiteral("workflow-empty"));
+      layout->addWidget(empty);
+    } else if (body.kind == WorkflowContentKind::table) {
+      _table = new DvLazyColumn([this](int i) { return _card(i, *_focusShown[i], _focusShown); },
+                                [this](QWidget* card, int i) { static_cast<void>(card), static_cast<void>(i); });
+      _table->setSpacing(0);
+      layout->addWidget(_table);
+    } else {
+      _watch = std::make_unique<Section>();
+      _focus = std::make_unique<Section>();
+      _watch->entries = &_watchShown;
+      _focus->entries = &_focusShown;
+      for (Section* s : {_watch.get(), _focus.get()}) {
+        s->block = new QWidget;
+        layout->addWidget(s->block);
+        if (s == _watch.get()) {
+          _gap = new QWidget;
+          layout->addWidget(_gap);
+        }
+      }
+    }
+    _contentState = state;
+    _contentLayout->addWidget(state);
+  }
+  if (body.kind == WorkflowContentKind::error) {
+    if (auto* error = _contentState->findChild<ErrorView*>()) error->setMessage(_controller.workflowError);
+  }
+  if (body.kind == WorkflowContentKind::table) {
+    _focusShown = _build.focus;
+    _syncTable(_table, _focusShown);
+  }
+  if (body.kind == WorkflowContentKind::sections) {
+    _watchShown = _build.watch;
+    _focusShown = _build.focus;
+    _syncSection(*_watch, WorkflowSection::watch, _watchShown, static_cast<int>(_watchShown.size()), false,
+                 body.watchBlock);
+    _gap->setFixedHeight(body.gap);
+    _gap->setVisible(body.gap > 0);
+    _syncSection(*_focus, WorkflowSection::focus, _focusShown, _build.focusTotal, body.emptyWatchPill,
+                 body.focusBlock);
+  }
+}
+
+void WorkflowView::_syncSection(Section& s, WorkflowSection which, const std::vector<const WorkflowItem*>& entries,
+                                int total, bool emptyWatchPill, bool shown) {
+  s.block->setVisible(shown);
+  const QString value = sectionValue(which);
+  s.block->setObjectName(QStringLiteral("workflow-section-") + value);
+  if (!shown) return;
+  const int count = static_cast<int>(entries.size());
+  const bool collapsed = _controller.workflowCollapsedSections.contains(value);
+  const bool empty = entries.empty();
+  const QString label = workflowSectionLabel(which, count, total);
+  if (!s.header) {
+    auto* layout = new QVBoxLayout(s.block);
+    layout->setContentsMargins(0, 0, 0, 0);
+    layout->setSpacing(kBodyGap);
+    const auto toggle = [this, value] {
+      const bool now = _controller.workflowCollapsedSections.contains(value);
+      _controller.setWorkflowSectionCollapsed(value, !now);
+    };
+    // Moving entries between sections is a change of the flow: the next step wires the drop.
+    s.header = new WorkflowSectionHeader(
+        collapsed, false, label, toggle, [](const WorkflowRef&) {},
+        [](QPainter& p, const QRect& box, bool hovered, bool, bool dragOver) {
+          p.setRenderHint(QPainter::Antialiasing);
+          const DravelPalette& palette = DravelPalette::of(static_cast<QWidget*>(p.device()));
+          QColor fill = Qt::transparent;
+          if (hovered) fill = palette.surfaceHover;
+          if (dragOver) fill = palette.accentSoft();
+          p.setPen(dragOver ? QPen(palette.accent, 1) : Qt::NoPen);
+          p.setBrush(fill);
+          p.drawRoundedRect(QRectF(box).adjusted(0.5, 0.5, -0.5, -0.5), 8, 8);
+        });
+    auto* row = new QHBoxLayout(s.header->button());
+    row->setContentsMargins(8, 0, 8, 0);
+    row->setSpacing(8);
+    s.chevron = new DravelIcon(QStringLiteral("chevron-down"), 16);
+    row->addWidget(s.chevron);
+    if (which == WorkflowSection::watch) row->addWidget(new DravelIcon(QStringLiteral("eye"), 16));
+    auto* title = new DvLabel(workflowSectionTitle(which), DvTextRole::title);
+    row->addWidget(title);
+    s.count = new DvLabel({}, DvTextRole::caption, DvColorRole::textMuted);
+    s.count->setObjectName(QStringLiteral("workflow-section-count-") + value);
+    row->addWidget(s.count);
+    s.hint = new DvLabel({}, DvTextRole::caption, DvColorRole::textFaint);
+    row->addWidget(s.hint, 1);
+    s.pillSlot = new QWidget;
+    auto* pillLayout = new QHBoxLayout(s.pillSlot);
+    pillLayout->setContentsMargins(0, 0, 0, 0);
+    row->addWidget(s.pillSlot);
+    for (QWidget* w : {static_cast<QWidget*>(s.chevron), static_cast<QWidget*>(title),
+                       static_cast<QWidget*>(s.count), static_cast<QWidget*>(s.hint)})
+      w->setAttribute(Qt::WA_TransparentForMouseEvents);
+    layout->addWidget(s.header);
+    auto** entriesOf = &s.entries;
+    s.table = new DvLazyColumn([this, entriesOf](int i) { return _card(i, *(**entriesOf)[i], **entriesOf); },
+                               [](QWidget*, int) {});
+    s.table->setSpacing(0);
+    layout->addWidget(s.table);
+  }
+  if (s.header->collapsed() != collapsed) s.header->setCollapsed(collapsed);
+  s.header->setObjectName(empty ? QStringLiteral("workflow-empty-") + value
+                                : QStringLiteral("workflow-section-header-") + value);
+  s.header->setAccessibleName(label);
+  s.header->button()->setSemanticLabel(label);
+  s.header->setMinimumHeight(_host.windowWidth() < kWideCard ? kHeaderNarrow : kHeaderWide);
+  s.header->setMaximumHeight(s.header->minimumHeight());
+  const QString chevron = collapsed ? QStringLiteral("chevron-right") : QStringLiteral("chevron-down");
+  if (s.chevron->name() != chevron) s.chevron->setName(chevron);
+  s.count->setText(workflowSectionCount(count, total));
+  const QString hint = workflowSectionHint(which, empty, collapsed, _host.windowWidth());
+  s.hint->setText(hint);
+  const bool pill = hint.isEmpty() && emptyWatchPill;
+  if (pill && !s.pill) {
+    s.pill = _watchPill();
+    s.pillSlot->layout()->addWidget(s.pill);
+  } else if (!pill && s.pill) {
+    s.pill->deleteLater();
+    s.pill = nullptr;
+  }
+  s.table->setVisible(!collapsed && !empty);
+  _syncTable(s.table, entries);
+}
+
+void WorkflowView::_syncTable(DvLazyColumn* column, const std::vector<const WorkflowItem*>& entries) {
+  Table& table = _tables[column];
+  const QString group = _host.windowWidth() >= kWideCard ? QStringLiteral("wide") : QStringLiteral("narrow");
+  // What every card of this sync shares, read once.
+  CardInputs shared;
+  shared.count = static_cast<int>(entries.size());
+  shared.zen = _host.zen();
+  shared.wide = _host.windowWidth() >= kWideCard;
+  shared.enabled = _enabled();
+  shared.background = DravelPalette::of(this).bg.rgba();
+  shared.groups = &_controller.groups.rows();
+  shared.documents = &_controller.documents.rows();
+  shared.tags = &_controller.tags.rows();
+  shared.notes = static_cast<bool>(_host.notes());
+  shared.today = _host.today();
+  const bool anySelected = !_build.selection.isEmpty();
+  const RowList<TaskItem>& tasks = _controller.tasks;
+  const bool tasksSame = tasks.sameAs(_seenTasks);
+  // The entry's task: where it stood, else looked up by id.
+  const auto taskOf = [&](Slot& cell, const WorkflowItem& entry) -> const TaskItem* {
+    if (cell.taskPos >= 0 && static_cast<std::size_t>(cell.taskPos) < tasks.size()) {
+      const TaskItem* at = &tasks[static_cast<std::size_t>(cell.taskPos)];
+      if (at == cell.inputs.task || at->id == entry.id) return at;
+    }
+    const std::optional<std::size_t> pos = tasks.indexOf(entry.id);
+    cell.taskPos = pos ? static_cast<qsizetype>(*pos) : -1;
+    return pos ? &tasks[*pos] : nullptr;
+  };
+  const auto fill = [&](Slot& cell, std::size_t i, bool known) {
+    const WorkflowItem& entry = *entries[i];
+    CardInputs inputs = shared;
+    inputs.entry = &entry;
+    if (!known) {
+      cell.isTask = entry.workflowType == QLatin1String(kWorkflowTypeTask);
+      cell.counts = entry.workflowType == QLatin1String(kWorkflowTypeGroup) ||
+                    entry.workflowType == QLatin1String(kWorkflowTypeSprint);
+    }
+    if (cell.isTask) inputs.task = known && tasksSame ? cell.inputs.task : taskOf(cell, entry);
+    inputs.index = static_cast<int>(i);
+    inputs.selected = anySelected && _build.selection.contains(workflowRef(entry));
+    if (cell.counts)
+      inputs.units = known && tasksSame ? cell.inputs.units : workflowProgressUnits(_controller, entry, nullptr);
+    return inputs;
+  };
+  std::vector<int> changed;
+  // The usual sync: the same rows in the same places, compared where they stand.
+  // A row the controller replaced stays in its place when it is the same entry.
+  const auto samePlace = [&](std::size_t i) {
+    const WorkflowItem* was = table.cells[i].inputs.entry;
+    return was == entries[i] || (was->id == entries[i]->id && was->workflowType == entries[i]->workflowType);
+  };
+  bool inPlace = entries.size() == table.cells.size();
+  for (std::size_t i = 0; inPlace && i < entries.size(); ++i) inPlace = samePlace(i);
+  if (inPlace) {
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      Slot& cell = table.cells[i];
+      CardInputs inputs = fill(cell, i, cell.inputs.entry == entries[i]);
+      if (inputs == cell.inputs) continue;
+      cell.inputs = inputs;
+      changed.push_back(static_cast<int>(i));
+    }
+  } else {
+    Table next;
+    next.cells.reserve(entries.size());
+    bool keysMoved = entries.size() != table.cells.size();
+    for (std::size_t i = 0; i < entries.size(); ++i) {
+      Slot slot;
+      slot.inputs = fill(slot, i, false);
+      // The same row at the same place keeps its key without making it again.
+      const Slot* old =
+          i < table.cells.size() && table.cells[i].inputs.entry == entries[i] ? &table.cells[i] : nullptr;
+      slot.key = old ? old->key : workflowEntryKey(*entries[i]);
+      if (!old) {
+        const auto at = table.index.constFind(slot.key);
+        if (at != table.index.cend()) old = &table.cells[static_cast<std::size_t>(*at)];
+        keysMoved = keysMoved || !old || *at != static_cast<int>(i);
+      }
+      if (old && !(old->inputs == slot.inputs)) changed.push_back(static_cast<int>(i));
+      next.cells.push_back(std::move(slot));
+    }
+    next.index.reserve(static_cast<qsizetype>(next.cells.size()));
+    for (std::size_t i = 0; i < next.cells.size(); ++i) next.index.insert(next.cells[i].key, static_cast<int>(i));
+    table = std::move(next);
+    if (keysMoved) {
+      std::vector<DvLazyColumn::Item> items;
+      items.reserve(table.cells.size());
+      for (const Slot& slot : table.cells) items.push_back({slot.key, group});
+      column->setItems(std::move(items));
+    }
+  }
+  // Changed cards are made again in their holders; those not built yet will be made as they are.
+  for (const int i : changed)
+    if (QWidget* holder = column->card(table.cells[static_cast<std::size_t>(i)].key))
+      _fillCard(holder, i, *entries[static_cast<std::size_t>(i)], entries);
+}
+
+QWidget* WorkflowView::_watchPill() {
+  auto* pill = new TapSink;
+  pill->setObjectName(QStringLiteral("workflow-empty-watch"));
+  pill->setAccessibleName(QStringLiteral("En el radar, 0 elementos"));
+  workflowKitTooltip(pill, QStringLiteral("Arrastra aquí lo que quieras vigilar"));
+  auto* layout = new QHBoxLayout(pill);
+  layout->setContentsMargins(10, 0, 10, 0);
+  layout->setSpacing(6);
+  layout->addWidget(new DravelIcon(QStringLiteral("eye"), 14));
+  layout->addWidget(new DvLabel(QStringLiteral("En el radar"), DvTextRole::caption, DvColorRole::textMuted));
+  layout->addWidget(new DvLabel(QStringLiteral("0"), DvTextRole::caption, DvColorRole::textFaint));
+  pill->setFixedHeight(28);
+  return pill;
+}
+
+QWidget* WorkflowView::_card(int index, const WorkflowItem& entry, const std::vector<const WorkflowItem*>& entries) {
+  auto* holder = new QWidget;
+  holder->setObjectName(workflowEntryKey(entry));
+  auto* layout = new QVBoxLayout(holder);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->setSpacing(0);
+  _fillCard(holder, index, entry, entries);
+  // Drops on cards move entries: a change of the flow, wired by the next step.
+  new WorkflowDrop(holder, false, {});
+  holder->setGraphicsEffect(new RepaintBoundary(_scrolling, holder));
+  return holder;
+}
+
+void WorkflowView::_fillCard(QWidget* holder, int index, const WorkflowItem& entryRef,
+                             const std::vector<const WorkflowItem*>& entries) {
+  auto* layout = static_cast<QVBoxLayout*>(holder->layout());
+  while (QLayoutItem* item = layout->takeAt(0)) {
+    if (QWidget* old = item->widget()) {
+      // Out of the tree at once; deleted once control is back (it may be handling its own tap).
+      old->hide();
+      old->setParent(nullptr);
+      old->deleteLater();
+    }
+    delete item;
+  }
+  ++_made;
+  const WorkflowItem entry = entryRef;
+  const TaskItem* task =
+      entry.workflowType == QLatin1String(kWorkflowTypeTask) ? _controller.tasks.byId(entry.id) : nullptr;
+  const bool wide = _host.windowWidth() >= kWideCard;
+  const bool zen = _host.zen();
+  const int count = static_cast<int>(entries.size());
+  auto* card = new QWidget;
+  auto* row = new QHBoxLayout(card);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(0);
+  QWidget* surface = _cardSurface(index, entry, task, entries, wide);
+  if (wide) {
+    const WorkflowTimeline line = workflowTimeline(index, count, zen);
+    auto* timeline = new Timeline(index, line);
+    timeline->setObjectName(QStringLiteral("workflow-timeline-") + QString::number(index));
+    timeline->setProperty("lineShown", line.line);
+    timeline->setProperty("lineTop", line.lineTop);
+    timeline->setProperty("lineLength", line.lineLength ? *line.lineLength : -1);
+    row->addWidget(timeline);
+    row->addSpacing(8);
+    auto* column = new QVBoxLayout;
+    column->setContentsMargins(0, 0, 0, line.gapBelow);
+    column->addWidget(surface);
+    row->addLayout(column, 1);
+  } else {
+    auto* column = new QVBoxLayout;
+    column->setContentsMargins(0, 0, 0, zen ? 16 : 12);
+    column->addWidget(surface);
+    row->addLayout(column, 1);
+  }
+  layout->addWidget(card);
+}
+
+QWidget* WorkflowView::_cardSurface(int index, const WorkflowItem& entry, const TaskItem* task,
+                                    const std::vector<const WorkflowItem*>& entries, bool wide) {
+  static_cast<void>(index);
+  static_cast<void>(entries);
+  const WorkflowCellContext c = _cells();
+  const bool zen = _host.zen();
+  const bool selected = _build.selection.contains(workflowRef(entry));
+  auto* surface = new CardSurface(selected);
+  surface->setObjectName(QStringLiteral("workflow-card-") + entry.workflowType + QLatin1Char(':') + entry.id);
+  surface->setProperty("selected", selected);
+  const WorkflowItem copy = entry;
+  const QPointer<WorkflowView> self(this);
+  surface->setOnTap([self, copy] {
+    if (!self) return;
+    const TaskItem* now = copy.workflowType == QLatin1String(kWorkflowTypeTask)
+                              ? self->_controller.tasks.byId(copy.id)
+                              : nullptr;
+    self->activate(copy, now);
+  });
+  auto* column = new QVBoxLayout(surface);
+  if (zen)
+    column->setContentsMargins(16, 16, 10, 16);
+  else
+    column->setContentsMargins(14, 12, 8, 12);
+  column->setSpacing(0);
+
+  auto* header = new QHBoxLayout;
+  header->setSpacing(0);
+  header->setAlignment(Qt::AlignTop);
+  auto* glyphBox = new QVBoxLayout;
+  glyphBox->setContentsMargins(0, 2, 0, 0);
+  glyphBox->addWidget(workflowTypeGlyph(c, entry, task));
+  glyphBox->addStretch(1);
+  header->addLayout(glyphBox);
+  // The subtask chevron's place beside the title; the subtask lists fill it.
+  auto* chevronSlot = new QWidget;
+  chevronSlot->setObjectName(QStringLiteral("workflow-chevron-slot-") + entry.id);
+  chevronSlot->setFixedWidth(29);
+  header->addWidget(chevronSlot);
+
+  auto* titleColumn = new QVBoxLayout;
+  titleColumn->setContentsMargins(0, 1, 0, 0);
+  titleColumn->setSpacing(2);
+  auto* typeRow = new QHBoxLayout;
+  typeRow->setSpacing(0);
+  auto* typeName = new DvLabel(workflowTypeName(entry.workflowType).toUpper(), DvTextRole::overline,
+                               DvColorRole::textFaint);
+  typeRow->addWidget(typeName);
+  const bool isTask = entry.workflowType == QLatin1String(kWorkflowTypeTask);
+  if (zen && isTask && !workflowVisibleSubtasks(task).empty()) {
+    typeRow->addSpacing(10);
+    if (QWidget* dense = workflowProgress(c, entry, task, 28, true)) typeRow->addWidget(dense);
+  }
+  typeRow->addStretch(1);
+  titleColumn->addLayout(typeRow);
+  auto* titleText = new DvAiText(entry.title, DvText::title(c.palette.text), 3);
+  titleText->setObjectName(QStringLiteral("workflow-title-") + entry.id);
+  auto* title = new DvAiSignalTitle(isTask ? std::optional<QString>(entry.id) : std::nullopt, std::nullopt,
+                                    entry.title, titleText);
+  titleColumn->addWidget(title);
+  header->addLayout(titleColumn, 1);
+  // The action row (handle, status, notes, menu, remove) comes with the flow's changes.
+  auto* actions = new QWidget;
+  actions->setObjectName(QStringLiteral("workflow-actions-") + entry.id);
+  auto* actionsLayout = new QHBoxLayout(actions);
+  actionsLayout->setContentsMargins(8, 0, 0, 0);
+  actionsLayout->setSpacing(2);
+  if (wide) actionsLayout->addWidget(workflowNotesButton(c, entry));
+  header->addWidget(actions, 0, Qt::AlignTop);
+  column->addLayout(header);
+
+  if (!zen) {
+    column->addSpacing(10);
+    column->addWidget(_cardBody(entry, task));
+  }
+  return new ZenTapSlopHost(surface);
+}
+
+QWidget* WorkflowView::_cardBody(const WorkflowItem& entry, const TaskItem* task) {
+  const WorkflowCellContext c = _cells();
+  auto* body = new QWidget;
+  body->setObjectName(QStringLiteral("workflow-card-body-") + entry.id);
+  auto* column = new QVBoxLayout(body);
+  column->setContentsMargins(0, 0, 0, 0);
+  column->setSpacing(0);
+  column->setAlignment(Qt::AlignTop | Qt::AlignLeft);
+  const QString& type = entry.workflowType;
+  const bool document = type == QLatin1String(kWorkflowTypeDocument);
+  const bool isTask = type == QLatin1String(kWorkflowTypeTask);
+  if (document) {
+    auto* preview = new DvLabel(workflowDocumentPreview(_controller, entry.id), DvTextRole::small,
+                                DvColorRole::textMuted);
+    preview->setMaxLines(2);
+    preview->setObjectName(QStringLiteral("workflow-document-preview-") + entry.id);
+    column->addWidget(preview);
+    column->addSpacing(8);
+  }
+  auto* chips = new QWidget;
+  auto* flow = new DvFlowLayout(chips, 6);
+  flow->setContentsMargins(0, 0, 0, 0);
+  if (isTask || type == QLatin1String(kWorkflowTypeSprint))
+    if (QWidget* groups = workflowGroup(c, entry)) flow->addWidget(groups);
+  flow->addWidget(workflowUrgencyChip(c, workflowCardUrgency(_controller, entry, task)));
+  if (isTask && task && task->dueDate)
+    if (QWidget* due = workflowDeadlinePill(c, task->dueDate)) flow->addWidget(due);
+  if (document)
+    if (QWidget* tags = workflowTags(c, entry, task)) flow->addWidget(tags);
+  column->addWidget(chips);
+  if (const std::optional<QString> description = workflowCardDescription(_controller, entry, task)) {
+    column->addSpacing(8);
+    auto* text = new DvLabel(*description, DvTextRole::small, DvColorRole::textMuted);
+    text->setMaxLines(2);
+    text->setObjectName(QStringLiteral("workflow-description-") + entry.id);
+    column->addWidget(text);
+  }
+  if (!document)
+    if (QWidget* note = workflowNotesPreview(c, entry)) column->addWidget(note);
+  const bool progress = type == QLatin1String(kWorkflowTypeGroup) || type == QLatin1String(kWorkflowTypeSprint) ||
+                        (isTask && task && task->subtasks && !task->subtasks->empty());
+  if (progress) {
+    column->addSpacing(10);
+    QWidget* bar = workflowProgress(c, entry, task, std::nullopt);
+    if (bar)
+      column->addWidget(bar);
+    else
+      column->addWidget(new QWidget);
+  }
+  if (isTask) {
+    auto* pill = new DvAiSignalTaskPill(entry.id, progress ? 6 : 10);
+    pill->setObjectName(QStringLiteral("workflow-ai-signal-") + entry.id);
+    column->addWidget(pill);
+  }
+  return body;
+}
+
+void WorkflowView::_syncSelectionBar() {
+  const QSet<WorkflowRef>& selection = _host.workflowSelection();
+  if (selection.isEmpty()) {
+    _selectionBar->hide();
+    return;
+  }
+  delete _selectionBar->layout();
+  for (QWidget* child : _selectionBar->findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) child->deleteLater();
+  auto* surface = new DvSurface(nullptr, 0, _selectionBar);
+  auto* inner = new QWidget;
+  auto* row = new QHBoxLayout(inner);
+  row->setContentsMargins(14, 8, 8, 8);
+  row->setSpacing(10);
+  auto* count = new DvLabel(QStringLiteral("%1 seleccionados").arg(selection.size()), DvTextRole::label);
+  count->setObjectName(QStringLiteral("workflow-selection-count"));
+  // Where the bar is short the hint gives way; the count and the buttons keep their width.
+  count->setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Preferred);
+  row->addWidget(count);
+  if (_host.windowWidth() >= kSelectionHintWidth) {
+    auto* hint = new DvLabel(QStringLiteral("Arrastra el asa para moverlos juntos"), DvTextRole::small,
+                             DvColorRole::textMuted);
+    hint->setObjectName(QStringLiteral("workflow-selection-hint"));
+    hint->setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+    row->addWidget(hint, 1);
+  } else {
+    row->addStretch(1);
+  }
+  // Removing entries is a change of the flow: it comes with the next step.
+  auto* remove = new DvButton(QStringLiteral("Quitar"), {}, DvButtonVariant::danger, DvButtonSize::sm);
+  remove->setObjectName(QStringLiteral("workflow-selection-remove"));
+  remove->setEnabled(false);
+  row->addWidget(remove);
+  auto* cancel = new DvButton(
+      QStringLiteral("Cancelar"),
+      [self = QPointer<WorkflowView>(this)] {
+        if (!self) return;
+        self->_host.workflowSelection().clear();
+        self->_host.rebuild();
+      },
+      DvButtonVariant::ghost, DvButtonSize::sm);
+  cancel->setObjectName(QStringLiteral("workflow-selection-cancel"));
+  row->addWidget(cancel);
+  surface->setChild(inner);
+  auto* layout = new QHBoxLayout(_selectionBar);
+  layout->setContentsMargins(0, 0, 0, 0);
+  layout->addWidget(surface);
+  _selectionBar->show();
+  _selectionBar->raise();
+  _placeSelectionBar();
+}
+
+void WorkflowView::resizeEvent(QResizeEvent*) { _placeSelectionBar(); }
+
+bool WorkflowView::eventFilter(QObject* watched, QEvent* event) {
+  // The bar's texts measure once they are polished: place it again then.
+  if (watched == _selectionBar && event->type() == QEvent::LayoutRequest) _placeSelectionBar();
+  return QWidget::eventFilter(watched, event);
+}
+
+void WorkflowView::_placeSelectionBar() {
+  if (!_selectionBar->isVisible()) return;
+  const int reserve = static_cast<int>(UiZoomDock::reserve(this));
+  const int available = std::max(0, width() - 2 * reserve);
+  const QSize hint = _selectionBar->sizeHint();
+  const int w = std::min(available, std::max(hint.width(), 0));
+  const int bottom = static_cast<int>(_host.navInset()) + kSelectionGap;
+  _selectionBar->setGeometry((width() - w) / 2, height() - bottom - hint.height(), w, hint.height());
+}
+
+void WorkflowView::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  setFocus(Qt::OtherFocusReason);
+}
+
+void WorkflowView::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Escape && !_host.zen() && !_host.workflowSelection().isEmpty()) {
+    _host.workflowSelection().clear();
+    _host.rebuild();
+    event->accept();
+    return;
+  }
+  QWidget::keyPressEvent(event);
+}
+
+void WorkflowView::toggleSelection(const WorkflowItem& entry) {
+  QSet<WorkflowRef>& selection = _host.workflowSelection();
+  const WorkflowRef ref = workflowRef(entry);
+  if (selection.contains(ref))
+    selection.remove(ref);
+  else
+    selection.insert(ref);
+  _host.rebuild();
+}
+
+void WorkflowView::activate(const WorkflowItem& entry, const TaskItem* task) {
+  const QPointer<WorkflowView> self(this);
+  const auto onSelect = [self, entry] {
+    if (self) self->toggleSelection(entry);
+  };
+  if (task) {
+    _host.clickTask(*task, onSelect);
+    return;
+  }
+  if (currentEntityOpenTarget(true) == EntityOpenTarget::Select) {
+    onSelect();
+    return;
+  }
+  _openEntity(entry);
+}
+
+void WorkflowView::_openEntity(const WorkflowItem& entry) {
+  const WorkflowOpen target = workflowOpenTarget(_controller, entry, _host.windowWidth());
+  switch (target.kind) {
+    case WorkflowOpenKind::focusSprint:
+      _host.openFocus(target.groupId, target.sprintId, true);
+      return;
+    case WorkflowOpenKind::focusGroup:
+      _host.openFocus(target.groupId, std::nullopt, true);
+      return;
+    case WorkflowOpenKind::documentTab:
+      if (const TaskDocument* document = _controller.documents.byId(entry.id)) _host.openDocumentTab(*document);
+      return;
+    case WorkflowOpenKind::documentReader:
+      if (const TaskDocument* document = _controller.documents.byId(entry.id)) _host.showDocumentReader(*document);
+      return;
+    case WorkflowOpenKind::unavailable:
+      DvToast::show(this, workflowUnavailableText(target.unavailableLabel), {.tone = DvTone::warning});
+      return;
+    case WorkflowOpenKind::info:
+      startCaught(openEntry(entry), "workflow entry");
+      return;
+  }
+}
+
+QCoro::Task<> WorkflowView::openEntry(WorkflowItem entry) {
+  DravelController* controller = &_controller;
+  const QString type = entry.workflowType;
+  const QString id = entry.id;
+  const auto builder = [controller, type, id](DvCloser<bool> closer) -> QWidget* {
+    auto* body = new QWidget;
+    auto* lines = new QVBoxLayout(body);
+    lines->setContentsMargins(0, 0, 0, 0);
+    lines->setSpacing(4);
+    auto* dialog = new DvDialog(QString(), body,
+                                {new DvButton(QStringLiteral("Cerrar"), [closer]() mutable { closer.close(true); },
+                                              DvButtonVariant::ghost)});
+    dialog->setObjectName(QStringLiteral("workflow-info-dialog"));
+    dialog->setTone(DvTone::violet);
+    dialog->setDialogWidth(kInfoWidth);
+    // Rebuilt on every notification: an entry that left the flow reads as unavailable.
+    const auto fill = [controller, type, id, body, lines, dialog] {
+      const std::optional<WorkflowItem> now =
+          controller->user ? controller->workflowEntry(type, id) : std::optional<WorkflowItem>();
+      const WorkflowInfo info = workflowInfo(now);
+      while (QLayoutItem* item = lines->takeAt(0)) {
+        if (item->widget()) item->widget()->deleteLater();
+        delete item;
+      }
+      for (const QString& line : info.lines) {
+        auto* label = new DvLabel(line, DvTextRole::body, DvColorRole::textMuted);
+        label->setMaxLines(0);
+        lines->addWidget(label);
+      }
+      dialog->setTitle(info.title);
+      body->updateGeometry();
+    };
+    fill();
+    QObject::connect(controller, &DravelController::changed, dialog, fill);
+    return dialog;
+  };
+  auto showing = showDvDialog<bool>(this, builder);
+  co_await std::move(showing);
+}
+
+}  // namespace dravel

@@ -1,0 +1,211 @@
+// View 1 of the workspace screen: the entries of the user's flow in "En
+// curso" and "En el radar" as cards, under the page header in the zen
+// chrome, with the notices, the section headers, the selection bar and the
+// opening of entries. Synced from the screen; cards are kept by key and made
+// again only when what they show changed.
+#pragma once
+
+#include <QCoro/QCoroTask>
+#include <QColor>
+#include <QDate>
+#include <QHash>
+#include <QPointer>
+#include <QSet>
+#include <QTimer>
+#include <QWidget>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <unordered_map>
+
+#include "app/models/records/task_document.h"
+#include "app/models/records/task_group.h"
+#include "app/models/records/task_item.h"
+#include "app/models/records/workflow_item.h"
+#include "app/presentation/features/workflow/workflow_cells.h"
+#include "app/presentation/features/workflow/workflow_view_rules.h"
+#include "app/ui/foundation/dv_motion.h"
+
+class QScrollArea;
+class QVBoxLayout;
+
+namespace dravel {
+
+class DravelController;
+class DvButton;
+class DvLazyColumn;
+class DvPageBody;
+class DvPageHeader;
+class ZenChrome;
+
+// What the view reads and asks of the screen it stands in.
+class WorkflowViewHost {
+ public:
+  virtual ~WorkflowViewHost() = default;
+  [[nodiscard]] virtual DravelController& controller() = 0;
+  // The view's state on the screen.
+  [[nodiscard]] virtual QSet<WorkflowRef>& workflowSelection() = 0;
+  [[nodiscard]] virtual WorkflowGroupFilter workflowFilter() = 0;
+  virtual void setWorkflowFilter(const WorkflowGroupFilter& filter) = 0;
+  [[nodiscard]] virtual QSet<QString>& workflowLeaving() = 0;
+  [[nodiscard]] virtual bool zen() const = 0;
+  [[nodiscard]] virtual int zenLimit() const = 0;
+  // The window's width, the top bar's height and the room kept at the bottom.
+  [[nodiscard]] virtual double windowWidth() const = 0;
+  [[nodiscard]] virtual double topInset() const = 0;
+  [[nodiscard]] virtual double bottomReserve() const = 0;
+  [[nodiscard]] virtual double navInset() const = 0;
+  [[nodiscard]] virtual bool userDragging() const = 0;
+  virtual void rebuild() = 0;
+  // Opening.
+  virtual void clickTask(const TaskItem& task, std::function<void()> onSelect) = 0;
+  virtual void openFocus(const QString& groupId, const std::optional<QString>& sprint, bool resetView) = 0;
+  virtual void openDocumentTab(const TaskDocument& document) = 0;
+  virtual void showDocumentReader(const TaskDocument& document) = 0;
+  // Seams other screens fill; none leaves their controls disabled.
+  [[nodiscard]] virtual std::function<void(QWidget* anchor, const QString& type, const QString& id)> notes()
+      const = 0;
+  [[nodiscard]] virtual std::function<void()> reviewAction() = 0;
+  // Today's date for the deadline pills.
+  [[nodiscard]] virtual QDate today() const { return QDate::currentDate(); }
+};
+
+class WorkflowView final : public QWidget {
+  Q_OBJECT
+
+ public:
+  static constexpr int kCardsMaxWidth = 720;
+  static constexpr int kListMaxWidth = 960;
+  static constexpr int kZenTop = 28;
+  static constexpr int kTopMs = 300;
+  static constexpr double kWideCard = 640;
+  static constexpr double kSelectionHintWidth = 600;
+  // How long after the last scroll step the page counts as resting.
+  static constexpr int kRestMs = 150;
+
+  explicit WorkflowView(WorkflowViewHost& host, QWidget* parent = nullptr);
+  ~WorkflowView() override;
+
+  // Reads the controller and the screen's state; keeps unchanged cards.
+  void sync();
+
+  [[nodiscard]] const WorkflowBuild& build() const { return _build; }
+  [[nodiscard]] QScrollArea* scrollArea() const { return _scroll; }
+  // How many cards were made by the last sync (kept ones are not counted).
+  [[nodiscard]] int cardsMadeLastSync() const { return _made; }
+
+  // A tap on a card: opens the entry where the held keys say, or toggles it.
+  void activate(const WorkflowItem& entry, const TaskItem* task);
+  void toggleSelection(const WorkflowItem& entry);
+  // The information dialog of an entry without a loaded task; ends when it closes.
+  QCoro::Task<> openEntry(WorkflowItem entry);
+
+ protected:
+  void keyPressEvent(QKeyEvent* event) override;
+  void resizeEvent(QResizeEvent* event) override;
+  void showEvent(QShowEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
+
+ private:
+  // What a card shows: the same inputs make the same card.
+  struct CardInputs {
+    // The flow's row; rows the controller did not replace are the same object.
+    const WorkflowItem* entry = nullptr;
+    const TaskItem* task = nullptr;
+    int index = 0;
+    int count = 0;
+    bool selected = false;
+    bool zen = false;
+    bool wide = false;
+    bool enabled = false;
+    QRgb background = 0;
+    std::optional<WorkflowUnits> units;
+    const void* groups = nullptr;
+    const void* documents = nullptr;
+    const void* tags = nullptr;
+    bool notes = false;
+    QDate today;
+
+    bool operator==(const CardInputs& o) const {
+      return (entry == o.entry || (entry && o.entry && *entry == *o.entry)) && task == o.task && index == o.index && count == o.count && selected == o.selected &&
+             zen == o.zen && wide == o.wide && enabled == o.enabled && background == o.background &&
+             (units.has_value() == o.units.has_value() &&
+              (!units || (units->done == o.units->done && units->total == o.units->total))) &&
+             groups == o.groups && documents == o.documents && tags == o.tags && notes == o.notes && today == o.today;
+    }
+  };
+  struct Section;
+  void _syncHeader();
+  void _syncNotices(const WorkflowBody& body);
+  void _syncContent(const WorkflowBody& body);
+  void _syncSection(Section& section, WorkflowSection which, const std::vector<const WorkflowItem*>& entries,
+                    int total, bool emptyWatchPill, bool shown);
+  void _syncTable(DvLazyColumn* column, const std::vector<const WorkflowItem*>& entries);
+  void _syncSelectionBar();
+  void _placeSelectionBar();
+  void _openEntity(const WorkflowItem& entry);
+  // The card's holder, keyed "wf-<type>:<id>", with its content made now.
+  [[nodiscard]] QWidget* _card(int index, const WorkflowItem& entry, const std::vector<const WorkflowItem*>& entries);
+  void _fillCard(QWidget* holder, int index, const WorkflowItem& entry,
+                 const std::vector<const WorkflowItem*>& entries);
+  [[nodiscard]] QWidget* _cardSurface(int index, const WorkflowItem& entry, const TaskItem* task,
+                                      const std::vector<const WorkflowItem*>& entries, bool wide);
+  [[nodiscard]] QWidget* _cardBody(const WorkflowItem& entry, const TaskItem* task);
+  [[nodiscard]] QWidget* _watchPill();
+  [[nodiscard]] WorkflowCellContext _cells() const;
+  [[nodiscard]] bool _enabled() const;
+
+  WorkflowViewHost& _host;
+  DravelController& _controller;
+  WorkflowBuild _build;
+  // The entries the lazy columns index into, by section.
+  std::vector<const WorkflowItem*> _focusShown;
+  std::vector<const WorkflowItem*> _watchShown;
+
+  QScrollArea* _scroll = nullptr;
+  DvPageBody* _page = nullptr;
+  QWidget* _topSpace = nullptr;
+  DvAnimation _top{0};
+  ZenChrome* _chrome = nullptr;
+  DvPageHeader* _header = nullptr;
+  DvButton* _clear = nullptr;
+  QWidget* _notice = nullptr;
+  QWidget* _review = nullptr;
+  QWidget* _errorRow = nullptr;
+  QVBoxLayout* _contentLayout = nullptr;
+  QPointer<QWidget> _contentState;
+  QString _contentKey;
+  std::unique_ptr<Section> _watch;
+  std::unique_ptr<Section> _focus;
+  QWidget* _gap = nullptr;
+  DvLazyColumn* _table = nullptr;
+  QWidget* _selectionBar = nullptr;
+  // What each card of a column was made from, in its order.
+  struct Slot {
+    QString key;
+    CardInputs inputs;
+    // Where the entry's task stood in the task list, to find it again without a lookup.
+    qsizetype taskPos = -1;
+    bool isTask = false;
+    bool counts = false;
+  };
+  struct Table {
+    std::vector<Slot> cells;
+    QHash<QString, int> index;
+  };
+  std::unordered_map<const DvLazyColumn*, Table> _tables;
+  RowList<WorkflowItem> _seenFlow;
+  // The lists the kept inputs point into stay alive until the next sync compares them.
+  RowList<TaskItem> _seenTasks;
+  RowList<TaskGroup> _seenGroups;
+  RowList<TaskDocument> _seenDocuments;
+  RowList<FocusTag> _seenTags;
+  int _made = 0;
+  bool _clearTip = false;
+  // Cards paint from pictures while this is set (see the card's repaint boundary).
+  std::shared_ptr<bool> _scrolling = std::make_shared<bool>(false);
+  QTimer _rest;
+  bool _syncing = false;
+};
+
+}  // namespace dravel

@@ -1,0 +1,202 @@
+// The workflow view on a workspace of 10,000 tasks with 2,000 of them in the
+// flow: a live change of one task in the flow followed by the screen's
+// rebuild with the view's sync, beside the change alone; and a scroll step of
+// the cards (the column building what comes into view, then the view's frame
+// painted into an image) beside one QPainter drawing the same visible boxes
+// and titles into an image of the same size. Prints each pair and its ratio.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QImage>
+#include <QPainter>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <cstdio>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/presentation/features/workflow/workflow_view.h"
+#include "app/presentation/workspace/workspace_screen.h"
+#include "app/presentation/workspace/workspace_tab_session.h"
+#include "app/ui/controls/dv_lazy_column.h"
+#include "app/ui/foundation/dv_palette.h"
+#include "app/ui/foundation/dv_text.h"
+#include "bench/bench_support.h"
+#include "bench/sample_controller.h"
+#include "bench/sample_screen.h"
+
+namespace dravel {
+namespace {
+
+constexpr int kTaskCount = 10'000;
+constexpr int kWorkflowCount = 2'000;
+constexpr int kChanges = 200;
+constexpr int kWidth = 1280;
+constexpr int kHeight = 800;
+constexpr int kStep = 120;
+// Steps down, then as many up, within the first screens of the list.
+constexpr int kSteps = 24;
+// A sync leaves unchanged cards alone: it costs less than the change it follows.
+constexpr double kSyncTarget = 2.0;
+// Scrolling moves cards that are already built and measured.
+constexpr double kScrollTarget = 3.0;
+constexpr auto kSyncBench = "ChangeAndSync";
+constexpr auto kAloneBench = "ChangeAlone";
+constexpr auto kScrollBench = "ScrollStep";
+constexpr auto kPaintBench = "PaintStep";
+
+struct Sample {
+  Workspace workspace = bench::sampleTaskWorkspace(kTaskCount, kWorkflowCount);
+  std::vector<std::vector<std::string>> rounds = {bench::taskUpdatedFrames(kChanges, kTaskCount, 0),
+                                                  bench::taskUpdatedFrames(kChanges, kTaskCount, 1)};
+};
+
+const Sample& sample() {
+  static const Sample made;
+  return made;
+}
+
+// The controller on the sample; with `watched`, the workspace screen on it showing the flow.
+class Shown {
+ public:
+  explicit Shown(bool watched) : _sample(sample().workspace) {
+    if (!watched) return;
+    _host = std::make_unique<bench::SampleScreen>(_sample.controller(), QSize(kWidth, kHeight));
+    _host->screen().session().fields().view = 1;
+    _host->screen().sync();
+    for (int i = 0; i < 4; ++i) QCoreApplication::processEvents();
+  }
+
+  bool round() {
+    for (const auto& text : sample().rounds[_round % 2]) {
+      if (!_sample.apply(text)) return false;
+      QCoreApplication::sendPostedEvents();
+    }
+    ++_round;
+    return true;
+  }
+
+  [[nodiscard]] WorkflowView* view() const { return _host ? _host->screen().workflowView() : nullptr; }
+
+ private:
+  // The controller outlives its screen.
+  bench::SampleController _sample;
+  std::unique_ptr<bench::SampleScreen> _host;
+  std::size_t _round = 0;
+};
+
+void runChanges(benchmark::State& state, bool watched) {
+  Shown shown(watched);
+  if (watched && !shown.view()) {
+    state.SkipWithError("the workflow view is not shown");
+    return;
+  }
+  for (auto _ : state)
+    if (!shown.round()) {
+      state.SkipWithError("a change was not applied");
+      return;
+    }
+}
+
+void ChangeAndSync(benchmark::State& state) { runChanges(state, true); }
+void ChangeAlone(benchmark::State& state) { runChanges(state, false); }
+
+// One step of the page, then its frame: the view painted whole into an image
+// of its size, as the baseline paints its boxes and titles.
+void ScrollStep(benchmark::State& state) {
+  Shown shown(true);
+  WorkflowView* view = shown.view();
+  if (!view) {
+    state.SkipWithError("the workflow view is not shown");
+    return;
+  }
+  QScrollBar* bar = view->scrollArea()->verticalScrollBar();
+  QImage frame(view->size(), QImage::Format_ARGB32_Premultiplied);
+  const QList<DvLazyColumn*> columns = view->findChildren<DvLazyColumn*>();
+  int step = 0;
+  const auto once = [&] {
+    const int phase = step++ % (2 * kSteps);
+    bar->setValue(phase < kSteps ? bar->value() + kStep : bar->value() - kStep);
+    // The column builds the cards that come into view (on the next turn in the window).
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+    for (DvLazyColumn* column : columns) column->materialize();
+    QPainter painter(&frame);
+    view->render(&painter);
+  };
+  // Warm up: the cards of the steps' range are built and measured once.
+  for (int i = 0; i < 4 * kSteps; ++i) once();
+  for (auto _ : state) once();
+}
+
+// The same frame drawn by hand: the background, and per visible card its box,
+// its glyph box, its type line and its title.
+void PaintStep(benchmark::State& state) {
+  Shown shown(true);
+  WorkflowView* view = shown.view();
+  if (!view) {
+    state.SkipWithError("the workflow view is not shown");
+    return;
+  }
+  const DravelPalette& palette = DravelPalette::of(view);
+  QImage frame(view->size(), QImage::Format_ARGB32_Premultiplied);
+  const QFont title = DvText::title(palette.text).fontFor(view);
+  const QFont overline = DvText::overline(palette.textFaint).fontFor(view);
+  constexpr int kCardHeight = 130;
+  const int visible = frame.height() / kCardHeight + 2;
+  int offset = 0;
+  for (auto _ : state) {
+    offset = (offset + kStep) % kCardHeight;
+    QPainter painter(&frame);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillRect(frame.rect(), palette.bg);
+    for (int i = 0; i < visible; ++i) {
+      const QRectF box(300, i * kCardHeight - offset, 680, kCardHeight - 16);
+      painter.setPen(QPen(palette.border, 1));
+      painter.setBrush(palette.surface);
+      painter.drawRoundedRect(box, 12, 12);
+      painter.setPen(Qt::NoPen);
+      painter.setBrush(palette.accentSoft());
+      painter.drawRoundedRect(QRectF(box.left() + 14, box.top() + 14, 24, 24), 7, 7);
+      painter.setFont(overline);
+      painter.setPen(palette.textFaint);
+      painter.drawText(QPointF(box.left() + 68, box.top() + 24), QStringLiteral("TAREA"));
+      painter.setFont(title);
+      painter.setPen(palette.text);
+      painter.drawText(QPointF(box.left() + 68, box.top() + 44),
+                       QStringLiteral("Informe revisado %1").arg(i));
+    }
+    benchmark::DoNotOptimize(frame.bits());
+  }
+}
+
+BENCHMARK(ChangeAlone)->Name(kAloneBench)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(ChangeAndSync)->Name(kSyncBench)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(PaintStep)->Name(kPaintBench)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(ScrollStep)->Name(kScrollBench)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+
+}  // namespace
+}  // namespace dravel
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication app(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  std::printf("workspace: %d tasks, %d in the flow; %d changes of one task in the flow per round\n",
+              dravel::kTaskCount, dravel::kWorkflowCount, dravel::kChanges);
+  dravel::bench::RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  const auto ratio = [&](const char* measured, const char* baseline, const char* measuredText,
+                         const char* baselineText, double target) {
+    const auto m = reporter.timeOf(measured);
+    const auto b = reporter.timeOf(baseline);
+    if (!m || !b || *b <= 0) return;
+    std::printf("%s %.3f ms, %s %.3f ms\n", measuredText, *m, baselineText, *b);
+    std::printf("%s / %s = %.2f (target <= %.1f)\n", measuredText, baselineText, *m / *b, target);
+  };
+  ratio(dravel::kSyncBench, dravel::kAloneBench, "change and workflow sync", "change alone", dravel::kSyncTarget);
+  ratio(dravel::kScrollBench, dravel::kPaintBench, "scroll step of the cards", "one painter drawing the cards",
+        dravel::kScrollTarget);
+  benchmark::Shutdown();
+  return 0;
+}

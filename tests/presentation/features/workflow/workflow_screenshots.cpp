@@ -1,0 +1,79 @@
+// workflow_screenshots OUT_DIR: writes the workflow view of the sample
+// workspace at 1280, 900, 700 and 600 wide, with a selection, in a light and
+// a dark theme, for a person to look at.
+#include <QApplication>
+#include <QDir>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QTest>
+#include <cstdio>
+
+#include "app/platform/external_actions.h"
+#include "app/presentation/workspace/workspace_screen.h"
+#include "app/presentation/workspace/workspace_tab_session.h"
+#include "app/state/controller/dravel_controller.h"
+#include "app/ui/foundation/dv_environment.h"
+#include "tests/presentation/workspace/workspace_device_files.h"
+#include "tests/support/screenshot_workspace.h"
+#include "tests/support/test_support.h"
+
+using namespace dravel;
+
+namespace {
+
+constexpr int kHeight = 900;
+
+void settle() {
+  for (int i = 0; i < 6; ++i) {
+    QApplication::processEvents();
+    QTest::qWait(30);
+  }
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication application(argc, argv);
+  const QString out = argc > 1 ? QString::fromUtf8(argv[1]) : QStringLiteral(".");
+  QDir().mkpath(out);
+  test::ScreenshotWorkspace workspace(60);
+  workspace.signIn();
+  DravelController& controller = *workspace.controller;
+  int failures = 0;
+  for (const QString& theme : {QStringLiteral("light"), QStringLiteral("dark")}) {
+    for (const int width : {1280, 900, 700, 600}) {
+      ExternalActions externalActions;
+      test::WorkspaceDeviceFiles deviceFiles;
+      WorkspaceScreen screen(controller, false, externalActions, {}, deviceFiles.services());
+      DvEnvironment::of(&screen).setTheme(theme);
+      DvEnvironment::of(&screen).setReducedMotion(true);
+      screen.resize(width, kHeight);
+      screen.show();
+      QTest::qWaitForWindowExposed(&screen);
+      settle();
+      screen.onTopLink(1);
+      settle();
+      const auto shot = [&](const QString& name) {
+        screen.sync();
+        settle();
+        const QString path = QStringLiteral("%1/workflow-%2-%3-%4.png").arg(out, name, theme).arg(width);
+        const bool ok = screen.grab().save(path);
+        failures += ok ? 0 : 1;
+        std::printf("%s %s\n", ok ? "wrote" : "could not write", qPrintable(path));
+      };
+      shot(QStringLiteral("cards"));
+      if (WorkflowView* view = screen.workflowView()) {
+        view->scrollArea()->verticalScrollBar()->setValue(view->scrollArea()->verticalScrollBar()->maximum());
+        shot(QStringLiteral("end"));
+        view->scrollArea()->verticalScrollBar()->setValue(0);
+      }
+      if (!controller.workflowItems.empty()) {
+        screen.workflowSelection() = {workflowRef(controller.workflowItems[0])};
+        shot(QStringLiteral("selection"));
+        screen.workflowSelection().clear();
+      }
+    }
+  }
+  return failures == 0 ? 0 : 1;
+}

@@ -1,0 +1,219 @@
+// The workflow view in the workspace screen on the demo controller.
+#include "app/presentation/features/workflow/workflow_view.h"
+
+#include "app/presentation/features/workflow/workflow_drag.h"
+
+#include <QScrollArea>
+
+#include "app/ui/controls/dv_label.h"
+#include "app/ui/controls/dv_lazy_column.h"
+#include "app/ui/overlays/dv_dialog.h"
+#include "app/ui/overlays/dv_toast.h"
+#include "tests/presentation/workspace/workspace_screen_fixture.h"
+
+namespace dravel::test {
+namespace {
+
+WorkflowItem entry(const char* type, const QString& id, WorkflowSection section = WorkflowSection::focus) {
+  WorkflowItem e;
+  e.workflowType = QString::fromLatin1(type);
+  e.id = id;
+  e.title = QStringLiteral("Entrada ") + id;
+  e.section = section;
+  return e;
+}
+
+class WorkflowViewTest : public WorkspaceScreenFixture {
+ protected:
+  void openFlow(std::vector<WorkflowItem> items, int width = 1280) {
+    controller->workflowItems = RowList<WorkflowItem>::of(std::move(items));
+    controller->workflowError.reset();
+    open(width);
+    session().fields().view = 1;
+    screen->sync();
+    settle();
+    ASSERT_NE(view(), nullptr);
+  }
+  [[nodiscard]] WorkflowView* view() const { return screen->workflowView(); }
+  void resync() {
+    screen->sync();
+    settle();
+  }
+  [[nodiscard]] QString text(const QString& key) const {
+    auto* label = find<DvLabel>(key);
+    return label ? label->text() : QString();
+  }
+  void click(QWidget* widget, Qt::KeyboardModifiers keys = {}) {
+    ASSERT_NE(widget, nullptr);
+    QTest::mouseClick(widget, Qt::LeftButton, keys, QPoint(widget->width() / 2, 10));
+    settle();
+  }
+  [[nodiscard]] QWidget* card(const WorkflowItem& e) const {
+    return find(QStringLiteral("workflow-card-") + e.workflowType + QLatin1Char(':') + e.id);
+  }
+};
+
+TEST_F(WorkflowViewTest, ContentCases) {
+  // A load error with an empty list shows the error view alone.
+  controller->workflowItems = {};
+  open();
+  controller->workflowError = QStringLiteral("No se pudo cargar el flujo");
+  session().fields().view = 1;
+  resync();
+  EXPECT_TRUE(shown(QStringLiteral("workflow-error-message")));
+  EXPECT_FALSE(shown(QStringLiteral("workflow-section-focus")));
+  // With entries the error goes above them with its retry.
+  controller->workflowItems = RowList<WorkflowItem>::of({entry("task", task(0).id)});
+  resync();
+  EXPECT_TRUE(shown(QStringLiteral("workflow-error-row")));
+  EXPECT_TRUE(shown(QStringLiteral("workflow-section-focus")));
+  // Nothing passes the filter: the empty view.
+  controller->workflowError.reset();
+  WorkflowItem grouped = entry("task", task(0).id);
+  grouped.groupId = QStringLiteral("no-such-group-but-marked");
+  controller->workflowItems = RowList<WorkflowItem>::of({grouped});
+  fields().workflowGroupFilter = {controller->groups[0].id};
+  resync();
+  EXPECT_TRUE(shown(QStringLiteral("workflow-empty")));
+  fields().workflowGroupFilter.clear();
+  resync();
+  // An empty watch list puts the pill in the focus header.
+  EXPECT_TRUE(shown(QStringLiteral("workflow-empty-watch")));
+  EXPECT_FALSE(shown(QStringLiteral("workflow-section-watch")));
+  // A tap on the pill does not fold "En curso".
+  click(find(QStringLiteral("workflow-empty-watch")));
+  EXPECT_FALSE(controller->workflowCollapsedSections.contains(QStringLiteral("focus")));
+  // "En curso" hidden: the empty watch state and a count of 0.
+  controller->_workflowHiddenSections = {QStringLiteral("focus")};
+  resync();
+  EXPECT_TRUE(shown(QStringLiteral("workflow-section-watch")));
+  EXPECT_FALSE(shown(QStringLiteral("workflow-section-focus")));
+  auto* emptyHeader = find<WorkflowSectionHeader>(QStringLiteral("workflow-empty-watch"));
+  ASSERT_NE(emptyHeader, nullptr);
+  bool hint = false;
+  for (DvLabel* label : emptyHeader->findChildren<DvLabel*>())
+    hint = hint || label->text() == QStringLiteral("Arrastra aquí lo que quieras vigilar");
+  EXPECT_TRUE(hint);
+  EXPECT_EQ(view()->build().count, 0);
+  controller->_workflowHiddenSections.clear();
+}
+
+TEST_F(WorkflowViewTest, SectionsFoldAndCount) {
+  openFlow({entry("task", task(0).id), entry("task", task(1).id), entry("task", task(2).id, WorkflowSection::watch)});
+  EXPECT_TRUE(shown(QStringLiteral("workflow-section-watch")));
+  EXPECT_EQ(text(QStringLiteral("workflow-section-count-focus")), QStringLiteral("2"));
+  auto* header = find<WorkflowSectionHeader>(QStringLiteral("workflow-section-header-focus"));
+  ASSERT_NE(header, nullptr);
+  EXPECT_EQ(header->accessibleName(), QStringLiteral("En curso, 2 elementos"));
+  EXPECT_EQ(header->height(), 32);
+  click(header->button());
+  EXPECT_TRUE(controller->workflowCollapsedSections.contains(QStringLiteral("focus")));
+  resizeTo(600);
+  resync();
+  EXPECT_EQ(find(QStringLiteral("workflow-section-header-focus"))->height(), 44);
+}
+
+TEST_F(WorkflowViewTest, OpeningByTypeAndKeys) {
+  const TaskGroup& group = controller->groups[0];
+  WorkflowItem g = entry("group", group.id);
+  WorkflowItem t = entry("task", task(0).id);
+  WorkflowItem unloaded = entry("task", QStringLiteral("not-loaded"));
+  WorkflowItem orphan = entry("sprint", QStringLiteral("no-such-sprint"));
+  openFlow({g, t, unloaded, orphan});
+  // Ctrl selects a group; Ctrl+Shift opens it like a plain click.
+  click(card(g), Qt::ControlModifier);
+  EXPECT_TRUE(screen->workflowSelection().contains(workflowRef(g)));
+  click(card(g), Qt::ControlModifier | Qt::ShiftModifier);
+  EXPECT_EQ(fields().focusGroupId.value_or(QString()), group.id);
+  session().fields().view = 1;
+  resync();
+  // A task opens its detail.
+  click(card(t));
+  EXPECT_TRUE(recorded.opened.contains(QStringLiteral("task-with-tab:") + t.id));
+  // A sprint whose group is gone: the warning toast.
+  click(card(orphan));
+  auto* toast = DvToast::current(screen.get());
+  ASSERT_NE(toast, nullptr);
+  EXPECT_EQ(toast->message(), QStringLiteral("Este sprint ya no está disponible o no tienes permiso."));
+  // An unloaded task: the information dialog, unavailable once the entry leaves.
+  click(card(unloaded));
+  auto* dialog = find<DvDialog>(QStringLiteral("workflow-info-dialog"));
+  ASSERT_NE(dialog, nullptr);
+  EXPECT_EQ(dialog->title(), unloaded.title);
+  controller->workflowItems = RowList<WorkflowItem>::of({g, t});
+  emit controller->changed();
+  settle();
+  EXPECT_EQ(dialog->title(), QStringLiteral("Acceso no disponible"));
+}
+
+TEST_F(WorkflowViewTest, ADocumentOpensInATabFrom640AndInTheReaderBelow) {
+  ASSERT_FALSE(controller->documents.empty());
+  const TaskDocument document = controller->documents[0];
+  WorkflowItem d = entry("document", document.id);
+  openFlow({d}, 640);
+  click(card(d));
+  EXPECT_FALSE(recorded.opened.contains(QStringLiteral("document:") + document.id));
+  EXPECT_EQ(session().tabs().tabs().size(), 2u);
+  resizeTo(639);
+  resync();
+  click(card(d));
+  EXPECT_TRUE(recorded.opened.contains(QStringLiteral("document:") + document.id));
+}
+
+TEST_F(WorkflowViewTest, SelectionBarByWidthAndLiveRemoval) {
+  WorkflowItem a = entry("task", task(0).id);
+  WorkflowItem b = entry("task", task(1).id);
+  openFlow({a, b}, 600);
+  screen->workflowSelection() = {workflowRef(a)};
+  resync();
+  EXPECT_TRUE(shown(QStringLiteral("workflow-selection-bar")));
+  EXPECT_EQ(text(QStringLiteral("workflow-selection-count")), QStringLiteral("1 seleccionados"));
+  EXPECT_TRUE(shown(QStringLiteral("workflow-selection-hint")));
+  EXPECT_FALSE(find(QStringLiteral("workflow-selection-remove"))->isEnabled());
+  resizeTo(599);
+  resync();
+  EXPECT_FALSE(shown(QStringLiteral("workflow-selection-hint")));
+  // The selected entry leaves through a live change: the bar goes.
+  controller->workflowItems = RowList<WorkflowItem>::of({b});
+  resync();
+  EXPECT_TRUE(screen->workflowSelection().isEmpty());
+  EXPECT_FALSE(shown(QStringLiteral("workflow-selection-bar")));
+  // Escape with a selection empties it.
+  screen->workflowSelection() = {workflowRef(b)};
+  resync();
+  QTest::keyClick(view(), Qt::Key_Escape);
+  settle();
+  EXPECT_TRUE(screen->workflowSelection().isEmpty());
+}
+
+TEST_F(WorkflowViewTest, CardsByWidthAndTheirTimeline) {
+  openFlow({entry("task", task(0).id)});
+  EXPECT_NE(find(QStringLiteral("workflow-timeline-0")), nullptr);
+  EXPECT_FALSE(find(QStringLiteral("workflow-timeline-0"))->property("lineShown").toBool());
+  controller->workflowItems = RowList<WorkflowItem>::of(
+      {entry("task", task(0).id), entry("task", task(1).id), entry("task", task(2).id)});
+  resync();
+  EXPECT_EQ(find(QStringLiteral("workflow-timeline-0"))->property("lineTop").toInt(), 22);
+  EXPECT_EQ(find(QStringLiteral("workflow-timeline-1"))->property("lineLength").toInt(), -1);
+  EXPECT_EQ(find(QStringLiteral("workflow-timeline-2"))->property("lineLength").toInt(), 12);
+  // Narrow: no timeline, no notes button.
+  resizeTo(600);
+  resync();
+  EXPECT_FALSE(shown(QStringLiteral("workflow-timeline-0")));
+  EXPECT_FALSE(shown(QStringLiteral("workflow-notes-") + task(0).id));
+}
+
+TEST_F(WorkflowViewTest, ASyncKeepsUnchangedCards) {
+  openFlow({entry("task", task(0).id), entry("task", task(1).id)});
+  QWidget* first = card(entry("task", task(0).id));
+  ASSERT_NE(first, nullptr);
+  TaskItem changed = task(1);
+  changed.title = QStringLiteral("Otro título");
+  controller->tasks = controller->tasks.replaced(1, changed);
+  resync();
+  EXPECT_EQ(card(entry("task", task(0).id)), first);
+  EXPECT_EQ(view()->cardsMadeLastSync(), 1);
+}
+
+}  // namespace
+}  // namespace dravel::test
