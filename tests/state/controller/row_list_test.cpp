@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QString>
+#include <set>
+#include <vector>
 
 namespace dravel {
 namespace {
@@ -58,6 +60,40 @@ TEST(RowList, ARowThatChangesItsIdIsFoundUnderTheNewOne) {
   // The first of two rows with one id is the one found.
   const auto twice = list.appended(Row{QStringLiteral("r1"), 9});
   EXPECT_EQ(twice.indexOf(QStringLiteral("r1")), 1U);
+}
+
+// A reader that kept an earlier list finds exactly the positions replaced
+// since, through versions that share a base, across a fold into a new base,
+// and not a position whose row was put back as the same object.
+TEST(RowList, ChangedSinceNamesThePositionsReplacedSinceAnEarlierList) {
+  const int count = 1500;
+  const RowList<Row> first = numbered(count);
+  EXPECT_TRUE(first.changedSince(first).empty());
+
+  RowList<Row> list = first;
+  std::set<std::size_t> touched;
+  for (const std::size_t at : {7u, 900u, 7u, 3u}) {
+    list = list.replaced(at, Row{list[at].id, list[at].value + 1});
+    touched.insert(at);
+  }
+  const RowList<Row> middle = list;
+  EXPECT_EQ(list.changedSince(first), std::vector<std::size_t>(touched.begin(), touched.end()));
+  EXPECT_EQ(first.changedSince(list), std::vector<std::size_t>(touched.begin(), touched.end()));
+
+  // The same row object put back: nothing changed there.
+  const RowList<Row> same = list.replaced(900, list.rows()[900]);
+  EXPECT_TRUE(same.changedSince(list).empty());
+
+  // Past the fold the lists no longer share a base.
+  for (int step = 0; step < 1100; ++step) {
+    const auto at = static_cast<std::size_t>((step * 13) % count);
+    list = list.replaced(at, Row{list[at].id, list[at].value + 1});
+    touched.insert(at);
+  }
+  const auto since = list.changedSince(first);
+  EXPECT_EQ(since, std::vector<std::size_t>(touched.begin(), touched.end()));
+  const auto sinceMiddle = list.changedSince(middle);
+  EXPECT_EQ(sinceMiddle.size(), 1100u);
 }
 
 }  // namespace
