@@ -31,11 +31,14 @@
 #include "app/presentation/view_support.h"
 #include "app/state/controller/create_dravel_controller.h"
 #include "app/ui/foundation/dv_environment.h"
+#include "app/windows/main_task_window_hub.h"
+#include "app/windows/task_window_host.h"
 #include "app/windows/task_window_hub.h"
 #include "app_main/frame_timing_log.h"
 #include "app_main/start_arguments.h"
 #include "app_main/start_platform.h"
 #include "dravel_engine.h"
+#include "dravel_plugins.h"
 
 namespace dravel {
 
@@ -47,7 +50,10 @@ constexpr int kWindowHeight = 720;
 // What the main window holds for as long as it runs.
 // The members go in reverse order: the views before the controller they read.
 struct MainWindow {
+  // The hub goes before the controller it reads.
+  ~MainWindow() { installTaskWindowHub(nullptr); }
   std::unique_ptr<DravelController> controller;
+  std::shared_ptr<MainTaskWindowHub> hub;
   // The inbox the workspace screen drains.
   std::unique_ptr<ExternalActions> externalActions = std::make_unique<ExternalActions>();
   // This platform has no native side for the channel yet.
@@ -62,6 +68,60 @@ class HostedMainWindow final : public QObject {
   using QObject::QObject;
   MainWindow window;
 };
+
+// Asks the task windows before the main window closes: a window that
+// refuses keeps the main window open too.
+class MainCloseGuard final : public QObject {
+ public:
+  MainCloseGuard(QWidget* window, std::weak_ptr<MainTaskWindowHub> hub)
+      : QObject(window), _window(window), _hub(std::move(hub)) {
+    window->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (watched != _window || event->type() != QEvent::Close || _agreed) return QObject::eventFilter(watched, event);
+    const std::shared_ptr<MainTaskWindowHub> hub = _hub.lock();
+    if (!hub || hub->windows().empty()) return QObject::eventFilter(watched, event);
+    event->ignore();
+    if (!_asking) startCaught(askWindows(hub), "close of the task windows");
+    return true;
+  }
+
+ private:
+  QCoro::Task<> askWindows(std::shared_ptr<MainTaskWindowHub> hub) {
+    _asking = true;
+    const QPointer<QWidget> window = _window;
+    auto asking = hub->closeAll();
+    const bool agreed = co_await std::move(asking);
+    if (!window) co_return;
+    _asking = false;
+    if (!agreed) co_return;
+    _agreed = true;
+    window->close();
+  }
+
+  QPointer<QWidget> _window;
+  std::weak_ptr<MainTaskWindowHub> _hub;
+  bool _agreed = false;
+  bool _asking = false;
+};
+
+// Under the native runner a task window opens through the multi-window
+// plug-in with an engine of its own; otherwise in a top-level window here.
+bool createTaskWindow(const QStringList& arguments, bool underRunner) {
+  if (underRunner) {
+    std::vector<QByteArray> texts;
+    for (const QString& argument : arguments) texts.push_back(argument.toUtf8());
+    std::vector<const char*> argv;
+    for (const QByteArray& text : texts) argv.push_back(text.constData());
+    argv.push_back(nullptr);
+    return DravelMultiWindowCreateWindow(static_cast<int>(texts.size()), argv.data()) >= 0;
+  }
+  const auto start = parseTaskWindowStart(arguments);
+  if (!start) return false;
+  return startTaskWindow(start->windowId, start->taskId, start->demo) != nullptr;
+}
 
 // Shows the root view: in the engine's view when the runner hosts the
 // application, else as a window of its own.
@@ -135,17 +195,27 @@ WorkspacePresenters presentersFor(DravelController& controller, bool demo) {
 }
 
 QCoro::Task<> startMainWindow(MainWindow* window, bool demo, QWidget* host) {
+  const bool underRunner = host != nullptr;
   auto building = createDravelController(demo);
   window->controller = co_await std::move(building);
   WindowsSelfUpdater::setCurrent(AppUpdateController::forCurrentPlatform());
+  if (WindowsSelfUpdater* updater = WindowsSelfUpdater::current()) {
+    startCaught(updater->start(), "self-update");
+    QObject::connect(qApp, &QCoreApplication::aboutToQuit, updater, [updater] { updater->installPending(); });
+  }
   auto loadingScale = UiScale::instance().load();
   co_await std::move(loadingScale);
-  // The task windows' hub is installed here once task windows exist; until
-  // then openTaskWindow() answers false.
+  MainTaskWindowHubOptions hubOptions;
+  hubOptions.createWindow = [underRunner](const QStringList& arguments) {
+    return createTaskWindow(arguments, underRunner);
+  };
+  window->hub = std::make_shared<MainTaskWindowHub>(*window->controller, std::move(hubOptions));
+  installTaskWindowHub(window->hub);
   window->root = std::make_unique<DravelApp>(*window->controller, demo, *window->externalActions,
                                              presentersFor(*window->controller, demo));
   UiScale::instance().follow(DvEnvironment::of(window->root.get()));
   showRoot(*window->root, host);
+  new MainCloseGuard(host != nullptr ? host : window->root.get(), window->hub);
   WindowChannel::setChannel(std::make_shared<DesktopWindowChannel>(window->root->window()->windowHandle()));
   // Frames are requested of the top-level window, which is the engine's view
   // under the runner.
@@ -160,9 +230,13 @@ QCoro::Task<> startMainWindow(MainWindow* window, bool demo, QWidget* host) {
 bool startApplication(const QStringList& arguments, bool demo, MainWindow& window, QWidget* host) {
   QApplication::setApplicationName(QStringLiteral("dravel"));
   if (const auto taskWindow = parseTaskWindowStart(arguments)) {
-    std::fprintf(stderr, "Las ventanas de tarea todavía no están disponibles (tarea %s).\n",
-                 qPrintable(taskWindow->taskId));
-    return false;
+    startPlatformServices(*qApp);
+    if (host == nullptr) return startTaskWindow(taskWindow->windowId, taskWindow->taskId, taskWindow->demo) != nullptr;
+    DvEnvironment::attach(host);
+    dvFollowEnvironment(host);
+    auto* windowHost = new TaskWindowHost(host, taskWindow->windowId, taskWindow->taskId, taskWindow->demo);
+    startCaught(windowHost->start(), "task window start");
+    return true;
   }
   startPlatformServices(*qApp);
   startCaught(warmUpEditorWebView(), "warm-up of the editor's web view");
@@ -184,6 +258,8 @@ int runApplication(const QStringList& arguments, bool demo) {
   if (!startApplication(arguments, demo, window, nullptr)) return 0;
   const int code = QApplication::exec();
   window.root.reset();
+  installTaskWindowHub(nullptr);
+  window.hub.reset();
   window.controller.reset();
   return code;
 }

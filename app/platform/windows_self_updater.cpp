@@ -17,6 +17,5 @@ WindowsSelfUpdater* WindowsSelfUpdater::current() { return currentUpdater().data
 
 void WindowsSelfUpdater::setCurrent(WindowsSelfUpdater* updater) { currentUpdater() = updater; }
 
-WindowsSelfUpdater* AppUpdateController::forCurrentPlatform() { return nullptr; }
 
 }  // namespace dravel

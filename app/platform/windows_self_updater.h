@@ -7,6 +7,7 @@
 
 #include <QCoro/QCoroTask>
 #include <QObject>
+#include <memory>
 
 namespace dravel {
 
@@ -23,6 +24,10 @@ class WindowsSelfUpdater : public QObject {
   // Reads the file first when it has not been read; a different value is
   // stored, announced and written with any pending update.
   virtual QCoro::Task<> setAutoUpdate(bool value) = 0;
+  // The checks from the start on; nothing by default.
+  virtual QCoro::Task<> start() { co_return; }
+  // At the program's close: starts the pending update's install; true when it started.
+  virtual bool installPending() { return false; }
 
   // The process's updater, none when updates are unavailable.
   [[nodiscard]] static WindowsSelfUpdater* current();
@@ -33,9 +38,14 @@ class WindowsSelfUpdater : public QObject {
   void changed();
 };
 
+class SelfUpdatePlatform;
+
 struct AppUpdateController {
-  // The updater the process starts with: none on this platform, which has
-  // no update sources.
+  // The one updater, made only with update sources, no MSIX update address
+  // and a direct installation; none otherwise.
+  [[nodiscard]] static std::unique_ptr<WindowsSelfUpdater> forPlatform(std::shared_ptr<SelfUpdatePlatform> platform);
+  // The updater the process starts with (the caller keeps it): none on this
+  // platform, whose seam reports no Windows installation.
   [[nodiscard]] static WindowsSelfUpdater* forCurrentPlatform();
 };
 

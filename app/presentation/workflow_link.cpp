@@ -31,14 +31,8 @@ QCoro::Task<> toggleWorkflowLink(QPointer<QWidget> context, DravelController& co
   const std::optional<QString> action = workflowToggleAction(controller, ref);
   if (!action) co_return;
   const bool removing = *action == QLatin1String(kRemove);
-  std::optional<WorkflowRef> item;
-  std::vector<WorkflowRef> items;
-  if (removing) {
-    items.push_back(ref);
-  } else {
-    item = ref;
-  }
-  auto changing = controller._workflowAction(*action, false, item, items, 0);
+  // Through the replaceable operations: a task window sends them to its hub.
+  auto changing = removing ? controller.removeFromWorkflow({ref}) : controller.addToWorkflow(ref, 0);
   const bool changed = co_await std::move(changing);
   if (changed || !context) co_return;
   DvToastOptions options;

@@ -85,7 +85,7 @@ template <typename Record>
 struct DataList {
   DataList() = default;
   template <typename Read>
-  explicit DataList(Read read) : rows(std::move(read)) {}
+  explicit DataList(Read read, RowReading reading = RowReading::inOrder) : rows(std::move(read), reading) {}
   DataList(const DataList&) = delete;
   DataList& operator=(const DataList&) = delete;
 
@@ -132,7 +132,8 @@ class WorkspaceLoad {
     FirstFailure failure;
     Workspace out;
     // Every loaded task knows its due date and, unless its rule is invalid, its recurrence.
-    DataList<TaskItem> tasks([](const auto& row) { return TaskItem::readLoadedRow(row); });
+    // The reader keeps no state, so a long list is read in parts at once.
+    DataList<TaskItem> tasks([](const auto& row) { return TaskItem::readLoadedRow(row); }, RowReading::inParts);
     DataList<TaskGroup> groups;
     DataList<Sprint> sprints;
     DataList<CustomStatus> statuses;

@@ -1,7 +1,12 @@
 #include "app/models/json/json_rows.h"
 
 #include <algorithm>
+#include <optional>
 #include <string>
+#include <system_error>
+#include <thread>
+
+#include "app/models/json/shared_texts.h"
 
 namespace dravel {
 
@@ -188,13 +193,16 @@ class DocumentWalk {
     stream.sink->start();
     stream.sink->expect(list.size());
     Json rest = Json::array();
+    std::vector<simdjson::dom::element> objects;
+    objects.reserve(list.size());
     for (const json::SimdRef element : list.elements()) {
       if (element.isObject()) {
-        stream.sink->take(element);
+        objects.push_back(element.element());
       } else {
         rest.push_back(element.toJson());
       }
     }
+    stream.sink->takeAll(objects);
     return rest;
   }
 
@@ -204,6 +212,46 @@ class DocumentWalk {
 }  // namespace
 
 void RowSink::take(const json::SimdRef& row) { take(row.toJson()); }
+
+void RowSink::takeAll(std::span<const simdjson::dom::element> rows) {
+  for (const simdjson::dom::element row : rows) take(json::SimdRef(row));
+}
+
+namespace detail {
+
+namespace {
+// Fewer rows are not worth a thread.
+constexpr std::size_t kRowsPerPart = 2000;
+constexpr std::size_t kMostParts = 4;
+}  // namespace
+
+std::size_t partsFor(std::size_t rows) {
+  const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
+  return std::clamp<std::size_t>(rows / kRowsPerPart, 1, std::min(kMostParts, cores));
+}
+
+void runParts(std::size_t parts, const std::function<void(std::size_t)>& part) {
+  const bool pooled = json::SharedTexts::current() != nullptr;
+  std::vector<std::thread> helpers;
+  helpers.reserve(parts - 1);
+  std::size_t started = 1;
+  try {
+    for (; started < parts; ++started) {
+      helpers.emplace_back([&part, pooled, n = started] {
+        std::optional<json::SharedTexts> shared;
+        if (pooled) shared.emplace();
+        part(n);
+      });
+    }
+  } catch (const std::system_error&) {
+    // No thread to be had: the parts left are read here.
+  }
+  for (std::size_t n = started; n < parts; ++n) part(n);
+  part(0);
+  for (std::thread& helper : helpers) helper.join();
+}
+
+}  // namespace detail
 
 Json parseWithRows(const char* first, const char* last, std::span<const RowStream> streams) {
   json::SimdDocument document;

@@ -4,6 +4,7 @@
 // reused from row to row.
 #pragma once
 
+#include <algorithm>
 #include <exception>
 #include <functional>
 #include <initializer_list>
@@ -31,7 +32,24 @@ class RowSink {
   virtual void take(const Json& row) = 0;
   // A row of the fast parser's document; by default as the library's tree.
   virtual void take(const json::SimdRef& row);
+  // Every object row of a list of the fast parser's document, in order; by
+  // default one take() after another.
+  virtual void takeAll(std::span<const simdjson::dom::element> rows);
 };
+
+// How a list's rows are read into records: one after another, or, for a
+// long list and a reader that keeps no state of its own, in parts on
+// threads of their own at once (the records and the error are the same).
+enum class RowReading { inOrder, inParts };
+
+namespace detail {
+// Runs part(0) .. part(parts - 1), part 0 on this thread and the others on
+// threads of their own, each with a pool of shared texts when this thread
+// has one open; returns once all have ended.
+void runParts(std::size_t parts, const std::function<void(std::size_t)>& part);
+// How many parts `rows` rows are read in.
+[[nodiscard]] std::size_t partsFor(std::size_t rows);
+}  // namespace detail
 
 // One list to read row by row: the keys from the top-level object down to
 // the list, e.g. {"data"} or {"data", "items"}. Every key must name an object
@@ -59,7 +77,7 @@ class RecordRows final : public RowSink {
   // record's own reader; one that takes only the library's tree gets the
   // fast parser's rows converted.
   template <typename Read>
-  explicit RecordRows(Read read) {
+  explicit RecordRows(Read read, RowReading reading = RowReading::inOrder) : _reading(reading) {
     if constexpr (std::is_invocable_v<Read&, const json::SimdRef&>) {
       _fromTree = [read](const Json& row) { return read(json::JsonRef(row)); };
       _fromSimd = std::move(read);
@@ -79,6 +97,13 @@ class RecordRows final : public RowSink {
   void expect(std::size_t rows) override { _records.reserve(rows); }
   void take(const Json& row) override { keep(_fromTree, row); }
   void take(const json::SimdRef& row) override { keep(_fromSimd, row); }
+  void takeAll(std::span<const simdjson::dom::element> rows) override {
+    const std::size_t parts = _reading == RowReading::inParts ? detail::partsFor(rows.size()) : 1;
+    if constexpr (std::is_default_constructible_v<Record> && std::is_move_assignable_v<Record>) {
+      if (parts > 1 && !_failure) return takeInParts(rows, parts);
+    }
+    for (const simdjson::dom::element row : rows) take(json::SimdRef(row));
+  }
 
   // The records, or the error of the row that failed.
   [[nodiscard]] std::vector<Record> release() {
@@ -97,6 +122,37 @@ class RecordRows final : public RowSink {
     }
   }
 
+  // Each part reads its rows into their places; the first row that fails
+  // counts, as when they are read in order.
+  void takeInParts(std::span<const simdjson::dom::element> rows, std::size_t parts) {
+    const std::size_t first = _records.size();
+    _records.resize(first + rows.size());
+    struct Failure {
+      std::size_t row = 0;
+      std::exception_ptr error;
+    };
+    std::vector<Failure> failures(parts);
+    const std::size_t each = (rows.size() + parts - 1) / parts;
+    detail::runParts(parts, [&](std::size_t part) {
+      const std::size_t end = std::min(rows.size(), (part + 1) * each);
+      for (std::size_t i = part * each; i < end; ++i) {
+        try {
+          _records[first + i] = _fromSimd(json::SimdRef(rows[i]));
+        } catch (...) {
+          failures[part] = {i, std::current_exception()};
+          return;
+        }
+      }
+    });
+    for (const Failure& failure : failures) {
+      if (!failure.error) continue;
+      _failure = failure.error;
+      _records.resize(first + failure.row);
+      return;
+    }
+  }
+
+  RowReading _reading = RowReading::inOrder;
   Decode _fromTree;
   std::function<Record(const json::SimdRef&)> _fromSimd;
   std::vector<Record> _records;

@@ -11,6 +11,7 @@
 #include <limits>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 #include "app/models/json/json.h"
 #include "app/models/json/shared_texts.h"
@@ -42,6 +43,28 @@ concept JsonValue = requires(const V& v, std::string_view key) {
   // The value as the library's tree, for values a record keeps opaquely.
   { v.toJson() } -> std::same_as<Json>;
 };
+
+// A row a reader looks keys up in: a value, or a view of one whose find()
+// answers the value's own type (member_table.h).
+template <typename R>
+concept JsonRow = requires(const R& r, std::string_view key) {
+  requires JsonValue<typename decltype(r.find(key))::value_type>;
+};
+template <JsonRow R>
+using RowValue = typename decltype(std::declval<const R&>().find(std::string_view()))::value_type;
+
+// A key a reader names: any text, or a Key fixed at compile time, which a
+// Members view (member_table.h) turns into its place without a search.
+template <typename K>
+concept KeyName = std::convertible_to<const K&, std::string_view>;
+
+template <const char* Name>
+struct Key {
+  static constexpr std::string_view name{Name};
+  constexpr operator std::string_view() const { return name; }  // NOLINT: a key reads as its text
+};
+template <const char* Name>
+inline constexpr Key<Name> key{};
 
 // Maps an iterator over elements to the view type.
 template <typename It, typename V>
@@ -107,6 +130,12 @@ class JsonRef {
   }
   [[nodiscard]] Json toJson() const { return *_value; }
   [[nodiscard]] const Json& json() const { return *_value; }
+  // f(key, value) for each member of an object, in order.
+  template <typename F>
+  void forEachMember(F&& f) const {
+    if (!_value->is_object()) return;
+    for (const auto& [key, value] : _value->get_ref<const Json::object_t&>()) f(std::string_view(key), JsonRef(value));
+  }
 
  private:
   const Json* _value;
@@ -119,42 +148,55 @@ class JsonRef {
   return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
 }
 
+// A text of its own, never through the pool: for a value each row has once,
+// such as its id, which the pool could never share and would only push a
+// shared value out of its slot.
+[[nodiscard]] inline QString ownText(std::string_view s) {
+  return QString::fromUtf8(s.data(), static_cast<qsizetype>(s.size()));
+}
+
 // Throws FormatError "<key>: <problem>".
 [[noreturn]] void failField(std::string_view key, const char* problem);
 
-template <JsonValue V>
-[[nodiscard]] bool has(const V& row, std::string_view key) {
+template <JsonRow V, KeyName K>
+[[nodiscard]] bool has(const V& row, const K& key) {
   return row.find(key).has_value();
 }
 
-template <JsonValue V>
-[[nodiscard]] QString requiredString(const V& row, std::string_view key) {
-  const auto value = row.find(key);
+// The string under `key`, for a reader that keeps its bytes as well as its text.
+template <JsonRow V, KeyName K>
+[[nodiscard]] RowValue<V> requiredStringValue(const V& row, const K& key) {
+  auto value = row.find(key);
   if (!value || !value->isString()) failField(key, "required string");
-  return text(value->string());
+  return std::move(*value);
 }
 
-template <JsonValue V>
-[[nodiscard]] std::optional<QString> stringOrNull(const V& row, std::string_view key) {
+template <JsonRow V, KeyName K>
+[[nodiscard]] QString requiredString(const V& row, const K& key) {
+  return text(requiredStringValue(row, key).string());
+}
+
+template <JsonRow V, KeyName K>
+[[nodiscard]] std::optional<QString> stringOrNull(const V& row, const K& key) {
   const auto value = row.find(key);
   if (!value || value->isNull()) return std::nullopt;
   if (!value->isString()) failField(key, "string or null");
   return text(value->string());
 }
 
-template <JsonValue V>
-[[nodiscard]] QString stringOr(const V& row, std::string_view key, const QString& fallback) {
+template <JsonRow V, KeyName K>
+[[nodiscard]] QString stringOr(const V& row, const K& key, const QString& fallback) {
   return stringOrNull(row, key).value_or(fallback);
 }
 
-template <JsonValue V>
-[[nodiscard]] bool onlyTrue(const V& row, std::string_view key) {
+template <JsonRow V, KeyName K>
+[[nodiscard]] bool onlyTrue(const V& row, const K& key) {
   const auto value = row.find(key);
   return value && value->isBool() && value->boolean();
 }
 
-template <JsonValue V>
-[[nodiscard]] std::optional<QString> stringIfString(const V& row, std::string_view key) {
+template <JsonRow V, KeyName K>
+[[nodiscard]] std::optional<QString> stringIfString(const V& row, const K& key) {
   const auto value = row.find(key);
   if (!value || !value->isString()) return std::nullopt;
   return text(value->string());
@@ -171,8 +213,8 @@ template <JsonValue V>
   return items;
 }
 
-template <JsonValue V>
-[[nodiscard]] QStringList stringItems(const V& row, std::string_view key) {
+template <JsonRow V, KeyName K>
+[[nodiscard]] QStringList stringItems(const V& row, const K& key) {
   const auto value = row.find(key);
   return value ? stringItems(*value) : QStringList{};
 }
@@ -203,23 +245,23 @@ template <JsonValue V>
 }
 
 // The value under `key` when it is present and not null.
-template <JsonValue V>
-[[nodiscard]] std::optional<V> present(const V& row, std::string_view key) {
+template <JsonRow V, KeyName K>
+[[nodiscard]] std::optional<RowValue<V>> present(const V& row, const K& key) {
   auto value = row.find(key);
   if (value && value->isNull()) return std::nullopt;
   return value;
 }
 
-template <JsonValue V>
-[[nodiscard]] std::optional<bool> boolOrNull(const V& row, std::string_view key) {
+template <JsonRow V, KeyName K>
+[[nodiscard]] std::optional<bool> boolOrNull(const V& row, const K& key) {
   const auto value = present(row, key);
   if (!value) return std::nullopt;
   if (!value->isBool()) failField(key, "boolean or null");
   return value->boolean();
 }
 
-template <JsonValue V>
-[[nodiscard]] std::optional<std::int64_t> truncatedOrNull(const V& row, std::string_view key) {
+template <JsonRow V, KeyName K>
+[[nodiscard]] std::optional<std::int64_t> truncatedOrNull(const V& row, const K& key) {
   const auto value = present(row, key);
   if (!value) return std::nullopt;
   auto number = truncatedInteger(*value);
@@ -227,30 +269,30 @@ template <JsonValue V>
   return number;
 }
 
-template <JsonValue V>
-[[nodiscard]] std::int64_t requiredTruncated(const V& row, std::string_view key) {
+template <JsonRow V, KeyName K>
+[[nodiscard]] std::int64_t requiredTruncated(const V& row, const K& key) {
   const auto value = row.find(key);
   const auto number = value ? truncatedInteger(*value) : std::nullopt;
   if (!number) failField(key, "required number");
   return *number;
 }
 
-template <JsonValue V>
-[[nodiscard]] std::optional<std::int64_t> integerIfInteger(const V& row, std::string_view key) {
+template <JsonRow V, KeyName K>
+[[nodiscard]] std::optional<std::int64_t> integerIfInteger(const V& row, const K& key) {
   const auto value = row.find(key);
   return value ? value->integer() : std::nullopt;
 }
 
-template <JsonValue V>
-[[nodiscard]] std::optional<Json> numberOrNull(const V& row, std::string_view key) {
+template <JsonRow V, KeyName K>
+[[nodiscard]] std::optional<Json> numberOrNull(const V& row, const K& key) {
   const auto value = present(row, key);
   if (!value) return std::nullopt;
   if (!value->isNumber()) failField(key, "number or null");
   return value->toJson();
 }
 
-template <JsonValue V>
-[[nodiscard]] std::optional<QStringList> stringItemsOrNull(const V& row, std::string_view key) {
+template <JsonRow V, KeyName K>
+[[nodiscard]] std::optional<QStringList> stringItemsOrNull(const V& row, const K& key) {
   const auto value = present(row, key);
   if (!value) return std::nullopt;
   if (!value->isArray()) failField(key, "list or null");
@@ -258,8 +300,8 @@ template <JsonValue V>
 }
 
 // The value under `key` as the library's tree when it is an object.
-template <JsonValue V>
-[[nodiscard]] std::optional<Json> objectIfObject(const V& row, std::string_view key) {
+template <JsonRow V, KeyName K>
+[[nodiscard]] std::optional<Json> objectIfObject(const V& row, const K& key) {
   const auto value = row.find(key);
   if (!value || !value->isObject()) return std::nullopt;
   return value->toJson();

@@ -29,7 +29,7 @@ template <typename Word>
 
 }  // namespace detail
 
-[[nodiscard]] inline bool sameBytes(std::string_view a, std::string_view b) {
+[[nodiscard, gnu::always_inline]] inline bool sameBytes(std::string_view a, std::string_view b) {
   const std::size_t n = a.size();
   if (n != b.size()) return false;
   const char* x = a.data();

@@ -44,12 +44,8 @@ std::uint64_t hashOf(std::string_view text) {
 
 thread_local SharedTexts* SharedTexts::_current = nullptr;
 
-SharedTexts::SharedTexts()
-    : _keys(new char[kSlotCount * kMaxSharedBytes]),
-      _lengths(kSlotCount, kEmpty),
-      _values(kSlotCount),
-      _sightings(kSlotCount, 0),
-      _outer(_current) {
+SharedTexts::SharedTexts() : _slots(kSlotCount), _outer(_current) {
+  for (Slot& slot : _slots) slot.length = kEmpty;
   _current = this;
 }
 
@@ -57,21 +53,20 @@ SharedTexts::~SharedTexts() { _current = _outer; }
 
 QString SharedTexts::text(std::string_view utf8) {
   const std::uint64_t hash = hashOf(utf8);
-  const std::size_t slot = hash & (kSlotCount - 1);
-  char* key = _keys.get() + slot * kMaxSharedBytes;
-  if (_lengths[slot] == utf8.size() && sameBytes(std::string_view(key, utf8.size()), utf8)) return _values[slot];
+  Slot& slot = _slots[hash & (kSlotCount - 1)];
+  if (slot.length == utf8.size() && sameBytes(std::string_view(slot.bytes, utf8.size()), utf8)) return slot.value;
   QString value = QString::fromUtf8(utf8.data(), static_cast<qsizetype>(utf8.size()));
   // A value takes its slot over only when met there twice in a row: the
   // ids every row has once would otherwise keep pushing out the shared
   // values, each time releasing the old one from memory long since cold.
   const auto sighting = static_cast<std::uint32_t>(hash);
-  if (_sightings[slot] != sighting) {
-    _sightings[slot] = sighting;
+  if (slot.sighting != sighting) {
+    slot.sighting = sighting;
     return value;
   }
-  if (!utf8.empty()) std::memcpy(key, utf8.data(), utf8.size());
-  _lengths[slot] = static_cast<std::uint8_t>(utf8.size());
-  _values[slot] = value;
+  if (!utf8.empty()) std::memcpy(slot.bytes, utf8.data(), utf8.size());
+  slot.length = static_cast<std::uint8_t>(utf8.size());
+  slot.value = value;
   return value;
 }
 

@@ -31,12 +31,17 @@ class SharedTexts {
 
  private:
   // One value per slot, by hash, with a copy of its bytes; a colliding
-  // value met twice in a row takes the slot over.
-  std::unique_ptr<char[]> _keys;
-  std::vector<std::uint8_t> _lengths;
-  std::vector<QString> _values;
-  // The hash of the last value that missed each slot.
-  std::vector<std::uint32_t> _sightings;
+  // value met twice in a row takes the slot over. A slot's parts lie
+  // together: a lookup touches one slot's memory, not four tables.
+  struct Slot {
+    // The hash of the last value that missed the slot.
+    std::uint32_t sighting = 0;
+    // kEmpty while the slot holds no value.
+    std::uint8_t length;
+    char bytes[kMaxSharedBytes];
+    QString value;
+  };
+  std::vector<Slot> _slots;
   SharedTexts* _outer;
   static thread_local SharedTexts* _current;
 };

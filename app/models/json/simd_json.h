@@ -16,6 +16,17 @@ namespace dravel::json {
 class SimdRef {
  public:
   explicit SimdRef(simdjson::dom::element element) : _element(element) {}
+  // A copy leaves the key table behind: it is made again if looked up, and
+  // most copies never are.
+  SimdRef(const SimdRef& other) : _element(other._element) {}
+  SimdRef& operator=(const SimdRef& other) {
+    _element = other._element;
+    _fields.clear();
+    return *this;
+  }
+  SimdRef(SimdRef&&) noexcept = default;
+  SimdRef& operator=(SimdRef&&) noexcept = default;
+  ~SimdRef() = default;
 
   [[nodiscard]] bool isNull() const { return type() == Type::NULL_VALUE; }
   [[nodiscard]] bool isBool() const { return type() == Type::BOOL; }
@@ -48,6 +59,14 @@ class SimdRef {
     return ElementRange<simdjson::dom::array::iterator, SimdRef>(items.begin(), items.end());
   }
   [[nodiscard]] Json toJson() const;
+  // f(key, value) for each member of an object as the text has them, a
+  // repeated key each time.
+  template <typename F>
+  void forEachMember(F&& f) const {
+    simdjson::dom::object fields;
+    if (_element.get_object().get(fields) != simdjson::SUCCESS) return;
+    for (const simdjson::dom::key_value_pair field : fields) f(field.key, SimdRef(field.value));
+  }
 
   [[nodiscard]] simdjson::dom::element element() const { return _element; }
 

@@ -58,29 +58,37 @@ QString displayLabel(const FocusAssignee& person) {
 
 }  // namespace
 
+FocusTaskFilter::FocusTaskFilter(const FocusFilters& filters, const std::optional<QString>& groupId,
+                                 const QString& userId, bool workflowAvailable,
+                                 const std::vector<WorkflowItem>& workflowItems)
+    : _filters(filters), _groupId(groupId), _userId(userId) {
+  _none = !workflowAvailable && filters.workflowScope != FocusWorkflowScope::all;
+  for (const auto& item : workflowItems)
+    if (item.workflowType == QLatin1String(kTaskWorkflowType)) _workflowTaskIds.insert(item.id);
+  _people = QSet<QString>(filters.assigneeIds.begin(), filters.assigneeIds.end());
+  _tagIds = QSet<QString>(filters.tagIds.begin(), filters.tagIds.end());
+  _needle = filters.query.trimmed().toLower();
+}
+
+bool FocusTaskFilter::passes(const TaskItem& task) const {
+  if (_none || !onBoard(task, _groupId)) return false;
+  if (_filters.sprintId && task.sprintId != _filters.sprintId) return false;
+  if (!passesTaskScope(_filters.taskScope, task, _userId)) return false;
+  if (!_people.isEmpty() && !sharesOne(task.assigneeUserIds, _people)) return false;
+  if (!_tagIds.isEmpty() && !sharesOne(task.tagIds, _tagIds)) return false;
+  if (!passesDateScope(_filters.dateScope, task)) return false;
+  if (!passesWorkflowScope(_filters.workflowScope, task, _workflowTaskIds)) return false;
+  return _needle.isEmpty() || task.title.toLower().contains(_needle);
+}
+
 std::vector<TaskItem> filterFocusTasks(const FocusFilters& filters, const std::optional<QString>& groupId,
                                        const std::vector<TaskItem>& tasks, const QString& userId,
                                        bool workflowAvailable,
                                        const std::vector<WorkflowItem>& workflowItems) {
   std::vector<TaskItem> kept;
-  if (!workflowAvailable && filters.workflowScope != FocusWorkflowScope::all) return kept;
-  QSet<QString> workflowTaskIds;
-  for (const auto& item : workflowItems)
-    if (item.workflowType == QLatin1String(kTaskWorkflowType)) workflowTaskIds.insert(item.id);
-  const QSet<QString> people(filters.assigneeIds.begin(), filters.assigneeIds.end());
-  const QSet<QString> tagIds(filters.tagIds.begin(), filters.tagIds.end());
-  const QString needle = filters.query.trimmed().toLower();
-  for (const auto& task : tasks) {
-    if (!onBoard(task, groupId)) continue;
-    if (filters.sprintId && task.sprintId != filters.sprintId) continue;
-    if (!passesTaskScope(filters.taskScope, task, userId)) continue;
-    if (!people.isEmpty() && !sharesOne(task.assigneeUserIds, people)) continue;
-    if (!tagIds.isEmpty() && !sharesOne(task.tagIds, tagIds)) continue;
-    if (!passesDateScope(filters.dateScope, task)) continue;
-    if (!passesWorkflowScope(filters.workflowScope, task, workflowTaskIds)) continue;
-    if (!needle.isEmpty() && !task.title.toLower().contains(needle)) continue;
-    kept.push_back(task);
-  }
+  const FocusTaskFilter filter(filters, groupId, userId, workflowAvailable, workflowItems);
+  for (const auto& task : tasks)
+    if (filter.passes(task)) kept.push_back(task);
   return kept;
 }
 

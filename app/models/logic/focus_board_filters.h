@@ -3,6 +3,7 @@
 // arguments, called on every rebuild of the board.
 #pragma once
 
+#include <QSet>
 #include <QString>
 #include <optional>
 #include <vector>
@@ -18,6 +19,25 @@ struct FocusBoardUser {
   QString id;
   QString name;
   QString email;
+};
+
+// The board's filters made ready to test one task at a time.
+class FocusTaskFilter {
+ public:
+  FocusTaskFilter() = default;
+  FocusTaskFilter(const FocusFilters& filters, const std::optional<QString>& groupId, const QString& userId,
+                  bool workflowAvailable, const std::vector<WorkflowItem>& workflowItems);
+  [[nodiscard]] bool passes(const TaskItem& task) const;
+
+ private:
+  FocusFilters _filters;
+  std::optional<QString> _groupId;
+  QString _userId;
+  bool _none = true;
+  QSet<QString> _workflowTaskIds;
+  QSet<QString> _people;
+  QSet<QString> _tagIds;
+  QString _needle;
 };
 
 // The group's tasks, in input order, that pass every filter; none at all

@@ -1,12 +1,15 @@
 #include "app/models/records/task_item.h"
 
 #include <algorithm>
+#include <array>
 
 #include "app/models/base/errors.h"
 #include "app/models/json/layered_row.h"
+#include "app/models/json/member_table.h"
 #include "app/models/json/record_keys.h"
 #include "app/models/json/row_fields.h"
 #include "app/models/json/simd_json.h"
+#include "app/models/records/assignee_rows.h"
 
 namespace dravel {
 
@@ -16,14 +19,29 @@ namespace {
 
 constexpr std::size_t kRecurrenceKeyCount = 3;
 
+// The keys each reader looks up, for reading a row in one walk of its members.
+constexpr auto kRecurrenceKeys = keyTable(keys::interval, keys::unit, keys::resetSubtasks);
+constexpr auto kSubtaskKeys = keyTable(keys::id, keys::title, keys::status, keys::parentTaskId, keys::description,
+                                       keys::urgency, keys::dueDate, keys::order);
+constexpr auto kAssigneeKeys = keyTable(keys::id, keys::name, keys::email, keys::avatar);
+constexpr auto kCapabilityKeys = keyTable(keys::enabled, keys::allowed);
+constexpr auto kTaskKeys = keyTable(
+    keys::id, keys::userId, keys::title, keys::status, keys::customStatusId, keys::groupId, keys::sprintId,
+    keys::description, keys::content, keys::urgency, keys::dueDate, keys::dueTime, keys::dueTimeZone,
+    keys::updatedAt, keys::recurrenceNextAt, keys::calendarDurationMinutes, keys::recurrence,
+    keys::recurrenceKnown, keys::dueDateKnown, keys::recurrenceHistory, keys::timerElapsed, keys::subtasks,
+    keys::isBlocked, keys::blockingReason, keys::assigneeUserIds, keys::assigneeUserId, keys::assignees,
+    keys::assignee, keys::tagIds, keys::tagIdsKnown, keys::stateCapabilities, keys::sharedWithMe,
+    keys::sharedVia, keys::lifecycleCapabilities);
+
 bool isRecurrenceUnit(std::string_view unit) {
   return unit == kRecurrenceUnitDay || unit == kRecurrenceUnitWeek || unit == kRecurrenceUnitMonth;
 }
 
-template <JsonValue V>
+template <JsonRow V>
 bool readDueDateKnown(const V& row) {
-  if (const auto flag = row.find(keys::dueDateKnown)) return flag->isBool() && flag->boolean();
-  return has(row, keys::dueDate);
+  if (const auto flag = row.find(key<keys::dueDateKnown>)) return flag->isBool() && flag->boolean();
+  return has(row, key<keys::dueDate>);
 }
 
 // Known unless the row carries a rule that did not parse.
@@ -32,42 +50,68 @@ bool ruleKnown(const std::optional<V>& recurrence, bool parsed) {
   return !recurrence || recurrence->isNull() || parsed;
 }
 
-template <JsonValue V>
-bool readRecurrenceKnown(const V& row, const std::optional<V>& recurrence, bool parsed) {
-  const auto flag = row.find(keys::recurrenceKnown);
+template <JsonRow V>
+bool readRecurrenceKnown(const V& row, const std::optional<RowValue<V>>& recurrence, bool parsed) {
+  const auto flag = row.find(key<keys::recurrenceKnown>);
   const bool candidate = flag ? (flag->isBool() && flag->boolean()) : recurrence.has_value();
   return candidate && ruleKnown(recurrence, parsed);
 }
 
-template <JsonValue V>
-bool readTagIdsKnown(const V& row, const std::optional<V>& tagIds) {
+template <JsonRow V>
+bool readTagIdsKnown(const V& row, const std::optional<RowValue<V>>& tagIds) {
   if (!tagIds || !validTagIds(*tagIds)) return false;
-  if (const auto flag = row.find(keys::tagIdsKnown)) return flag->isBool() && flag->boolean();
+  if (const auto flag = row.find(key<keys::tagIdsKnown>)) return flag->isBool() && flag->boolean();
   return true;
 }
 
-template <JsonValue V>
+template <JsonRow V>
 std::optional<std::vector<Json>> readRecurrenceHistory(const V& row) {
-  const auto value = row.find(keys::recurrenceHistory);
+  const auto value = row.find(key<keys::recurrenceHistory>);
   if (!value || !value->isArray()) return std::nullopt;
   std::vector<Json> history;
   history.reserve(value->size());
-  for (const V element : value->elements()) {
+  for (const RowValue<V> element : value->elements()) {
     if (element.isObject()) history.push_back(element.toJson());
   }
   return history;
 }
 
+// The task a row of its subtasks sits in: a parent id naming it is the
+// task's own text, shared rather than made again.
+struct ParentTask {
+  std::string_view id;
+  const QString& text;
+};
+
 template <JsonValue V>
-std::optional<std::vector<Subtask>> readSubtasks(const V& row) {
-  const auto value = row.find(keys::subtasks);
+Subtask readSubtask(const V& value, const ParentTask* parent) {
+  const Members<V, kSubtaskKeys> row(value);
+  Subtask subtask;
+  subtask.id = ownText(requiredStringValue(row, key<keys::id>).string());
+  subtask.title = stringOr(row, key<keys::title>, QString());
+  subtask.status = stringOr(row, key<keys::status>, pendingStatus());
+  const auto parentId = row.find(key<keys::parentTaskId>);
+  if (parent && parentId && parentId->isString() && sameBytes(parentId->string(), parent->id))
+    subtask.parentTaskId = parent->text;
+  else
+    subtask.parentTaskId = stringOrNull(row, key<keys::parentTaskId>);
+  subtask.description = stringOrNull(row, key<keys::description>);
+  subtask.urgency = stringOrNull(row, key<keys::urgency>);
+  subtask.dueDate = stringOrNull(row, key<keys::dueDate>);
+  subtask.order = numberOrNull(row, key<keys::order>);
+  return subtask;
+}
+
+template <JsonRow V>
+std::optional<std::vector<Subtask>> readSubtasks(const V& row, const ParentTask& parent) {
+  const auto value = row.find(key<keys::subtasks>);
   if (!value || value->isNull()) return std::nullopt;
   if (!value->isArray()) throw FormatError("subtasks: list or null");
   std::vector<Subtask> subtasks;
   subtasks.reserve(value->size());
-  for (const V element : value->elements()) {
+  for (const RowValue<V> element : value->elements()) {
     if (!element.isObject()) throw FormatError("subtasks: object");
-    subtasks.push_back(Subtask::read(element));
+    subtasks.push_back(readSubtask(element, &parent));
   }
   return subtasks;
 }
@@ -77,9 +121,10 @@ std::optional<std::vector<Subtask>> readSubtasks(const V& row) {
 template <JsonValue V>
 std::optional<RecurrenceRule> RecurrenceRule::read(const V& value) {
   if (!value.isObject() || value.size() != kRecurrenceKeyCount) return std::nullopt;
-  const auto interval = value.find(keys::interval);
-  const auto unit = value.find(keys::unit);
-  const auto reset = value.find(keys::resetSubtasks);
+  const Members<V, kRecurrenceKeys> fields(value);
+  const auto interval = fields.find(key<keys::interval>);
+  const auto unit = fields.find(key<keys::unit>);
+  const auto reset = fields.find(key<keys::resetSubtasks>);
   if (!interval || !unit || !reset) return std::nullopt;
   const auto days = interval->integer();
   if (!days || *days < kRecurrenceMinInterval || *days > kRecurrenceMaxInterval) return std::nullopt;
@@ -100,16 +145,7 @@ Json RecurrenceRule::toJson() const {
 
 template <JsonValue V>
 Subtask Subtask::read(const V& row) {
-  Subtask subtask;
-  subtask.id = requiredString(row, keys::id);
-  subtask.title = stringOr(row, keys::title, QString());
-  subtask.status = stringOr(row, keys::status, pendingStatus());
-  subtask.parentTaskId = stringOrNull(row, keys::parentTaskId);
-  subtask.description = stringOrNull(row, keys::description);
-  subtask.urgency = stringOrNull(row, keys::urgency);
-  subtask.dueDate = stringOrNull(row, keys::dueDate);
-  subtask.order = numberOrNull(row, keys::order);
-  return subtask;
+  return readSubtask(row, nullptr);
 }
 
 Subtask Subtask::fromJson(const Json& row) { return read(JsonRef(row)); }
@@ -149,12 +185,13 @@ Json FocusTag::toJson() const {
 }
 
 template <JsonValue V>
-FocusAssignee FocusAssignee::read(const V& row) {
+FocusAssignee FocusAssignee::read(const V& value) {
+  const Members<V, kAssigneeKeys> row(value);
   FocusAssignee assignee;
-  assignee.id = requiredString(row, keys::id);
-  assignee.name = stringOr(row, keys::name, QString());
-  assignee.email = stringOr(row, keys::email, QString());
-  assignee.avatar = stringOrNull(row, keys::avatar);
+  assignee.id = requiredString(row, key<keys::id>);
+  assignee.name = stringOr(row, key<keys::name>, QString());
+  assignee.email = stringOr(row, key<keys::email>, QString());
+  assignee.avatar = stringOrNull(row, key<keys::avatar>);
   return assignee;
 }
 
@@ -169,60 +206,73 @@ Json FocusAssignee::toJson() const {
   return out;
 }
 
-template <JsonValue V>
-TaskItem TaskItem::read(const V& row) {
-  TaskItem task;
-  task.id = requiredString(row, keys::id);
-  task.userId = requiredString(row, keys::userId);
-  task.title = stringOr(row, keys::title, QString());
-  task.status = stringOr(row, keys::status, pendingStatus());
-  task.customStatusId = stringOrNull(row, keys::customStatusId);
-  task.groupId = stringOrNull(row, keys::groupId);
-  task.sprintId = stringOrNull(row, keys::sprintId);
-  task.description = stringOrNull(row, keys::description);
-  task.content = stringOrNull(row, keys::content);
-  task.urgency = stringOrNull(row, keys::urgency);
-  task.dueDate = stringOrNull(row, keys::dueDate);
-  task.dueTime = stringOrNull(row, keys::dueTime);
-  task.dueTimeZone = stringOrNull(row, keys::dueTimeZone);
-  task.updatedAt = stringOrNull(row, keys::updatedAt);
-  task.recurrenceNextAt = stringOrNull(row, keys::recurrenceNextAt);
-  task.calendarDurationMinutes = integerIfInteger(row, keys::calendarDurationMinutes);
+namespace {
 
-  const auto recurrence = row.find(keys::recurrence);
+// The task of a row whose keys are looked up in `row`, a Members view.
+template <JsonRow R>
+TaskItem readTask(const R& row) {
+  TaskItem task;
+  const auto id = requiredStringValue(row, key<keys::id>);
+  task.id = ownText(id.string());
+  task.userId = requiredString(row, key<keys::userId>);
+  task.title = stringOr(row, key<keys::title>, QString());
+  task.status = stringOr(row, key<keys::status>, pendingStatus());
+  task.customStatusId = stringOrNull(row, key<keys::customStatusId>);
+  task.groupId = stringOrNull(row, key<keys::groupId>);
+  task.sprintId = stringOrNull(row, key<keys::sprintId>);
+  task.description = stringOrNull(row, key<keys::description>);
+  task.content = stringOrNull(row, key<keys::content>);
+  task.urgency = stringOrNull(row, key<keys::urgency>);
+  task.dueDate = stringOrNull(row, key<keys::dueDate>);
+  task.dueTime = stringOrNull(row, key<keys::dueTime>);
+  task.dueTimeZone = stringOrNull(row, key<keys::dueTimeZone>);
+  task.updatedAt = stringOrNull(row, key<keys::updatedAt>);
+  task.recurrenceNextAt = stringOrNull(row, key<keys::recurrenceNextAt>);
+  task.calendarDurationMinutes = integerIfInteger(row, key<keys::calendarDurationMinutes>);
+
+  const auto recurrence = row.find(key<keys::recurrence>);
   if (recurrence) task.recurrence = RecurrenceRule::read(*recurrence);
   task.recurrenceKnown = readRecurrenceKnown(row, recurrence, task.recurrence.has_value());
   task.dueDateKnown = readDueDateKnown(row);
 
   task.recurrenceHistory = readRecurrenceHistory(row);
-  task.timerElapsed = numberOrNull(row, keys::timerElapsed);
-  task.subtasks = readSubtasks(row);
-  task.isBlocked = onlyTrue(row, keys::isBlocked);
-  task.blockingReason = stringOrNull(row, keys::blockingReason);
+  task.timerElapsed = numberOrNull(row, key<keys::timerElapsed>);
+  task.subtasks = readSubtasks(row, ParentTask{id.string(), task.id});
+  task.isBlocked = onlyTrue(row, key<keys::isBlocked>);
+  task.blockingReason = stringOrNull(row, key<keys::blockingReason>);
   task.assigneeUserIds = readAssigneeUserIds(row);
   task.assignees = readAssignees(row);
 
-  const auto tagIds = row.find(keys::tagIds);
+  const auto tagIds = row.find(key<keys::tagIds>);
   if (tagIds) task.tagIds = stringItems(*tagIds);
   task.tagIdsKnown = readTagIdsKnown(row, tagIds);
 
-  if (const auto capabilities = row.find(keys::stateCapabilities); capabilities && !capabilities->isNull()) {
+  if (const auto capabilities = row.find(key<keys::stateCapabilities>); capabilities && !capabilities->isNull()) {
     if (!capabilities->isObject()) throw FormatError("stateCapabilities: object or null");
-    task.stateCapabilitiesEnabled = onlyTrue(*capabilities, keys::enabled);
-    task.stateCapabilitiesAllowed = stringItemsOrNull(*capabilities, keys::allowed);
+    const Members<RowValue<R>, kCapabilityKeys> fields(*capabilities);
+    task.stateCapabilitiesEnabled = onlyTrue(fields, key<keys::enabled>);
+    task.stateCapabilitiesAllowed = stringItemsOrNull(fields, key<keys::allowed>);
   }
 
-  task.sharedWithMe = onlyTrue(row, keys::sharedWithMe);
-  task.sharedVia = stringOrNull(row, keys::sharedVia);
-  task.lifecycleCapabilities = objectIfObject(row, keys::lifecycleCapabilities);
+  task.sharedWithMe = onlyTrue(row, key<keys::sharedWithMe>);
+  task.sharedVia = stringOrNull(row, key<keys::sharedVia>);
+  task.lifecycleCapabilities = objectIfObject(row, key<keys::lifecycleCapabilities>);
   return task;
+}
+
+}  // namespace
+
+template <JsonValue V>
+TaskItem TaskItem::read(const V& row) {
+  return readTask(Members<V, kTaskKeys>(row));
 }
 
 template <JsonValue V>
 TaskItem TaskItem::readLoadedRow(const V& row) {
-  TaskItem task = read(row);
+  const Members<V, kTaskKeys> fields(row);
+  TaskItem task = readTask(fields);
   task.dueDateKnown = true;
-  task.recurrenceKnown = ruleKnown(row.find(keys::recurrence), task.recurrence.has_value());
+  task.recurrenceKnown = ruleKnown(fields.find(key<keys::recurrence>), task.recurrence.has_value());
   return task;
 }
 
@@ -239,66 +289,30 @@ bool TaskItem::allows(const QString& status, const std::optional<QString>& custo
 template <JsonValue V>
 bool validTagIds(const V& value) {
   if (!value.isArray()) return false;
-  std::vector<std::string_view> seen;
-  seen.reserve(value.size());
+  // A task has a few tags: those are checked without a list of their own.
+  constexpr std::size_t kFew = 16;
+  std::array<std::string_view, kFew> few;
+  std::vector<std::string_view> more;
+  std::size_t n = 0;
   for (const V element : value.elements()) {
     if (!element.isString()) return false;
     const std::string_view id = element.string();
     if (id.empty()) return false;
-    if (std::find(seen.begin(), seen.end(), id) != seen.end()) return false;
-    seen.push_back(id);
+    const auto fewEnd = few.begin() + static_cast<std::ptrdiff_t>(std::min(n, kFew));
+    if (std::find(few.begin(), fewEnd, id) != fewEnd || std::find(more.begin(), more.end(), id) != more.end())
+      return false;
+    if (n < kFew)
+      few[n] = id;
+    else
+      more.push_back(id);
+    ++n;
   }
   return true;
 }
 
 bool validTagIds(const Json& value) { return validTagIds(JsonRef(value)); }
 
-template <JsonValue V>
-QStringList readAssigneeUserIds(const V& row) {
-  const auto ids = row.find(keys::assigneeUserIds);
-  if (ids && ids->isArray()) return stringItems(*ids);
-  if (auto single = stringIfString(row, keys::assigneeUserId)) return QStringList{*single};
-  return {};
-}
-
 QStringList readAssigneeUserIds(const Json& row) { return readAssigneeUserIds(JsonRef(row)); }
-
-template <JsonValue V>
-std::vector<FocusAssignee> readAssignees(const V& row) {
-  std::vector<FocusAssignee> assignees;
-  auto take = [&](const V& candidate) {
-    const auto id = candidate.find(keys::id);
-    if (!id || !id->isString()) return;
-    FocusAssignee assignee = FocusAssignee::read(candidate);
-    auto same = std::find_if(assignees.begin(), assignees.end(),
-                             [&](const FocusAssignee& stored) { return stored.id == assignee.id; });
-    if (same != assignees.end()) {
-      *same = std::move(assignee);
-    } else {
-      assignees.push_back(std::move(assignee));
-    }
-  };
-  if (const auto list = row.find(keys::assignees); list && list->isArray()) {
-    assignees.reserve(list->size());
-    for (const V candidate : list->elements()) {
-      if (candidate.isObject()) take(candidate);
-    }
-  }
-  if (const auto single = row.find(keys::assignee); single && single->isObject()) take(*single);
-
-  const auto ids = row.find(keys::assigneeUserIds);
-  if (ids && ids->isArray()) {
-    auto listed = [&](const FocusAssignee& assignee) {
-      const std::string id = toStd(assignee.id);
-      for (const V element : ids->elements()) {
-        if (element.isString() && element.string() == id) return true;
-      }
-      return false;
-    };
-    std::erase_if(assignees, [&](const FocusAssignee& assignee) { return !listed(assignee); });
-  }
-  return assignees;
-}
 
 std::vector<FocusAssignee> readAssignees(const Json& row) { return readAssignees(JsonRef(row)); }
 

@@ -161,12 +161,12 @@ template <json::JsonValue V>
 // then "assignee", one per id (a later one replaces the values, keeping the
 // first position), narrowed to "assigneeUserIds" when that is a list.
 [[nodiscard]] std::vector<FocusAssignee> readAssignees(const Json& row);
-template <json::JsonValue V>
+template <json::JsonRow V>
 [[nodiscard]] std::vector<FocusAssignee> readAssignees(const V& row);
 
 // "assigneeUserIds" as string items, else the singular "assigneeUserId", else empty.
 [[nodiscard]] QStringList readAssigneeUserIds(const Json& row);
-template <json::JsonValue V>
+template <json::JsonRow V>
 [[nodiscard]] QStringList readAssigneeUserIds(const V& row);
 
 }  // namespace dravel

@@ -89,6 +89,10 @@ struct WorkspacePresenters {
       showLinkedDocument;
   // The task and document content editors; empty leaves content read-only.
   ContentEditorFactory contentEditors;
+  // A task window's request to the main window ("openInMain",
+  // "openTaskWindow" with its body); true when the main window did it. None
+  // in the main window.
+  std::function<QCoro::Task<bool>(QString method, Json body)> taskWindowRequest;
 };
 
 }  // namespace dravel

@@ -25,6 +25,7 @@
 #include "app/models/records/workflow_item.h"
 #include "app/presentation/features/canvas/canvas_host.h"
 #include "app/presentation/features/focus/focus_board.h"
+#include "app/presentation/features/workflow/workflow_toolbar.h"
 #include "app/presentation/features/workflow/workflow_view.h"
 #include "app/presentation/workspace/workspace_presenters.h"
 
@@ -57,6 +58,8 @@ class WorkspaceTabsStore;
 class WorkspaceTopOverlay;
 class WorkspaceBottomOverlay;
 class ZenChrome;
+class ZenControls;
+class ZenSubtasks;
 
 // A flag others watch; setting the value it already has tells nobody.
 class WorkspaceFlag final : public QObject {
@@ -155,8 +158,47 @@ class WorkspaceScreen final : public QWidget, private CanvasHost, private Workfl
   // actions that waited meanwhile are handled once it closes.
   void setQuickOpenShown(bool shown);
 
-  // Zen mode is not built yet: it is never active.
-  [[nodiscard]] bool zenActive() const { return false; }
+  // Zen mode: the flag the "Modo Zen" button sets; it is active only on
+  // the workflow view with neither a task nor a document tab in front.
+  [[nodiscard]] bool zen() const override { return _zen; }
+  [[nodiscard]] bool zenActive() const;
+  void enterZen();
+  // Clears the flag and rebuilds, when it was set.
+  void _exitZen();
+  // Escape in zen: clears the workflow selection first, then leaves zen.
+  bool _onZenEscape(const QKeyEvent& event);
+  // The strip of zen mode, over the workflow view.
+  [[nodiscard]] ZenControls* zenControls() const { return _zenControls; }
+  // How many entries the focus section has, which caps the zen limit.
+  [[nodiscard]] int _zenFocusEntries() const;
+
+  // The subtask lists of the workflow rows and cards: "zen", "cards" or
+  // "list", the switch of that view, its flipped tasks and a task's list.
+  [[nodiscard]] QString _subtasksView() const;
+  [[nodiscard]] bool _subtasksSwitchOn() const;
+  // Stores the switch of the current view and empties that view's flips.
+  void _setSubtasksSwitchOn(bool on);
+  [[nodiscard]] QSet<QString>& _zenSubtasksFlipped();
+  [[nodiscard]] bool _zenSubtasksOpen(const QString& taskId);
+  // Flips one task's list in the current view.
+  void _toggleZenSubtasks(const QString& taskId);
+  [[nodiscard]] bool _zenHasSubtasks(const WorkflowItem& entry, const TaskItem* task) const;
+  // The list for a task entry ("zen-subtasks-host-<id>"), or null.
+  [[nodiscard]] ZenSubtasks* _zenSubtasks(const WorkflowItem& entry, const TaskItem* task, double indent = 0);
+  // Whether the list of `task` may change statuses.
+  [[nodiscard]] bool _zenSubtasksEditable(const TaskItem& task) const;
+  // The three controls between an entry's glyph and its title: a gap of 4,
+  // the chevron slot and a gap of 5.
+  [[nodiscard]] std::vector<QWidget*> _zenTitleGap(const WorkflowItem& entry, const TaskItem* task,
+                                                   double lineHeight, double top);
+  // The group and sprint filters of the workflow view; setting one rebuilds.
+  [[nodiscard]] WorkflowGroupFilter workflowGroupFilter() { return workflowFilter(); }
+  void setWorkflowGroupFilter(const WorkflowGroupFilter& filter);
+  // The group filter popup by `anchor`; completes when it closes.
+  QCoro::Task<> _workflowGroupFilter(QWidget* anchor);
+  // What the workflow view's toolbar shows and does.
+  [[nodiscard]] WorkflowToolbarState workflowToolbarState() override;
+  [[nodiscard]] WorkflowToolbarActions workflowToolbarActions() override;
   [[nodiscard]] FloatingSlot floatingSlot(bool desktop) const;
   [[nodiscard]] double floatingReserve(bool desktop, bool aiShown) const;
   [[nodiscard]] bool timerVisible() const;
@@ -294,7 +336,6 @@ class WorkspaceScreen final : public QWidget, private CanvasHost, private Workfl
   // What the workflow view reads and asks beyond the canvas's.
   [[nodiscard]] WorkflowGroupFilter workflowFilter() override;
   void setWorkflowFilter(const WorkflowGroupFilter& filter) override;
-  [[nodiscard]] bool zen() const override { return _zen; }
   [[nodiscard]] int zenLimit() const override;
   [[nodiscard]] double windowWidth() const override { return _width(); }
   void openDocumentTab(const TaskDocument& document) override;
@@ -355,6 +396,8 @@ class WorkspaceScreen final : public QWidget, private CanvasHost, private Workfl
   ZenChrome* _topChrome;
   WorkspaceBottomOverlay* _bottomOverlay;
   ZenChrome* _bottomChrome;
+  ZenChrome* _zenChrome;
+  ZenControls* _zenControls;
   QWidget* _floating;
   AiSignalsFab* _aiFab = nullptr;
   WorkspaceSharedTimer* _sharedTimer = nullptr;

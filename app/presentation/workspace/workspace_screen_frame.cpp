@@ -22,6 +22,8 @@
 #include "app/presentation/features/task_drag/task_drag.h"
 #include "app/presentation/features/task_form/task_schedule_dialog.h"
 #include "app/presentation/features/workflow/workflow_drag.h"
+#include "app/presentation/features/workflow/zen_controls.h"
+#include "app/presentation/features/workflow/zen_subtasks_rules.h"
 #include "app/presentation/view_support.h"
 #include "app/presentation/workspace/entity_tab_layer.h"
 #include "app/presentation/workspace/grid_painter.h"
@@ -116,6 +118,22 @@ void WorkspaceScreen::_buildFrame() {
   _bottomOverlay = new WorkspaceBottomOverlay(actions);
   _bottomChrome = new ZenChrome(false, false, QPointF(0, kChromeShift), _bottomOverlay, _viewStack);
   _bottomChrome->setObjectName(QStringLiteral("workspace-bottom-chrome"));
+
+  // Zen mode's strip over the workflow view, shown only while zen is active.
+  ZenControlsActions zenActions;
+  zenActions.setLimit = [this](int limit) {
+    _zenPrefs.setLimit(limit);
+    rebuild();
+  };
+  zenActions.setSubtasks = [this](bool on) { _setSubtasksSwitchOn(on); };
+  zenActions.toggleTimer = [this] {
+    _zenPrefs.setShowTimer(!_zenPrefs.showTimer());
+    rebuild();
+  };
+  zenActions.exit = [this] { _exitZen(); };
+  _zenControls = new ZenControls(std::move(zenActions));
+  _zenChrome = new ZenChrome(true, false, QPointF(0, -kChromeShift), _zenControls, _viewStack);
+  _zenChrome->setObjectName(QStringLiteral("workspace-zen-strip"));
 
   // The timer and AI-signals buttons stand here, right-aligned, once built.
   _floating = new QWidget(_viewStack);
@@ -229,6 +247,11 @@ void WorkspaceScreen::_syncChrome(bool desktop, double width) {
   _bottomChrome->setVisible(!desktop && fields.view != kFocusView);
   _bottomChrome->setChromeHidden(zenActive());
   _bottomOverlay->sync(state);
+  _zenChrome->setVisible(fields.view == 1);
+  _zenChrome->setChromeHidden(!zenActive());
+  const int focusEntries = _zenFocusEntries();
+  _zenControls->sync(zenShownLimit(_zenPrefs.limit(), focusEntries), focusEntries, _subtasksSwitchOn(),
+                     _zenPrefs.showTimer());
 }
 
 void WorkspaceScreen::_syncPage() {
@@ -315,6 +338,10 @@ void WorkspaceScreen::_layout() {
   _topChrome->setGeometry(0, 0, w, std::max(0, _topChrome->heightForWidth(w)));
   const int bottomHeight = std::max(0, _bottomChrome->heightForWidth(w));
   _bottomChrome->setGeometry(0, area.height() - bottomHeight, w, bottomHeight);
+  const QSize strip = _zenChrome->sizeHint().expandedTo(QSize(0, 0));
+  _zenChrome->setGeometry(w - static_cast<int>(ZenControls::kRight) - strip.width(),
+                          static_cast<int>(ZenControls::kTop), strip.width(), strip.height());
+  _zenChrome->raise();
   const FloatingSlot slot = floatingSlot(_desktop());
   if (_sharedTimer) _sharedTimer->setShown(slot.timer);
   // The gap above the timer button, while that button stands below.

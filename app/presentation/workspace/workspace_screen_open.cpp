@@ -147,6 +147,7 @@ bool WorkspaceScreen::eventFilter(QObject* watched, QEvent* event) {
 bool WorkspaceScreen::_onGlobalKey(const QKeyEvent& event) {
   _session->setWidth(_width());
   if (_session->onTabKey(event, dvRouteLiesAbove(this))) return true;
+  if (_onZenEscape(event)) return true;
   if (event.type() != QEvent::KeyPress || event.isAutoRepeat() || event.key() != Qt::Key_O) return false;
   const Qt::KeyboardModifiers keys = event.modifiers();
   if (!(keys & (Qt::ControlModifier | Qt::MetaModifier)) || keys.testFlag(Qt::AltModifier)) return false;

@@ -39,6 +39,8 @@ struct WorkspaceViewFields {
   QSet<QString> groupDocumentsHidden;
   QSet<QString> groupDocumentCards;
   QSet<QString> workflowGroupFilter;
+
+  friend bool operator==(const WorkspaceViewFields&, const WorkspaceViewFields&) = default;
 };
 
 }  // namespace dravel

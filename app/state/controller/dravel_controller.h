@@ -612,7 +612,7 @@ class DravelController : public QObject {
   [[nodiscard]] static bool _inSprintScope(const OwnOnlyScope& scope, const std::optional<QString>& sprintId);
 
   // ==== Review of conflicts, uncertain and denied changes ====
-  [[nodiscard]] std::vector<PendingOperation> uncertainActions() const;
+  [[nodiscard]] virtual std::vector<PendingOperation> uncertainActions() const;
   [[nodiscard]] std::vector<Json> retiredSyncChanges() const;
   [[nodiscard]] bool hasPendingWrites() const;
   [[nodiscard]] bool _hasReviewOperations() const;
@@ -857,6 +857,9 @@ class DravelController : public QObject {
                                     std::vector<WorkflowRef> items = {}, int position = 0,
                                     std::optional<QString> section = std::nullopt,
                                     std::optional<WorkflowRef> target = std::nullopt);
+  // The workflow action "add" of one entry at `position`, and "remove" of entries.
+  virtual QCoro::Task<bool> addToWorkflow(WorkflowRef ref, int position);
+  virtual QCoro::Task<bool> removeFromWorkflow(std::vector<WorkflowRef> refs);
   QCoro::Task<bool> moveWorkflow(std::vector<WorkflowRef> selected, WorkflowRef target, bool after);
   QCoro::Task<bool> moveWorkflowToSection(std::vector<WorkflowRef> selected, QString section);
   QCoro::Task<bool> clearWorkflow();

@@ -110,9 +110,8 @@ class Rules {
   [[nodiscard]] const TaskDocument* document(const QString& id) const {
     return c.documents.find([&](const TaskDocument& d) { return d.id == id; });
   }
-  [[nodiscard]] const TaskItem* task(const QString& id) const {
-    return c.tasks.find([&](const TaskItem& t) { return t.id == id; });
-  }
+  // Through the list's id index: the rules run for every task a screen shows.
+  [[nodiscard]] const TaskItem* task(const QString& id) const { return c.tasks.byId(id); }
   [[nodiscard]] bool ownsGroup(const QString& id) const {
     const auto* found = group(id);
     return found != nullptr && isUser(found->userId);
@@ -177,7 +176,7 @@ class Rules {
 
   [[nodiscard]] bool localTaskCanEdit(const TaskItem& t) const {
     if (!notEmpty(c.calendarError)) {
-      if (const auto* item = c.calendarItems.find([&](const CalendarItem& i) { return i.id == t.id; }))
+      if (const auto* item = c.calendarItems.byId(t.id))
         return item->canEdit;
     }
     return localPerms() && roleCanEdit(taskRole(t));

@@ -82,28 +82,31 @@ class RowList {
   // The same list object: nothing was replaced since the other was read.
   [[nodiscard]] bool sameAs(const RowList& other) const { return _state == other._state; }
 
-  // The positions whose rows are not the same objects as in `older`, in
-  // ascending order; none when the sizes differ. Lists made from one another
-  // by `replaced` share a base, and then only their replacements are compared.
-  [[nodiscard]] std::optional<std::vector<std::size_t>> changedSince(const RowList& older) const {
-    if (size() != older.size()) return std::nullopt;
+  // The positions whose row is another object than in `older`, a list of
+  // the same length; read from the replacements alone while both lie over
+  // the same base, so that a reader can follow a long list cheaply.
+  [[nodiscard]] std::vector<std::size_t> changedSince(const RowList& older) const {
     std::vector<std::size_t> changed;
     if (_state == older._state) return changed;
     if (_state->base == older._state->base) {
-      std::vector<std::size_t> at;
-      at.reserve(_state->patches.size() + older._state->patches.size());
-      for (const auto& patch : _state->patches) at.push_back(patch.first);
-      for (const auto& patch : older._state->patches) at.push_back(patch.first);
-      std::sort(at.begin(), at.end());
-      at.erase(std::unique(at.begin(), at.end()), at.end());
-      for (const std::size_t i : at)
+      const Patches& mine = _state->patches;
+      const Patches& theirs = older._state->patches;
+      std::size_t a = 0;
+      std::size_t b = 0;
+      while (a < mine.size() || b < theirs.size()) {
+        const std::size_t i = b == theirs.size() || (a < mine.size() && mine[a].first < theirs[b].first)
+                                  ? mine[a].first
+                                  : theirs[b].first;
         if (rowAt(i) != older.rowAt(i)) changed.push_back(i);
+        while (a < mine.size() && mine[a].first == i) ++a;
+        while (b < theirs.size() && theirs[b].first == i) ++b;
+      }
       return changed;
     }
-    const Rows& mine = rows();
-    const Rows& theirs = older.rows();
-    for (std::size_t i = 0; i < mine.size(); ++i)
-      if (mine[i] != theirs[i]) changed.push_back(i);
+    const Rows& now = rows();
+    const Rows& before = older.rows();
+    for (std::size_t i = 0; i < now.size() && i < before.size(); ++i)
+      if (now[i] != before[i]) changed.push_back(i);
     return changed;
   }
 

@@ -52,22 +52,40 @@ void DvFlowLayout::setGeometry(const QRect& rect) {
   arrange(rect, true);
 }
 
+void DvFlowLayout::setLineAlignment(Qt::Alignment alignment) {
+  _lineAlignment = alignment;
+  invalidate();
+}
+
 int DvFlowLayout::arrange(const QRect& rect, bool apply) const {
   int x = rect.x(), y = rect.y(), lineHeight = 0;
+  // The items of the current line, placed once its height is known.
+  std::vector<std::pair<QLayoutItem*, QRect>> line;
+  const auto placeLine = [&] {
+    if (!apply) return;
+    for (auto& [item, box] : line) {
+      if (_lineAlignment & Qt::AlignBottom) box.moveTop(y + lineHeight - box.height());
+      if (_lineAlignment & Qt::AlignVCenter) box.moveTop(y + (lineHeight - box.height()) / 2);
+      item->setGeometry(box);
+    }
+    line.clear();
+  };
   for (auto* item : _items) {
     if (item->isEmpty()) continue;
     QSize hint = item->sizeHint();
     hint.setWidth(std::min(hint.width(), rect.width()));
     if (item->hasHeightForWidth()) hint.setHeight(item->heightForWidth(hint.width()));
     if (x > rect.x() && x + hint.width() > rect.right() + 1) {
+      placeLine();
       x = rect.x();
       y += lineHeight + _gap;
       lineHeight = 0;
     }
-    if (apply) item->setGeometry(QRect(QPoint(x, y), hint));
+    line.emplace_back(item, QRect(QPoint(x, y), hint));
     x += hint.width() + _gap;
     lineHeight = std::max(lineHeight, hint.height());
   }
+  placeLine();
   return y + lineHeight - rect.y();
 }
 

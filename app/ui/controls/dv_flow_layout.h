@@ -13,6 +13,9 @@ class DvFlowLayout final : public QLayout {
   ~DvFlowLayout() override;
   // The gap between items and between lines.
   void setGap(int gap);
+  // Where a shorter item stands in its line: the top (by default), the
+  // middle or the bottom.
+  void setLineAlignment(Qt::Alignment alignment);
   void addItem(QLayoutItem* item) override;
   [[nodiscard]] int count() const override { return static_cast<int>(_items.size()); }
   [[nodiscard]] QLayoutItem* itemAt(int index) const override;
@@ -28,6 +31,7 @@ class DvFlowLayout final : public QLayout {
   int arrange(const QRect& rect, bool apply) const;
   std::vector<QLayoutItem*> _items;
   int _gap;
+  Qt::Alignment _lineAlignment = Qt::AlignTop;
 };
 
 }  // namespace dravel

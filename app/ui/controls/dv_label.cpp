@@ -240,7 +240,13 @@ void DvLabel::paintEvent(QPaintEvent*) {
       _lines.push_back({QPointF(x, i * lineH + ascentPad), std::move(text)});
     }
   }
-  for (const auto& [at, text] : _lines) p.drawStaticText(at, text);
+  for (const auto& [at, text] : _lines) {
+    p.drawStaticText(at, text);
+    if (!_strike.isValid()) continue;
+    const double through = at.y() + fm.ascent() - fm.xHeight() / 2.0;
+    p.setPen(QPen(_strike, 1));
+    p.drawLine(QPointF(at.x(), through), QPointF(at.x() + text.size().width(), through));
+  }
 }
 
 }  // namespace dravel

@@ -38,7 +38,7 @@ class DvLabel final : public QWidget {
   // Wraps onto at most `maxLines` lines (0 = no limit); one line is elided.
   void setMaxLines(int maxLines);
   void setAlignment(Qt::Alignment align);
-  // A line through one-line text in `color`; an invalid colour draws none.
+  // A line through each line of the text in `color`; an invalid colour draws none.
   void setStrike(const QColor& color);
 
   [[nodiscard]] DvTextStyle style() const;

@@ -68,6 +68,21 @@ QWidget* DvLazyColumn::card(const QString& key) const {
   return found == _index.constEnd() ? nullptr : _items[*found].widget.data();
 }
 
+void DvLazyColumn::rebuildCard(const QString& key) {
+  const auto found = _index.constFind(key);
+  if (found == _index.constEnd()) return;
+  Slot& slot = _items[*found];
+  if (!slot.widget) return;
+  // Gone on a later turn: the card may be in the middle of handling its own click.
+  slot.widget->removeEventFilter(this);
+  slot.widget->hide();
+  slot.widget->deleteLater();
+  slot.widget = nullptr;
+  build(*found);
+  updateGeometry();
+  place();
+}
+
 QWidget* DvLazyColumn::ensureBuilt(const QString& key) {
   const auto found = _index.constFind(key);
   if (found == _index.constEnd()) return nullptr;

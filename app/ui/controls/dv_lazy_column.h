@@ -41,6 +41,9 @@ class DvLazyColumn final : public QWidget {
   [[nodiscard]] int builtCount() const;
   // The card of a key when built.
   [[nodiscard]] QWidget* card(const QString& key) const;
+  // Builds the card of a key afresh when it is built; one not built yet is
+  // built from its item when it comes into view.
+  void rebuildCard(const QString& key);
   // Builds the card of a key now, in view or not.
   QWidget* ensureBuilt(const QString& key);
   // Builds the cards that are in view now.

@@ -2,11 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <random>
 #include <string>
+#include <variant>
 #include <vector>
 
 #include "app/models/base/errors.h"
+#include "app/models/json/shared_texts.h"
 #include "app/models/records/task_item.h"
 
 namespace dravel {
@@ -204,6 +207,55 @@ TEST(JsonRows, RecordRowsKeepTheFirstFailure) {
   const std::vector<TaskItem> tasks = rows.release();
   ASSERT_EQ(tasks.size(), 1u);
   EXPECT_EQ(tasks[0].id, QStringLiteral("t1"));
+}
+
+// A long list read in parts on threads gives the records of reading it in
+// order, in the same order, and the first failing row's error even when a
+// later part fails too.
+TEST(JsonRows, ListsReadInPartsGiveTheRecordsOfReadingInOrder) {
+  constexpr int kRows = 9000;
+  const auto listText = [](const std::vector<std::pair<int, std::string>>& broken) {
+    std::string text = R"({"data":[)";
+    for (int n = 0; n < kRows; ++n) {
+      std::string row = R"({"id":"t)" + std::to_string(n) + R"(","userId":"u","groupId":"g)" + std::to_string(n % 7) +
+                        R"(","tagIds":["k1"],"subtasks":[{"id":"s)" + std::to_string(n) + R"(","parentTaskId":"t)" +
+                        std::to_string(n) + R"("}]})";
+      for (const auto& [at, replacement] : broken)
+        if (at == n) row = replacement;
+      text += (n > 0 ? "," : "") + row;
+      if (n == 10) text += R"(,"not a row")";
+    }
+    return text + "]}";
+  };
+  const auto read = [](const std::string& text, RowReading reading, bool pooled) {
+    RecordRows<TaskItem> rows([](const auto& row) { return TaskItem::read(row); }, reading);
+    const std::vector<RowStream> streams{{{"data"}, &rows}};
+    std::optional<json::SharedTexts> shared;
+    if (pooled) shared.emplace();
+    const Json rest = parsed(text, streams);
+    EXPECT_EQ(json::compact(rest), R"({"data":["not a row"]})");
+    try {
+      return std::variant<std::vector<TaskItem>, std::string>(rows.release());
+    } catch (const FormatError& error) {
+      return std::variant<std::vector<TaskItem>, std::string>(std::string(error.what()));
+    }
+  };
+  const std::string whole = listText({});
+  const auto inOrder = read(whole, RowReading::inOrder, true);
+  ASSERT_TRUE(std::holds_alternative<std::vector<TaskItem>>(inOrder));
+  const auto& tasks = std::get<std::vector<TaskItem>>(inOrder);
+  ASSERT_EQ(tasks.size(), static_cast<std::size_t>(kRows));
+  EXPECT_EQ(tasks[8999].id, "t8999");
+  EXPECT_EQ(tasks[8999].subtasks->front().parentTaskId, "t8999");
+  for (const bool pooled : {true, false}) EXPECT_EQ(read(whole, RowReading::inParts, pooled), inOrder);
+
+  const std::string failing =
+      listText({{8500, R"({"id":5,"userId":"u"})"}, {6000, R"({"id":"t","userId":"u","title":5})"}, {7000, R"({"id":"t","userId":1})"}});
+  using Outcome = std::variant<std::vector<TaskItem>, std::string>;
+  EXPECT_EQ(read(failing, RowReading::inOrder, true), Outcome("title: string or null"));
+  EXPECT_EQ(read(failing, RowReading::inParts, true), read(failing, RowReading::inOrder, true));
+  const std::string lastFails = listText({{kRows - 1, R"({"id":[],"userId":"u"})"}});
+  EXPECT_EQ(read(lastFails, RowReading::inParts, false), Outcome("id: required string"));
 }
 
 // Rows of the server's task list know their due date and recurrence unless

@@ -2,8 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <string>
+#include <variant>
+#include <vector>
+
 #include "app/models/base/errors.h"
 #include "app/models/json/json.h"
+#include "app/models/json/simd_json.h"
 #include "tests/support/test_support.h"
 
 namespace dravel {
@@ -120,6 +126,103 @@ TEST(TaskItemReading, MalformedRowsFail) {
     EXPECT_THROW((void)TaskItem::fromJson(Json::parse(text)), FormatError) << text;
   }
   EXPECT_THROW((void)TaskItem::fromJson(Json::array()), FormatError);
+}
+
+// The task of a row's text as the fast parser's document gives it, or the
+// error text it fails with.
+std::variant<TaskItem, std::string> readWithBoth(const std::string& text, bool loaded = false) {
+  std::variant<TaskItem, std::string> fromTree, fromDocument;
+  try {
+    const Json row = Json::parse(text);
+    fromTree = loaded ? TaskItem::fromLoadedRow(row) : TaskItem::fromJson(row);
+  } catch (const FormatError& error) {
+    fromTree = std::string(error.what());
+  }
+  json::SimdDocument document;
+  EXPECT_EQ(document.parse(text), json::SimdDocument::Outcome::parsed) << text;
+  try {
+    fromDocument = loaded ? TaskItem::readLoadedRow(document.root()) : TaskItem::read(document.root());
+  } catch (const FormatError& error) {
+    fromDocument = std::string(error.what());
+  }
+  EXPECT_EQ(fromTree, fromDocument) << "the two parsers differ on " << text;
+  return fromDocument;
+}
+
+// A row is read in one walk of its members: the order of its keys, keys
+// the reader does not know and keys given twice (the last counts) must
+// change nothing, from either parser.
+TEST(TaskItemReading, KeyOrderUnknownAndRepeatedKeysChangeNothing) {
+  const std::vector<std::pair<std::string, std::string>> fields = {
+      {"id", R"("t1")"},
+      {"userId", R"("u1")"},
+      {"title", R"("Informe")"},
+      {"status", R"("in_progress")"},
+      {"groupId", R"("g1")"},
+      {"dueDate", R"("2024-05-01")"},
+      {"dueTime", R"("10:00")"},
+      {"dueTimeZone", R"("Europe/Madrid")"},
+      {"calendarDurationMinutes", "45"},
+      {"recurrence", R"({"unit":"week","resetSubtasks":true,"interval":2})"},
+      {"timerElapsed", "1500.5"},
+      {"subtasks", R"([{"order":1,"id":"st1","parentTaskId":"t1","title":"Paso"},{"id":"st2","parentTaskId":"t9"}])"},
+      {"assigneeUserIds", R"(["u2"])"},
+      {"assignees", R"([{"name":"Ana","id":"u2"},{"id":"u3"}])"},
+      {"tagIds", R"(["k1","k2"])"},
+      {"stateCapabilities", R"({"allowed":["completed"],"enabled":true})"},
+      {"lifecycleCapabilities", R"({"canDelete":false})"},
+  };
+  const auto rowOf = [](const std::vector<std::pair<std::string, std::string>>& members) {
+    std::string text = "{";
+    for (const auto& [key, value] : members) text += (text.size() > 1 ? "," : "") + ("\"" + key + "\":" + value);
+    return text + "}";
+  };
+  const std::variant<TaskItem, std::string> expected = readWithBoth(rowOf(fields));
+  ASSERT_TRUE(std::holds_alternative<TaskItem>(expected));
+  const TaskItem& task = std::get<TaskItem>(expected);
+  EXPECT_EQ(task.recurrence, (RecurrenceRule{2, "week", true}));
+  ASSERT_TRUE(task.subtasks && task.subtasks->size() == 2u);
+  EXPECT_EQ(task.subtasks->at(0).parentTaskId, "t1");
+  EXPECT_EQ(task.subtasks->at(1).parentTaskId, "t9");
+  EXPECT_EQ(task.stateCapabilitiesAllowed, QStringList{"completed"});
+
+  auto reversed = fields;
+  std::reverse(reversed.begin(), reversed.end());
+  auto withUnknown = fields;
+  for (std::ptrdiff_t at = static_cast<std::ptrdiff_t>(withUnknown.size()); at > 0; at -= 3)
+    withUnknown.insert(withUnknown.begin() + at, {"x" + std::to_string(at), R"({"id":"no"})"});
+  withUnknown.insert(withUnknown.begin(), {"recurrenceKnownX", "true"});
+  // Each key first with another value, the row's value coming last.
+  std::vector<std::pair<std::string, std::string>> repeated;
+  for (const auto& [key, value] : fields) repeated.push_back({key, key == "id" ? "7" : R"("otro")"});
+  for (const auto& field : fields) repeated.push_back(field);
+  const std::pair<const char*, std::vector<std::pair<std::string, std::string>>> variants[] = {
+      {"keys reversed", reversed}, {"unknown keys between", withUnknown}, {"every key twice", repeated}};
+  for (const auto& [name, members] : variants) EXPECT_EQ(readWithBoth(rowOf(members)), expected) << name;
+
+  // A loaded row reads alike from both parsers too.
+  const auto loaded = readWithBoth(rowOf(reversed), true);
+  ASSERT_TRUE(std::holds_alternative<TaskItem>(loaded));
+  EXPECT_TRUE(std::get<TaskItem>(loaded).dueDateKnown);
+  EXPECT_TRUE(std::get<TaskItem>(loaded).recurrenceKnown);
+}
+
+// Missing keys take their defaults, and of two faults the same one is told
+// whatever the order of the keys, from either parser.
+TEST(TaskItemReading, MissingKeysAndTheFaultToldDoNotDependOnKeyOrder) {
+  const auto minimal = readWithBoth(R"({"userId":"u1","id":"t1"})");
+  ASSERT_TRUE(std::holds_alternative<TaskItem>(minimal));
+  EXPECT_EQ(std::get<TaskItem>(minimal), readTask("{}"));
+  const std::pair<const char*, const char*> cases[] = {
+      {R"({"userId":5,"id":7})", "id: required string"},
+      {R"({"id":7,"userId":5})", "id: required string"},
+      {R"({"subtasks":{},"id":"t1"})", "userId: required string"},
+      {R"({"subtasks":[{"id":"s","parentTaskId":3}],"userId":"u1","id":"t1"})", "parentTaskId: string or null"},
+      {R"({"timerElapsed":"1","title":5,"userId":"u1","id":"t1"})", "title: string or null"},
+      {R"({"stateCapabilities":{"allowed":"x","enabled":true},"userId":"u1","id":"t1"})", "allowed: list or null"},
+  };
+  using Outcome = std::variant<TaskItem, std::string>;
+  for (const auto& [text, error] : cases) EXPECT_EQ(readWithBoth(text), Outcome(error)) << text;
 }
 
 TEST(TaskItemReading, LenientFieldsNeverFail) {
@@ -241,6 +344,17 @@ TEST(TaskItemReading, ValidTagIds) {
       {"null", false},    {"{}", false},
   };
   for (const auto& [text, valid] : cases) EXPECT_EQ(validTagIds(Json::parse(text)), valid) << text;
+
+  // Long lists too: a repeat is found wherever it lies.
+  const auto tags = [](int count, int repeatAt, int repeated) {
+    Json list = Json::array();
+    for (int i = 0; i < count; ++i) list.push_back("k" + std::to_string(i == repeatAt ? repeated : i));
+    return list;
+  };
+  EXPECT_TRUE(validTagIds(tags(40, -1, 0)));
+  EXPECT_FALSE(validTagIds(tags(40, 39, 0))) << "the last repeats the first";
+  EXPECT_FALSE(validTagIds(tags(40, 30, 20))) << "a repeat past the first sixteen";
+  EXPECT_FALSE(validTagIds(tags(40, 16, 15)));
 }
 
 TEST(TaskItemReading, CalendarDurationTakesOnlyJsonIntegers) {

@@ -16,17 +16,26 @@
 
 namespace dravel::test {
 
+// The screen on `controller`, shown at 1280 by 800 with reduced motion.
+[[nodiscard]] inline std::unique_ptr<WorkspaceScreen> shownWorkspaceScreen(DravelController& controller,
+                                                                          ExternalActions& externalActions,
+                                                                          RecordedOpens& recorded,
+                                                                          WorkspaceDeviceFiles& deviceFiles) {
+  auto screen = std::make_unique<WorkspaceScreen>(controller, false, externalActions, recorded.presenters(),
+                                                  deviceFiles.services());
+  DvEnvironment::of(screen.get()).setReducedMotion(true);
+  screen->resize(1280, 800);
+  screen->show();
+  EXPECT_TRUE(QTest::qWaitForWindowExposed(screen.get()));
+  return screen;
+}
+
 class WorkspaceServerFixture : public ControllerFixture {
  protected:
   void SetUp() override {
     ControllerFixture::SetUp();
     controller = signedIn();
-    screen = std::make_unique<WorkspaceScreen>(*controller, false, externalActions, recorded.presenters(),
-                                               deviceFiles.services());
-    DvEnvironment::of(screen.get()).setReducedMotion(true);
-    screen->resize(1280, 800);
-    screen->show();
-    ASSERT_TRUE(QTest::qWaitForWindowExposed(screen.get()));
+    screen = shownWorkspaceScreen(*controller, externalActions, recorded, deviceFiles);
   }
   void TearDown() override {
     screen.reset();

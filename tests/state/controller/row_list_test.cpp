@@ -3,6 +3,8 @@
 #include <gtest/gtest.h>
 
 #include <QString>
+#include <set>
+#include <vector>
 
 namespace dravel {
 namespace {
@@ -75,7 +77,7 @@ TEST(RowList, ChangedSinceNamesThePositionsWhoseRowsAreOtherObjects) {
     const char* name;
     RowList<Row> newer;
     RowList<Row> older;
-    std::optional<std::vector<std::size_t>> expected;
+    std::vector<std::size_t> expected;
   };
   const std::vector<Case> cases = {
       {"the same list", one, one, std::vector<std::size_t>{}},
@@ -84,9 +86,42 @@ TEST(RowList, ChangedSinceNamesThePositionsWhoseRowsAreOtherObjects) {
       {"a replacement beside an older one", two, one, std::vector<std::size_t>{2999}},
       {"a row put back", back, start, std::vector<std::size_t>{2999}},
       {"past a fold", folded, start, all},
-      {"another size", start.appended(Row{QStringLiteral("n"), 0}), start, std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(c.newer.changedSince(c.older), c.expected) << c.name;
+}
+
+// A reader that kept an earlier list finds exactly the positions replaced
+// since, through versions that share a base, across a fold into a new base,
+// and not a position whose row was put back as the same object.
+TEST(RowList, ChangedSinceNamesThePositionsReplacedSinceAnEarlierList) {
+  const int count = 1500;
+  const RowList<Row> first = numbered(count);
+  EXPECT_TRUE(first.changedSince(first).empty());
+
+  RowList<Row> list = first;
+  std::set<std::size_t> touched;
+  for (const std::size_t at : {7u, 900u, 7u, 3u}) {
+    list = list.replaced(at, Row{list[at].id, list[at].value + 1});
+    touched.insert(at);
+  }
+  const RowList<Row> middle = list;
+  EXPECT_EQ(list.changedSince(first), std::vector<std::size_t>(touched.begin(), touched.end()));
+  EXPECT_EQ(first.changedSince(list), std::vector<std::size_t>(touched.begin(), touched.end()));
+
+  // The same row object put back: nothing changed there.
+  const RowList<Row> same = list.replaced(900, list.rows()[900]);
+  EXPECT_TRUE(same.changedSince(list).empty());
+
+  // Past the fold the lists no longer share a base.
+  for (int step = 0; step < 1100; ++step) {
+    const auto at = static_cast<std::size_t>((step * 13) % count);
+    list = list.replaced(at, Row{list[at].id, list[at].value + 1});
+    touched.insert(at);
+  }
+  const auto since = list.changedSince(first);
+  EXPECT_EQ(since, std::vector<std::size_t>(touched.begin(), touched.end()));
+  const auto sinceMiddle = list.changedSince(middle);
+  EXPECT_EQ(sinceMiddle.size(), 1100u);
 }
 
 }  // namespace

@@ -6,6 +6,7 @@
 #include <functional>
 
 #include "app/ui/controls/dv_button.h"
+#include "app/ui/controls/dv_flow_layout.h"
 #include "app/ui/controls/dv_label.h"
 #include "app/ui/controls/dv_status.h"
 #include "app/ui/controls/dv_surface.h"
@@ -77,6 +78,26 @@ TEST_F(DvControlsTest, EveryPressableControlActivatesByMouseAndKeyboardAndNeverW
     EXPECT_EQ(calls, 0);
     EXPECT_FALSE(inert->state().enabled);
     delete inert;
+  }
+}
+
+TEST_F(DvControlsTest, FlowLayoutStandsShortItemsAtTheTopMiddleOrBottomOfTheirLine) {
+  QWidget host;
+  auto* flow = new DvFlowLayout(&host, 8);
+  auto* tall = new QWidget;
+  tall->setFixedSize(40, 50);
+  auto* shortOne = new QWidget;
+  shortOne->setFixedSize(40, 20);
+  auto* next = new QWidget;
+  next->setFixedSize(100, 10);
+  flow->addWidget(tall);
+  flow->addWidget(shortOne);
+  flow->addWidget(next);  // wraps onto a line of its own at 120 wide
+  for (const auto& [alignment, top] : {std::pair{Qt::AlignTop, 0}, {Qt::AlignVCenter, 15}, {Qt::AlignBottom, 30}}) {
+    flow->setLineAlignment(alignment);
+    flow->setGeometry(QRect(0, 0, 120, 200));
+    EXPECT_EQ(shortOne->geometry(), QRect(48, top, 40, 20));
+    EXPECT_EQ(next->geometry(), QRect(0, 58, 100, 10)) << "a line of one item";
   }
 }
 

@@ -76,7 +76,8 @@ void CanvasMapsCache::update(CanvasMaps& maps, const RowList<TaskItem>& tasks, c
   const bool sameGroups = _built && groups.sameAs(_groups);
   if (sameTasks && sameGroups) return;
   std::optional<std::vector<std::size_t>> changed;
-  if (_built) changed = tasks.changedSince(_tasks);
+  // Another length: positions moved, so everything is read again.
+  if (_built && tasks.size() == _tasks.size()) changed = tasks.changedSince(_tasks);
   // Past a share of the list, one pass over it all costs less.
   if (!changed || changed->size() > tasks.size() / 8 + 1) {
     _tasks = tasks;

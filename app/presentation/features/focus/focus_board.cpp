@@ -20,6 +20,7 @@
 #include "app/presentation/view_support.h"
 #include "app/presentation/workspace/workspace_view_fields.h"
 #include "app/state/controller/dravel_controller.h"
+#include "app/state/signals/task_signals_controller.h"
 #include "app/ui/controls/dv_button.h"
 #include "app/ui/controls/dv_label.h"
 #include "app/ui/controls/dv_lazy_column.h"
@@ -73,6 +74,22 @@ class FocusColumnPanel final : public QWidget {
   }
   [[nodiscard]] QScrollArea* cards() const { return _cards; }
   void setCards(QScrollArea* cards) { _cards = cards; }
+  // The column's tasks as its cards show them (shared with their lazily built column).
+  [[nodiscard]] DvLazyColumn* lazy() const { return _lazy; }
+  void setLazy(DvLazyColumn* lazy) { _lazy = lazy; }
+  void setTasks(std::shared_ptr<std::vector<TaskItem>> tasks) {
+    _tasks = std::move(tasks);
+    _at.clear();
+    _at.reserve(static_cast<qsizetype>(_tasks->size()));
+    for (std::size_t i = 0; i < _tasks->size(); ++i) _at.insert((*_tasks)[i].id, i);
+  }
+  // Takes the task's new row and builds its card afresh when it is built.
+  void replace(const TaskItem& task) {
+    const auto at = _at.constFind(task.id);
+    if (at == _at.cend()) return;
+    (*_tasks)[*at] = task;
+    if (_lazy) _lazy->rebuildCard(task.id);
+  }
 
  protected:
   void paintEvent(QPaintEvent*) override {
@@ -89,6 +106,9 @@ class FocusColumnPanel final : public QWidget {
   bool _listForm;
   bool _outlined = false;
   QScrollArea* _cards = nullptr;
+  std::shared_ptr<std::vector<TaskItem>> _tasks;
+  QHash<QString, std::size_t> _at;
+  QPointer<DvLazyColumn> _lazy;
 };
 
 FocusBoard::FocusBoard(CanvasHost& host, FocusBoardServices services, FocusScreenState& state, QWidget* parent)
@@ -96,7 +116,7 @@ FocusBoard::FocusBoard(CanvasHost& host, FocusBoardServices services, FocusScree
   setFocusPolicy(Qt::StrongFocus);
   // A rebuild waits for the drag to end: the dragged card must outlive it.
   connect(&TaskDrag::of(this), &TaskDrag::activeChanged, this, [this] {
-    if (!TaskDrag::of(this).active()) QTimer::singleShot(0, this, [this] { sync(); });
+    if (!TaskDrag::of(this).active()) QTimer::singleShot(0, this, [this] { _resync(); });
   });
   QTimer::singleShot(0, this, [this] {
     if (!QApplication::focusWidget() || !isAncestorOf(QApplication::focusWidget())) setFocus();
@@ -126,7 +146,7 @@ void FocusBoard::sync() {
   // The window's manager, once the board stands in its window.
   if (!_drags && window() != this) {
     _drags = DvDragManager::of(this);
-    connect(_drags, &DvDragManager::dragEnded, this, [this] { QTimer::singleShot(0, this, [this] { sync(); }); });
+    connect(_drags, &DvDragManager::dragEnded, this, [this] { QTimer::singleShot(0, this, [this] { _resync(); }); });
   }
   if (_drags && _drags->active()) return;
   // An open menu's choice reaches the control that opened it: that control
@@ -136,12 +156,99 @@ void FocusBoard::sync() {
     if (top && !top->closed() && qobject_cast<DvMenuPanel*>(top->card())) {
       if (_menuWait != top) {
         _menuWait = top;
-        connect(top, &QObject::destroyed, this, [this] { QTimer::singleShot(0, this, [this] { sync(); }); });
+        connect(top, &QObject::destroyed, this, [this] { QTimer::singleShot(0, this, [this] { _resync(); }); });
       }
       return;
     }
   }
+  if (_patch()) return;
   _build();
+}
+
+// After a drag or a menu the cards they touched are built afresh.
+void FocusBoard::_resync() {
+  _built = false;
+  sync();
+}
+
+FocusBuildKey FocusBoard::_buildKey() const {
+  const WorkspaceViewFields& f = _host.fields();
+  const DravelController& controller = _host.controller();
+  FocusBuildKey key;
+  key.windowWidth = window() ? window()->width() : width();
+  key.fields = f;
+  key.sidebarCollapsed = _state.sidebarCollapsed;
+  key.calendarMode = _state.calendarMode;
+  key.taskScope = controller.focusScope;
+  key.tagsError = controller.tagsError;
+  key.workflowError = controller.workflowError;
+  key.focusScopeError = controller._focusScopeError;
+  key.guardedActionInFlight = controller.guardedActionInFlight;
+  key.offline = controller.offline;
+  key.notesReady = controller.latestNotesReady();
+  std::size_t notes = controller._latestNotes.size();
+  for (const auto& [id, note] : controller._latestNotes)
+    notes = qHashMulti(notes, id, note.id, note.content, note.updatedAt.value_or(QString()),
+                       note.authorName.value_or(QString()), note.originKind);
+  key.notes = notes;
+  key.uncertain = controller.uncertainActions().size();
+  key.pendingWrites = controller.pendingTaskWrites;
+  key.userId = controller.user ? controller.user->id : QString();
+  key.sharedConfig = QString::fromStdString(controller.sharedConfig.dump());
+  const DravelPalette& palette = DravelPalette::of(this);
+  key.palette = palette.name;
+  key.accent = palette.accent.rgba();
+  key.background = palette.bg.rgba();
+  return key;
+}
+
+namespace {
+
+// The task's place on the board beside its card: its column, its sprint, its
+// people and tags feed the counts, the sidebar and the filter menus.
+bool sameStanding(const TaskItem& a, const TaskItem& b) {
+  return a.id == b.id && a.groupId == b.groupId && a.status == b.status && a.customStatusId == b.customStatusId &&
+         a.sprintId == b.sprintId && a.tagIds == b.tagIds && a.assigneeUserIds == b.assigneeUserIds &&
+         a.assignees == b.assignees;
+}
+
+}  // namespace
+
+bool FocusBoard::_patch() {
+  if (!_built || !_content) return false;
+  const WorkspaceViewFields& fields = _host.fields();
+  DravelController& controller = _host.controller();
+  // The list and calendar layouts, and a board without its group, rebuild.
+  if (fields.focusLayout != 0 || !fields.focusGroupId) return false;
+  if (!controller.groups.sameAs(_seenGroups) || !controller.sprints.sameAs(_seenSprints) ||
+      !controller.statuses.sameAs(_seenStatuses) || !controller.tags.sameAs(_seenTags) ||
+      !controller.workflowItems.sameAs(_seenWorkflow))
+    return false;
+  if (!(_buildKey() == _key)) return false;
+  const RowList<TaskItem>& tasks = controller.tasks;
+  if (tasks.sameAs(_seenTasks)) return true;
+  if (tasks.size() != _seenTasks.size()) return false;
+  // Rows are shared and never changed in place: a changed task is a new row.
+  const std::vector<std::size_t> changed = tasks.changedSince(_seenTasks);
+  for (const std::size_t i : changed) {
+    const TaskItem& before = _seenTasks[i];
+    const TaskItem& now = tasks[i];
+    if (!sameStanding(before, now)) return false;
+    if (now.groupId != fields.focusGroupId) continue;
+    // The signals section names its tasks; a shown card in or out needs new counts.
+    if (!controller.taskSignals().signalsForTask(now.id).empty()) return false;
+    const bool shown = _filter.passes(before);
+    if (shown != _filter.passes(now)) return false;
+  }
+  for (const std::size_t i : changed) {
+    const TaskItem& now = tasks[i];
+    if (now.groupId != fields.focusGroupId || !_filter.passes(now)) continue;
+    if (const auto at = _shownAt.constFind(now.id); at != _shownAt.cend()) _shown[*at] = now;
+    for (const auto& panel : _panels)
+      if (panel) panel->replace(now);
+  }
+  _seenTasks = tasks;
+  return true;
 }
 
 void FocusBoard::resizeEvent(QResizeEvent* event) {
@@ -205,12 +312,28 @@ void FocusBoard::_build() {
   }
 
   const std::vector<TaskItem> groupTasks = group ? focusGroupTasks(controller, group->id) : std::vector<TaskItem>{};
-  _shown = group ? controller.filterFocusTasks(group->id, filters()) : std::vector<TaskItem>{};
+  _filter = FocusTaskFilter(filters(), fields.focusGroupId, controller.user ? controller.user->id : QString(),
+                            !controller.workflowError.has_value(), controller.workflowItems.values());
+  _shown.clear();
+  if (group)
+    for (const auto& row : controller.tasks.rows())
+      if (_filter.passes(*row)) _shown.push_back(*row);
+  _shownAt.clear();
+  for (std::size_t i = 0; i < _shown.size(); ++i) _shownAt.insert(_shown[i].id, i);
   _columns = focusCols(controller, group, DravelPalette::of(this));
   int done = 0;
   for (const TaskItem& t : groupTasks) done += t.status == QLatin1String(kStatusCompleted) ? 1 : 0;
   const bool canCreate = group && controller.canCreateTaskIn(fields.focusGroupId, fields.focusSprintId) &&
                          !controller.guardedActionInFlight;
+
+  _built = true;
+  _key = _buildKey();
+  _seenTasks = controller.tasks;
+  _seenGroups = controller.groups;
+  _seenSprints = controller.sprints;
+  _seenStatuses = controller.statuses;
+  _seenTags = controller.tags;
+  _seenWorkflow = controller.workflowItems;
 
   QWidget* old = _content;
   _panels.clear();
@@ -549,8 +672,9 @@ QWidget* FocusBoard::_chips(const std::vector<bool>& selected, std::function<voi
 FocusColumnPanel* FocusBoard::_column(const FocusCol& col, bool listForm) {
   DravelController& controller = _host.controller();
   const WorkspaceViewFields& fields = _host.fields();
-  const auto tasks = std::make_shared<const std::vector<TaskItem>>(focusColTasks(_columns, col, _shown));
+  const auto tasks = std::make_shared<std::vector<TaskItem>>(focusColTasks(_columns, col, _shown));
   auto* panel = new FocusColumnPanel(col, listForm);
+  panel->setTasks(tasks);
   _panels.push_back(panel);
   auto* column = new QVBoxLayout(panel);
   column->setContentsMargins(0, 0, 0, 0);
@@ -589,6 +713,7 @@ FocusColumnPanel* FocusBoard::_column(const FocusCol& col, bool listForm) {
     items.reserve(tasks->size());
     for (const TaskItem& task : *tasks) items.push_back({task.id, QString()});
     lazy->setItems(std::move(items));
+    panel->setLazy(lazy);
     list->addWidget(lazy);
   }
   if (tasks->empty()) {

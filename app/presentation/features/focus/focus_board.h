@@ -2,7 +2,8 @@
 // side by side (a strip that scrolls sideways when they do not fit),
 // stacked as a list, or one at a time on a narrow window, with the header
 // row, the page header and its notices, the selection bar and the slot of
-// the focus timer bar. The board is rebuilt whole on every sync.
+// the focus timer bar. A sync that finds only task rows changed patches
+// the cards of those tasks; any other change rebuilds the board whole.
 #pragma once
 
 #include <QHash>
@@ -14,9 +15,12 @@
 #include <optional>
 #include <vector>
 
+#include "app/models/logic/focus_board_filters.h"
 #include "app/models/logic/focus_filters.h"
 #include "app/presentation/features/focus/focus_rules.h"
 #include "app/presentation/workspace/workspace_presenters.h"
+#include "app/presentation/workspace/workspace_view_fields.h"
+#include "app/state/controller/row_list.h"
 #include "app/ui/overlays/dv_menu_item.h"
 
 #include <QScrollArea>
@@ -102,6 +106,31 @@ struct FocusBoardServices {
   std::function<QWidget*(const QString& groupId)> timerBar;
 };
 
+// What a build reads beside the task rows and the lists kept by identity:
+// while it stays equal, a sync need only look at the rows that changed.
+struct FocusBuildKey {
+  double windowWidth = 0;
+  WorkspaceViewFields fields;
+  bool sidebarCollapsed = false;
+  std::optional<QString> calendarMode;
+  FocusTaskScope taskScope = FocusTaskScope::all;
+  std::optional<QString> tagsError;
+  std::optional<QString> workflowError;
+  std::optional<QString> focusScopeError;
+  bool guardedActionInFlight = false;
+  bool offline = false;
+  bool notesReady = false;
+  std::size_t notes = 0;
+  std::size_t uncertain = 0;
+  QSet<QString> pendingWrites;
+  QString userId;
+  QString sharedConfig;
+  QString palette;
+  QRgb accent = 0;
+  QRgb background = 0;
+  friend bool operator==(const FocusBuildKey&, const FocusBuildKey&) = default;
+};
+
 class FocusBoard final : public QWidget {
   Q_OBJECT
 
@@ -131,6 +160,11 @@ class FocusBoard final : public QWidget {
 
  private:
   void _build();
+  void _resync();
+  [[nodiscard]] FocusBuildKey _buildKey() const;
+  // Brings the cards of the changed task rows up to date; false when the
+  // change reaches beyond them and the board must be rebuilt.
+  bool _patch();
   void _saveScrolls();
   void _keep(QScrollBar* bar, int* offset);
   QWidget* _headerRow();
@@ -171,8 +205,19 @@ class FocusBoard final : public QWidget {
   QPointer<QScrollArea> _strip;
   std::vector<FocusCol> _columns;
   std::vector<TaskItem> _shown;
+  QHash<QString, std::size_t> _shownAt;
   std::vector<QPointer<FocusColumnPanel>> _panels;
   bool _building = false;
+  // What the last build read, to tell a change of task rows alone.
+  bool _built = false;
+  FocusBuildKey _key;
+  RowList<TaskItem> _seenTasks;
+  RowList<TaskGroup> _seenGroups;
+  RowList<Sprint> _seenSprints;
+  RowList<CustomStatus> _seenStatuses;
+  RowList<FocusTag> _seenTags;
+  RowList<WorkflowItem> _seenWorkflow;
+  FocusTaskFilter _filter;
   // Kept across builds so typing keeps its focus.
   QPointer<class DvTextField> _search;
   bool _searchHadFocus = false;

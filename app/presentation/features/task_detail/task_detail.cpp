@@ -44,6 +44,7 @@
 #include "app/ui/overlays/dv_dialog.h"
 #include "app/ui/overlays/dv_menu.h"
 #include "app/ui/overlays/dv_overlay.h"
+#include "app/ui/overlays/dv_toast.h"
 
 namespace dravel {
 
@@ -260,7 +261,9 @@ TaskDetail::Panel::Panel(TaskDetail& detail) : d(detail) {
                       taskWindow ? QStringLiteral("Abrir notas en la ventana principal")
                                  : QStringLiteral("Notas de la tarea"));
   notes->setObjectName(QStringLiteral("task-detail-notes"));
-  if (!taskWindow && d._presenters.showNotes)
+  if (taskWindow)
+    notes->setOnPressed([this] { d.askMainWindow(QStringLiteral("openInMain")); });
+  else if (d._presenters.showNotes)
     notes->setOnPressed([this] { d._presenters.showNotes(notes, QStringLiteral("task"), d._boundId); });
   actions.push_back(notes);
   edit = new Slot;
@@ -702,7 +705,10 @@ void TaskDetail::Panel::sync(const TaskItem& task) {
 
   // 4. Content: the live editor, where one is built.
   const ContentEditorFactory& editors = d._presenters.contentEditors;
-  const bool contentShown = editable && !pending && !uncertain && !taskWindow && editors.taskEditor;
+  // A task window edits content in the main window: its button asks there.
+  const bool contentShown =
+      editable && !pending && !uncertain && (taskWindow ? static_cast<bool>(d._presenters.taskWindowRequest)
+                                                        : static_cast<bool>(editors.taskEditor));
   const bool clean = d.contentClean(task);
   const int boxHeight = taskContentBoxHeight(screen() ? screen()->geometry().height() : 900, clean);
   content->put(contentShown ? boolKey({d._contentOpen}) + QString::number(boxHeight) : QString(), [&]() -> QWidget* {
@@ -716,7 +722,10 @@ void TaskDetail::Panel::sync(const TaskItem& task) {
     auto* line = new QHBoxLayout;
     line->addWidget(paperSection(QStringLiteral("Contenido")));
     line->addStretch(1);
-    contentButton = new DvButton(d._contentOpen ? QStringLiteral("Listo") : QStringLiteral("Editar contenido"), {},
+    contentButton = new DvButton(taskWindow      ? QStringLiteral("Editar en la ventana principal")
+                                 : d._contentOpen ? QStringLiteral("Listo")
+                                                  : QStringLiteral("Editar contenido"),
+                                 {},
                                  DvButtonVariant::ghost, DvButtonSize::sm);
     contentButton->setObjectName(QStringLiteral("task-detail-edit-content"));
     line->addWidget(contentButton);
@@ -933,6 +942,10 @@ bool TaskDetail::contentClean(const TaskItem& task) const {
 
 void TaskDetail::toggleContent() {
   if (_contentUnpersisted) return;
+  if (_controller.inTaskWindow()) {
+    askMainWindow(QStringLiteral("openInMain"));
+    return;
+  }
   if (_contentOpen) {
     _contentOpen = false;
     sync();
@@ -950,9 +963,12 @@ void TaskDetail::toggleContent() {
 }
 
 void TaskDetail::openLinkedTask(const TaskItem& linked) {
-  // A task window hands linked tasks to the main window's hub, which is not
-  // reachable from here yet.
-  if (_controller.inTaskWindow()) return;
+  // A task window hands linked tasks to the main window, which opens or
+  // focuses a window of their own.
+  if (_controller.inTaskWindow()) {
+    askMainWindow(QStringLiteral("openTaskWindow"), Json{{"targetTaskId", json::toStd(linked.id)}});
+    return;
+  }
   TaskDetailHost host;
   if (_host.onOpenInTab) {
     const std::weak_ptr<bool> alive = _alive;
@@ -968,6 +984,20 @@ void TaskDetail::openLinkedTask(const TaskItem& linked) {
     };
   }
   showTaskDetail(this, _controller, linked, std::move(host), _presenters);
+}
+
+void TaskDetail::askMainWindow(const QString& method, Json body) {
+  if (!_presenters.taskWindowRequest) return;
+  auto asking = [](QPointer<TaskDetail> self, DravelController& controller,
+                   QCoro::Task<bool> request) -> QCoro::Task<> {
+    const bool done = co_await std::move(request);
+    if (done || !self) co_return;
+    DvToastOptions options;
+    options.tone = DvTone::danger;
+    DvToast::show(self, controller.error.value_or(QStringLiteral("No se pudo guardar.")), options);
+  };
+  startCaught(asking(this, _controller, _presenters.taskWindowRequest(method, std::move(body))),
+              "task window request");
 }
 
 void TaskDetail::openLinkedDocument(const TaskDocument& document) {
@@ -1126,7 +1156,7 @@ QCoro::Task<> TaskDetail::createSprint(QString name) {
   const QString trimmed = name.trimmed();
   if (!task.groupId || trimmed.isEmpty()) co_return;
   const QString id = newSprintId(_random);
-  auto creating = _controller._createSprint(SprintDraft{task.groupId, trimmed}, id);
+  auto creating = _controller.createSprint(SprintDraft{task.groupId, trimmed}, id);
   const bool ok = co_await std::move(creating);
   if (!ok || alive.expired()) co_return;
   const TaskItem* now = currentTask();

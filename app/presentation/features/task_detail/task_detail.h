@@ -109,6 +109,8 @@ class TaskDetail final : public QWidget {
   void openLinkedTask(const TaskItem& linked);
   void openLinkedDocument(const TaskDocument& document);
   void openContentReference(const QString& type, const QString& id);
+  // In a task window: a request to the main window (a toast when it fails).
+  void askMainWindow(const QString& method, Json body = Json::object());
   // Whether `task`'s content passes the gate (fixed while the editor is open).
   [[nodiscard]] bool contentClean(const TaskItem& task) const;
 

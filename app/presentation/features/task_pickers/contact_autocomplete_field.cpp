@@ -325,30 +325,34 @@ void ContactAutocompleteField::ensureVisible() {
 }
 
 void ContactAutocompleteField::rebuild() {
-  auto* layout = static_cast<QVBoxLayout*>(_rows->layout());
-  for (DvComboRow* row : _rowWidgets) {
-    layout->removeWidget(row);
-    // The row may be the one whose tap runs now: it goes at the next turn.
-    row->hide();
-    row->setObjectName(QString());
-    row->deleteLater();
-  }
-  _rowWidgets.clear();
+  // Rows are kept and refilled in place, hidden while unused: each keystroke
+  // would otherwise make and destroy a widget per row. A closed panel hides
+  // them all at once (syncOpen), so they are left as they are until it opens.
   if (!open()) return;
+  std::size_t used = 0;
+  auto* layout = static_cast<QVBoxLayout*>(_rows->layout());
   const auto shown = visible();
   const int h = DvTokens::ipx(this, rowHeight());
-  const auto add = [&](DvMenuItem item, const QString& key, const QString& accessible, int index) {
-    auto* row = new DvComboRow(std::move(item), [this, index] { pick(index); });
+  const auto add = [&](DvMenuItem item, const QString& key, const QString& accessible) {
+    const int index = static_cast<int>(used++);
+    DvComboRow* row = nullptr;
+    if (static_cast<std::size_t>(index) < _rowWidgets.size()) {
+      row = _rowWidgets[static_cast<std::size_t>(index)];
+      row->setItem(std::move(item));
+    } else {
+      // A row at a place always picks that place.
+      row = new DvComboRow(std::move(item), [this, index] { pick(index); });
+      layout->addWidget(row);
+      _rowWidgets.push_back(row);
+    }
     row->setObjectName(key);
     row->setFixedHeight(h);
     row->setHighlighted(index == _highlight);
     row->setSemanticLabel(accessible);
-    layout->addWidget(row);
-    _rowWidgets.push_back(row);
+    row->show();
   };
   AvatarImageLoader& avatars = _options.avatars ? *_options.avatars : AvatarImageLoader::shared();
-  for (int i = 0; i < static_cast<int>(shown.size()); ++i) {
-    const ContactSuggestion& contact = shown[i];
+  for (const ContactSuggestion& contact : shown) {
     DvMenuItem item;
     item.id = contact.email;
     auto picture = std::make_shared<std::optional<QPixmap>>();
@@ -375,7 +379,7 @@ void ContactAutocompleteField::rebuild() {
       if (!contact.id) item.subtitle = QStringLiteral("Invitación pendiente");
       accessible = contact.email;
     }
-    add(std::move(item), QStringLiteral("contact-suggestion-") + contact.email, accessible, i);
+    add(std::move(item), QStringLiteral("contact-suggestion-") + contact.email, accessible);
   }
   if (const auto email = useEmail()) {
     DvMenuItem item;
@@ -394,11 +398,18 @@ void ContactAutocompleteField::rebuild() {
       painter.restore();
       dvPaintIcon(painter, circle, QStringLiteral("at-sign"), DvTokens::ipx(self, 14), palette.textMuted);
     };
-    add(std::move(item), QStringLiteral("contact-suggestion-use"), QStringLiteral("Usar el correo ") + *email,
-        static_cast<int>(shown.size()));
+    add(std::move(item), QStringLiteral("contact-suggestion-use"), QStringLiteral("Usar el correo ") + *email);
+  }
+  for (std::size_t i = used; i < _rowWidgets.size(); ++i) {
+    // Hidden, not destroyed: the row may be the one whose tap runs now.
+    DvComboRow* row = _rowWidgets[i];
+    if (row->isHidden() && row->objectName().isEmpty()) continue;
+    row->hide();
+    row->setObjectName(QString());
+    row->setItem(DvMenuItem{});
   }
   const int pad = DvTokens::ipx(this, kPanelPadding);
-  const int content = h * static_cast<int>(_rowWidgets.size()) + 2 * pad;
+  const int content = h * static_cast<int>(used) + 2 * pad;
   _panel->parentWidget()->setFixedHeight(std::min(content, DvTokens::ipx(this, panelMaxHeight())));
 }
 

@@ -12,6 +12,7 @@
 
 #include "app/platform/diagnostics.h"
 #include "app/presentation/common_views.h"
+#include "app/presentation/features/workflow/workflow_toolbar.h"
 #include "app/presentation/features/workflow/zen_anchored_row.h"
 #include "app/ui/ai/dv_ai_signal.h"
 #include "app/ui/ai/dv_ai_signal_views.h"
@@ -210,6 +211,8 @@ WorkflowView::WorkflowView(WorkflowViewHost& host, QWidget* parent)
   auto* toolbarLayout = new QHBoxLayout(toolbar);
   toolbarLayout->setContentsMargins(0, 0, 0, 0);
   toolbarLayout->setSpacing(8);
+  _toolbar = new WorkflowToolbar(_controller, _host.workflowToolbarActions());
+  toolbarLayout->addWidget(_toolbar, 1);
   _header->setBottom(toolbar);
   headerLayout->addWidget(_header);
   auto* notice = new DvLabel(QString::fromUtf8(kWorkflowDocumentsNotice), DvTextRole::small);
@@ -293,6 +296,7 @@ void WorkflowView::sync() {
   _top.animateTo(_host.zen() ? kZenTop : _host.topInset(), DvMotion::d(this, kTopMs), QEasingCurve::InOutQuad);
   _topSpace->setFixedHeight(static_cast<int>(std::lround(_top.value())));
   _chrome->setChromeHidden(_host.zen());
+  _toolbar->sync(_host.workflowToolbarState());
   _syncHeader();
   _syncNotices(body);
   _syncContent(body);

@@ -23,6 +23,7 @@
 #include "app/models/records/task_item.h"
 #include "app/models/records/workflow_item.h"
 #include "app/presentation/features/workflow/workflow_cells.h"
+#include "app/presentation/features/workflow/workflow_toolbar.h"
 #include "app/presentation/features/workflow/workflow_view_rules.h"
 #include "app/ui/foundation/dv_motion.h"
 
@@ -66,6 +67,9 @@ class WorkflowViewHost {
   [[nodiscard]] virtual std::function<void(QWidget* anchor, const QString& type, const QString& id)> notes()
       const = 0;
   [[nodiscard]] virtual std::function<void()> reviewAction() = 0;
+  // What the header's toolbar shows and does; none leaves it inert.
+  [[nodiscard]] virtual WorkflowToolbarState workflowToolbarState() { return {}; }
+  [[nodiscard]] virtual WorkflowToolbarActions workflowToolbarActions() { return {}; }
   // Today's date for the deadline pills.
   [[nodiscard]] virtual QDate today() const { return QDate::currentDate(); }
 };
@@ -167,6 +171,7 @@ class WorkflowView final : public QWidget {
   QWidget* _topSpace = nullptr;
   DvAnimation _top{0};
   ZenChrome* _chrome = nullptr;
+  class WorkflowToolbar* _toolbar = nullptr;
   DvPageHeader* _header = nullptr;
   DvButton* _clear = nullptr;
   QWidget* _notice = nullptr;

@@ -394,6 +394,16 @@ QCoro::Task<> DravelController::_rebuildWorkflowFromServer(std::uint64_t epoch_)
 
 // ---- Moves, clear and review ----
 
+QCoro::Task<bool> DravelController::addToWorkflow(WorkflowRef ref, int position) {
+  auto adding = _workflowAction(QStringLiteral("add"), false, std::move(ref), {}, position);
+  co_return co_await std::move(adding);
+}
+
+QCoro::Task<bool> DravelController::removeFromWorkflow(std::vector<WorkflowRef> refs) {
+  auto removing = _workflowAction(QStringLiteral("remove"), false, std::nullopt, std::move(refs));
+  co_return co_await std::move(removing);
+}
+
 QCoro::Task<bool> DravelController::moveWorkflow(std::vector<WorkflowRef> selected, WorkflowRef target,
                                                  bool after) {
   std::optional<QString> section;

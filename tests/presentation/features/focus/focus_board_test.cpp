@@ -747,5 +747,77 @@ TEST_F(FocusBoardTest, ABoardColumnBuildsOnlyTheCardsInView) {
   })) << "scrolled to the end, the last card is built";
 }
 
+// A live change of one task's text keeps the board and the other cards as
+// they were and builds that task's card afresh.
+TEST_F(FocusBoardTest, ALiveChangeOfOneTaskRebuildsItsCardAlone) {
+  openBoard(1280);
+  const std::vector<TaskItem> tasks = groupTasks();
+  ASSERT_GE(tasks.size(), 3u);
+  std::map<QString, FocusCard*> before;
+  for (const TaskItem& t : tasks) before[t.id] = cardOf(t.id);
+  QWidget* header = named(QStringLiteral("focus-page-header"));
+  QWidget* column = named(QStringLiteral("focus-col-pending"));
+  ASSERT_NE(header, nullptr);
+  const TaskItem changedFrom = *firstWithStatus("pending");
+  ASSERT_NE(before[changedFrom.id], nullptr);
+
+  TaskItem changed = changedFrom;
+  changed.title = QStringLiteral("Tarea renombrada");
+  controller->tasks = controller->tasks.replaced(*controller->tasks.indexOf(changed.id), changed);
+  screen->sync();
+  settle();
+
+  EXPECT_EQ(named(QStringLiteral("focus-page-header")), header);
+  EXPECT_EQ(named(QStringLiteral("focus-col-pending")), column);
+  for (const TaskItem& t : tasks) {
+    if (t.id == changed.id || !before[t.id]) continue;
+    EXPECT_EQ(cardOf(t.id), before[t.id]) << t.id.toStdString() << " kept its card";
+  }
+  ASSERT_TRUE(waitUntil([&] { return cardOf(changed.id) && cardOf(changed.id)->isVisible(); }));
+  EXPECT_EQ(cardOf(changed.id)->task().title, QStringLiteral("Tarea renombrada"));
+  EXPECT_TRUE(column->isAncestorOf(cardOf(changed.id)));
+  EXPECT_EQ(board()->shownTasks().size(), tasks.size());
+}
+
+// Changes that reach past the card: the board follows them as a whole.
+TEST_F(FocusBoardTest, ALiveChangeMovesACardToItsNewColumnOrTakesItOffTheBoard) {
+  struct Case {
+    const char* name;
+    const char* taskId;
+    const char* query;
+    std::function<void(TaskItem&)> change;
+    const char* column;  // none: off the board
+  };
+  const std::vector<Case> cases = {
+      {"status", "focus-1", "", [](TaskItem& t) { t.status = QStringLiteral("completed"); }, "focus-col-completed"},
+      {"filtered out", "focus-0", "Tarea", [](TaskItem& t) { t.title = QStringLiteral("Otra cosa"); }, nullptr},
+      {"trashed", "focus-2", "", [](TaskItem& t) { t.status = QStringLiteral("trash"); }, nullptr},
+  };
+  openBoard(1280);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    screen->session().fields().focusQuery = QString::fromLatin1(c.query);
+    screen->sync();
+    settle();
+    const TaskItem* task = controller->tasks.byId(QString::fromLatin1(c.taskId));
+    ASSERT_NE(task, nullptr);
+    ASSERT_TRUE(waitUntil([&] { return cardOf(task->id) != nullptr; }));
+    const std::size_t shown = board()->shownTasks().size();
+    TaskItem changed = *task;
+    c.change(changed);
+    controller->tasks = controller->tasks.replaced(*controller->tasks.indexOf(changed.id), changed);
+    screen->sync();
+    settle();
+    if (c.column) {
+      ASSERT_TRUE(waitUntil([&] { return cardOf(changed.id) != nullptr; }));
+      EXPECT_TRUE(named(QString::fromLatin1(c.column))->isAncestorOf(cardOf(changed.id)));
+      EXPECT_EQ(board()->shownTasks().size(), shown);
+    } else {
+      EXPECT_TRUE(waitUntil([&] { return cardOf(changed.id) == nullptr; }));
+      EXPECT_EQ(board()->shownTasks().size(), shown - 1);
+    }
+  }
+}
+
 }  // namespace
 }  // namespace dravel::test

@@ -164,6 +164,46 @@ TEST_F(ContactFieldTest, TwelveAnswersShowEightAndAPickWritesTheAddressOnce) {
   EXPECT_EQ(asked.size(), 1u);
 }
 
+// The rows are kept from answer to answer: each answer must show its own
+// contacts only, and a tap on a refilled row picks what it now shows.
+TEST_F(ContactFieldTest, ANewAnswerRefillsTheRowsAndATapPicksWhatTheRowShows) {
+  answers[QStringLiteral("r")] = {contact(QStringLiteral("r1@example.com"), QStringLiteral("R1")),
+                                  contact(QStringLiteral("r2@example.com"), QStringLiteral("R2")),
+                                  contact(QStringLiteral("r3@example.com"), QStringLiteral("R3"))};
+  answers[QStringLiteral("ro")] = {contact(QStringLiteral("ro@example.com"), QString(), std::nullopt)};
+  answers[QStringLiteral("rob")] = {contact(QStringLiteral("rob1@example.com"), QStringLiteral("Rob")),
+                                    contact(QStringLiteral("rob2@example.com"), QStringLiteral("Roberta"))};
+  typeText(QStringLiteral("r"));
+  wait(200);
+  ASSERT_EQ(rowKeys().size(), 3);
+  press(Qt::Key_Down);
+  press(Qt::Key_Down);
+  typeText(QStringLiteral("o"));
+  EXPECT_TRUE(rowKeys().isEmpty());
+  wait(200);
+  EXPECT_EQ(rowKeys(), QStringList{QStringLiteral("contact-suggestion-ro@example.com")});
+  EXPECT_FALSE(field->panel()->widget()->findChild<DvComboRow*>(QStringLiteral("contact-suggestion-r2@example.com")));
+  auto* only = field->panel()->widget()->findChild<DvComboRow*>(QStringLiteral("contact-suggestion-ro@example.com"));
+  ASSERT_TRUE(only);
+  EXPECT_EQ(only->item().label, QStringLiteral("ro@example.com"));
+  EXPECT_EQ(only->item().subtitle, QStringLiteral("Invitación pendiente"));
+  EXPECT_FALSE(only->highlighted());
+  typeText(QStringLiteral("b"));
+  wait(200);
+  EXPECT_EQ(rowKeys(), (QStringList{QStringLiteral("contact-suggestion-rob1@example.com"),
+                                    QStringLiteral("contact-suggestion-rob2@example.com")}));
+  auto* second = field->panel()->widget()->findChild<DvComboRow*>(QStringLiteral("contact-suggestion-rob2@example.com"));
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->item().label, QStringLiteral("Roberta"));
+  EXPECT_EQ(second->item().subtitle, QStringLiteral("rob2@example.com"));
+  EXPECT_EQ(field->panel()->parentWidget()->height(), 2 * field->rowHeight() + 2 * ContactAutocompleteField::kPanelPadding);
+  QTest::mouseClick(second, Qt::LeftButton);
+  settle();
+  EXPECT_EQ(text.text(), QStringLiteral("rob2@example.com"));
+  EXPECT_FALSE(field->open());
+  EXPECT_TRUE(rowKeys().isEmpty());
+}
+
 TEST_F(ContactFieldTest, KeysMoveTheHighlightWithinTheRowsAndEscapeAndEnterClose) {
   answers[QStringLiteral("c")] = {contact(QStringLiteral("c1@example.com")), contact(QStringLiteral("c2@example.com"))};
   typeText(QStringLiteral("c"));

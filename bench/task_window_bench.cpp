@@ -1,0 +1,173 @@
+// Task windows on the 10,000-task sample workspace, each pair measured in the
+// same run: the push of one change to a task window (the hub's snapshot, its
+// delivery and the window's controller taking it), beside that change in a
+// main controller without windows; and opening a task window up to its detail's first
+// paint (an offscreen grab), beside opening the same detail as a dialog in
+// the main window. Prints both ratios.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <cstdio>
+#include <memory>
+
+#include "app/presentation/features/task_detail/task_detail_hosts.h"
+#include "app/ui/foundation/dv_environment.h"
+#include "app/windows/main_task_window_hub.h"
+#include "app/windows/task_window_host.h"
+#include "bench/bench_support.h"
+#include "bench/sample_controller.h"
+
+namespace dravel {
+namespace {
+
+constexpr int kTasks = 10'000;
+constexpr double kPushTarget = 1;
+constexpr double kOpenTarget = 1.5;
+constexpr auto kChange = "TaskChangeInController";
+constexpr auto kPush = "PushToTaskWindow";
+constexpr auto kDialog = "DetailAsDialog";
+constexpr auto kWindow = "TaskWindowOpen";
+
+std::unique_ptr<QWidget> window(int width, int height) {
+  auto made = std::make_unique<QWidget>();
+  DvEnvironment::attach(made.get()).setReducedMotion(true);
+  made->resize(width, height);
+  return made;
+}
+
+struct Sample {
+  bench::SampleController sample{bench::sampleTaskWorkspace(kTasks, 0)};
+  ManualClock clock;
+  std::unique_ptr<MainTaskWindowHub> hub;
+  std::unique_ptr<TaskWindowMirror> mirror;
+  std::string frames[2];
+  int turn = 0;
+  int arrived = 0;
+  int windows = 0;
+  Sample() {
+    MainTaskWindowHubOptions options;
+    options.clock = &clock;
+    hub = std::make_unique<MainTaskWindowHub>(sample.controller(), options);
+    const QString taskId = sample.controller().tasks.values().front().id;
+    TaskWindowMirrorOptions mirrorOptions;
+    mirrorOptions.clock = &clock;
+    mirror = std::make_unique<TaskWindowMirror>(QStringLiteral("bench"), taskId, false, mirrorOptions);
+    bool started = false;
+    auto starting = [](Sample* self, bool* done) -> QCoro::Task<> {
+      auto hello = self->mirror->start();
+      co_await std::move(hello);
+      *done = true;
+    }(this, &started);
+    while (!started) QCoreApplication::processEvents();
+    QObject::connect(mirror.get(), &TaskWindowMirror::snapshotArrived, [this] { ++arrived; });
+    for (int round = 0; round < 2; ++round) {
+      Json row = bench::sampleTaskRow(0);
+      row["title"] = round == 0 ? "Informe revisado" : "Informe";
+      frames[round] = Json{{"event", "task:updated"}, {"data", std::move(row)}}.dump();
+    }
+  }
+  bool change() { return sample.apply(frames[turn++ % 2]); }
+};
+
+std::unique_ptr<Sample> made;
+
+Sample& sample() {
+  if (!made) made = std::make_unique<Sample>();
+  return *made;
+}
+
+// The same workspace and change in a main controller without task windows.
+struct Alone {
+  bench::SampleController sample{bench::sampleTaskWorkspace(kTasks, 0)};
+  std::string frames[2];
+  int turn = 0;
+  Alone() {
+    for (int round = 0; round < 2; ++round) {
+      Json row = bench::sampleTaskRow(0);
+      row["title"] = round == 0 ? "Informe revisado" : "Informe";
+      frames[round] = Json{{"event", "task:updated"}, {"data", std::move(row)}}.dump();
+    }
+  }
+};
+
+void controllerChange(benchmark::State& state) {
+  Alone alone;
+  for (auto _ : state)
+    if (!alone.sample.apply(alone.frames[alone.turn++ % 2])) state.SkipWithError("the change was not applied");
+}
+
+void pushToWindow(benchmark::State& state) {
+  Sample& s = sample();
+  for (auto _ : state) {
+    state.PauseTiming();
+    if (!s.change()) state.SkipWithError("the change was not applied");
+    const int before = s.arrived;
+    state.ResumeTiming();
+    s.clock.advance(40);
+    while (s.arrived == before) QCoreApplication::processEvents();
+  }
+}
+
+void detailAsDialog(benchmark::State& state) {
+  Sample& s = sample();
+  DravelController& controller = s.sample.controller();
+  const TaskItem task = controller.tasks.values().front();
+  for (auto _ : state) {
+    state.PauseTiming();
+    auto host = window(1280, 720);
+    host->show();
+    QCoreApplication::processEvents();
+    state.ResumeTiming();
+    showTaskDetail(host.get(), controller, task, TaskDetailHost{}, {});
+    benchmark::DoNotOptimize(host->grab().size());
+    state.PauseTiming();
+    host.reset();
+    QCoreApplication::processEvents();
+    state.ResumeTiming();
+  }
+}
+
+void taskWindowOpen(benchmark::State& state) {
+  Sample& s = sample();
+  const QString taskId = s.sample.controller().tasks.values().front().id;
+  for (auto _ : state) {
+    auto host = window(900, 640);
+    TaskWindowHostOptions options;
+    options.mirror.clock = &s.clock;
+    auto* opened = new TaskWindowHost(host.get(), QStringLiteral("open-%1").arg(++s.windows), taskId, false, options);
+    (void)opened->start();
+    while (!opened->detailRoute()) QCoreApplication::processEvents();
+    benchmark::DoNotOptimize(host->grab().size());
+    state.PauseTiming();
+    host.reset();
+    QCoreApplication::processEvents();
+    state.ResumeTiming();
+  }
+}
+
+}  // namespace
+}  // namespace dravel
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication application(argc, argv);
+  benchmark::Initialize(&argc, argv);
+  benchmark::RegisterBenchmark(dravel::kChange, dravel::controllerChange)->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark(dravel::kPush, dravel::pushToWindow)->Unit(benchmark::kMicrosecond);
+  benchmark::RegisterBenchmark(dravel::kDialog, dravel::detailAsDialog)->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark(dravel::kWindow, dravel::taskWindowOpen)->Unit(benchmark::kMillisecond);
+  dravel::bench::RatioReporter reporter;
+  benchmark::RunSpecifiedBenchmarks(&reporter);
+  const auto change = reporter.timeOf(dravel::kChange);
+  const auto push = reporter.timeOf(dravel::kPush);
+  const auto dialog = reporter.timeOf(dravel::kDialog);
+  const auto opened = reporter.timeOf(dravel::kWindow);
+  if (!change || !push || !dialog || !opened) {
+    dravel::made.reset();
+    return 1;
+  }
+  std::printf("%.1f / %.1f = %.2f (target <= %.0f)\n", *push, *change, *push / *change, dravel::kPushTarget);
+  std::printf("%.2f / %.2f = %.2f (target <= %.1f)\n", *opened, *dialog, *opened / *dialog, dravel::kOpenTarget);
+  dravel::made.reset();
+  return *push / *change <= dravel::kPushTarget && *opened / *dialog <= dravel::kOpenTarget ? 0 : 1;
+}
