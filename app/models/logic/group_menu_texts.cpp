@@ -133,23 +133,7 @@ QString apiTimestamp(std::chrono::system_clock::time_point instant) {
 QString apiTimestamp(std::int64_t epochMs) { return formatIso8601UtcMs(epochMs); }
 
 CanvasGroupProgress canvasGroupProgress(const QString& groupId, const std::vector<TaskItem>& tasks) {
-  std::int64_t total = 0;
-  std::int64_t done = 0;
-  for (const TaskItem& task : tasks) {
-    if (task.groupId != groupId || task.status == QLatin1String(kStatusTrash)) continue;
-    if (!task.subtasks || task.subtasks->empty()) {
-      ++total;
-      if (task.status == QLatin1String(kStatusCompleted)) ++done;
-      continue;
-    }
-    for (const Subtask& subtask : *task.subtasks) {
-      ++total;
-      if (subtask.status == QLatin1String(kStatusCompleted)) ++done;
-    }
-  }
-  if (total == 0) return {};
-  const double quotient = static_cast<double>(done) * 100.0 / static_cast<double>(total);
-  return {.total = total, .percent = static_cast<std::int64_t>(std::floor(quotient + 0.5))};
+  return canvasGroupProgressOf(groupId, tasks);
 }
 
 }  // namespace dravel

@@ -6,6 +6,7 @@
 #include <QDate>
 #include <QString>
 #include <chrono>
+#include <cmath>
 #include <cstdint>
 #include <optional>
 #include <vector>
@@ -47,5 +48,29 @@ struct CanvasGroupProgress {
 
 [[nodiscard]] CanvasGroupProgress canvasGroupProgress(const QString& groupId,
                                                       const std::vector<TaskItem>& tasks);
+// The same over any range of tasks, so that shared rows need no copy.
+template <typename Tasks>
+[[nodiscard]] CanvasGroupProgress canvasGroupProgressOf(const QString& groupId, const Tasks& tasks);
+
+template <typename Tasks>
+CanvasGroupProgress canvasGroupProgressOf(const QString& groupId, const Tasks& tasks) {
+  std::int64_t total = 0;
+  std::int64_t done = 0;
+  for (const TaskItem& task : tasks) {
+    if (task.groupId != groupId || task.status == QLatin1String(kStatusTrash)) continue;
+    if (!task.subtasks || task.subtasks->empty()) {
+      ++total;
+      if (task.status == QLatin1String(kStatusCompleted)) ++done;
+      continue;
+    }
+    for (const Subtask& subtask : *task.subtasks) {
+      ++total;
+      if (subtask.status == QLatin1String(kStatusCompleted)) ++done;
+    }
+  }
+  if (total == 0) return {};
+  const double quotient = static_cast<double>(done) * 100.0 / static_cast<double>(total);
+  return {.total = total, .percent = static_cast<std::int64_t>(std::floor(quotient + 0.5))};
+}
 
 }  // namespace dravel

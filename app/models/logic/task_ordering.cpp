@@ -6,26 +6,35 @@
 
 namespace dravel {
 
-std::optional<std::vector<TaskItem>> orderTasksByIds(const std::vector<TaskItem>& tasks,
-                                                     const std::optional<QStringList>& ids) {
-  if (!ids || ids->isEmpty() || tasks.size() < 2) return std::nullopt;
+std::optional<std::vector<std::size_t>> orderedTaskPositions(
+    std::size_t count, const std::function<const QString&(std::size_t)>& idAt,
+    const std::optional<QStringList>& ids) {
+  if (!ids || ids->isEmpty() || count < 2) return std::nullopt;
   QHash<QString, qsizetype> rank;
   for (qsizetype i = 0; i < ids->size(); ++i) rank.insert(ids->at(i), i);
 
-  std::vector<std::size_t> indices(tasks.size());
+  std::vector<std::size_t> indices(count);
   std::iota(indices.begin(), indices.end(), 0);
   std::stable_sort(indices.begin(), indices.end(), [&](std::size_t a, std::size_t b) {
-    const auto ra = rank.constFind(tasks[a].id);
-    const auto rb = rank.constFind(tasks[b].id);
+    const auto ra = rank.constFind(idAt(a));
+    const auto rb = rank.constFind(idAt(b));
     const bool rankedA = ra != rank.constEnd();
     const bool rankedB = rb != rank.constEnd();
     if (rankedA && rankedB) return *ra < *rb;
     if (rankedA != rankedB) return rankedA;
     return a < b;
   });
+  return indices;
+}
+
+std::optional<std::vector<TaskItem>> orderTasksByIds(const std::vector<TaskItem>& tasks,
+                                                     const std::optional<QStringList>& ids) {
+  const auto indices =
+      orderedTaskPositions(tasks.size(), [&](std::size_t i) -> const QString& { return tasks[i].id; }, ids);
+  if (!indices) return std::nullopt;
   std::vector<TaskItem> ordered;
   ordered.reserve(tasks.size());
-  for (std::size_t i : indices) ordered.push_back(tasks[i]);
+  for (std::size_t i : *indices) ordered.push_back(tasks[i]);
   return ordered;
 }
 

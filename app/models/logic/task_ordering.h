@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <vector>
 
@@ -23,6 +24,12 @@ inline constexpr std::int64_t kUnorderedSprintOrder = std::int64_t{1} << 30;
 // sort (no ids, or fewer than two tasks) and the input order stands.
 [[nodiscard]] std::optional<std::vector<TaskItem>> orderTasksByIds(const std::vector<TaskItem>& tasks,
                                                                    const std::optional<QStringList>& ids);
+
+// The same order as positions into a list of `count` tasks whose ids
+// `idAt` gives, for lists of shared rows; none as above.
+[[nodiscard]] std::optional<std::vector<std::size_t>> orderedTaskPositions(
+    std::size_t count, const std::function<const QString&(std::size_t)>& idAt,
+    const std::optional<QStringList>& ids);
 
 // The sprints of one group by `order`; equal orders keep the input order.
 [[nodiscard]] std::vector<Sprint> orderedSprints(const std::vector<Sprint>& sprints, const QString& groupId);

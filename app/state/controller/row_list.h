@@ -72,6 +72,9 @@ class RowList {
   [[nodiscard]] std::size_t size() const { return _state->base->size(); }
   [[nodiscard]] bool empty() const { return _state->base->empty(); }
   [[nodiscard]] const T& operator[](std::size_t i) const { return *rowAt(i); }
+  [[nodiscard]] const T& front() const { return *rowAt(0); }
+  // The shared row at `i`, for readers that keep rows rather than copies.
+  [[nodiscard]] const Row& rowPtr(std::size_t i) const { return rowAt(i); }
   [[nodiscard]] const Rows& rows() const { return _state->flat(); }
   [[nodiscard]] const_iterator begin() const { return const_iterator(rows().cbegin()); }
   [[nodiscard]] const_iterator end() const { return const_iterator(rows().cend()); }

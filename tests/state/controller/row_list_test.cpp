@@ -62,6 +62,34 @@ TEST(RowList, ARowThatChangesItsIdIsFoundUnderTheNewOne) {
   EXPECT_EQ(twice.indexOf(QStringLiteral("r1")), 1U);
 }
 
+// What changed between two versions, through a shared base and across a
+// fold into a new one alike; a row put back as itself is no change.
+TEST(RowList, ChangedSinceNamesThePositionsWhoseRowsAreOtherObjects) {
+  const auto start = numbered(3000);
+  const auto one = start.replaced(5, Row{QStringLiteral("r5"), -1});
+  const auto two = one.replaced(2999, Row{QStringLiteral("r2999"), -1});
+  const auto back = two.replaced(5, start.rowPtr(5));
+  auto folded = start;
+  for (std::size_t i = 0; i < 1100; ++i) folded = folded.replaced(i, Row{folded[i].id, -2});
+  std::vector<std::size_t> all(1100);
+  for (std::size_t i = 0; i < all.size(); ++i) all[i] = i;
+  struct Case {
+    const char* name;
+    RowList<Row> newer;
+    RowList<Row> older;
+    std::vector<std::size_t> expected;
+  };
+  const std::vector<Case> cases = {
+      {"the same list", one, one, std::vector<std::size_t>{}},
+      {"one replacement", one, start, std::vector<std::size_t>{5}},
+      {"two replacements, read backwards", start, two, std::vector<std::size_t>{5, 2999}},
+      {"a replacement beside an older one", two, one, std::vector<std::size_t>{2999}},
+      {"a row put back", back, start, std::vector<std::size_t>{2999}},
+      {"past a fold", folded, start, all},
+  };
+  for (const Case& c : cases) EXPECT_EQ(c.newer.changedSince(c.older), c.expected) << c.name;
+}
+
 // A reader that kept an earlier list finds exactly the positions replaced
 // since, through versions that share a base, across a fold into a new base,
 // and not a position whose row was put back as the same object.

@@ -308,13 +308,12 @@ void CanvasGroupCard::sync(const TaskGroup& group) {
   WorkspaceViewFields& fields = _host.fields();
   const CanvasMaps& maps = state.maps;
   const auto tasksIt = maps.tasksByGroup.find(group.id);
-  const std::vector<TaskItem> tasks =
-      tasksIt != maps.tasksByGroup.end() ? tasksIt->second : std::vector<TaskItem>{};
+  const RowList<TaskItem> tasks = tasksIt != maps.tasksByGroup.end() ? tasksIt->second : RowList<TaskItem>{};
   const auto docsIt = maps.documentsByGroup.find(group.id);
   const int documentCount =
       docsIt != maps.documentsByGroup.end() ? static_cast<int>(docsIt->second.size()) : 0;
-  const CanvasCounts counts = canvasCounts(tasks);
-  const CanvasGroupProgress progress = canvasGroupProgress(group.id, tasks);
+  const CanvasCounts counts = canvasCountsOf(tasks);
+  const CanvasGroupProgress progress = canvasGroupProgressOf(group.id, tasks);
   const bool canOpenForm = canOpenGroupForm(controller, _host.demo(), group);
   const QColor color = parseColor(group.color);
   const bool editing = fields.editingGroupId == group.id;
@@ -456,8 +455,11 @@ void CanvasGroupCard::sync(const TaskGroup& group) {
 
   // Rows, more or less, add task.
   const bool expanded = fields.expandedGroups.contains(groupId);
-  std::vector<TaskItem> shown = tasks;
-  if (!expanded && shown.size() > kShownRows) shown.resize(kShownRows);
+  // Copies of the rows shown only, not of the group's every task.
+  const std::size_t shownCount = expanded ? tasks.size() : std::min<std::size_t>(tasks.size(), kShownRows);
+  std::vector<TaskItem> shown;
+  shown.reserve(shownCount);
+  for (std::size_t i = 0; i < shownCount; ++i) shown.push_back(tasks[i]);
   syncRows(shown);
   auto* more = static_cast<QuietLine*>(_more);
   more->setVisible(counts.total > kShownRows);

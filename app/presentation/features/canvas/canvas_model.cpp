@@ -20,6 +20,24 @@ const char* const kMonths[] = {"ene", "feb", "mar", "abr", "may", "jun",
 
 [[nodiscard]] bool archived(const TaskGroup& group) { return group.archived.value_or(false); }
 
+// The group a task is listed under on the canvas; none for a trashed task.
+[[nodiscard]] std::optional<QString> groupKeyOf(const TaskItem& task) {
+  if (!task.groupId || task.status == QLatin1String(kStatusTrash)) return std::nullopt;
+  return task.groupId;
+}
+
+template <typename Tasks>
+[[nodiscard]] CanvasCounts countsOf(const Tasks& tasks) {
+  CanvasCounts counts;
+  counts.total = static_cast<int>(tasks.size());
+  for (const TaskItem& task : tasks) {
+    if (task.status == QLatin1String(kStatusCompleted)) ++counts.completed;
+    if (task.isBlocked) ++counts.blocked;
+  }
+  counts.active = counts.total - counts.completed;
+  return counts;
+}
+
 [[nodiscard]] std::optional<int> digits(const QString& text, int from, int count) {
   bool ok = false;
   const int value = text.mid(from, count).toInt(&ok);
@@ -32,22 +50,109 @@ CanvasMaps canvasMaps(const std::vector<TaskItem>& tasks, const std::vector<Task
                       const std::vector<TaskDocument>& documents,
                       const std::vector<WorkflowItem>& workflowItems) {
   CanvasMaps maps;
-  for (const TaskItem& task : tasks) {
-    if (!task.groupId || task.status == QLatin1String(kStatusTrash)) continue;
-    maps.tasksByGroup[*task.groupId].push_back(task);
-  }
-  for (const TaskGroup& group : groups) {
-    const auto list = maps.tasksByGroup.find(group.id);
-    if (list == maps.tasksByGroup.end() || !group.taskIds) continue;
-    if (auto ordered = orderTasksByIds(list->second, group.taskIds)) list->second = std::move(*ordered);
-  }
-  for (const TaskDocument& document : documents) {
-    for (const QString& groupId : document.linkedGroupIds) maps.documentsByGroup[groupId].push_back(document);
-  }
-  for (const WorkflowItem& item : workflowItems) {
-    if (item.workflowType == QLatin1String(kGroupWorkflowType)) maps.workflowGroupIds.insert(item.id);
-  }
+  CanvasMapsCache().update(maps, RowList<TaskItem>::of(tasks), RowList<TaskGroup>::of(groups),
+                           RowList<TaskDocument>::of(documents), RowList<WorkflowItem>::of(workflowItems));
   return maps;
+}
+
+void CanvasMapsCache::update(CanvasMaps& maps, const RowList<TaskItem>& tasks, const RowList<TaskGroup>& groups,
+                             const RowList<TaskDocument>& documents,
+                             const RowList<WorkflowItem>& workflowItems) {
+  if (!_built || !documents.sameAs(_documents)) {
+    maps.documentsByGroup.clear();
+    for (const TaskDocument& document : documents) {
+      for (const QString& groupId : document.linkedGroupIds) maps.documentsByGroup[groupId].push_back(document);
+    }
+    _documents = documents;
+  }
+  if (!_built || !workflowItems.sameAs(_workflowItems)) {
+    maps.workflowGroupIds.clear();
+    for (const WorkflowItem& item : workflowItems) {
+      if (item.workflowType == QLatin1String(kGroupWorkflowType)) maps.workflowGroupIds.insert(item.id);
+    }
+    _workflowItems = workflowItems;
+  }
+  const bool sameTasks = _built && tasks.sameAs(_tasks);
+  const bool sameGroups = _built && groups.sameAs(_groups);
+  if (sameTasks && sameGroups) return;
+  std::optional<std::vector<std::size_t>> changed;
+  // Another length: positions moved, so everything is read again.
+  if (_built && tasks.size() == _tasks.size()) changed = tasks.changedSince(_tasks);
+  // Past a share of the list, one pass over it all costs less.
+  if (!changed || changed->size() > tasks.size() / 8 + 1) {
+    _tasks = tasks;
+    _groups = groups;
+    _built = true;
+    regroupAll(maps);
+    return;
+  }
+  std::set<QString> dirty;
+  for (const std::size_t i : *changed) {
+    const TaskItem& before = *_tasks.rowPtr(i);
+    const TaskItem& after = *tasks.rowPtr(i);
+    if (const auto key = groupKeyOf(before)) {
+      auto& positions = _positions[*key];
+      const auto at = std::lower_bound(positions.begin(), positions.end(), i);
+      if (at != positions.end() && *at == i) positions.erase(at);
+      dirty.insert(*key);
+    }
+    if (const auto key = groupKeyOf(after)) {
+      auto& positions = _positions[*key];
+      const auto at = std::lower_bound(positions.begin(), positions.end(), i);
+      if (at == positions.end() || *at != i) positions.insert(at, i);
+      dirty.insert(*key);
+    }
+  }
+  if (!sameGroups) {
+    // A group whose row changed may order its tasks anew.
+    std::map<QString, const TaskGroup*> before;
+    for (const auto& row : _groups.rows()) before.try_emplace(row->id, row.get());
+    std::map<QString, const TaskGroup*> after;
+    for (const auto& row : groups.rows()) after.try_emplace(row->id, row.get());
+    for (const auto& [id, row] : before) {
+      const auto found = after.find(id);
+      if (found == after.end() || found->second != row) dirty.insert(id);
+    }
+    for (const auto& [id, row] : after) {
+      if (!before.contains(id)) dirty.insert(id);
+    }
+  }
+  _tasks = tasks;
+  _groups = groups;
+  for (const QString& groupId : dirty) regroup(maps, groupId);
+}
+
+void CanvasMapsCache::regroupAll(CanvasMaps& maps) {
+  _positions.clear();
+  maps.tasksByGroup.clear();
+  for (std::size_t i = 0; i < _tasks.size(); ++i) {
+    if (const auto key = groupKeyOf(_tasks[i])) _positions[*key].push_back(i);
+  }
+  for (const auto& entry : _positions) regroup(maps, entry.first);
+}
+
+void CanvasMapsCache::regroup(CanvasMaps& maps, const QString& groupId) {
+  const auto found = _positions.find(groupId);
+  if (found == _positions.end() || found->second.empty()) {
+    if (found != _positions.end()) _positions.erase(found);
+    maps.tasksByGroup.erase(groupId);
+    return;
+  }
+  RowList<TaskItem>::Rows rows;
+  rows.reserve(found->second.size());
+  for (const std::size_t i : found->second) rows.push_back(_tasks.rowPtr(i));
+  const TaskGroup* group = _groups.find([&](const TaskGroup& g) { return g.id == groupId; });
+  if (group && group->taskIds) {
+    const auto order = orderedTaskPositions(
+        rows.size(), [&](std::size_t i) -> const QString& { return rows[i]->id; }, group->taskIds);
+    if (order) {
+      RowList<TaskItem>::Rows ordered;
+      ordered.reserve(rows.size());
+      for (const std::size_t i : *order) ordered.push_back(rows[i]);
+      rows = std::move(ordered);
+    }
+  }
+  maps.tasksByGroup.insert_or_assign(groupId, RowList<TaskItem>(std::move(rows)));
 }
 
 std::vector<TaskGroup> canvasOwnGroups(const std::vector<TaskGroup>& groups) {
@@ -170,16 +275,9 @@ QString _ownerLabel(const std::optional<ShareOwner>& owner) {
   return QString::fromUtf8(kUnknownOwner);
 }
 
-CanvasCounts canvasCounts(const std::vector<TaskItem>& tasks) {
-  CanvasCounts counts;
-  counts.total = static_cast<int>(tasks.size());
-  for (const TaskItem& task : tasks) {
-    if (task.status == QLatin1String(kStatusCompleted)) ++counts.completed;
-    if (task.isBlocked) ++counts.blocked;
-  }
-  counts.active = counts.total - counts.completed;
-  return counts;
-}
+CanvasCounts canvasCounts(const std::vector<TaskItem>& tasks) { return countsOf(tasks); }
+
+CanvasCounts canvasCountsOf(const RowList<TaskItem>& tasks) { return countsOf(tasks); }
 
 QString canvasStat(int count, const QString& singular, const QString& plural) {
   return QStringLiteral("%1 %2").arg(count).arg(count == 1 ? singular : plural);

@@ -17,15 +17,17 @@
 #include "app/models/records/task_group.h"
 #include "app/models/records/task_item.h"
 #include "app/models/records/workflow_item.h"
+#include "app/state/controller/row_list.h"
 
 namespace dravel {
 
 // The canvas's page breakpoint: side-by-side columns from here up.
 inline constexpr double kCanvasWideMinWidth = 768;
 
-// Rewritten by every canvas build; read by the cards.
+// Brought up to date by every canvas build; read by the cards. The tasks are
+// the controller's own shared rows, not copies.
 struct CanvasMaps {
-  std::map<QString, std::vector<TaskItem>> tasksByGroup;
+  std::map<QString, RowList<TaskItem>> tasksByGroup;
   std::map<QString, std::vector<TaskDocument>> documentsByGroup;
   QSet<QString> workflowGroupIds;
 };
@@ -35,6 +37,30 @@ struct CanvasMaps {
 [[nodiscard]] CanvasMaps canvasMaps(const std::vector<TaskItem>& tasks, const std::vector<TaskGroup>& groups,
                                     const std::vector<TaskDocument>& documents,
                                     const std::vector<WorkflowItem>& workflowItems);
+
+// The maps above kept between builds: a build after a change of a few rows
+// regroups only the groups those rows left or joined and the groups whose
+// own row changed, telling rows apart by identity. The lists it read are
+// kept, so that the rows it points at stay alive.
+class CanvasMapsCache {
+ public:
+  // Brings `maps` up to date with the lists; the first call builds it whole.
+  // `maps` is meant to be written by this cache alone.
+  void update(CanvasMaps& maps, const RowList<TaskItem>& tasks, const RowList<TaskGroup>& groups,
+              const RowList<TaskDocument>& documents, const RowList<WorkflowItem>& workflowItems);
+
+ private:
+  void regroupAll(CanvasMaps& maps);
+  void regroup(CanvasMaps& maps, const QString& groupId);
+
+  bool _built = false;
+  RowList<TaskItem> _tasks;
+  RowList<TaskGroup> _groups;
+  RowList<TaskDocument> _documents;
+  RowList<WorkflowItem> _workflowItems;
+  // Each group's tasks as ascending positions in `_tasks`, trashed ones left out.
+  std::map<QString, std::vector<std::size_t>> _positions;
+};
 
 // Not archived, not shared with the user, in the controller's order.
 [[nodiscard]] std::vector<TaskGroup> canvasOwnGroups(const std::vector<TaskGroup>& groups);
@@ -93,6 +119,7 @@ struct CanvasCounts {
   int blocked = 0;
 };
 [[nodiscard]] CanvasCounts canvasCounts(const std::vector<TaskItem>& tasks);
+[[nodiscard]] CanvasCounts canvasCountsOf(const RowList<TaskItem>& tasks);
 // "1 activa", "0 activas".
 [[nodiscard]] QString canvasStat(int count, const QString& singular, const QString& plural);
 // The card's counts line.

@@ -183,8 +183,8 @@ void CanvasView::sync() {
   }
   if (_error) _error->deleteLater();
   const std::vector<TaskGroup> groups = controller.groups.values();
-  state.maps = canvasMaps(controller.tasks.values(), groups, controller.documents.values(),
-                          controller.workflowItems.values());
+  _mapsCache.update(state.maps, controller.tasks, controller.groups, controller.documents,
+                    controller.workflowItems);
   const std::vector<TaskGroup> own = canvasOwnGroups(groups);
   const std::vector<TaskGroup> shared = canvasSharedGroups(groups);
   if (own.empty() && shared.empty()) {

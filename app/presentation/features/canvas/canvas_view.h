@@ -10,6 +10,7 @@
 #include <optional>
 #include <tuple>
 
+#include "app/presentation/features/canvas/canvas_model.h"
 #include "app/ui/foundation/dv_motion.h"
 
 class QScrollArea;
@@ -88,6 +89,7 @@ class CanvasView final : public QWidget {
   [[nodiscard]] CanvasColumnHeader* headerFor(int column);
 
   CanvasHost& _host;
+  CanvasMapsCache _mapsCache;
   QPointer<ErrorView> _error;
   QPointer<QWidget> _emptyTile;
   QScrollArea* _strip;

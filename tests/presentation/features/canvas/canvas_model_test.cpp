@@ -4,6 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <functional>
+
 namespace dravel::test {
 namespace {
 
@@ -83,6 +86,107 @@ TEST(CanvasMapsTest, TasksFollowTheirGroupsOrderAndTrashedOnesAreLeftOut) {
   EXPECT_EQ(maps.workflowGroupIds, QSet<QString>{QStringLiteral("g1")});
   EXPECT_EQ(canvasReorderKeys({0}, {group("g1")}, {}, maps),
             (QStringList{"canvas-item-g1", "canvas-row-t3", "canvas-row-t1"}));
+}
+
+// Each group's task ids, to compare maps built in different ways.
+std::map<QString, QStringList> taskIdsByGroup(const CanvasMaps& maps) {
+  std::map<QString, QStringList> out;
+  for (const auto& [groupId, tasks] : maps.tasksByGroup)
+    for (const TaskItem& t : tasks) out[groupId] << t.id;
+  return out;
+}
+
+TEST(CanvasMapsCacheTest, AChangeRegroupsWhatItTouchesAndLeavesTheOtherGroupsRowsAlone) {
+  TaskGroup ordered = group("g1");
+  ordered.taskIds = QStringList{"t3", "t1"};
+  const auto startTasks = RowList<TaskItem>::of(
+      {task("t1", "g1"), task("t2", "g2"), task("t3", "g1"), task("t4", "g3"), task("t5", "g2")});
+  const auto startGroups = RowList<TaskGroup>::of({ordered, group("g2"), group("g3")});
+  struct Case {
+    const char* name;
+    std::function<RowList<TaskItem>(const RowList<TaskItem>&)> tasks;
+    std::function<RowList<TaskGroup>(const RowList<TaskGroup>&)> groups;
+    std::map<QString, QStringList> expected;
+    // The group whose list must stay the very same rows.
+    const char* untouched;
+  };
+  const auto same = [](const auto& list) { return list; };
+  const std::vector<Case> cases = {
+      {"a task renamed",
+       [](const RowList<TaskItem>& t) {
+         TaskItem renamed = t[0];
+         renamed.title = QStringLiteral("nuevo");
+         return t.replaced(0, renamed);
+       },
+       same,
+       {{"g1", {"t3", "t1"}}, {"g2", {"t2", "t5"}}, {"g3", {"t4"}}},
+       "g2"},
+      {"a task moved to another group",
+       [](const RowList<TaskItem>& t) { return t.replaced(2, task("t3", "g2")); },
+       same,
+       {{"g1", {"t1"}}, {"g2", {"t2", "t3", "t5"}}, {"g3", {"t4"}}},
+       "g3"},
+      {"a task trashed",
+       [](const RowList<TaskItem>& t) { return t.replaced(3, task("t4", "g3", "trash")); },
+       same,
+       {{"g1", {"t3", "t1"}}, {"g2", {"t2", "t5"}}},
+       "g2"},
+      {"a task added",
+       [](const RowList<TaskItem>& t) { return t.appended(task("t6", "g3")); },
+       same,
+       {{"g1", {"t3", "t1"}}, {"g2", {"t2", "t5"}}, {"g3", {"t4", "t6"}}},
+       nullptr},
+      {"a group ordered anew",
+       same,
+       [](const RowList<TaskGroup>& g) {
+         TaskGroup reordered = g[1];
+         reordered.taskIds = QStringList{"t5", "t2"};
+         return g.replaced(1, reordered);
+       },
+       {{"g1", {"t3", "t1"}}, {"g2", {"t5", "t2"}}, {"g3", {"t4"}}},
+       "g1"},
+  };
+  for (const Case& c : cases) {
+    CanvasMaps maps;
+    CanvasMapsCache cache;
+    cache.update(maps, startTasks, startGroups, {}, {});
+    const CanvasMaps before = maps;
+    const auto tasks = c.tasks(startTasks);
+    const auto groups = c.groups(startGroups);
+    cache.update(maps, tasks, groups, {}, {});
+    EXPECT_EQ(taskIdsByGroup(maps), c.expected) << c.name;
+    EXPECT_EQ(taskIdsByGroup(maps), taskIdsByGroup(canvasMaps(tasks.values(), groups.values(), {}, {})))
+        << c.name << ": the same as a build from scratch";
+    if (c.untouched) {
+      const QString id = QString::fromLatin1(c.untouched);
+      EXPECT_EQ(maps.tasksByGroup.at(id).rows(), before.tasksByGroup.at(id).rows()) << c.name;
+    }
+  }
+}
+
+TEST(CanvasMapsCacheTest, TheMapsShowTheChangedRowItselfAndSurviveARoundOfChanges) {
+  auto tasks = RowList<TaskItem>::of({task("t1", "g1"), task("t2", "g1"), task("t3", "g2")});
+  const auto groups = RowList<TaskGroup>::of({group("g1"), group("g2")});
+  CanvasMaps maps;
+  CanvasMapsCache cache;
+  cache.update(maps, tasks, groups, {}, {});
+  // Back and forth between the groups, then into the trash and out again.
+  const std::vector<std::pair<const char*, const char*>> steps = {
+      {"g2", "pending"}, {"g1", "pending"}, {"g1", "trash"}, {"g2", "completed"}};
+  for (const auto& [groupId, status] : steps) {
+    TaskItem changed = task("t2", groupId, status);
+    changed.title = QStringLiteral("%1 %2").arg(groupId, status);
+    tasks = tasks.replaced(1, changed);
+    cache.update(maps, tasks, groups, {}, {});
+    EXPECT_EQ(taskIdsByGroup(maps), taskIdsByGroup(canvasMaps(tasks.values(), groups.values(), {}, {})))
+        << groupId << " " << status;
+    if (QLatin1String(status) != QLatin1String("trash")) {
+      const auto& list = maps.tasksByGroup.at(QString::fromLatin1(groupId));
+      const auto shown = std::find_if(list.begin(), list.end(), [](const TaskItem& t) { return t.id == "t2"; });
+      ASSERT_NE(shown, list.end());
+      EXPECT_EQ(shown.row(), tasks.rowPtr(1)) << "the controller's row, not a copy";
+    }
+  }
 }
 
 TEST(CanvasDotsTest, TheWindowFollowsThePageAndItsEdgeDotsJumpToTheEnds) {

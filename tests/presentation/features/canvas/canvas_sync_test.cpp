@@ -1,0 +1,85 @@
+// A sync after a change of one task: the cards and rows it does not touch
+// stay the same widgets, and the changed task shows where it now belongs.
+#include "app/presentation/workspace/workspace_view_fields.h"
+#include "tests/presentation/features/canvas/canvas_fixture.h"
+
+namespace dravel::test {
+namespace {
+
+class CanvasSyncTest : public CanvasFixture {
+ protected:
+  // Replaces the task `id` with what `change` makes of it, then syncs the canvas.
+  void changeTask(const QString& id, const std::function<void(TaskItem&)>& change) {
+    const auto at = controller->tasks.indexOf(id);
+    ASSERT_TRUE(at);
+    TaskItem changed = controller->tasks[*at];
+    change(changed);
+    controller->tasks = controller->tasks.replaced(*at, changed);
+    canvas().sync();
+    settle();
+    // Rows let go of are deleted later: gone before the checks look.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+  [[nodiscard]] bool shownIn(const QString& groupId, const QString& taskId) const {
+    CanvasGroupCard* c = card(groupId);
+    CanvasTaskRow* r = row(taskId);
+    return c && r && c->isAncestorOf(r);
+  }
+};
+
+TEST_F(CanvasSyncTest, UnchangedCardsAndRowsStayWhileAChangedTaskMovesAndLeaves) {
+  open();
+  // Every group's rows shown, so that a task moved in shows wherever it lands.
+  for (const TaskGroup& g : controller->groups) screen->session().fields().expandedGroups.insert(g.id);
+  canvas().sync();
+  settle();
+  // Two groups on the canvas, the first with two tasks of its own.
+  QStringList groups;
+  for (const TaskGroup& g : controller->groups)
+    if (card(g.id)) groups << g.id;
+  ASSERT_GE(groups.size(), 2);
+  const QString home = groups[0];
+  const QString other = groups[1];
+  QStringList homeTasks;
+  for (const char* id : {"sync-a", "sync-b"}) {
+    TaskItem added;
+    added.id = QString::fromLatin1(id);
+    added.title = added.id;
+    added.userId = controller->user->id;
+    added.groupId = home;
+    added.status = QStringLiteral("pending");
+    controller->tasks = controller->tasks.appended(added);
+    homeTasks << added.id;
+  }
+  canvas().sync();
+  settle();
+  ASSERT_TRUE(shownIn(home, homeTasks[0]) && shownIn(home, homeTasks[1]));
+  const QString moved = homeTasks[0];
+  const QString stays = homeTasks[1];
+  CanvasGroupCard* homeCard = card(home);
+  CanvasGroupCard* otherCard = card(other);
+  CanvasTaskRow* movedRow = row(moved);
+  CanvasTaskRow* staysRow = row(stays);
+
+  changeTask(moved, [](TaskItem& t) { t.title = QStringLiteral("Título cambiado"); });
+  EXPECT_EQ(card(home), homeCard);
+  EXPECT_EQ(card(other), otherCard);
+  EXPECT_EQ(row(stays), staysRow);
+  ASSERT_EQ(row(moved), movedRow) << "a changed task keeps its row";
+  EXPECT_EQ(movedRow->task().title, QStringLiteral("Título cambiado"));
+
+  changeTask(moved, [&](TaskItem& t) { t.groupId = other; });
+  EXPECT_TRUE(shownIn(other, moved)) << "the task shows in the group it moved to";
+  EXPECT_EQ(card(home), homeCard);
+  EXPECT_EQ(card(other), otherCard);
+  EXPECT_EQ(row(stays), staysRow);
+  EXPECT_TRUE(shownIn(home, stays));
+
+  changeTask(moved, [](TaskItem& t) { t.status = QStringLiteral("trash"); });
+  EXPECT_EQ(row(moved), nullptr) << "a trashed task leaves the canvas";
+  EXPECT_EQ(card(other), otherCard);
+  EXPECT_EQ(row(stays), staysRow);
+}
+
+}  // namespace
+}  // namespace dravel::test
