@@ -76,6 +76,8 @@ void DvLazyColumn::rebuildCard(const QString& key) {
   // Gone on a later turn: the card may be in the middle of handling its own click.
   slot.widget->removeEventFilter(this);
   slot.widget->hide();
+  // Nothing looking a card up by its key finds the one on its way out.
+  slot.widget->setObjectName(QString());
   slot.widget->deleteLater();
   slot.widget = nullptr;
   build(*found);

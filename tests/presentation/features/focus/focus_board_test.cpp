@@ -751,6 +751,11 @@ TEST_F(FocusBoardTest, ABoardColumnBuildsOnlyTheCardsInView) {
 // they were and builds that task's card afresh.
 TEST_F(FocusBoardTest, ALiveChangeOfOneTaskRebuildsItsCardAlone) {
   openBoard(1280);
+  // Answers still on their way after the opening (the flow's list) land first.
+  for (int round = 0; round < 3; ++round) {
+    screen->sync();
+    settle();
+  }
   const std::vector<TaskItem> tasks = groupTasks();
   ASSERT_GE(tasks.size(), 3u);
   std::map<QString, FocusCard*> before;
