@@ -48,8 +48,11 @@ TEST(Members, AnswerEveryKeyAsTheRowDoes) {
     json::SimdDocument document;
     ASSERT_EQ(document.parse(text), json::SimdDocument::Outcome::parsed);
     const Json tree = Json::parse(text);
-    const json::Members<json::SimdRef, kKeys> fromDocument(document.root());
-    const json::Members<json::JsonRef, kKeys> fromTree{json::JsonRef(tree)};
+    // A view holds its row by reference: the rows outlive the views.
+    const json::SimdRef documentRow = document.root();
+    const json::JsonRef treeRow(tree);
+    const json::Members<json::SimdRef, kKeys> fromDocument(documentRow);
+    const json::Members<json::JsonRef, kKeys> fromTree(treeRow);
     for (const char* key : {"a", "dueDate", "dueTime", "", "other", "absent"}) {
       SCOPED_TRACE(key);
       const auto expected = valueOf(json::JsonRef(tree), std::string_view(key));
