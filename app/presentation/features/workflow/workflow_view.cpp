@@ -165,7 +165,10 @@ struct WorkflowView::Section {
 };
 
 WorkflowView::WorkflowView(WorkflowViewHost& host, QWidget* parent)
-    : QWidget(parent), _host(host), _controller(host.controller()) {
+    : QWidget(parent),
+      _host(host),
+      _controller(host.controller()),
+      _operations(std::make_unique<WorkflowOperations>(host, this)) {
   setObjectName(QStringLiteral("workspace-page-1"));
   setFocusPolicy(Qt::StrongFocus);
   auto* outer = new QVBoxLayout(this);
@@ -268,6 +271,8 @@ WorkflowView::WorkflowView(WorkflowViewHost& host, QWidget* parent)
 WorkflowView::~WorkflowView() = default;
 
 bool WorkflowView::_enabled() const { return workflowEnabled(_controller); }
+
+WorkflowEntryContext WorkflowView::_entryContext() { return {_host, *_operations, this}; }
 
 WorkflowCellContext WorkflowView::_cells() const {
   return {_controller, DravelPalette::of(this), _host.windowWidth(), _host.today(), _host.notes()};

@@ -23,6 +23,8 @@
 #include "app/models/records/task_item.h"
 #include "app/models/records/workflow_item.h"
 #include "app/presentation/features/workflow/workflow_cells.h"
+#include "app/presentation/features/workflow/workflow_entry_controls.h"
+#include "app/presentation/features/workflow/workflow_operations.h"
 #include "app/presentation/features/workflow/workflow_toolbar.h"
 #include "app/presentation/features/workflow/workflow_view_rules.h"
 #include "app/ui/foundation/dv_motion.h"
@@ -157,11 +159,14 @@ class WorkflowView final : public QWidget {
   [[nodiscard]] QWidget* _cardBody(const WorkflowItem& entry, const TaskItem* task);
   [[nodiscard]] QWidget* _watchPill();
   [[nodiscard]] WorkflowCellContext _cells() const;
+  [[nodiscard]] WorkflowEntryContext _entryContext();
   [[nodiscard]] bool _enabled() const;
 
   WorkflowViewHost& _host;
   DravelController& _controller;
   WorkflowBuild _build;
+  // The flow's changes, bounded by this view's life.
+  std::unique_ptr<WorkflowOperations> _operations;
   // The entries the lazy columns index into, by section.
   std::vector<const WorkflowItem*> _focusShown;
   std::vector<const WorkflowItem*> _watchShown;
