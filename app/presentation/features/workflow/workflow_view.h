@@ -39,6 +39,7 @@ class DvButton;
 class DvLazyColumn;
 class DvPageBody;
 class DvPageHeader;
+class EntityStateControl;
 class ZenChrome;
 
 // What the view reads and asks of the screen it stands in.
@@ -74,6 +75,16 @@ class WorkflowViewHost {
   [[nodiscard]] virtual WorkflowToolbarActions workflowToolbarActions() { return {}; }
   // Today's date for the deadline pills.
   [[nodiscard]] virtual QDate today() const { return QDate::currentDate(); }
+  // The state control of a group, sprint or document entry, `onChoose` taking
+  // the choice; none leaves the entry without one.
+  [[nodiscard]] virtual EntityStateControl* workflowEntityStateControl(
+      const QString& kind, const QString& id, const QString& name,
+      std::function<QCoro::Task<>(QString status, std::optional<QString> customStatusId)> onChoose) {
+    static_cast<void>(kind), static_cast<void>(id), static_cast<void>(name), static_cast<void>(onChoose);
+    return nullptr;
+  }
+  // Leaves zen mode: the flag goes off and the screen rebuilds.
+  virtual void exitZen() {}
 };
 
 class WorkflowView final : public QWidget {
@@ -108,6 +119,7 @@ class WorkflowView final : public QWidget {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;
