@@ -110,6 +110,8 @@ class WorkflowView final : public QWidget {
   [[nodiscard]] QScrollArea* scrollArea() const { return _scroll; }
   // How many cards were made by the last sync (kept ones are not counted).
   [[nodiscard]] int cardsMadeLastSync() const { return _made; }
+  // The flow's changes the rows and cards call.
+  [[nodiscard]] WorkflowOperations& operations() { return *_operations; }
 
   // A tap on a card: opens the entry where the held keys say, or toggles it.
   void activate(const WorkflowItem& entry, const TaskItem* task);
