@@ -12,6 +12,8 @@
 #include "app/presentation/features/workflow/workflow_drag.h"
 #include "app/presentation/features/workflow/workflow_view.h"
 #include "app/ui/controls/dv_button.h"
+#include "app/presentation/features/task_status/task_status_visual.h"
+#include "app/ui/overlays/dv_menu.h"
 #include "app/ui/overlays/dv_overlay.h"
 #include "app/ui/overlays/dv_toast.h"
 #include "tests/presentation/workspace/workspace_screen_fixture.h"
@@ -299,6 +301,44 @@ TEST_F(WorkflowOperationsTest, ACompletionLeavesOnTheKitClockAndDeshacerPutsItBa
   ASSERT_TRUE(waitUntil([&] { return flow().size() == 3u && taskOf(id).status == keptStatus; }));
   EXPECT_EQ(flow()[1], ref(i)) << "back at its former index";
   EXPECT_EQ(taskOf(id).customStatusId, keptCustom);
+}
+
+TEST_F(WorkflowOperationsTest, TheTaskControlRotatesOnATapAndOpensTheMenuOnASecondaryOne) {
+  std::size_t i = 0;
+  while (i < controller->tasks.size() && task(i).status != QStringLiteral("pending")) ++i;
+  ASSERT_LT(i, controller->tasks.size());
+  openFlow({ref(i), ref(i == 0 ? 1 : 0)});
+  const QString id = task(i).id;
+  auto* holder = new QWidget(screen.get());
+  holder->setGeometry(100, 100, 60, 60);
+  QWidget* status = ops().entryStatus(entryOf(ref(i)), holder);
+  ASSERT_NE(status, nullptr);
+  status->setGeometry(0, 0, 28, 28);
+  holder->show();
+  auto* control = holder->findChild<DvIconButton*>(QStringLiteral("workflow-status-") + id);
+  ASSERT_NE(control, nullptr);
+  control->setGeometry(0, 0, 28, 28);
+  EXPECT_EQ(control->accessibleName(), QStringLiteral("Estado: Pendiente"));
+  QTest::mouseClick(control, Qt::LeftButton, {}, QPoint(14, 14));
+  ASSERT_TRUE(waitUntil([&] { return taskOf(id).status == QStringLiteral("in_progress"); }));
+  EXPECT_EQ(flow().size(), 2u);
+  ASSERT_TRUE(waitUntil([&] { return control->accessibleName() == QStringLiteral("Estado: En progreso"); }));
+
+  QTest::mousePress(control, Qt::RightButton, {}, QPoint(14, 14));
+  QTest::mouseRelease(control, Qt::RightButton, {}, QPoint(14, 14));
+  ASSERT_TRUE(waitUntil([&] { return DvOverlayStack::of(screen.get())->depth() == 1; }));
+  auto* panel = DvOverlayStack::of(screen.get())->top()->findChild<DvMenuPanel*>();
+  ASSERT_NE(panel, nullptr);
+  EXPECT_EQ(panel->width(), 220);
+  EXPECT_LE(panel->height(), 420);
+  const auto& entries = panel->entries();
+  const auto pending = std::find_if(entries.begin(), entries.end(), [](const DvMenuItem& e) {
+    return statusMenuValue(e.id) && statusMenuValue(e.id)->status == QStringLiteral("pending");
+  });
+  ASSERT_NE(pending, entries.end());
+  panel->setHighlighted(static_cast<int>(pending - entries.begin()));
+  panel->activateHighlighted();
+  ASSERT_TRUE(waitUntil([&] { return taskOf(id).status == QStringLiteral("pending"); }));
 }
 
 TEST_F(WorkflowOperationsTest, StatusChangesThatAreRefusedBarredOrNotApplied) {
