@@ -190,21 +190,18 @@ QString workflowEntityCompletedText(const QString& type) {
 }
 
 WorkflowOperations::WorkflowOperations(WorkflowViewHost& host, QWidget* view)
-    : _host(host), _controller(host.controller()), _view(view) {}
-
-WorkflowOperations::~WorkflowOperations() {
-  for (const QString& key : std::as_const(_leavingKeys)) _host.workflowLeaving().remove(key);
+    : _host(host), _controller(host.controller()), _view(view) {
+  // Only a view's operations put entries in the set, and they stop with their
+  // view: what an earlier view left there is no longer leaving.
+  _host.workflowLeaving().clear();
 }
 
 void WorkflowOperations::_setLeaving(const QString& key, bool leaving) {
   QSet<QString>& set = _host.workflowLeaving();
-  if (leaving) {
+  if (leaving)
     set.insert(key);
-    _leavingKeys.insert(key);
-  } else {
+  else
     set.remove(key);
-    _leavingKeys.remove(key);
-  }
   emit _leaveSignal.changed();
   _host.rebuild();
 }

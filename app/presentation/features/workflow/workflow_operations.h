@@ -54,9 +54,8 @@ class WorkflowOperations {
   static constexpr int kStatusMenuMaxHeight = 420;
 
   // `view` is the widget whose life bounds every continuation; toasts show over it.
+  // The host's leaving set starts empty: an earlier view's entries stopped leaving with it.
   WorkflowOperations(WorkflowViewHost& host, QWidget* view);
-  // Takes its entries out of the leaving set: nothing is left shrinking once the view is gone.
-  ~WorkflowOperations();
 
   // Moves the ref and its companions before or after the target.
   QCoro::Task<> moveWorkflow(WorkflowRef ref, WorkflowRef target, bool after);
@@ -100,8 +99,6 @@ class WorkflowOperations {
   DravelController& _controller;
   QPointer<QWidget> _view;
   WorkflowLeaveSignal _leaveSignal;
-  // The keys this view put in the leaving set and has not taken out yet.
-  QSet<QString> _leavingKeys;
 };
 
 }  // namespace dravel

@@ -341,6 +341,30 @@ TEST_F(WorkflowOperationsTest, TheTaskControlRotatesOnATapAndOpensTheMenuOnASeco
   ASSERT_TRUE(waitUntil([&] { return taskOf(id).status == QStringLiteral("pending"); }));
 }
 
+TEST_F(WorkflowOperationsTest, ACompletionStopsWithItsViewAndLeavesNothingShrinking) {
+  const std::size_t i = openTask();
+  openFlow({ref(i)});
+  setReducedMotion(false);
+  const QString id = task(i).id;
+  QPointer<WorkflowView> was = view();
+  auto completing = ops().setTaskStatus(taskOf(id), kCompleted, std::nullopt);
+  ASSERT_TRUE(waitUntil([&] { return taskOf(id).status == kCompleted; }));
+  ASSERT_FALSE(screen->workflowLeaving().isEmpty());
+  // Another view is shown before the entry has left.
+  screen->onNavigate(0);
+  settle();
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  ASSERT_TRUE(was.isNull());
+  clock.advance(220);
+  await(std::move(completing));
+  EXPECT_EQ(flow().size(), 1u) << "nothing more once the view is gone";
+  EXPECT_EQ(toast(), nullptr);
+  screen->onNavigate(1);
+  settle();
+  ASSERT_NE(view(), nullptr);
+  EXPECT_TRUE(screen->workflowLeaving().isEmpty()) << "the entry does not stay shrunk";
+}
+
 TEST_F(WorkflowOperationsTest, StatusChangesThatAreRefusedBarredOrNotApplied) {
   const std::size_t i = openTask();
   openFlow({ref(i)});
