@@ -366,7 +366,6 @@ QCoro::Task<> WorkflowOperations::statusMenu(QWidget* anchor, TaskItem task) {
   DvMenuOptions options;
   options.width = kStatusMenuWidth;
   options.maxHeight = kStatusMenuMaxHeight;
-  options.selected = statusMenuId({task.status, task.customStatusId});
   const std::optional<QString> chosen =
       co_await showDvMenu(anchor, taskStatusMenuItems(DravelPalette::of(view), _controller, task), options);
   if (!view || !chosen) co_return;
