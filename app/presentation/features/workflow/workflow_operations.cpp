@@ -66,8 +66,8 @@ class LeaveTransition final : public QWidget {
     QObject::connect(&_value, &DvAnimation::valueChanged, this, [this] { apply(); });
     QObject::connect(&signal, &WorkflowLeaveSignal::changed, this, [this] {
       const double to = target();
-      if (to != _value.target()) _value.animateTo(to, DvMotion::d(this, WorkflowOperations::kLeaveMs),
-                                                  QEasingCurve::InCubic);
+      if (to != _value.target())
+        _value.animateTo(to, DvMotion::d(this, WorkflowOperations::kLeaveMs), QEasingCurve::InCubic);
     });
     setSizePolicy(child->sizePolicy());
     apply();
@@ -134,8 +134,8 @@ class LeaveTransition final : public QWidget {
 };
 
 // "Deshacer" of a task's completion: back in the flow where it stood, then its status; silent.
-QCoro::Task<> undoTaskCompletion(QPointer<QWidget> view, DravelController* controller, WorkflowRef ref, int index,
-                                 QString status, std::optional<QString> custom) {
+QCoro::Task<> undoTaskCompletion(QPointer<QWidget> view, DravelController* controller, WorkflowRef ref,
+                                 int index, QString status, std::optional<QString> custom) {
   co_await controller->addToWorkflow(ref, std::max(index, 0));
   if (!view) co_return;
   const TaskItem* task = controller->tasks.byId(ref.itemId);
@@ -144,9 +144,10 @@ QCoro::Task<> undoTaskCompletion(QPointer<QWidget> view, DravelController* contr
 }
 
 // "Deshacer" of an entity's completion: its state first, then its place in the flow.
-QCoro::Task<> undoEntityCompletion(QPointer<QWidget> view, DravelController* controller, QString type, QString id,
-                                   WorkflowRef ref, int index, WorkflowEntityState previous) {
-  const bool restored = co_await controller->mutateEntityState(type, id, previous.status, previous.customStatusId);
+QCoro::Task<> undoEntityCompletion(QPointer<QWidget> view, DravelController* controller, QString type,
+                                   QString id, WorkflowRef ref, int index, WorkflowEntityState previous) {
+  const bool restored =
+      co_await controller->mutateEntityState(type, id, previous.status, previous.customStatusId);
   bool added = false;
   if (restored) added = co_await controller->addToWorkflow(ref, std::max(index, 0));
   if (added || !view) co_return;
@@ -169,7 +170,8 @@ WorkflowEntityState workflowEntityState(const DravelController& controller, cons
     const TaskGroup* group = controller.groups.byId(id);
     if (!group) return {pending, std::nullopt};
     if (group->status) return {*group->status, group->customStatusId};
-    return {group->completed.value_or(false) ? QString::fromLatin1(kCompleted) : pending, group->customStatusId};
+    return {group->completed.value_or(false) ? QString::fromLatin1(kCompleted) : pending,
+            group->customStatusId};
   }
   if (type == QLatin1String(kWorkflowTypeSprint)) {
     const Sprint* sprint = controller.sprints.byId(id);
@@ -236,12 +238,13 @@ QCoro::Task<> WorkflowOperations::moveWorkflow(WorkflowRef ref, WorkflowRef targ
   }
 }
 
-void WorkflowOperations::moveWorkflowStep(const WorkflowItem& entry, const std::vector<const WorkflowItem*>& list,
-                                          int index, int step) {
+void WorkflowOperations::moveWorkflowStep(const WorkflowItem& entry,
+                                          const std::vector<const WorkflowItem*>& list, int index, int step) {
   const QSet<WorkflowRef>& selection = _host.workflowSelection();
   const int size = static_cast<int>(list.size());
   int at = index + step;
-  while (at >= 0 && at < size && selection.contains(workflowRef(*list[static_cast<std::size_t>(at)]))) at += step;
+  while (at >= 0 && at < size && selection.contains(workflowRef(*list[static_cast<std::size_t>(at)])))
+    at += step;
   if (at < 0 || at >= size) return;
   startCaught(moveWorkflow(workflowRef(entry), workflowRef(*list[static_cast<std::size_t>(at)]), step > 0),
               "step a workflow entry");
@@ -249,7 +252,8 @@ void WorkflowOperations::moveWorkflowStep(const WorkflowItem& entry, const std::
 
 QCoro::Task<> WorkflowOperations::moveWorkflowToSection(std::vector<WorkflowRef> refs, QString section) {
   const QPointer<QWidget> view = _view;
-  if (!view || !workflowEnabled(_controller) || !_controller.workflowWatchSupported() || refs.empty()) co_return;
+  if (!view || !workflowEnabled(_controller) || !_controller.workflowWatchSupported() || refs.empty())
+    co_return;
   const bool ok = co_await _controller.moveWorkflowToSection(std::move(refs), std::move(section));
   if (!view) co_return;
   if (ok) {
@@ -285,7 +289,8 @@ QWidget* WorkflowOperations::entryStatus(const WorkflowItem& entry, QWidget* par
 
 QWidget* WorkflowOperations::entryStatusControl(const WorkflowItem& entry, QWidget* parent) {
   const QString& type = entry.workflowType;
-  const bool entity = type == QLatin1String(kWorkflowTypeGroup) || type == QLatin1String(kWorkflowTypeSprint) ||
+  const bool entity = type == QLatin1String(kWorkflowTypeGroup) ||
+                      type == QLatin1String(kWorkflowTypeSprint) ||
                       (type == QLatin1String(kWorkflowTypeDocument) && _controller.documents.byId(entry.id));
   if (entity) {
     const QPointer<QWidget> view = _view;
@@ -294,7 +299,8 @@ QWidget* WorkflowOperations::entryStatusControl(const WorkflowItem& entry, QWidg
       if (!view) return []() -> QCoro::Task<> { co_return; }();
       return setEntityStatus(copy, std::move(status), std::move(custom));
     };
-    if (EntityStateControl* control = _host.workflowEntityStateControl(type, entry.id, entry.title, onChoose)) {
+    if (EntityStateControl* control =
+            _host.workflowEntityStateControl(type, entry.id, entry.title, onChoose)) {
       control->setParent(parent);
       // The leaving set disables it; it is told when that set changes.
       QObject::connect(&_leaveSignal, &WorkflowLeaveSignal::changed, control, [control] { control->sync(); });
@@ -303,7 +309,8 @@ QWidget* WorkflowOperations::entryStatusControl(const WorkflowItem& entry, QWidg
     return nullptr;
   }
   if (type == QLatin1String(kWorkflowTypeTask)) {
-    if (const TaskItem* task = _controller.tasks.byId(entry.id)) return taskStatusControl(entry, *task, parent);
+    if (const TaskItem* task = _controller.tasks.byId(entry.id))
+      return taskStatusControl(entry, *task, parent);
   }
   if (entry.status) {
     auto* badge = new StatusBadge(*entry.status, parent);
@@ -320,7 +327,8 @@ bool WorkflowOperations::taskStatusEnabled(const TaskItem& task) const {
          !_host.workflowLeaving().contains(QStringLiteral("task:") + task.id);
 }
 
-QWidget* WorkflowOperations::taskStatusControl(const WorkflowItem& entry, const TaskItem& task, QWidget* parent) {
+QWidget* WorkflowOperations::taskStatusControl(const WorkflowItem& entry, const TaskItem& task,
+                                               QWidget* parent) {
   auto* button = new DvIconButton(DvIconRef(), DvPressable::Action{}, QString(), parent);
   button->setObjectName(QStringLiteral("workflow-status-") + task.id);
   button->setBoxSize(kStatusBox);
@@ -380,7 +388,8 @@ QCoro::Task<> WorkflowOperations::rotateTask(TaskItem task) {
   co_await setTaskStatus(std::move(task), next, std::nullopt);
 }
 
-QCoro::Task<> WorkflowOperations::setTaskStatus(TaskItem task, QString status, std::optional<QString> customId) {
+QCoro::Task<> WorkflowOperations::setTaskStatus(TaskItem task, QString status,
+                                                std::optional<QString> customId) {
   const QPointer<QWidget> view = _view;
   if (!view) co_return;
   DravelController* controller = &_controller;
@@ -477,7 +486,8 @@ QCoro::Task<> WorkflowOperations::confirmClearWorkflow() {
   const QPointer<QWidget> view = _view;
   if (!view) co_return;
   DravelController* controller = &_controller;
-  const std::optional<QString> userId = controller->user ? std::optional<QString>(controller->user->id) : std::nullopt;
+  const std::optional<QString> userId =
+      controller->user ? std::optional<QString>(controller->user->id) : std::nullopt;
   DvConfirmOptions options;
   options.destructive = true;
   options.icon = DvIconRef("alert-triangle");

@@ -2,7 +2,6 @@
 // real encrypted store: what the server's list and the task hold after a
 // move, a removal, a completion taken back with "Deshacer", and a clear.
 #include "app/presentation/features/workflow/workflow_operations.h"
-
 #include "app/presentation/features/workflow/workflow_view.h"
 #include "app/ui/controls/dv_button.h"
 #include "app/ui/overlays/dv_toast.h"
@@ -27,7 +26,8 @@ class WorkflowOperationsServerTest : public WorkspaceServerFixture {
   [[nodiscard]] QStringList onServer() {
     QStringList names;
     for (const auto& [id, row] : server.collection(QStringLiteral("workflow")).items())
-      if (json::stringIfString(row, "userId") == userId && json::stringIfString(row, "type") == QStringLiteral("task"))
+      if (json::stringIfString(row, "userId") == userId &&
+          json::stringIfString(row, "type") == QStringLiteral("task"))
         names << json::stringIfString(row, "itemId")->mid(taskId(0).size() - 1);
     return names;
   }
@@ -69,7 +69,8 @@ TEST_F(WorkflowOperationsServerTest, ACompletionTakenBackWithDeshacer) {
 TEST_F(WorkflowOperationsServerTest, AConfirmedClearEmptiesTheServersList) {
   const QString before = serverStatus(0);
   auto asking = ops().confirmClearWorkflow();
-  ASSERT_TRUE(waitUntil([&] { return screen->findChild<DvButton*>(QStringLiteral("dv-confirm")) != nullptr; }));
+  ASSERT_TRUE(
+      waitUntil([&] { return screen->findChild<DvButton*>(QStringLiteral("dv-confirm")) != nullptr; }));
   screen->findChild<DvButton*>(QStringLiteral("dv-confirm"))->activate();
   await(std::move(asking));
   EXPECT_TRUE(onServer().isEmpty());

@@ -9,10 +9,10 @@
 
 #include "app/data/demo/fixture_dravel_repository.h"
 #include "app/presentation/features/groups/entity_state_control.h"
+#include "app/presentation/features/task_status/task_status_visual.h"
 #include "app/presentation/features/workflow/workflow_drag.h"
 #include "app/presentation/features/workflow/workflow_view.h"
 #include "app/ui/controls/dv_button.h"
-#include "app/presentation/features/task_status/task_status_visual.h"
 #include "app/ui/overlays/dv_menu.h"
 #include "app/ui/overlays/dv_overlay.h"
 #include "app/ui/overlays/dv_toast.h"
@@ -84,17 +84,19 @@ TEST_F(WorkflowOperationsTest, EveryOperationChecksItsGuardWhenItRuns) {
   };
   const auto busy = [&] { controller->workflowBusy = true; };
   const std::vector<Case> cases = {
-      {"move while a workflow action runs", busy,
-       [&] { await(ops().moveWorkflow(ref(0), ref(2), true)); }},
+      {"move while a workflow action runs", busy, [&] { await(ops().moveWorkflow(ref(0), ref(2), true)); }},
       {"section move while a workflow action runs", busy,
        [&] { await(ops().moveWorkflowToSection({ref(0)}, QStringLiteral("watch"))); }},
-      {"section move without refs", [] {}, [&] { await(ops().moveWorkflowToSection({}, QStringLiteral("watch"))); }},
+      {"section move without refs", [] {},
+       [&] { await(ops().moveWorkflowToSection({}, QStringLiteral("watch"))); }},
       {"section move without the radar", [&] { controller->_disableWorkflowWatch(); },
        [&] { await(ops().moveWorkflowToSection({ref(0)}, QStringLiteral("watch"))); }},
       {"removal while a workflow action runs", busy, [&] { await(ops().removeWorkflow({ref(1)})); }},
       {"removal without refs", [] {}, [&] { await(ops().removeWorkflow({})); }},
       {"step past the top", [] {},
-       [&] { ops().moveWorkflowStep(entryOf(ref(0)), {&entryOf(ref(0)), &entryOf(ref(1))}, 0, -1); }},
+       [&] {
+         ops().moveWorkflowStep(entryOf(ref(0)), {&entryOf(ref(0)), &entryOf(ref(1))}, 0, -1);
+       }},
   };
   const std::vector<WorkflowRef> before = flow();
   for (const Case& c : cases) {
@@ -240,15 +242,18 @@ TEST_F(WorkflowOperationsTest, EntityStateByKind) {
             (WorkflowEntityState{kCompleted, QStringLiteral("c1")}));
   flagged.completed = false;
   controller->groups = RowList<TaskGroup>::of({flagged});
-  EXPECT_EQ(workflowEntityState(*controller, QStringLiteral("group"), group.id).status, QStringLiteral("pending"));
+  EXPECT_EQ(workflowEntityState(*controller, QStringLiteral("group"), group.id).status,
+            QStringLiteral("pending"));
   EXPECT_EQ(workflowEntityState(*controller, QStringLiteral("group"), QStringLiteral("gone")),
             (WorkflowEntityState{QStringLiteral("pending"), std::nullopt}));
   EXPECT_EQ(workflowEntityState(*controller, QStringLiteral("sprint"), QStringLiteral("gone")).status,
             QStringLiteral("pending"));
   EXPECT_EQ(workflowEntityState(*controller, QStringLiteral("document"), QStringLiteral("gone")).status,
             QStringLiteral("pending"));
-  EXPECT_EQ(workflowEntityCompletedText(QStringLiteral("sprint")), QStringLiteral("Sprint completado y quitado del flujo"));
-  EXPECT_EQ(workflowEntityCompletedText(QStringLiteral("task")), QStringLiteral("Tarea completado y quitado del flujo"));
+  EXPECT_EQ(workflowEntityCompletedText(QStringLiteral("sprint")),
+            QStringLiteral("Sprint completado y quitado del flujo"));
+  EXPECT_EQ(workflowEntityCompletedText(QStringLiteral("task")),
+            QStringLiteral("Tarea completado y quitado del flujo"));
 }
 
 TEST_F(WorkflowOperationsTest, ACompletionLeavesOnTheKitClockAndDeshacerPutsItBack) {
@@ -417,7 +422,8 @@ TEST_F(WorkflowOperationsTest, AnEntityCompletionThatCannotLeaveTheFlowRestoresI
   EXPECT_NE(holder->findChild<EntityStateControl*>(), nullptr);
 
   auto completing = ops().setEntityStatus(entryOf(g), kCompleted, std::nullopt);
-  ASSERT_TRUE(waitUntil([&] { return workflowEntityState(*controller, g.type, g.itemId).status == kCompleted; }));
+  ASSERT_TRUE(
+      waitUntil([&] { return workflowEntityState(*controller, g.type, g.itemId).status == kCompleted; }));
   EXPECT_TRUE(screen->workflowLeaving().contains(QStringLiteral("group:") + g.itemId));
   // A workflow action starts meanwhile: the removal is refused.
   controller->workflowBusy = true;
