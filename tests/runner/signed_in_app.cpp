@@ -8,6 +8,7 @@
 // "FAILED" and the main window closes anyway.
 #include <QApplication>
 #include <QLineEdit>
+#include <QPainter>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
@@ -21,6 +22,7 @@
 #include "app/presentation/workspace/workspace_screen.h"
 #include "app/state/controller/dravel_controller.h"
 #include "app/ui/controls/dv_text_field.h"
+#include "app/windows/task_window_hub.h"
 #include "app_main/app_main.h"
 
 namespace dravel {
@@ -95,12 +97,22 @@ QCoro::Task<> drive(DravelController& controller, QPointer<QWidget> root) {
 
   const TaskItem task = controller.tasks.values().front();
   // The call every click on a task makes, with Ctrl held: the task's window.
-  // (Offscreen the held keys are those of the events sent; a display server
-  // would answer from its own keyboard state.)
-  QWindow* handle = main->windowHandle();
-  QTest::keyPress(handle, Qt::Key_Control, Qt::ControlModifier);
-  screen->clickTask(task);
-  QTest::keyRelease(handle, Qt::Key_Control);
+  // Offscreen the held keys are those of the events sent; a display server
+  // answers from its own keyboard state, which sent events never reach, so
+  // there the window is asked of the hub as that click would.
+  if (QGuiApplication::platformName() == QLatin1String("offscreen")) {
+    QWindow* handle = main->windowHandle();
+    QTest::keyPress(handle, Qt::Key_Control, Qt::ControlModifier);
+    screen->clickTask(task);
+    QTest::keyRelease(handle, Qt::Key_Control);
+  } else {
+    startCaught(
+        [](QString id) -> QCoro::Task<> {
+          auto opening = openTaskWindow(id);
+          if (!co_await std::move(opening)) say(QStringLiteral("the hub opened no window"));
+        }(task.id),
+        "task window");
+  }
 
   QPointer<QWidget> opened;
   auto shown = reached([&] {
@@ -109,6 +121,20 @@ QCoro::Task<> drive(DravelController& controller, QPointer<QWidget> root) {
   });
   if (!co_await std::move(shown)) co_return failed("the task window");
   say(QStringLiteral("task window shown: ") + opened->windowTitle());
+  // For a person to look at: both windows side by side, when a file is named.
+  if (const QString shot = qEnvironmentVariable("DRAVEL_TEST_SHOT"); !shot.isEmpty()) {
+    co_await QCoro::sleepFor(std::chrono::milliseconds(500));
+    if (!opened || !main) co_return failed("the windows for the picture");
+    const QImage left = main->grab().toImage();
+    const QImage right = opened->grab().toImage();
+    QImage both(left.width() + 24 + right.width(), std::max(left.height(), right.height()), QImage::Format_RGB32);
+    both.fill(Qt::gray);
+    QPainter painter(&both);
+    painter.drawImage(0, 0, left);
+    painter.drawImage(left.width() + 24, 0, right);
+    painter.end();
+    say(both.save(shot) ? QStringLiteral("picture: ") + shot : QStringLiteral("no picture"));
+  }
 
   opened->close();
   auto closed = reached([&] { return !opened || !opened->isVisible(); });
