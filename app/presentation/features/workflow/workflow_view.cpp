@@ -521,6 +521,7 @@ void WorkflowView::_syncTable(DvLazyColumn* column, const std::vector<const Work
   shared.tags = &_controller.tags.rows();
   shared.notes = static_cast<bool>(_host.notes());
   shared.today = _host.today();
+  shared.watch = _controller.workflowWatchSupported();
   const bool anySelected = !_build.selection.isEmpty();
   const RowList<TaskItem>& tasks = _controller.tasks;
   const bool tasksSame = tasks.sameAs(_seenTasks);
@@ -544,6 +545,10 @@ void WorkflowView::_syncTable(DvLazyColumn* column, const std::vector<const Work
                     entry.workflowType == QLatin1String(kWorkflowTypeSprint);
     }
     if (cell.isTask) inputs.task = known && tasksSame ? cell.inputs.task : taskOf(cell, entry);
+    if (inputs.task && inputs.task->subtasks && !inputs.task->subtasks->empty()) {
+      inputs.subtasksOpen = _host.workflowSubtasksOpen(inputs.task->id);
+      inputs.subtasksEditable = _host.workflowSubtasksEditable(*inputs.task);
+    }
     inputs.index = static_cast<int>(i);
     inputs.selected = anySelected && _build.selection.contains(workflowRef(entry));
     if (cell.counts)
@@ -623,9 +628,9 @@ QWidget* WorkflowView::_card(int index, const WorkflowItem& entry, const std::ve
   auto* layout = new QVBoxLayout(holder);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
-  _fillCard(holder, index, entry, entries);
-  // Drops on cards move entries: a change of the flow, wired by the next step.
+  // Enabled and aimed at its entry by each fill.
   new WorkflowDrop(holder, false, {});
+  _fillCard(holder, index, entry, entries);
   holder->setGraphicsEffect(new RepaintBoundary(_scrolling, holder));
   return holder;
 }
@@ -673,14 +678,20 @@ void WorkflowView::_fillCard(QWidget* holder, int index, const WorkflowItem& ent
     column->addWidget(surface);
     row->addLayout(column, 1);
   }
-  layout->addWidget(card);
+  if (auto* drop = holder->findChild<WorkflowDrop*>(QString(), Qt::FindDirectChildrenOnly)) {
+    drop->setEnabled(_enabled());
+    drop->setOnDrop([self = QPointer<WorkflowView>(this), target = workflowRef(entry)](const WorkflowRef& ref,
+                                                                                      bool after) {
+      if (self) startCaught(self->_operations->moveWorkflow(ref, target, after), "workflow move");
+    });
+  }
+  layout->addWidget(_operations->leave(entry, card));
 }
 
 QWidget* WorkflowView::_cardSurface(int index, const WorkflowItem& entry, const TaskItem* task,
                                     const std::vector<const WorkflowItem*>& entries, bool wide) {
-  static_cast<void>(index);
-  static_cast<void>(entries);
   const WorkflowCellContext c = _cells();
+  const WorkflowEntryContext controls = _entryContext();
   const bool zen = _host.zen();
   const bool selected = _build.selection.contains(workflowRef(entry));
   auto* surface = new CardSurface(selected);
@@ -694,6 +705,13 @@ QWidget* WorkflowView::_cardSurface(int index, const WorkflowItem& entry, const 
                               ? self->_controller.tasks.byId(copy.id)
                               : nullptr;
     self->activate(copy, now);
+  });
+  surface->setOnLongPress([self, copy, surface] {
+    if (!self) return;
+    const TaskItem* now = copy.workflowType == QLatin1String(kWorkflowTypeTask)
+                              ? self->_controller.tasks.byId(copy.id)
+                              : nullptr;
+    workflowLongPress(self->_entryContext(), copy, now, surface);
   });
   auto* column = new QVBoxLayout(surface);
   if (zen)
@@ -710,11 +728,12 @@ QWidget* WorkflowView::_cardSurface(int index, const WorkflowItem& entry, const 
   glyphBox->addWidget(workflowTypeGlyph(c, entry, task));
   glyphBox->addStretch(1);
   header->addLayout(glyphBox);
-  // The subtask chevron's place beside the title; the subtask lists fill it.
-  auto* chevronSlot = new QWidget;
-  chevronSlot->setObjectName(QStringLiteral("workflow-chevron-slot-") + entry.id);
-  chevronSlot->setFixedWidth(29);
-  header->addWidget(chevronSlot);
+  // The subtask chevron sits on the title's first line, below the type's name.
+  const std::vector<QWidget*> gap =
+      _host.workflowTitleGap(entry, task, zenLineHeight(this, DvText::title(c.palette.text)),
+                        zenLineHeight(this, DvText::overline(c.palette.textFaint)) + 3);
+  for (QWidget* part : gap) header->addWidget(part, 0, Qt::AlignTop);
+  if (gap.empty()) header->addSpacing(29);
 
   auto* titleColumn = new QVBoxLayout;
   titleColumn->setContentsMargins(0, 1, 0, 0);
@@ -737,21 +756,32 @@ QWidget* WorkflowView::_cardSurface(int index, const WorkflowItem& entry, const 
                                     entry.title, titleText);
   titleColumn->addWidget(title);
   header->addLayout(titleColumn, 1);
-  // The action row (handle, status, notes, menu, remove) comes with the flow's changes.
   auto* actions = new QWidget;
   actions->setObjectName(QStringLiteral("workflow-actions-") + entry.id);
   auto* actionsLayout = new QHBoxLayout(actions);
   actionsLayout->setContentsMargins(8, 0, 0, 0);
   actionsLayout->setSpacing(2);
-  if (wide) actionsLayout->addWidget(workflowNotesButton(c, entry));
+  actionsLayout->addWidget(workflowHandle(controls, index, entry, entries,
+                                          {.height = 28, .showNumber = !wide, .vertical = false,
+                                           .width = wide ? 28.0 : 40.0}));
+  if (QWidget* status = _operations->entryStatus(entry, actions)) actionsLayout->addWidget(status);
+  if (wide) {
+    actionsLayout->addWidget(workflowNotesButton(c, entry));
+    actionsLayout->addWidget(workflowMenu(controls, entry, entries, index));
+  } else {
+    actionsLayout->addWidget(workflowMobileMenu(controls, entry, entries, index));
+  }
+  actionsLayout->addWidget(workflowRemoveButton(controls, entry));
   header->addWidget(actions, 0, Qt::AlignTop);
   column->addLayout(header);
+  if (QWidget* subtasks = _host.workflowSubtasks(entry, task, 38)) column->addWidget(subtasks);
 
   if (!zen) {
     column->addSpacing(10);
     column->addWidget(_cardBody(entry, task));
   }
-  return new ZenTapSlopHost(surface);
+  QWidget* menu = workflowTaskMenu(controls, entry, task, new ZenTapSlopHost(surface));
+  return workflowAiHost(controls, entry, menu, QPointF(-1, 1), 12);
 }
 
 QWidget* WorkflowView::_cardBody(const WorkflowItem& entry, const TaskItem* task) {
