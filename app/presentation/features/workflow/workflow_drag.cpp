@@ -85,6 +85,8 @@ WorkflowDragSource::~WorkflowDragSource() {
 }
 
 void WorkflowDragSource::setDragging(bool dragging) {
+  // The handle may have been made before it was put in its window.
+  if (dragging && _handle) _state = &WorkflowDrag::of(_handle);
   _dragging = dragging;
   if (_state) _state->setActive(dragging);
   if (_standIn && _handle) {
