@@ -25,6 +25,7 @@
 #include "app/ui/foundation/dv_text.h"
 #include "app/ui/overlays/dv_overlay.h"
 #include "app/ui/overlays/dv_menu.h"
+#include "app/ui/overlays/dv_tooltip.h"
 
 namespace dravel {
 
@@ -245,6 +246,8 @@ class Handle final : public QWidget {
 
  private:
   void setDimmed(bool dimmed) {
+    // The card the pointer carries names the entry; the tooltip would cover it.
+    if (dimmed) DvTooltip::hideFor(this);
     setProperty("opacity", dimmed ? kDraggingOpacity : 1.0);
     update();
   }

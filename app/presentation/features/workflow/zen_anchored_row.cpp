@@ -415,6 +415,13 @@ int ZenTapSlopHost::heightForWidth(int width) const { return _child ? heightAt(_
 
 void ZenTapSlopHost::resizeEvent(QResizeEvent*) { fill(this, _child); }
 
+bool ZenTapSlopHost::event(QEvent* event) {
+  // Without a layout of its own the child's new size reaches no one else:
+  // the layout around the host measures it again.
+  if (event->type() == QEvent::LayoutRequest) updateGeometry();
+  return QWidget::event(event);
+}
+
 ZenTapSlop::ZenTapSlop(QMarginsF slop, QWidget* child, QWidget* parent)
     : QWidget(parent), _slop(slop), _child(child) {
   if (_child) _child->setParent(this);

@@ -457,6 +457,12 @@ TEST_F(WorkflowEntryControlsTest, CardsShowTheSubtaskChevronAndListBesideTheTitl
   auto* again = find<ZenSubtasks>(QStringLiteral("zen-subtasks-host-") + a.id);
   ASSERT_NE(again, nullptr);
   EXPECT_TRUE(again->open());
+  // The card is as high as its content with the list open, no higher.
+  for (const QString& key : {QStringLiteral("workflow-card-task:") + a.id, QStringLiteral("workflow-ai-host-") + a.id}) {
+    QWidget* w = find(key);
+    ASSERT_NE(w, nullptr);
+    EXPECT_EQ(w->height(), w->heightForWidth(w->width())) << qPrintable(key);
+  }
 }
 
 }  // namespace
