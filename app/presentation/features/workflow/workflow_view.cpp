@@ -14,6 +14,7 @@
 #include "app/presentation/common_views.h"
 #include "app/presentation/features/workflow/workflow_toolbar.h"
 #include "app/presentation/features/workflow/zen_anchored_row.h"
+#include "app/presentation/features/workflow/zen_subtasks.h"
 #include "app/ui/ai/dv_ai_signal.h"
 #include "app/ui/ai/dv_ai_signal_views.h"
 #include "app/ui/ai/dv_ai_text.h"
@@ -555,7 +556,9 @@ void WorkflowView::_syncTable(DvLazyColumn* column, const std::vector<const Work
       inputs.units = known && tasksSame ? cell.inputs.units : workflowProgressUnits(_controller, entry, nullptr);
     return inputs;
   };
+  // The cards to make again, and those whose only change is their subtask list's state.
   std::vector<int> changed;
+  std::vector<int> subtasksOnly;
   // The usual sync: the same rows in the same places, compared where they stand.
   // A row the controller replaced stays in its place when it is the same entry.
   const auto samePlace = [&](std::size_t i) {
@@ -569,8 +572,8 @@ void WorkflowView::_syncTable(DvLazyColumn* column, const std::vector<const Work
       Slot& cell = table.cells[i];
       CardInputs inputs = fill(cell, i, cell.inputs.entry == entries[i]);
       if (inputs == cell.inputs) continue;
+      (inputs.sameButSubtasks(cell.inputs) ? subtasksOnly : changed).push_back(static_cast<int>(i));
       cell.inputs = inputs;
-      changed.push_back(static_cast<int>(i));
     }
   } else {
     Table next;
@@ -588,7 +591,8 @@ void WorkflowView::_syncTable(DvLazyColumn* column, const std::vector<const Work
         if (at != table.index.cend()) old = &table.cells[static_cast<std::size_t>(*at)];
         keysMoved = keysMoved || !old || *at != static_cast<int>(i);
       }
-      if (old && !(old->inputs == slot.inputs)) changed.push_back(static_cast<int>(i));
+      if (old && !(old->inputs == slot.inputs))
+        (slot.inputs.sameButSubtasks(old->inputs) ? subtasksOnly : changed).push_back(static_cast<int>(i));
       next.cells.push_back(std::move(slot));
     }
     next.index.reserve(static_cast<qsizetype>(next.cells.size()));
@@ -600,6 +604,12 @@ void WorkflowView::_syncTable(DvLazyColumn* column, const std::vector<const Work
       for (const Slot& slot : table.cells) items.push_back({slot.key, group});
       column->setItems(std::move(items));
     }
+  }
+  // A list that opens or closes animates in the card as it stands.
+  for (const int i : subtasksOnly) {
+    const Slot& cell = table.cells[static_cast<std::size_t>(i)];
+    QWidget* holder = column->card(cell.key);
+    if (holder && !_syncSubtasks(holder, *entries[static_cast<std::size_t>(i)], cell.inputs)) changed.push_back(i);
   }
   // Changed cards are made again in their holders; those not built yet will be made as they are.
   for (const int i : changed)
@@ -686,6 +696,16 @@ void WorkflowView::_fillCard(QWidget* holder, int index, const WorkflowItem& ent
     });
   }
   layout->addWidget(_operations->leave(entry, card));
+}
+
+bool WorkflowView::_syncSubtasks(QWidget* holder, const WorkflowItem& entry, const CardInputs& inputs) {
+  auto* list = holder->findChild<ZenSubtasks*>(QStringLiteral("zen-subtasks-host-") + entry.id);
+  auto* chevron = holder->findChild<ZenSubtasksChevron*>();
+  if (!list || !chevron) return false;
+  list->setOpen(inputs.subtasksOpen);
+  list->setEditable(inputs.subtasksEditable);
+  chevron->setOpen(inputs.subtasksOpen);
+  return true;
 }
 
 QWidget* WorkflowView::_cardSurface(int index, const WorkflowItem& entry, const TaskItem* task,

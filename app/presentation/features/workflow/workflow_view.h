@@ -149,6 +149,13 @@ class WorkflowView final : public QWidget {
     bool subtasksOpen = false;
     bool subtasksEditable = false;
 
+    // Whether the card shows the same but for its subtask list's open or editable state.
+    [[nodiscard]] bool sameButSubtasks(const CardInputs& o) const {
+      CardInputs same = *this;
+      same.subtasksOpen = o.subtasksOpen;
+      same.subtasksEditable = o.subtasksEditable;
+      return same == o;
+    }
     bool operator==(const CardInputs& o) const {
       return (entry == o.entry || (entry && o.entry && *entry == *o.entry)) && task == o.task && index == o.index && count == o.count && selected == o.selected &&
              zen == o.zen && wide == o.wide && enabled == o.enabled && background == o.background &&
@@ -172,6 +179,8 @@ class WorkflowView final : public QWidget {
   [[nodiscard]] QWidget* _card(int index, const WorkflowItem& entry, const std::vector<const WorkflowItem*>& entries);
   void _fillCard(QWidget* holder, int index, const WorkflowItem& entry,
                  const std::vector<const WorkflowItem*>& entries);
+  // Opens, closes or locks the card's subtask list where it stands; false when the card has none.
+  bool _syncSubtasks(QWidget* holder, const WorkflowItem& entry, const CardInputs& inputs);
   [[nodiscard]] QWidget* _cardSurface(int index, const WorkflowItem& entry, const TaskItem* task,
                                       const std::vector<const WorkflowItem*>& entries, bool wide);
   [[nodiscard]] QWidget* _cardBody(const WorkflowItem& entry, const TaskItem* task);

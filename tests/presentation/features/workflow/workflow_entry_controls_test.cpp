@@ -448,21 +448,38 @@ TEST_F(WorkflowEntryControlsTest, CardsShowTheSubtaskChevronAndListBesideTheTitl
   EXPECT_EQ(find(QStringLiteral("workflow-chevron-slot-") + a.id), nullptr);
   EXPECT_NE(find(QStringLiteral("zen-subtasks-host-") + a.id), nullptr);
   EXPECT_EQ(find(QStringLiteral("zen-subtasks-host-") + b.id), nullptr);
-  EXPECT_FALSE(find<ZenSubtasks>(QStringLiteral("zen-subtasks-host-") + a.id)->open());
-  // Unfolding it from the chevron makes the card again with the list open.
+  auto* closed = find<ZenSubtasks>(QStringLiteral("zen-subtasks-host-") + a.id);
+  EXPECT_FALSE(closed->open());
+  // Unfolding it from the chevron opens the same list where it stands.
   QWidget* chevron = find(QStringLiteral("zen-subtasks-chevron-") + a.id);
   QTest::mouseClick(chevron, Qt::LeftButton, {}, QPoint(chevron->width() / 2, chevron->height() / 2));
   settle();
   resync();
   auto* again = find<ZenSubtasks>(QStringLiteral("zen-subtasks-host-") + a.id);
   ASSERT_NE(again, nullptr);
+  EXPECT_EQ(again, closed);
   EXPECT_TRUE(again->open());
+  EXPECT_EQ(screen->workflowView()->cardsMadeLastSync(), 0);
   // The card is as high as its content with the list open, no higher.
   for (const QString& key : {QStringLiteral("workflow-card-task:") + a.id, QStringLiteral("workflow-ai-host-") + a.id}) {
     QWidget* w = find(key);
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->height(), w->heightForWidth(w->width())) << qPrintable(key);
   }
+  // With motion on, folding it runs the list closed over 220 ms.
+  DvEnvironment::of(screen.get()).setReducedMotion(false);
+  chevron = find(QStringLiteral("zen-subtasks-chevron-") + a.id);
+  QTest::mouseClick(chevron, Qt::LeftButton, {}, QPoint(chevron->width() / 2, chevron->height() / 2));
+  settle();
+  resync();
+  ASSERT_EQ(find<ZenSubtasks>(QStringLiteral("zen-subtasks-host-") + a.id), closed);
+  clock.advance(110);
+  settle();
+  EXPECT_GT(closed->openValue(), 0.0);
+  EXPECT_LT(closed->openValue(), 1.0);
+  clock.advance(200);
+  settle();
+  EXPECT_TRUE(closed->dismissed());
 }
 
 }  // namespace
