@@ -23,8 +23,8 @@
 #include "app/ui/foundation/dv_icon.h"
 #include "app/ui/foundation/dv_palette.h"
 #include "app/ui/foundation/dv_text.h"
-#include "app/ui/overlays/dv_overlay.h"
 #include "app/ui/overlays/dv_menu.h"
+#include "app/ui/overlays/dv_overlay.h"
 #include "app/ui/overlays/dv_tooltip.h"
 
 namespace dravel {
@@ -101,10 +101,12 @@ void openNotes(const Bound& bound, QWidget* anchor, const WorkflowItem& entry) {
     notes(anchor, entry.workflowType, entry.id);
     return;
   }
-  startCaught(showNotesThread(anchor, bound.host->controller(), entry.workflowType, entry.id), "workflow notes");
+  startCaught(showNotesThread(anchor, bound.host->controller(), entry.workflowType, entry.id),
+              "workflow notes");
 }
 
-DvMenuItem item(const char* id, const QString& label, const char* icon, bool enabled, DvTone tone = DvTone::neutral) {
+DvMenuItem item(const char* id, const QString& label, const char* icon, bool enabled,
+                DvTone tone = DvTone::neutral) {
   DvMenuItem made;
   made.id = QString::fromLatin1(id);
   made.label = label;
@@ -125,8 +127,8 @@ DvIconButton* iconButton(const char* icon, const QString& tooltip, const QString
 }
 
 // Opens `items` under the button and runs what was chosen while the view is there.
-QCoro::Task<> runMenu(QPointer<QWidget> button, Bound bound, WorkflowItem entry, std::vector<WorkflowItem> list,
-                      int index, std::vector<DvMenuItem> items) {
+QCoro::Task<> runMenu(QPointer<QWidget> button, Bound bound, WorkflowItem entry,
+                      std::vector<WorkflowItem> list, int index, std::vector<DvMenuItem> items) {
   DvMenuOptions options;
   options.width = kMenuWidth;
   options.growToFit = true;
@@ -148,9 +150,9 @@ QCoro::Task<> runMenu(QPointer<QWidget> button, Bound bound, WorkflowItem entry,
 
 QWidget* menuButton(const WorkflowEntryContext& c, const WorkflowItem& entry,
                     const std::vector<const WorkflowItem*>& list, int index, bool mobile) {
-  auto* button = iconButton("more-vertical", QStringLiteral("Acciones de ") + entry.title,
-                            (mobile ? QStringLiteral("workflow-mobile-menu-") : QStringLiteral("workflow-menu-")) +
-                                entry.id);
+  auto* button = iconButton(
+      "more-vertical", QStringLiteral("Acciones de ") + entry.title,
+      (mobile ? QStringLiteral("workflow-mobile-menu-") : QStringLiteral("workflow-menu-")) + entry.id);
   const QPointer<QWidget> self(button);
   button->setOnPressed([self, bound = Bound(c), entry, kept = copies(list), index, mobile] {
     if (!self || !bound.alive()) return;
@@ -260,7 +262,8 @@ class Handle final : public QWidget {
 };
 
 // The options the task menu of an entry opens with.
-TaskMenuRegionOptions menuOptions(const WorkflowEntryContext& c, const WorkflowItem& entry, const TaskItem& task) {
+TaskMenuRegionOptions menuOptions(const WorkflowEntryContext& c, const WorkflowItem& entry,
+                                  const TaskItem& task) {
   TaskMenuRegionOptions options = c.host.workflowTaskMenu(task);
   // A task made from this menu is not opened, and no task tabs exist on narrow screens.
   options.onOpenTask = {};
@@ -308,13 +311,15 @@ QPixmap workflowDragFeedback(const QWidget* context, const QString& title) {
   p.drawRoundedRect(face.adjusted(0.5, 0.5, -0.5, -0.5), kFeedbackRadius, kFeedbackRadius);
   p.setFont(font);
   p.setPen(palette.text);
-  p.drawText(QRectF(face.left() + kFeedbackPadding, face.top() + kFeedbackPadding, textWidth, metrics.lineSpacing()),
-             Qt::AlignLeft | Qt::AlignVCenter, metrics.elidedText(title, Qt::ElideRight, textWidth));
+  p.drawText(
+      QRectF(face.left() + kFeedbackPadding, face.top() + kFeedbackPadding, textWidth, metrics.lineSpacing()),
+      Qt::AlignLeft | Qt::AlignVCenter, metrics.elidedText(title, Qt::ElideRight, textWidth));
   return picture;
 }
 
 QWidget* workflowRemoveButton(const WorkflowEntryContext& c, const WorkflowItem& entry) {
-  auto* button = iconButton("x", QStringLiteral("Quitar del flujo"), QStringLiteral("workflow-remove-") + entry.id);
+  auto* button =
+      iconButton("x", QStringLiteral("Quitar del flujo"), QStringLiteral("workflow-remove-") + entry.id);
   if (workflowEnabled(c.host.controller()))
     button->setOnPressed([bound = Bound(c), entry] { removeAlone(bound, entry); });
   return button;
@@ -381,7 +386,8 @@ std::vector<TaskMenuExtra> workflowSectionExtras(const WorkflowEntryContext& c, 
   if (!controller.workflowWatchSupported()) return {};
   const bool toWatch = entry.section != WorkflowSection::watch;
   TaskMenuExtra extra;
-  extra.label = QStringLiteral("Mover a ") + (toWatch ? QStringLiteral("En el radar") : QStringLiteral("En curso"));
+  extra.label =
+      QStringLiteral("Mover a ") + (toWatch ? QStringLiteral("En el radar") : QStringLiteral("En curso"));
   extra.icon = toWatch ? DvIconRef("eye") : DvIconRef("target");
   extra.enabled = workflowEnabled(controller);
   const QString target = QString::fromLatin1(toWatch ? kWorkflowSectionWatch : kWorkflowSectionFocus);
@@ -394,7 +400,8 @@ std::vector<TaskMenuExtra> workflowSectionExtras(const WorkflowEntryContext& c, 
   return {std::move(extra)};
 }
 
-std::optional<TaskBulkSelection> workflowBulkSelection(const WorkflowEntryContext& c, const WorkflowItem& entry) {
+std::optional<TaskBulkSelection> workflowBulkSelection(const WorkflowEntryContext& c,
+                                                       const WorkflowItem& entry) {
   const QSet<WorkflowRef>& selection = c.host.workflowSelection();
   if (selection.size() <= 1 || !selection.contains(workflowRef(entry))) return std::nullopt;
   const DravelController& controller = c.host.controller();
@@ -425,8 +432,8 @@ void workflowLongPress(const WorkflowEntryContext& c, const WorkflowItem& entry,
   if (anchor && anchor->rect().contains(anchor->mapFromGlobal(QCursor::pos()))) at = QCursor::pos();
   if (task) {
     if (std::optional<TaskBulkSelection> bulk = workflowBulkSelection(c, entry)) {
-      startCaught(showTaskBulkMenu(anchor, c.host.controller(), at, toggler(c, entry), std::move(*bulk), *task,
-                                   c.host.notes()),
+      startCaught(showTaskBulkMenu(anchor, c.host.controller(), at, toggler(c, entry), std::move(*bulk),
+                                   *task, c.host.notes()),
                   "workflow bulk menu");
       return;
     }
@@ -441,8 +448,9 @@ void workflowLongPress(const WorkflowEntryContext& c, const WorkflowItem& entry,
       options.selected = region.selected;
       options.windowNeedsAlt = true;
       options.showNotes = region.showNotes;
-      startCaught(showTaskContextMenu(anchor, c.host.controller(), region.onSelect, *task, std::move(options)),
-                  "workflow task menu");
+      startCaught(
+          showTaskContextMenu(anchor, c.host.controller(), region.onSelect, *task, std::move(options)),
+          "workflow task menu");
       return;
     }
   }

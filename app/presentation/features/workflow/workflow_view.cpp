@@ -751,7 +751,7 @@ QWidget* WorkflowView::_cardSurface(int index, const WorkflowItem& entry, const 
   // The subtask chevron sits on the title's first line, below the type's name.
   const std::vector<QWidget*> gap =
       _host.workflowTitleGap(entry, task, zenLineHeight(this, DvText::title(c.palette.text)),
-                        zenLineHeight(this, DvText::overline(c.palette.textFaint)) + 3);
+                             zenLineHeight(this, DvText::overline(c.palette.textFaint)) + 3);
   for (QWidget* part : gap) header->addWidget(part, 0, Qt::AlignTop);
   if (gap.empty()) header->addSpacing(29);
 

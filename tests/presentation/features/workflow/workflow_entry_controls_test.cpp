@@ -12,8 +12,8 @@
 #include "app/presentation/features/workflow/zen_subtasks.h"
 #include "app/ui/controls/dv_button.h"
 #include "app/ui/drag/dv_drag_manager.h"
-#include "app/ui/overlays/dv_overlay.h"
 #include "app/ui/overlays/dv_menu.h"
+#include "app/ui/overlays/dv_overlay.h"
 #include "tests/presentation/features/workflow/workflow_test_entries.h"
 #include "tests/presentation/workspace/workspace_screen_fixture.h"
 #include "tests/ui/drag/drag_driver.h"
@@ -282,13 +282,33 @@ TEST_F(WorkflowEntryControlsTest, MenuEntriesAndTheirEnabling) {
     QStringList narrow;
   };
   const std::vector<Case> cases = {
-      {"first of three", 0, 3, false, true, {"notes", "-", "section", "up:off", "down", "-", "remove"},
+      {"first of three",
+       0,
+       3,
+       false,
+       true,
+       {"notes", "-", "section", "up:off", "down", "-", "remove"},
        {"notes", "-", "up:off", "down"}},
-      {"middle", 1, 3, false, true, {"notes", "-", "section", "up", "down", "-", "remove"},
+      {"middle",
+       1,
+       3,
+       false,
+       true,
+       {"notes", "-", "section", "up", "down", "-", "remove"},
        {"notes", "-", "up", "down"}},
-      {"last", 2, 3, false, true, {"notes", "-", "section", "up", "down:off", "-", "remove"},
+      {"last",
+       2,
+       3,
+       false,
+       true,
+       {"notes", "-", "section", "up", "down:off", "-", "remove"},
        {"notes", "-", "up", "down:off"}},
-      {"alone", 0, 1, false, true, {"notes", "-", "section", "up:off", "down:off", "-", "remove"},
+      {"alone",
+       0,
+       1,
+       false,
+       true,
+       {"notes", "-", "section", "up:off", "down:off", "-", "remove"},
        {"notes", "-", "up:off", "down:off"}},
       {"while a workflow action runs",
        1,
@@ -297,7 +317,12 @@ TEST_F(WorkflowEntryControlsTest, MenuEntriesAndTheirEnabling) {
        true,
        {"notes", "-", "section:off", "up:off", "down:off", "-", "remove:off"},
        {"notes", "-", "up:off", "down:off"}},
-      {"without the watch section", 1, 3, false, false, {"notes", "-", "up", "down", "-", "remove"},
+      {"without the watch section",
+       1,
+       3,
+       false,
+       false,
+       {"notes", "-", "up", "down", "-", "remove"},
        {"notes", "-", "up", "down"}},
   };
   for (const Case& k : cases) {
@@ -328,7 +353,8 @@ TEST_F(WorkflowEntryControlsTest, CardsOpenTheirMenusWithTheEntriesOfTheirWidth)
     QWidget* handle = find(QStringLiteral("workflow-handle-") + a.id);
     ASSERT_NE(handle, nullptr);
     EXPECT_EQ(handle->size(), wide ? QSize(28, 28) : QSize(40, 28));
-    auto* button = find<DvIconButton>((wide ? QStringLiteral("workflow-menu-") : QStringLiteral("workflow-mobile-menu-")) + b.id);
+    auto* button = find<DvIconButton>(
+        (wide ? QStringLiteral("workflow-menu-") : QStringLiteral("workflow-mobile-menu-")) + b.id);
     ASSERT_NE(button, nullptr);
     EXPECT_EQ(button->toolTip(), QStringLiteral("Acciones de ") + b.title);
     QTest::mouseClick(button, Qt::LeftButton);
@@ -366,9 +392,9 @@ TEST_F(WorkflowEntryControlsTest, AltArrowsOnTheHandleAreTakenOnlyWhileTheFlowMa
     resync();
     QWidget* handle = find(QStringLiteral("workflow-handle-") + b.id);
     ASSERT_NE(handle, nullptr);
-    EXPECT_EQ(handle->toolTip(), c.busy ? QStringLiteral("Ordenación no disponible")
-                                        : QStringLiteral("Reordenar ") + b.title +
-                                              QStringLiteral(". Alt y flechas para mover"));
+    EXPECT_EQ(handle->toolTip(),
+              c.busy ? QStringLiteral("Ordenación no disponible")
+                     : QStringLiteral("Reordenar ") + b.title + QStringLiteral(". Alt y flechas para mover"));
     KeySpy spy(handle->parentWidget());
     handle->setFocus();
     QTest::keyClick(handle, c.key, c.modifiers);
@@ -461,7 +487,8 @@ TEST_F(WorkflowEntryControlsTest, CardsShowTheSubtaskChevronAndListBesideTheTitl
   EXPECT_TRUE(again->open());
   EXPECT_EQ(screen->workflowView()->cardsMadeLastSync(), 0);
   // The card is as high as its content with the list open, no higher.
-  for (const QString& key : {QStringLiteral("workflow-card-task:") + a.id, QStringLiteral("workflow-ai-host-") + a.id}) {
+  for (const QString& key :
+       {QStringLiteral("workflow-card-task:") + a.id, QStringLiteral("workflow-ai-host-") + a.id}) {
     QWidget* w = find(key);
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(w->height(), w->heightForWidth(w->width())) << qPrintable(key);

@@ -6,7 +6,8 @@
 namespace dravel::test {
 
 // An entry titled "Entrada <id>".
-inline WorkflowItem entry(const char* type, const QString& id, WorkflowSection section = WorkflowSection::focus) {
+inline WorkflowItem entry(const char* type, const QString& id,
+                          WorkflowSection section = WorkflowSection::focus) {
   WorkflowItem e;
   e.workflowType = QString::fromLatin1(type);
   e.id = id;
