@@ -342,6 +342,12 @@ class WorkspaceScreen final : public QWidget, private CanvasHost, private Workfl
   [[nodiscard]] double windowWidth() const override { return _width(); }
   void openDocumentTab(const TaskDocument& document) override;
   void showDocumentReader(const TaskDocument& document) override { _showDocument(document); }
+  [[nodiscard]] EntityStateControl* workflowEntityStateControl(
+      const QString& kind, const QString& id, const QString& name,
+      std::function<QCoro::Task<>(QString status, std::optional<QString> customStatusId)> onChoose) override {
+    return _entityStateControl(kind, id, name, true, std::move(onChoose));
+  }
+  void exitZen() override { _exitZen(); }
 
   DravelController& _controller;
   const bool _demo;
