@@ -583,7 +583,7 @@ void WorkflowView::_syncTable(DvLazyColumn* column, const std::vector<const Work
     cell.taskPos = pos ? static_cast<qsizetype>(*pos) : -1;
     return pos ? &tasks[*pos] : nullptr;
   };
-  const auto fill = [&](Slot& cell, std::size_t i, bool known) {
+  const auto fill = [&](Slot& cell, std::size_t i, bool known, bool built = true) {
     const WorkflowItem& entry = *entries[i];
     CardInputs inputs = shared;
     inputs.entry = &entry;
@@ -593,7 +593,12 @@ void WorkflowView::_syncTable(DvLazyColumn* column, const std::vector<const Work
                     entry.workflowType == QLatin1String(kWorkflowTypeSprint);
     }
     if (cell.isTask) inputs.task = known && tasksSame ? cell.inputs.task : taskOf(cell, entry);
-    if (inputs.task && inputs.task->subtasks && !inputs.task->subtasks->empty()) {
+    // Read for built cards only: a card built later reads them as it is made,
+    // and a long flow is not asked about every subtask list on each change.
+    if (!built) {
+      inputs.subtasksOpen = cell.inputs.subtasksOpen;
+      inputs.subtasksEditable = cell.inputs.subtasksEditable;
+    } else if (inputs.task && inputs.task->subtasks && !inputs.task->subtasks->empty()) {
       inputs.subtasksOpen = _host.workflowSubtasksOpen(inputs.task->id);
       inputs.subtasksEditable = _host.workflowSubtasksEditable(*inputs.task);
     }
@@ -617,7 +622,7 @@ void WorkflowView::_syncTable(DvLazyColumn* column, const std::vector<const Work
   if (inPlace) {
     for (std::size_t i = 0; i < entries.size(); ++i) {
       Slot& cell = table.cells[i];
-      CardInputs inputs = fill(cell, i, cell.inputs.entry == entries[i]);
+      CardInputs inputs = fill(cell, i, cell.inputs.entry == entries[i], column->card(cell.key) != nullptr);
       if (inputs == cell.inputs) continue;
       (inputs.sameButSubtasks(cell.inputs) ? subtasksOnly : changed).push_back(static_cast<int>(i));
       cell.inputs = inputs;
