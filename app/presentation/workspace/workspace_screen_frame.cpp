@@ -341,7 +341,6 @@ void WorkspaceScreen::_layout() {
   const QSize strip = _zenChrome->sizeHint().expandedTo(QSize(0, 0));
   _zenChrome->setGeometry(w - static_cast<int>(ZenControls::kRight) - strip.width(),
                           static_cast<int>(ZenControls::kTop), strip.width(), strip.height());
-  _zenChrome->raise();
   const FloatingSlot slot = floatingSlot(_desktop());
   if (_sharedTimer) _sharedTimer->setShown(slot.timer);
   // The gap above the timer button, while that button stands below.
@@ -352,7 +351,10 @@ void WorkspaceScreen::_layout() {
   _floating->setGeometry(w - static_cast<int>(slot.right) - floating.width(),
                          area.height() - static_cast<int>(slot.bottom) - floating.height(), floating.width(),
                          floating.height());
+  // The floating buttons on top, the zen strip just below them: each a
+  // no-op once in place, so a sync repaints neither.
   _floating->raise();
+  _zenChrome->stackUnder(_floating);
   _entityLayer->raise();
 }
 

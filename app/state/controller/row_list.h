@@ -91,15 +91,20 @@ class RowList {
     if (_state->base == older._state->base) {
       const Patches& mine = _state->patches;
       const Patches& theirs = older._state->patches;
+      const Rows& base = *_state->base;
       std::size_t a = 0;
       std::size_t b = 0;
+      // Both lists are sorted by position with one entry each: a merge reads
+      // each side's row from its own entry, or from the base it lies over.
       while (a < mine.size() || b < theirs.size()) {
-        const std::size_t i = b == theirs.size() || (a < mine.size() && mine[a].first < theirs[b].first)
-                                  ? mine[a].first
-                                  : theirs[b].first;
-        if (rowAt(i) != older.rowAt(i)) changed.push_back(i);
-        while (a < mine.size() && mine[a].first == i) ++a;
-        while (b < theirs.size() && theirs[b].first == i) ++b;
+        const bool fromMine = b == theirs.size() || (a < mine.size() && mine[a].first <= theirs[b].first);
+        const bool fromTheirs = a == mine.size() || (b < theirs.size() && theirs[b].first <= mine[a].first);
+        const std::size_t i = fromMine ? mine[a].first : theirs[b].first;
+        const Row& now = fromMine ? *mine[a].second : base[i];
+        const Row& before = fromTheirs ? *theirs[b].second : base[i];
+        if (now != before) changed.push_back(i);
+        if (fromMine) ++a;
+        if (fromTheirs) ++b;
       }
       return changed;
     }

@@ -206,6 +206,7 @@ DvIconButton::DvIconButton(const DvIconRef& icon, Action onPressed, const QStrin
 }
 
 void DvIconButton::setIcon(const DvIconRef& icon) {
+  if (icon == _icon) return;
   _icon = icon;
   update();
 }
@@ -226,6 +227,7 @@ void DvIconButton::setTooltip(const QString& tooltip) {
 }
 
 void DvIconButton::setTone(DvTone tone) {
+  if (tone == _tone) return;
   _tone = tone;
   update();
 }
