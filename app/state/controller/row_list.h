@@ -165,7 +165,9 @@ class RowList {
     // Positions do not move, so the index stays right while the id does.
     const bool sameId = _state->index && rowAt(i)->id == (*stored)->id;
     std::shared_ptr<const Rows> base = _state->base;
-    if (patches.size() > kMaxPatches) {
+    // Counted by the rows kept, not the positions: a list whose same few rows
+    // change over and over folds too, and lets the rows it replaced go.
+    if (kept->size() > kMaxPatches) {
       base = std::make_shared<const Rows>(applied(*base, patches));
       patches.clear();
       kept.reset();
