@@ -340,6 +340,20 @@ class WorkspaceScreen final : public QWidget, private CanvasHost, private Workfl
   [[nodiscard]] double windowWidth() const override { return _width(); }
   void openDocumentTab(const TaskDocument& document) override;
   void showDocumentReader(const TaskDocument& document) override { _showDocument(document); }
+  [[nodiscard]] EntityStateControl* workflowEntityStateControl(
+      const QString& kind, const QString& id, const QString& name,
+      std::function<QCoro::Task<>(QString status, std::optional<QString> customStatusId)> onChoose) override {
+    return _entityStateControl(kind, id, name, true, std::move(onChoose));
+  }
+  void exitZen() override { _exitZen(); }
+  [[nodiscard]] TaskMenuRegionOptions workflowTaskMenu(const TaskItem& task) override { return taskMenu(task); }
+  [[nodiscard]] QWidget* workflowSubtasks(const WorkflowItem& entry, const TaskItem* task, double indent) override;
+  [[nodiscard]] bool workflowSubtasksOpen(const QString& taskId) override { return _zenSubtasksOpen(taskId); }
+  [[nodiscard]] bool workflowSubtasksEditable(const TaskItem& task) const override { return _zenSubtasksEditable(task); }
+  [[nodiscard]] std::vector<QWidget*> workflowTitleGap(const WorkflowItem& entry, const TaskItem* task,
+                                                       double lineHeight, double top) override {
+    return _zenTitleGap(entry, task, lineHeight, top);
+  }
 
   DravelController& _controller;
   const bool _demo;

@@ -14,6 +14,7 @@
 #include "app/presentation/common_views.h"
 #include "app/presentation/features/workflow/workflow_toolbar.h"
 #include "app/presentation/features/workflow/zen_anchored_row.h"
+#include "app/presentation/features/workflow/zen_subtasks.h"
 #include "app/ui/ai/dv_ai_signal.h"
 #include "app/ui/ai/dv_ai_signal_views.h"
 #include "app/ui/ai/dv_ai_text.h"
@@ -28,6 +29,7 @@
 #include "app/ui/controls/dv_scroll_bar.h"
 #include "app/ui/controls/dv_surface.h"
 #include "app/ui/controls/dv_zoom_dock.h"
+#include "app/ui/drag/dv_drag_manager.h"
 #include "app/ui/foundation/dv_icon.h"
 #include "app/ui/foundation/dv_palette.h"
 #include "app/ui/foundation/dv_tokens.h"
@@ -49,10 +51,14 @@ constexpr int kSelectionGap = 16;
 
 QString sectionValue(WorkflowSection section) { return workflowSectionName(section); }
 
-// Takes presses so they do not reach the header around it.
+// Takes presses so they do not reach the header around it; lit while a dragged entry hovers it.
 class TapSink final : public QWidget {
  public:
   using QWidget::QWidget;
+  void setDragOver(bool over) {
+    _dragOver = over;
+    update();
+  }
 
  protected:
   void mousePressEvent(QMouseEvent* event) override { event->accept(); }
@@ -62,10 +68,13 @@ class TapSink final : public QWidget {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const DravelPalette& palette = DravelPalette::of(this);
-    painter.setPen(QPen(palette.border, 1));
-    painter.setBrush(palette.surface);
+    painter.setPen(QPen(_dragOver ? palette.accent : palette.border, 1));
+    painter.setBrush(_dragOver ? palette.accentSoft() : palette.surface);
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), height() / 2.0, height() / 2.0);
   }
+
+ private:
+  bool _dragOver = false;
 };
 
 // The numbered timeline left of a wide card.
@@ -204,8 +213,12 @@ WorkflowView::WorkflowView(WorkflowViewHost& host, QWidget* parent)
   _header->setObjectName(QStringLiteral("workflow-page-header"));
   _header->setEyebrow(QStringLiteral("Orden de trabajo"));
   _header->setIcon(DvIconRef("workflow"));
-  // Clearing the flow is a change of the flow: it waits for the next step.
-  _clear = new DvButton(QStringLiteral("Limpiar flujo"), {}, DvButtonVariant::secondary, DvButtonSize::sm);
+  _clear = new DvButton(
+      QStringLiteral("Limpiar flujo"),
+      [self = QPointer<WorkflowView>(this)] {
+        if (self) startCaught(self->_operations->confirmClearWorkflow(), "clear the workflow");
+      },
+      DvButtonVariant::secondary, DvButtonSize::sm);
   _clear->setIcon(DvIconRef("trash-2"));
   _clear->setObjectName(QStringLiteral("workflow-clear"));
   _header->setActions({_clear});
@@ -316,7 +329,7 @@ void WorkflowView::sync() {
 
 void WorkflowView::_syncHeader() {
   _header->setSubtitle(workflowCountText(_build.count));
-  _clear->setEnabled(false);
+  _clear->setEnabled(_enabled());
   // Below 640 the button also names itself in a tooltip.
   const bool tip = _host.windowWidth() < kWideCard;
   if (tip != !_clear->toolTip().isEmpty()) {
@@ -442,9 +455,15 @@ void WorkflowView::_syncSection(Section& s, WorkflowSection which, const std::ve
       const bool now = _controller.workflowCollapsedSections.contains(value);
       _controller.setWorkflowSectionCollapsed(value, !now);
     };
-    // Moving entries between sections is a change of the flow: the next step wires the drop.
+    // A dropped entry goes to this section with its companions.
+    const auto drop = [self = QPointer<WorkflowView>(this), value](const WorkflowRef& ref) {
+      if (!self) return;
+      startCaught(self->_operations->moveWorkflowToSection(
+                      workflowDragRefs(ref, self->_host.workflowSelection(), self->_controller.workflowItems), value),
+                  "move workflow entries to a section");
+    };
     s.header = new WorkflowSectionHeader(
-        collapsed, false, label, toggle, [](const WorkflowRef&) {},
+        collapsed, _enabled(), label, toggle, drop,
         [](QPainter& p, const QRect& box, bool hovered, bool, bool dragOver) {
           p.setRenderHint(QPainter::Antialiasing);
           const DravelPalette& palette = DravelPalette::of(static_cast<QWidget*>(p.device()));
@@ -483,6 +502,7 @@ void WorkflowView::_syncSection(Section& s, WorkflowSection which, const std::ve
     layout->addWidget(s.table);
   }
   if (s.header->collapsed() != collapsed) s.header->setCollapsed(collapsed);
+  s.header->setEnabled(_enabled());
   s.header->setObjectName(empty ? QStringLiteral("workflow-empty-") + value
                                 : QStringLiteral("workflow-section-header-") + value);
   s.header->setAccessibleName(label);
@@ -521,6 +541,7 @@ void WorkflowView::_syncTable(DvLazyColumn* column, const std::vector<const Work
   shared.tags = &_controller.tags.rows();
   shared.notes = static_cast<bool>(_host.notes());
   shared.today = _host.today();
+  shared.watch = _controller.workflowWatchSupported();
   const bool anySelected = !_build.selection.isEmpty();
   const RowList<TaskItem>& tasks = _controller.tasks;
   const bool tasksSame = tasks.sameAs(_seenTasks);
@@ -544,13 +565,19 @@ void WorkflowView::_syncTable(DvLazyColumn* column, const std::vector<const Work
                     entry.workflowType == QLatin1String(kWorkflowTypeSprint);
     }
     if (cell.isTask) inputs.task = known && tasksSame ? cell.inputs.task : taskOf(cell, entry);
+    if (inputs.task && inputs.task->subtasks && !inputs.task->subtasks->empty()) {
+      inputs.subtasksOpen = _host.workflowSubtasksOpen(inputs.task->id);
+      inputs.subtasksEditable = _host.workflowSubtasksEditable(*inputs.task);
+    }
     inputs.index = static_cast<int>(i);
     inputs.selected = anySelected && _build.selection.contains(workflowRef(entry));
     if (cell.counts)
       inputs.units = known && tasksSame ? cell.inputs.units : workflowProgressUnits(_controller, entry, nullptr);
     return inputs;
   };
+  // The cards to make again, and those whose only change is their subtask list's state.
   std::vector<int> changed;
+  std::vector<int> subtasksOnly;
   // The usual sync: the same rows in the same places, compared where they stand.
   // A row the controller replaced stays in its place when it is the same entry.
   const auto samePlace = [&](std::size_t i) {
@@ -564,8 +591,8 @@ void WorkflowView::_syncTable(DvLazyColumn* column, const std::vector<const Work
       Slot& cell = table.cells[i];
       CardInputs inputs = fill(cell, i, cell.inputs.entry == entries[i]);
       if (inputs == cell.inputs) continue;
+      (inputs.sameButSubtasks(cell.inputs) ? subtasksOnly : changed).push_back(static_cast<int>(i));
       cell.inputs = inputs;
-      changed.push_back(static_cast<int>(i));
     }
   } else {
     Table next;
@@ -583,7 +610,8 @@ void WorkflowView::_syncTable(DvLazyColumn* column, const std::vector<const Work
         if (at != table.index.cend()) old = &table.cells[static_cast<std::size_t>(*at)];
         keysMoved = keysMoved || !old || *at != static_cast<int>(i);
       }
-      if (old && !(old->inputs == slot.inputs)) changed.push_back(static_cast<int>(i));
+      if (old && !(old->inputs == slot.inputs))
+        (slot.inputs.sameButSubtasks(old->inputs) ? subtasksOnly : changed).push_back(static_cast<int>(i));
       next.cells.push_back(std::move(slot));
     }
     next.index.reserve(static_cast<qsizetype>(next.cells.size()));
@@ -595,6 +623,12 @@ void WorkflowView::_syncTable(DvLazyColumn* column, const std::vector<const Work
       for (const Slot& slot : table.cells) items.push_back({slot.key, group});
       column->setItems(std::move(items));
     }
+  }
+  // A list that opens or closes animates in the card as it stands.
+  for (const int i : subtasksOnly) {
+    const Slot& cell = table.cells[static_cast<std::size_t>(i)];
+    QWidget* holder = column->card(cell.key);
+    if (holder && !_syncSubtasks(holder, *entries[static_cast<std::size_t>(i)], cell.inputs)) changed.push_back(i);
   }
   // Changed cards are made again in their holders; those not built yet will be made as they are.
   for (const int i : changed)
@@ -614,6 +648,20 @@ QWidget* WorkflowView::_watchPill() {
   layout->addWidget(new DvLabel(QStringLiteral("En el radar"), DvTextRole::caption, DvColorRole::textMuted));
   layout->addWidget(new DvLabel(QStringLiteral("0"), DvTextRole::caption, DvColorRole::textFaint));
   pill->setFixedHeight(28);
+  const QPointer<WorkflowView> self(this);
+  auto* target = new DvDropTarget(pill, QString::fromLatin1(kWorkflowPayload),
+                                  [self](const DvDragPayload&) { return self && self->_enabled(); });
+  target->setOnEnter([pill](const DvDragEvent&) { pill->setDragOver(true); });
+  target->setOnLeave([pill] { pill->setDragOver(false); });
+  target->setOnDrop([self, pill](const DvDragEvent& event) {
+    pill->setDragOver(false);
+    const WorkflowRef* ref = event.payload.as<WorkflowRef>();
+    if (!self || !ref) return;
+    startCaught(self->_operations->moveWorkflowToSection(
+                    workflowDragRefs(*ref, self->_host.workflowSelection(), self->_controller.workflowItems),
+                    QString::fromLatin1(kWorkflowSectionWatch)),
+                "move workflow entries to the radar");
+  });
   return pill;
 }
 
@@ -623,9 +671,9 @@ QWidget* WorkflowView::_card(int index, const WorkflowItem& entry, const std::ve
   auto* layout = new QVBoxLayout(holder);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
-  _fillCard(holder, index, entry, entries);
-  // Drops on cards move entries: a change of the flow, wired by the next step.
+  // Enabled and aimed at its entry by each fill.
   new WorkflowDrop(holder, false, {});
+  _fillCard(holder, index, entry, entries);
   holder->setGraphicsEffect(new RepaintBoundary(_scrolling, holder));
   return holder;
 }
@@ -673,14 +721,30 @@ void WorkflowView::_fillCard(QWidget* holder, int index, const WorkflowItem& ent
     column->addWidget(surface);
     row->addLayout(column, 1);
   }
-  layout->addWidget(card);
+  if (auto* drop = holder->findChild<WorkflowDrop*>(QString(), Qt::FindDirectChildrenOnly)) {
+    drop->setEnabled(_enabled());
+    drop->setOnDrop([self = QPointer<WorkflowView>(this), target = workflowRef(entry)](const WorkflowRef& ref,
+                                                                                      bool after) {
+      if (self) startCaught(self->_operations->moveWorkflow(ref, target, after), "workflow move");
+    });
+  }
+  layout->addWidget(_operations->leave(entry, card));
+}
+
+bool WorkflowView::_syncSubtasks(QWidget* holder, const WorkflowItem& entry, const CardInputs& inputs) {
+  auto* list = holder->findChild<ZenSubtasks*>(QStringLiteral("zen-subtasks-host-") + entry.id);
+  auto* chevron = holder->findChild<ZenSubtasksChevron*>();
+  if (!list || !chevron) return false;
+  list->setOpen(inputs.subtasksOpen);
+  list->setEditable(inputs.subtasksEditable);
+  chevron->setOpen(inputs.subtasksOpen);
+  return true;
 }
 
 QWidget* WorkflowView::_cardSurface(int index, const WorkflowItem& entry, const TaskItem* task,
                                     const std::vector<const WorkflowItem*>& entries, bool wide) {
-  static_cast<void>(index);
-  static_cast<void>(entries);
   const WorkflowCellContext c = _cells();
+  const WorkflowEntryContext controls = _entryContext();
   const bool zen = _host.zen();
   const bool selected = _build.selection.contains(workflowRef(entry));
   auto* surface = new CardSurface(selected);
@@ -694,6 +758,13 @@ QWidget* WorkflowView::_cardSurface(int index, const WorkflowItem& entry, const 
                               ? self->_controller.tasks.byId(copy.id)
                               : nullptr;
     self->activate(copy, now);
+  });
+  surface->setOnLongPress([self, copy, surface] {
+    if (!self) return;
+    const TaskItem* now = copy.workflowType == QLatin1String(kWorkflowTypeTask)
+                              ? self->_controller.tasks.byId(copy.id)
+                              : nullptr;
+    workflowLongPress(self->_entryContext(), copy, now, surface);
   });
   auto* column = new QVBoxLayout(surface);
   if (zen)
@@ -710,11 +781,12 @@ QWidget* WorkflowView::_cardSurface(int index, const WorkflowItem& entry, const 
   glyphBox->addWidget(workflowTypeGlyph(c, entry, task));
   glyphBox->addStretch(1);
   header->addLayout(glyphBox);
-  // The subtask chevron's place beside the title; the subtask lists fill it.
-  auto* chevronSlot = new QWidget;
-  chevronSlot->setObjectName(QStringLiteral("workflow-chevron-slot-") + entry.id);
-  chevronSlot->setFixedWidth(29);
-  header->addWidget(chevronSlot);
+  // The subtask chevron sits on the title's first line, below the type's name.
+  const std::vector<QWidget*> gap =
+      _host.workflowTitleGap(entry, task, zenLineHeight(this, DvText::title(c.palette.text)),
+                             zenLineHeight(this, DvText::overline(c.palette.textFaint)) + 3);
+  for (QWidget* part : gap) header->addWidget(part, 0, Qt::AlignTop);
+  if (gap.empty()) header->addSpacing(29);
 
   auto* titleColumn = new QVBoxLayout;
   titleColumn->setContentsMargins(0, 1, 0, 0);
@@ -737,21 +809,32 @@ QWidget* WorkflowView::_cardSurface(int index, const WorkflowItem& entry, const 
                                     entry.title, titleText);
   titleColumn->addWidget(title);
   header->addLayout(titleColumn, 1);
-  // The action row (handle, status, notes, menu, remove) comes with the flow's changes.
   auto* actions = new QWidget;
   actions->setObjectName(QStringLiteral("workflow-actions-") + entry.id);
   auto* actionsLayout = new QHBoxLayout(actions);
   actionsLayout->setContentsMargins(8, 0, 0, 0);
   actionsLayout->setSpacing(2);
-  if (wide) actionsLayout->addWidget(workflowNotesButton(c, entry));
+  actionsLayout->addWidget(workflowHandle(controls, index, entry, entries,
+                                          {.height = 28, .showNumber = !wide, .vertical = false,
+                                           .width = wide ? 28.0 : 40.0}));
+  if (QWidget* status = _operations->entryStatus(entry, actions)) actionsLayout->addWidget(status);
+  if (wide) {
+    actionsLayout->addWidget(workflowNotesButton(c, entry));
+    actionsLayout->addWidget(workflowMenu(controls, entry, entries, index));
+  } else {
+    actionsLayout->addWidget(workflowMobileMenu(controls, entry, entries, index));
+  }
+  actionsLayout->addWidget(workflowRemoveButton(controls, entry));
   header->addWidget(actions, 0, Qt::AlignTop);
   column->addLayout(header);
+  if (QWidget* subtasks = _host.workflowSubtasks(entry, task, 38)) column->addWidget(subtasks);
 
   if (!zen) {
     column->addSpacing(10);
     column->addWidget(_cardBody(entry, task));
   }
-  return new ZenTapSlopHost(surface);
+  QWidget* menu = workflowTaskMenu(controls, entry, task, new ZenTapSlopHost(surface));
+  return workflowAiHost(controls, entry, menu, QPointF(-1, 1), 12);
 }
 
 QWidget* WorkflowView::_cardBody(const WorkflowItem& entry, const TaskItem* task) {
@@ -838,10 +921,17 @@ void WorkflowView::_syncSelectionBar() {
   } else {
     row->addStretch(1);
   }
-  // Removing entries is a change of the flow: it comes with the next step.
-  auto* remove = new DvButton(QStringLiteral("Quitar"), {}, DvButtonVariant::danger, DvButtonSize::sm);
+  auto* remove = new DvButton(
+      QStringLiteral("Quitar"),
+      [self = QPointer<WorkflowView>(this)] {
+        if (!self) return;
+        const QSet<WorkflowRef>& selected = self->_host.workflowSelection();
+        std::vector<WorkflowRef> refs(selected.begin(), selected.end());
+        startCaught(self->_operations->removeWorkflow(std::move(refs)), "remove selected workflow entries");
+      },
+      DvButtonVariant::danger, DvButtonSize::sm);
   remove->setObjectName(QStringLiteral("workflow-selection-remove"));
-  remove->setEnabled(false);
+  remove->setEnabled(_enabled());
   row->addWidget(remove);
   auto* cancel = new DvButton(
       QStringLiteral("Cancelar"),
@@ -885,7 +975,22 @@ void WorkflowView::showEvent(QShowEvent* event) {
   setFocus(Qt::OtherFocusReason);
 }
 
+void WorkflowView::mousePressEvent(QMouseEvent* event) {
+  // In zen the back action leaves zen instead of the view.
+  if (event->button() == Qt::BackButton && _host.zen()) {
+    _host.exitZen();
+    event->accept();
+    return;
+  }
+  QWidget::mousePressEvent(event);
+}
+
 void WorkflowView::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Back && _host.zen()) {
+    _host.exitZen();
+    event->accept();
+    return;
+  }
   if (event->key() == Qt::Key_Escape && !_host.zen() && !_host.workflowSelection().isEmpty()) {
     _host.workflowSelection().clear();
     _host.rebuild();
