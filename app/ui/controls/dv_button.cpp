@@ -222,6 +222,7 @@ void DvIconButton::setIconView(QWidget* view) {
 }
 
 void DvIconButton::setTooltip(const QString& tooltip) {
+  if (tooltip == toolTip() && tooltip == accessibleName()) return;
   setToolTip(tooltip);
   setSemanticLabel(tooltip);
 }
