@@ -169,8 +169,10 @@ class WorkspaceScreen final : public QWidget, private CanvasHost, private Workfl
   bool _onZenEscape(const QKeyEvent& event);
   // The strip of zen mode, over the workflow view.
   [[nodiscard]] ZenControls* zenControls() const { return _zenControls; }
-  // How many entries the focus section has, which caps the zen limit.
+  // How many entries the focus section shows after the group and sprint
+  // filters, which caps the zen limit; 0 off the workflow view.
   [[nodiscard]] int _zenFocusEntries() const;
+  void _syncZenStrip();
 
   // The subtask lists of the workflow rows and cards: "zen", "cards" or
   // "list", the switch of that view, its flipped tasks and a task's list.

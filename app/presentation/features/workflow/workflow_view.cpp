@@ -15,17 +15,20 @@
 #include "app/presentation/features/workflow/workflow_toolbar.h"
 #include "app/presentation/features/workflow/zen_anchored_row.h"
 #include "app/presentation/features/workflow/zen_subtasks.h"
+#include "app/presentation/features/workflow/zen_subtasks_rules.h"
 #include "app/ui/ai/dv_ai_signal.h"
 #include "app/ui/ai/dv_ai_signal_views.h"
 #include "app/ui/ai/dv_ai_text.h"
 #include "app/ui/controls/dv_flow_layout.h"
 #include "app/presentation/entity_open.h"
 #include "app/presentation/features/workflow/workflow_drag.h"
+#include "app/presentation/features/workflow/workflow_section_chevron.h"
 #include "app/presentation/workspace/zen_chrome.h"
 #include "app/state/controller/dravel_controller.h"
 #include "app/ui/controls/dv_button.h"
 #include "app/ui/controls/dv_label.h"
 #include "app/ui/controls/dv_lazy_column.h"
+#include "app/ui/controls/dv_reveal.h"
 #include "app/ui/controls/dv_scroll_bar.h"
 #include "app/ui/controls/dv_surface.h"
 #include "app/ui/controls/dv_zoom_dock.h"
@@ -164,12 +167,15 @@ class RepaintBoundary final : public QGraphicsEffect {
 struct WorkflowView::Section {
   QWidget* block = nullptr;
   WorkflowSectionHeader* header = nullptr;
-  DravelIcon* chevron = nullptr;
+  WorkflowSectionChevron* chevron = nullptr;
   DvLabel* count = nullptr;
   DvLabel* hint = nullptr;
   QWidget* pillSlot = nullptr;
   QWidget* pill = nullptr;
   DvLazyColumn* table = nullptr;
+  // The table 8 below the header, folding with the section.
+  QWidget* body = nullptr;
+  DvReveal* fold = nullptr;
   std::vector<const WorkflowItem*>* entries = nullptr;
 };
 
@@ -450,7 +456,7 @@ void WorkflowView::_syncSection(Section& s, WorkflowSection which, const std::ve
   if (!s.header) {
     auto* layout = new QVBoxLayout(s.block);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(kBodyGap);
+    layout->setSpacing(0);
     const auto toggle = [this, value] {
       const bool now = _controller.workflowCollapsedSections.contains(value);
       _controller.setWorkflowSectionCollapsed(value, !now);
@@ -477,7 +483,8 @@ void WorkflowView::_syncSection(Section& s, WorkflowSection which, const std::ve
     auto* row = new QHBoxLayout(s.header->button());
     row->setContentsMargins(8, 0, 8, 0);
     row->setSpacing(8);
-    s.chevron = new DravelIcon(QStringLiteral("chevron-down"), 16);
+    s.chevron = new WorkflowSectionChevron(collapsed);
+    s.chevron->setObjectName(QStringLiteral("workflow-section-chevron-") + value);
     row->addWidget(s.chevron);
     if (which == WorkflowSection::watch) row->addWidget(new DravelIcon(QStringLiteral("eye"), 16));
     auto* title = new DvLabel(workflowSectionTitle(which), DvTextRole::title);
@@ -499,9 +506,26 @@ void WorkflowView::_syncSection(Section& s, WorkflowSection which, const std::ve
     s.table = new DvLazyColumn([this, entriesOf](int i) { return _card(i, *(**entriesOf)[i], **entriesOf); },
                                [](QWidget*, int) {});
     s.table->setSpacing(0);
-    layout->addWidget(s.table);
+    // The gap under the header folds with the table.
+    s.body = new QWidget;
+    auto* bodyLayout = new QVBoxLayout(s.body);
+    bodyLayout->setContentsMargins(0, kBodyGap, 0, 0);
+    bodyLayout->addWidget(s.table);
+    s.fold = new DvReveal;
+    s.fold->setObjectName(QStringLiteral("workflow-section-body-") + value);
+    s.fold->setEasing(QEasingCurve::InOutCubic);
+    s.fold->setFades(true);
+    // Folding keeps the built cards; unfolding builds only those that come into view.
+    s.fold->setKeepsChild(true);
+    DvLazyColumn* table = s.table;
+    connect(s.fold, &DvReveal::heightChanged, table, [table] { table->materialize(); }, Qt::QueuedConnection);
+    layout->addWidget(s.fold);
+    // The first build stands as it is, without a fold.
+    s.fold->open(s.body, false);
+    if (collapsed || empty) s.fold->close(false);
   }
   if (s.header->collapsed() != collapsed) s.header->setCollapsed(collapsed);
+  s.chevron->setCollapsed(collapsed);
   s.header->setEnabled(_enabled());
   s.header->setObjectName(empty ? QStringLiteral("workflow-empty-") + value
                                 : QStringLiteral("workflow-section-header-") + value);
@@ -509,8 +533,6 @@ void WorkflowView::_syncSection(Section& s, WorkflowSection which, const std::ve
   s.header->button()->setSemanticLabel(label);
   s.header->setMinimumHeight(_host.windowWidth() < kWideCard ? kHeaderNarrow : kHeaderWide);
   s.header->setMaximumHeight(s.header->minimumHeight());
-  const QString chevron = collapsed ? QStringLiteral("chevron-right") : QStringLiteral("chevron-down");
-  if (s.chevron->name() != chevron) s.chevron->setName(chevron);
   s.count->setText(workflowSectionCount(count, total));
   const QString hint = workflowSectionHint(which, empty, collapsed, _host.windowWidth());
   s.hint->setText(hint);
@@ -522,7 +544,13 @@ void WorkflowView::_syncSection(Section& s, WorkflowSection which, const std::ve
     s.pill->deleteLater();
     s.pill = nullptr;
   }
-  s.table->setVisible(!collapsed && !empty);
+  const bool open = !collapsed && !empty;
+  if (open != s.fold->isOpen()) {
+    if (open)
+      s.fold->open(s.body);
+    else
+      s.fold->close();
+  }
   _syncTable(s.table, entries);
 }
 
@@ -797,7 +825,7 @@ QWidget* WorkflowView::_cardSurface(int index, const WorkflowItem& entry, const 
                                DvColorRole::textFaint);
   typeRow->addWidget(typeName);
   const bool isTask = entry.workflowType == QLatin1String(kWorkflowTypeTask);
-  if (zen && isTask && !workflowVisibleSubtasks(task).empty()) {
+  if (zen && isTask && !zenVisibleSubtaskRefs(task).empty()) {
     typeRow->addSpacing(10);
     if (QWidget* dense = workflowProgress(c, entry, task, 28, true)) typeRow->addWidget(dense);
   }
