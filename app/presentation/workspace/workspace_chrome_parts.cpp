@@ -367,7 +367,8 @@ ChromeTopLink::ChromeTopLink(ChromeViewEntry entry, QWidget* parent)
 void ChromeTopLink::setCurrent(bool current) { _face.setCurrent(current); }
 
 void ChromeTopLink::setLabelShown(bool shown) {
-  setToolTip(shown ? QString() : _entry.label);
+  // Set only when it differs: each set tells the widget and its accessible peer.
+  if (const QString tip = shown ? QString() : _entry.label; tip != toolTip()) setToolTip(tip);
   if (shown == _labelShown) return;
   _labelShown = shown;
   updateGeometry();

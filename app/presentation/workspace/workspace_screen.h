@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <tuple>
 #include <vector>
 
 #include "app/models/json/json.h"
@@ -415,6 +416,9 @@ class WorkspaceScreen final : public QWidget, private CanvasHost, private Workfl
   ZenChrome* _zenChrome;
   ZenControls* _zenControls;
   QWidget* _floating;
+  // What the floating column was last laid out for.
+  using FloatingInputs = std::tuple<bool, bool, QSize, QSize>;
+  std::optional<FloatingInputs> _floatingLaid;
   AiSignalsFab* _aiFab = nullptr;
   WorkspaceSharedTimer* _sharedTimer = nullptr;
   EntityTabLayer* _entityLayer;

@@ -91,15 +91,20 @@ class RowList {
     if (_state->base == older._state->base) {
       const Patches& mine = _state->patches;
       const Patches& theirs = older._state->patches;
+      const Rows& base = *_state->base;
       std::size_t a = 0;
       std::size_t b = 0;
+      // Both lists are sorted by position with one entry each: a merge reads
+      // each side's row from its own entry, or from the base it lies over.
       while (a < mine.size() || b < theirs.size()) {
-        const std::size_t i = b == theirs.size() || (a < mine.size() && mine[a].first < theirs[b].first)
-                                  ? mine[a].first
-                                  : theirs[b].first;
-        if (rowAt(i) != older.rowAt(i)) changed.push_back(i);
-        while (a < mine.size() && mine[a].first == i) ++a;
-        while (b < theirs.size() && theirs[b].first == i) ++b;
+        const bool fromMine = b == theirs.size() || (a < mine.size() && mine[a].first <= theirs[b].first);
+        const bool fromTheirs = a == mine.size() || (b < theirs.size() && theirs[b].first <= mine[a].first);
+        const std::size_t i = fromMine ? mine[a].first : theirs[b].first;
+        const Row& now = fromMine ? *mine[a].second : base[i];
+        const Row& before = fromTheirs ? *theirs[b].second : base[i];
+        if (now != before) changed.push_back(i);
+        if (fromMine) ++a;
+        if (fromTheirs) ++b;
       }
       return changed;
     }
@@ -160,7 +165,9 @@ class RowList {
     // Positions do not move, so the index stays right while the id does.
     const bool sameId = _state->index && rowAt(i)->id == (*stored)->id;
     std::shared_ptr<const Rows> base = _state->base;
-    if (patches.size() > kMaxPatches) {
+    // Counted by the rows kept, not the positions: a list whose same few rows
+    // change over and over folds too, and lets the rows it replaced go.
+    if (kept->size() > kMaxPatches) {
       base = std::make_shared<const Rows>(applied(*base, patches));
       patches.clear();
       kept.reset();

@@ -206,6 +206,7 @@ DvIconButton::DvIconButton(const DvIconRef& icon, Action onPressed, const QStrin
 }
 
 void DvIconButton::setIcon(const DvIconRef& icon) {
+  if (icon == _icon) return;
   _icon = icon;
   update();
 }
@@ -221,11 +222,13 @@ void DvIconButton::setIconView(QWidget* view) {
 }
 
 void DvIconButton::setTooltip(const QString& tooltip) {
+  if (tooltip == toolTip() && tooltip == accessibleName()) return;
   setToolTip(tooltip);
   setSemanticLabel(tooltip);
 }
 
 void DvIconButton::setTone(DvTone tone) {
+  if (tone == _tone) return;
   _tone = tone;
   update();
 }

@@ -199,6 +199,10 @@ void DvPressable::refreshInteractivity() {
     cancelPress();
     _hover.setValue(0);
   }
+  // Another action in place of one looks the same: a sync that hands the
+  // control fresh callbacks repaints nothing.
+  if (_shownInteractive == on) return;
+  _shownInteractive = on;
   update();
   emit stateChanged();
 }

@@ -136,6 +136,8 @@ class DvPressable : public QWidget {
   bool _autofocusDone = false;
   bool _inert = false;
   bool _takesFocus = true;
+  // Whether the face was last drawn as taking input.
+  std::optional<bool> _shownInteractive;
   Qt::CursorShape _cursor = Qt::PointingHandCursor;
   std::optional<DvPressState> _shown;
   ClockTimer _longPressTimer;

@@ -124,5 +124,15 @@ TEST(RowList, ChangedSinceNamesThePositionsReplacedSinceAnEarlierList) {
   EXPECT_EQ(sinceMiddle.size(), 1100u);
 }
 
+TEST(RowListTest, ARowReplacedOverAndOverIsLetGoOnceTheListFolds) {
+  RowList<Row> list = RowList<Row>::of({Row{QStringLiteral("a"), 0}, Row{QStringLiteral("b"), 0}});
+  list = list.replaced(1, Row{QStringLiteral("b"), 1});
+  const std::weak_ptr<const Row> early = list.rowPtr(1);
+  for (int step = 2; step < 3000; ++step) list = list.replaced(1, Row{QStringLiteral("b"), step});
+  EXPECT_TRUE(early.expired()) << "no list holds the early row any more";
+  EXPECT_EQ(list[1].value, 2999);
+  EXPECT_EQ(list[0].value, 0);
+}
+
 }  // namespace
 }  // namespace dravel

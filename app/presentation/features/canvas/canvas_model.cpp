@@ -88,8 +88,19 @@ void CanvasMapsCache::update(CanvasMaps& maps, const RowList<TaskItem>& tasks, c
   }
   std::set<QString> dirty;
   for (const std::size_t i : *changed) {
-    const TaskItem& before = *_tasks.rowPtr(i);
+    const RowList<TaskItem>::Row& beforeRow = _tasks.rowPtr(i);
+    const TaskItem& before = *beforeRow;
     const TaskItem& after = *tasks.rowPtr(i);
+    // A task that stays in its group keeps its place there (the order reads
+    // positions and ids alone): its row is swapped in the group's list.
+    if (const auto key = groupKeyOf(after); key && before.id == after.id && groupKeyOf(before) == key) {
+      const auto list = maps.tasksByGroup.find(*key);
+      const auto at = list != maps.tasksByGroup.end() ? list->second.indexOf(after.id) : std::nullopt;
+      if (at && list->second.rowPtr(*at) == beforeRow) {
+        list->second = list->second.replaced(*at, tasks.rowPtr(i));
+        continue;
+      }
+    }
     if (const auto key = groupKeyOf(before)) {
       auto& positions = _positions[*key];
       const auto at = std::lower_bound(positions.begin(), positions.end(), i);

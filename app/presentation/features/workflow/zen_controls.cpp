@@ -72,10 +72,10 @@ ZenSubtasksSwitch::ZenSubtasksSwitch(bool value, std::function<void(bool)> onTog
 
 void ZenSubtasksSwitch::sync(bool value, bool zen) {
   _value = value;
+  // The switch repaints itself when its value moves; the pill's face does not depend on it.
   _switch->setValue(value);
   setObjectName(zen ? QStringLiteral("zen-subtasks-toggle") : QStringLiteral("workflow-subtasks-toggle"));
   setToolTip(value ? QStringLiteral("Plegar todas las subtareas") : QStringLiteral("Desplegar todas las subtareas"));
-  update();
 }
 
 double ZenSubtasksSwitch::padLeft() const {
@@ -166,6 +166,9 @@ ZenControls::ZenControls(ZenControlsActions actions, QWidget* parent)
 }
 
 void ZenControls::sync(int shownLimit, int focusEntries, bool subtasksOn, bool showTimer) {
+  const auto inputs = std::make_tuple(shownLimit, focusEntries, subtasksOn, showTimer);
+  if (_synced == inputs) return;
+  _synced = inputs;
   _shown = shownLimit;
   _value->setText(QString::number(shownLimit));
   if (shownLimit >= 2) {

@@ -189,6 +189,34 @@ TEST(CanvasMapsCacheTest, TheMapsShowTheChangedRowItselfAndSurviveARoundOfChange
   }
 }
 
+TEST(CanvasMapsCacheTest, ARenameInPlaceSwapsTheOneRowAndKeepsTheGroupsOrderOverManyChanges) {
+  TaskGroup ordered = group("g1");
+  ordered.taskIds = QStringList{"t4", "t2"};
+  auto tasks = RowList<TaskItem>::of(
+      {task("t1", "g1"), task("t2", "g1"), task("t3", "g2"), task("t4", "g1"), task("t5", "g2")});
+  const auto groups = RowList<TaskGroup>::of({ordered, group("g2")});
+  CanvasMaps maps;
+  CanvasMapsCache cache;
+  cache.update(maps, tasks, groups, {}, {});
+  // Enough renames that each group's own list folds its replacements more than once.
+  for (int n = 0; n < 2500; ++n) {
+    const std::size_t i = static_cast<std::size_t>(n % 5);
+    TaskItem renamed = tasks[i];
+    renamed.title = QStringLiteral("v%1").arg(n);
+    const CanvasMaps before = maps;
+    tasks = tasks.replaced(i, renamed);
+    cache.update(maps, tasks, groups, {}, {});
+    ASSERT_EQ(taskIdsByGroup(maps), taskIdsByGroup(canvasMaps(tasks.values(), groups.values(), {}, {})))
+        << "after rename " << n;
+    for (const auto& [groupId, list] : maps.tasksByGroup) {
+      for (std::size_t k = 0; k < list.size(); ++k)
+        ASSERT_EQ(list.rowPtr(k), tasks.rowPtr(*tasks.indexOf(list[k].id))) << "the controller's row, " << n;
+      // The group the renamed task is not in keeps its very list.
+      if (groupId != *renamed.groupId) ASSERT_TRUE(list.sameAs(before.tasksByGroup.at(groupId))) << n;
+    }
+  }
+}
+
 TEST(CanvasDotsTest, TheWindowFollowsThePageAndItsEdgeDotsJumpToTheEnds) {
   struct Case {
     int pages, current, first, count;
