@@ -29,15 +29,17 @@ const Sprint* sprintById(const RowList<Sprint>& sprints, const std::optional<QSt
 void DravelController::_syncWorkflowCopies() {
   if (workflowItems.empty()) return;
   const bool documentsSame = _workflowSyncedDocuments && _workflowSyncedDocuments->sameAs(documents);
-  if (_workflowSyncedTasks && _workflowSyncedTasks->sameAs(tasks) && documentsSame) return;
+  // The group and sprint titles are copied too, so a rename of one is a change.
+  const bool placesSame = _workflowSyncedGroups && _workflowSyncedGroups->sameAs(groups) && _workflowSyncedSprints &&
+                          _workflowSyncedSprints->sameAs(sprints);
+  if (_workflowSyncedTasks && _workflowSyncedTasks->sameAs(tasks) && documentsSame && placesSame) return;
   // When only some tasks and entries changed since the last walk (documents,
   // groups and sprints are the ones it read, and every entry kept its place
   // and id), only the entries of those tasks and the changed entries can change.
   std::optional<std::vector<std::size_t>> changedTasks;
   std::vector<std::size_t> changedRows;
   if (_workflowSyncedTasks && documentsSame && _workflowSyncedTasks->size() == tasks.size() &&
-      _workflowSyncedFlow && _workflowSyncedFlow->size() == workflowItems.size() && _workflowSyncedGroups &&
-      _workflowSyncedGroups->sameAs(groups) && _workflowSyncedSprints && _workflowSyncedSprints->sameAs(sprints)) {
+      _workflowSyncedFlow && _workflowSyncedFlow->size() == workflowItems.size() && placesSame) {
     const RowList<WorkflowItem>& before = *_workflowSyncedFlow;
     changedRows = workflowItems.changedSince(before);
     const bool placesKept = std::all_of(changedRows.begin(), changedRows.end(), [&](std::size_t i) {
