@@ -340,6 +340,14 @@ class WorkspaceScreen final : public QWidget, private CanvasHost, private Workfl
   [[nodiscard]] double windowWidth() const override { return _width(); }
   void openDocumentTab(const TaskDocument& document) override;
   void showDocumentReader(const TaskDocument& document) override { _showDocument(document); }
+  [[nodiscard]] ZenSubtasks* zenSubtasks(const WorkflowItem& entry, const TaskItem* task, double indent) override {
+    return _zenSubtasks(entry, task, indent);
+  }
+  [[nodiscard]] bool zenSubtasksOpen(const QString& taskId) override { return _zenSubtasksOpen(taskId); }
+  [[nodiscard]] std::vector<QWidget*> zenTitleGap(const WorkflowItem& entry, const TaskItem* task, double lineHeight,
+                                                  double top) override {
+    return _zenTitleGap(entry, task, lineHeight, top);
+  }
 
   DravelController& _controller;
   const bool _demo;

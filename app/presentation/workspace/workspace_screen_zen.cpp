@@ -94,7 +94,7 @@ void WorkspaceScreen::_setSubtasksSwitchOn(bool on) {
 QSet<QString>& WorkspaceScreen::_zenSubtasksFlipped() { return _zenSubtasksFlippedByView[_subtasksView()]; }
 
 bool WorkspaceScreen::_zenSubtasksOpen(const QString& taskId) {
-  return zenSubtasksOpen(_subtasksSwitchOn(), _zenSubtasksFlipped(), taskId);
+  return dravel::zenSubtasksOpen(_subtasksSwitchOn(), _zenSubtasksFlipped(), taskId);
 }
 
 void WorkspaceScreen::_toggleZenSubtasks(const QString& taskId) {

@@ -12,6 +12,7 @@
 
 #include "app/platform/diagnostics.h"
 #include "app/presentation/common_views.h"
+#include "app/presentation/features/workflow/workflow_rows.h"
 #include "app/presentation/features/workflow/workflow_toolbar.h"
 #include "app/presentation/features/workflow/zen_anchored_row.h"
 #include "app/ui/ai/dv_ai_signal.h"
@@ -358,6 +359,9 @@ void WorkflowView::_syncContent(const WorkflowBody& body) {
       key = QStringLiteral("sections");
       break;
   }
+  // Cards and rows stand in different holders: a switch of the layout makes the tables again.
+  if (body.kind == WorkflowContentKind::table || body.kind == WorkflowContentKind::sections)
+    key += _listLayout() ? QStringLiteral(":list") : QStringLiteral(":cards");
   if (key != _contentKey) {
     _contentKey = key;
     // Out of the tree at once (a search by key must not find it), deleted once control is back.
@@ -387,7 +391,7 @@ void WorkflowView::_syncContent(const WorkflowBody& body) {
       _table = new DvLazyColumn([this](int i) { return _card(i, *_focusShown[i], _focusShown); },
                                 [this](QWidget* card, int i) { static_cast<void>(card), static_cast<void>(i); });
       _table->setSpacing(0);
-      layout->addWidget(_table);
+      layout->addWidget(_tableHolder(_table));
     } else {
       _watch = std::make_unique<Section>();
       _focus = std::make_unique<Section>();
@@ -480,7 +484,7 @@ void WorkflowView::_syncSection(Section& s, WorkflowSection which, const std::ve
     s.table = new DvLazyColumn([this, entriesOf](int i) { return _card(i, *(**entriesOf)[i], **entriesOf); },
                                [](QWidget*, int) {});
     s.table->setSpacing(0);
-    layout->addWidget(s.table);
+    layout->addWidget(_tableHolder(s.table));
   }
   if (s.header->collapsed() != collapsed) s.header->setCollapsed(collapsed);
   s.header->setObjectName(empty ? QStringLiteral("workflow-empty-") + value
@@ -502,13 +506,18 @@ void WorkflowView::_syncSection(Section& s, WorkflowSection which, const std::ve
     s.pill->deleteLater();
     s.pill = nullptr;
   }
-  s.table->setVisible(!collapsed && !empty);
+  WorkflowListSurface* surface = _tables[s.table].surface;
+  (surface ? static_cast<QWidget*>(surface) : s.table)->setVisible(!collapsed && !empty);
   _syncTable(s.table, entries);
 }
 
 void WorkflowView::_syncTable(DvLazyColumn* column, const std::vector<const WorkflowItem*>& entries) {
   Table& table = _tables[column];
-  const QString group = _host.windowWidth() >= kWideCard ? QStringLiteral("wide") : QStringLiteral("narrow");
+  const bool list = _listLayout();
+  const double width = _host.windowWidth();
+  QString group = width >= kWideCard ? QStringLiteral("wide") : QStringLiteral("narrow");
+  if (list) group = width >= kWorkflowRowWide ? QStringLiteral("row-wide") : QStringLiteral("row-narrow");
+  if (table.surface) table.surface->sync(width, _controller.workflowHiddenColumns);
   // What every card of this sync shares, read once.
   CardInputs shared;
   shared.count = static_cast<int>(entries.size());
@@ -521,6 +530,14 @@ void WorkflowView::_syncTable(DvLazyColumn* column, const std::vector<const Work
   shared.tags = &_controller.tags.rows();
   shared.notes = static_cast<bool>(_host.notes());
   shared.today = _host.today();
+  shared.list = list;
+  if (list) {
+    shared.widthClass = (width >= kWideCard ? 1 : 0) + (width >= kWorkflowRowWide ? 1 : 0) +
+                        (width >= kWorkflowRowCompact ? 1 : 0);
+    shared.hiddenColumns = _controller.workflowHiddenColumns;
+  }
+  const QSet<QString>& leaving = _host.workflowLeaving();
+  const bool guarded = _controller.guardedActionInFlight;
   const bool anySelected = !_build.selection.isEmpty();
   const RowList<TaskItem>& tasks = _controller.tasks;
   const bool tasksSame = tasks.sameAs(_seenTasks);
@@ -544,6 +561,14 @@ void WorkflowView::_syncTable(DvLazyColumn* column, const std::vector<const Work
                     entry.workflowType == QLatin1String(kWorkflowTypeSprint);
     }
     if (cell.isTask) inputs.task = known && tasksSame ? cell.inputs.task : taskOf(cell, entry);
+    if (inputs.task) {
+      // What the subtask list and the status control read beyond the task itself.
+      const QString& id = inputs.task->id;
+      if (inputs.task->subtasks && !inputs.task->subtasks->empty()) inputs.subtasksOpen = _host.zenSubtasksOpen(id);
+      inputs.busy = guarded || _controller.pendingTaskWrites.contains(id) ||
+                    _controller.uncertainTaskWrites.contains(id) ||
+                    (!leaving.isEmpty() && leaving.contains(QStringLiteral("task:") + id));
+    }
     inputs.index = static_cast<int>(i);
     inputs.selected = anySelected && _build.selection.contains(workflowRef(entry));
     if (cell.counts)
@@ -625,7 +650,8 @@ QWidget* WorkflowView::_card(int index, const WorkflowItem& entry, const std::ve
   layout->setSpacing(0);
   _fillCard(holder, index, entry, entries);
   // Drops on cards move entries: a change of the flow, wired by the next step.
-  new WorkflowDrop(holder, false, {});
+  // A row carries its own drop target.
+  if (!_listLayout()) new WorkflowDrop(holder, false, {});
   holder->setGraphicsEffect(new RepaintBoundary(_scrolling, holder));
   return holder;
 }
@@ -643,6 +669,10 @@ void WorkflowView::_fillCard(QWidget* holder, int index, const WorkflowItem& ent
     delete item;
   }
   ++_made;
+  if (_listLayout()) {
+    _fillRow(holder, index, entryRef, entries);
+    return;
+  }
   const WorkflowItem entry = entryRef;
   const TaskItem* task =
       entry.workflowType == QLatin1String(kWorkflowTypeTask) ? _controller.tasks.byId(entry.id) : nullptr;
@@ -674,6 +704,37 @@ void WorkflowView::_fillCard(QWidget* holder, int index, const WorkflowItem& ent
     row->addLayout(column, 1);
   }
   layout->addWidget(card);
+}
+
+bool WorkflowView::_listLayout() const { return _controller.workflowLayout != QLatin1String("cards"); }
+
+QWidget* WorkflowView::_tableHolder(DvLazyColumn* column) {
+  if (!_listLayout()) return column;
+  auto* surface = new WorkflowListSurface(column);
+  _tables[column].surface = surface;
+  return surface;
+}
+
+void WorkflowView::_fillRow(QWidget* holder, int index, const WorkflowItem& entryRef,
+                            const std::vector<const WorkflowItem*>& entries) {
+  const WorkflowItem entry = entryRef;
+  const TaskItem* task =
+      entry.workflowType == QLatin1String(kWorkflowTypeTask) ? _controller.tasks.byId(entry.id) : nullptr;
+  const WorkflowEntryContext controls = _entryContext();
+  const WorkflowCellContext cells = _cells();
+  WorkflowRowContext c{controls, cells};
+  c.selected = _build.selection.contains(workflowRef(entry));
+  c.enabled = _enabled();
+  c.hiddenColumns = _controller.workflowHiddenColumns;
+  c.onTap = [self = QPointer<WorkflowView>(this), entry] {
+    if (!self) return;
+    const TaskItem* now = entry.workflowType == QLatin1String(kWorkflowTypeTask)
+                              ? self->_controller.tasks.byId(entry.id)
+                              : nullptr;
+    self->activate(entry, now);
+  };
+  QWidget* row = workflowRow(c, index, entry, task, entries);
+  holder->layout()->addWidget(_operations->leave(entry, row));
 }
 
 QWidget* WorkflowView::_cardSurface(int index, const WorkflowItem& entry, const TaskItem* task,

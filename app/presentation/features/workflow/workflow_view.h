@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <unordered_map>
+#include <vector>
 
 #include "app/models/records/task_document.h"
 #include "app/models/records/task_group.h"
@@ -40,6 +41,8 @@ class DvLazyColumn;
 class DvPageBody;
 class DvPageHeader;
 class ZenChrome;
+class ZenSubtasks;
+class WorkflowListSurface;
 
 // What the view reads and asks of the screen it stands in.
 class WorkflowViewHost {
@@ -74,6 +77,17 @@ class WorkflowViewHost {
   [[nodiscard]] virtual WorkflowToolbarActions workflowToolbarActions() { return {}; }
   // Today's date for the deadline pills.
   [[nodiscard]] virtual QDate today() const { return QDate::currentDate(); }
+  // A task entry's subtask list under its title, or null; whether it is open now.
+  [[nodiscard]] virtual ZenSubtasks* zenSubtasks(const WorkflowItem&, const TaskItem*, double /*indent*/) {
+    return nullptr;
+  }
+  [[nodiscard]] virtual bool zenSubtasksOpen(const QString& /*taskId*/) { return false; }
+  // The controls between an entry's glyph and its title (the chevron slot);
+  // none leaves a plain slot of its width.
+  [[nodiscard]] virtual std::vector<QWidget*> zenTitleGap(const WorkflowItem&, const TaskItem*,
+                                                          double /*lineHeight*/, double /*top*/) {
+    return {};
+  }
 };
 
 class WorkflowView final : public QWidget {
@@ -131,13 +145,22 @@ class WorkflowView final : public QWidget {
     const void* tags = nullptr;
     bool notes = false;
     QDate today;
+    // The list layout's: its width class, hidden columns, and what its
+    // subtask list and status control read.
+    bool list = false;
+    int widthClass = 0;
+    QSet<QString> hiddenColumns;
+    bool subtasksOpen = false;
+    bool busy = false;
 
     bool operator==(const CardInputs& o) const {
       return (entry == o.entry || (entry && o.entry && *entry == *o.entry)) && task == o.task && index == o.index && count == o.count && selected == o.selected &&
              zen == o.zen && wide == o.wide && enabled == o.enabled && background == o.background &&
              (units.has_value() == o.units.has_value() &&
               (!units || (units->done == o.units->done && units->total == o.units->total))) &&
-             groups == o.groups && documents == o.documents && tags == o.tags && notes == o.notes && today == o.today;
+             groups == o.groups && documents == o.documents && tags == o.tags && notes == o.notes && today == o.today &&
+             list == o.list && widthClass == o.widthClass && hiddenColumns == o.hiddenColumns &&
+             subtasksOpen == o.subtasksOpen && busy == o.busy;
     }
   };
   struct Section;
@@ -157,6 +180,10 @@ class WorkflowView final : public QWidget {
   [[nodiscard]] QWidget* _cardSurface(int index, const WorkflowItem& entry, const TaskItem* task,
                                       const std::vector<const WorkflowItem*>& entries, bool wide);
   [[nodiscard]] QWidget* _cardBody(const WorkflowItem& entry, const TaskItem* task);
+  // The list layout's row in its holder, and the surface the column goes into.
+  void _fillRow(QWidget* holder, int index, const WorkflowItem& entry, const std::vector<const WorkflowItem*>& entries);
+  [[nodiscard]] QWidget* _tableHolder(DvLazyColumn* column);
+  [[nodiscard]] bool _listLayout() const;
   [[nodiscard]] QWidget* _watchPill();
   [[nodiscard]] WorkflowCellContext _cells() const;
   [[nodiscard]] WorkflowEntryContext _entryContext();
@@ -202,6 +229,8 @@ class WorkflowView final : public QWidget {
   struct Table {
     std::vector<Slot> cells;
     QHash<QString, int> index;
+    // The list layout's surface around the column; null for cards.
+    WorkflowListSurface* surface = nullptr;
   };
   std::unordered_map<const DvLazyColumn*, Table> _tables;
   RowList<WorkflowItem> _seenFlow;
