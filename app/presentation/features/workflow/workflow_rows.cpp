@@ -1,6 +1,7 @@
 #include "app/presentation/features/workflow/workflow_rows.h"
 
 #include <QHBoxLayout>
+#include <algorithm>
 #include <QPainter>
 #include <QPointer>
 #include <QVBoxLayout>
@@ -119,7 +120,7 @@ QWidget* titleView(const WorkflowRowContext& c, const WorkflowItem& entry, int m
   auto* text = new DvAiText(entry.title, DvText::body(c.cells.palette.text, 500), maxLines);
   text->setObjectName(QStringLiteral("workflow-title-") + entry.id);
   auto* title = new DvAiSignalTitle(isTask(entry) ? std::optional<QString>(entry.id) : std::nullopt, std::nullopt,
-                                    entry.title, text, nullptr, pills);
+                                    entry.title, text, &c.entry.host.controller().taskSignals(), pills);
   title->setObjectName(QStringLiteral("workflow-row-title-") + entry.id);
   title->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Preferred);
   return title;
@@ -128,16 +129,19 @@ QWidget* titleView(const WorkflowRowContext& c, const WorkflowItem& entry, int m
 // The glyph's right side: the screen's chevron slot, or a plain one of its width.
 void addTitleGap(QBoxLayout* line, const WorkflowRowContext& c, const WorkflowItem& entry, const TaskItem* task,
                  double lineHeight, double top) {
-  std::vector<QWidget*> gap = c.entry.host.zenTitleGap(entry, task, lineHeight, top);
+  std::vector<QWidget*> gap = c.entry.host.zenTitleGap(entry, task, lineHeight, top, c.keptChevron);
+  if (c.keptChevron && std::find(gap.begin(), gap.end(), c.keptChevron) == gap.end()) c.keptChevron->deleteLater();
   if (gap.empty()) gap.push_back(fixedGap(kPlainTitleGap));
   for (QWidget* part : gap) line->addWidget(part, 0, Qt::AlignTop);
 }
 
 // The task's subtask list in the gap marker that carries its opening to the row.
 QWidget* subtasks(const WorkflowRowContext& c, const WorkflowItem& entry, const TaskItem* task, double indent) {
-  ZenSubtasks* list = c.entry.host.zenSubtasks(entry, task, indent);
+  ZenSubtasks* list = c.entry.host.zenSubtasks(entry, task, indent, c.keptList);
+  if (c.keptList && list != c.keptList) c.keptList->deleteLater();
   if (!list) return nullptr;
   auto* gap = new ZenRowGap(list, list->curve());
+  list->show();
   gap->setObjectName(QStringLiteral("workflow-row-subtasks-") + entry.id);
   QObject::connect(list, &ZenSubtasks::curveChanged, gap, [gap](double curve) { gap->setProgress(curve); });
   return gap;
@@ -374,7 +378,8 @@ QWidget* workflowMobileContent(const WorkflowRowContext& c, int index, const Wor
   else if (isTask(entry))
     progress = workflowProgressCell(c.cells, entry, task, false);
   if (progress) {
-    progress->setObjectName(QStringLiteral("workflow-row-progress-") + entry.id);
+    // The bar of a group or sprint keeps its own key.
+    if (progress->objectName().isEmpty()) progress->setObjectName(QStringLiteral("workflow-row-progress-") + entry.id);
     flow->addWidget(progress);
   }
   if (flow->count() > 0)

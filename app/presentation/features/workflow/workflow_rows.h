@@ -19,6 +19,8 @@ namespace dravel {
 
 class DvLabel;
 class DvSurface;
+class ZenSubtasks;
+class ZenSubtasksChevron;
 
 // From this window width rows show their cells side by side under a header.
 inline constexpr double kWorkflowRowWide = 800;
@@ -89,6 +91,10 @@ struct WorkflowRowContext {
   QSet<QString> hiddenColumns;
   // A tap on the row.
   std::function<void()> onTap;
+  // The subtask list and chevron of the row this one replaces, taken over so
+  // an opening or a turn carries on.
+  ZenSubtasks* keptList = nullptr;
+  ZenSubtasksChevron* keptChevron = nullptr;
 };
 
 // The whole row, keyed "workflow-row-<type>:<id>" at its frame.

@@ -15,6 +15,7 @@
 #include "app/presentation/features/workflow/workflow_rows.h"
 #include "app/presentation/features/workflow/workflow_toolbar.h"
 #include "app/presentation/features/workflow/zen_anchored_row.h"
+#include "app/presentation/features/workflow/zen_subtasks.h"
 #include "app/ui/ai/dv_ai_signal.h"
 #include "app/ui/ai/dv_ai_signal_views.h"
 #include "app/ui/ai/dv_ai_text.h"
@@ -659,6 +660,15 @@ QWidget* WorkflowView::_card(int index, const WorkflowItem& entry, const std::ve
 void WorkflowView::_fillCard(QWidget* holder, int index, const WorkflowItem& entryRef,
                              const std::vector<const WorkflowItem*>& entries) {
   auto* layout = static_cast<QVBoxLayout*>(holder->layout());
+  // A row hands its subtask list and chevron to the row replacing it.
+  QPointer<ZenSubtasks> keptList;
+  QPointer<ZenSubtasksChevron> keptChevron;
+  if (_listLayout()) {
+    keptList = holder->findChild<ZenSubtasks*>();
+    keptChevron = holder->findChild<ZenSubtasksChevron*>();
+    for (QWidget* kept : {static_cast<QWidget*>(keptList.data()), static_cast<QWidget*>(keptChevron.data())})
+      if (kept) kept->setParent(nullptr);
+  }
   while (QLayoutItem* item = layout->takeAt(0)) {
     if (QWidget* old = item->widget()) {
       // Out of the tree at once; deleted once control is back (it may be handling its own tap).
@@ -670,7 +680,7 @@ void WorkflowView::_fillCard(QWidget* holder, int index, const WorkflowItem& ent
   }
   ++_made;
   if (_listLayout()) {
-    _fillRow(holder, index, entryRef, entries);
+    _fillRow(holder, index, entryRef, entries, keptList, keptChevron);
     return;
   }
   const WorkflowItem entry = entryRef;
@@ -716,7 +726,8 @@ QWidget* WorkflowView::_tableHolder(DvLazyColumn* column) {
 }
 
 void WorkflowView::_fillRow(QWidget* holder, int index, const WorkflowItem& entryRef,
-                            const std::vector<const WorkflowItem*>& entries) {
+                            const std::vector<const WorkflowItem*>& entries, ZenSubtasks* keptList,
+                            ZenSubtasksChevron* keptChevron) {
   const WorkflowItem entry = entryRef;
   const TaskItem* task =
       entry.workflowType == QLatin1String(kWorkflowTypeTask) ? _controller.tasks.byId(entry.id) : nullptr;
@@ -726,6 +737,8 @@ void WorkflowView::_fillRow(QWidget* holder, int index, const WorkflowItem& entr
   c.selected = _build.selection.contains(workflowRef(entry));
   c.enabled = _enabled();
   c.hiddenColumns = _controller.workflowHiddenColumns;
+  c.keptList = keptList;
+  c.keptChevron = keptChevron;
   c.onTap = [self = QPointer<WorkflowView>(this), entry] {
     if (!self) return;
     const TaskItem* now = entry.workflowType == QLatin1String(kWorkflowTypeTask)

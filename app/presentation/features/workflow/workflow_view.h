@@ -42,6 +42,7 @@ class DvPageBody;
 class DvPageHeader;
 class ZenChrome;
 class ZenSubtasks;
+class ZenSubtasksChevron;
 class WorkflowListSurface;
 
 // What the view reads and asks of the screen it stands in.
@@ -77,15 +78,19 @@ class WorkflowViewHost {
   [[nodiscard]] virtual WorkflowToolbarActions workflowToolbarActions() { return {}; }
   // Today's date for the deadline pills.
   [[nodiscard]] virtual QDate today() const { return QDate::currentDate(); }
-  // A task entry's subtask list under its title, or null; whether it is open now.
-  [[nodiscard]] virtual ZenSubtasks* zenSubtasks(const WorkflowItem&, const TaskItem*, double /*indent*/) {
+  // A task entry's subtask list under its title, or null; whether it is open
+  // now. `reuse`, the list or chevron made for the entry before, is brought
+  // up to date and returned, so its animation and unconfirmed choices go on.
+  [[nodiscard]] virtual ZenSubtasks* zenSubtasks(const WorkflowItem&, const TaskItem*, double /*indent*/,
+                                                 ZenSubtasks* /*reuse*/ = nullptr) {
     return nullptr;
   }
   [[nodiscard]] virtual bool zenSubtasksOpen(const QString& /*taskId*/) { return false; }
   // The controls between an entry's glyph and its title (the chevron slot);
   // none leaves a plain slot of its width.
   [[nodiscard]] virtual std::vector<QWidget*> zenTitleGap(const WorkflowItem&, const TaskItem*,
-                                                          double /*lineHeight*/, double /*top*/) {
+                                                          double /*lineHeight*/, double /*top*/,
+                                                          ZenSubtasksChevron* /*reuse*/ = nullptr) {
     return {};
   }
 };
@@ -181,7 +186,8 @@ class WorkflowView final : public QWidget {
                                       const std::vector<const WorkflowItem*>& entries, bool wide);
   [[nodiscard]] QWidget* _cardBody(const WorkflowItem& entry, const TaskItem* task);
   // The list layout's row in its holder, and the surface the column goes into.
-  void _fillRow(QWidget* holder, int index, const WorkflowItem& entry, const std::vector<const WorkflowItem*>& entries);
+  void _fillRow(QWidget* holder, int index, const WorkflowItem& entry, const std::vector<const WorkflowItem*>& entries,
+                ZenSubtasks* keptList = nullptr, ZenSubtasksChevron* keptChevron = nullptr);
   [[nodiscard]] QWidget* _tableHolder(DvLazyColumn* column);
   [[nodiscard]] bool _listLayout() const;
   [[nodiscard]] QWidget* _watchPill();
