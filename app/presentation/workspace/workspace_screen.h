@@ -348,7 +348,8 @@ class WorkspaceScreen final : public QWidget, private CanvasHost, private Workfl
                                          ZenSubtasks* reuse) override {
     return _zenSubtasks(entry, task, indent, reuse);
   }
-  [[nodiscard]] bool zenSubtasksOpen(const QString& taskId) override { return _zenSubtasksOpen(taskId); }
+  [[nodiscard]] bool zenSubtasksSwitchOn() override { return _subtasksSwitchOn(); }
+  [[nodiscard]] QSet<QString> zenSubtasksFlips() override { return _zenSubtasksFlipped(); }
   [[nodiscard]] std::vector<QWidget*> zenTitleGap(const WorkflowItem& entry, const TaskItem* task, double lineHeight,
                                                   double top, ZenSubtasksChevron* reuse) override {
     return _zenTitleGap(entry, task, lineHeight, top, reuse);

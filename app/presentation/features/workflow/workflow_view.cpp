@@ -16,6 +16,7 @@
 #include "app/presentation/features/workflow/workflow_toolbar.h"
 #include "app/presentation/features/workflow/zen_anchored_row.h"
 #include "app/presentation/features/workflow/zen_subtasks.h"
+#include "app/presentation/features/workflow/zen_subtasks_rules.h"
 #include "app/ui/ai/dv_ai_signal.h"
 #include "app/ui/ai/dv_ai_signal_views.h"
 #include "app/ui/ai/dv_ai_text.h"
@@ -539,6 +540,10 @@ void WorkflowView::_syncTable(DvLazyColumn* column, const std::vector<const Work
   }
   const QSet<QString>& leaving = _host.workflowLeaving();
   const bool guarded = _controller.guardedActionInFlight;
+  const bool subtasksOn = _host.zenSubtasksSwitchOn();
+  const QSet<QString> flips = _host.zenSubtasksFlips();
+  const QSet<QString>& pending = _controller.pendingTaskWrites;
+  const QSet<QString>& uncertain = _controller.uncertainTaskWrites;
   const bool anySelected = !_build.selection.isEmpty();
   const RowList<TaskItem>& tasks = _controller.tasks;
   const bool tasksSame = tasks.sameAs(_seenTasks);
@@ -565,9 +570,10 @@ void WorkflowView::_syncTable(DvLazyColumn* column, const std::vector<const Work
     if (inputs.task) {
       // What the subtask list and the status control read beyond the task itself.
       const QString& id = inputs.task->id;
-      if (inputs.task->subtasks && !inputs.task->subtasks->empty()) inputs.subtasksOpen = _host.zenSubtasksOpen(id);
-      inputs.busy = guarded || _controller.pendingTaskWrites.contains(id) ||
-                    _controller.uncertainTaskWrites.contains(id) ||
+      if (inputs.task->subtasks && !inputs.task->subtasks->empty())
+        inputs.subtasksOpen = zenSubtasksOpen(subtasksOn, flips, id);
+      inputs.busy = guarded || (!pending.isEmpty() && pending.contains(id)) ||
+                    (!uncertain.isEmpty() && uncertain.contains(id)) ||
                     (!leaving.isEmpty() && leaving.contains(QStringLiteral("task:") + id));
     }
     inputs.index = static_cast<int>(i);

@@ -85,7 +85,9 @@ class WorkflowViewHost {
                                                  ZenSubtasks* /*reuse*/ = nullptr) {
     return nullptr;
   }
-  [[nodiscard]] virtual bool zenSubtasksOpen(const QString& /*taskId*/) { return false; }
+  // The current view's subtasks switch and the tasks shown opposite to it, read once per sync.
+  [[nodiscard]] virtual bool zenSubtasksSwitchOn() { return false; }
+  [[nodiscard]] virtual QSet<QString> zenSubtasksFlips() { return {}; }
   // The controls between an entry's glyph and its title (the chevron slot);
   // none leaves a plain slot of its width.
   [[nodiscard]] virtual std::vector<QWidget*> zenTitleGap(const WorkflowItem&, const TaskItem*,
