@@ -182,7 +182,8 @@ void PaintStep(benchmark::State& state) {
 }
 
 // The list's frame drawn by hand: the background, the surface, and per
-// visible row its line, glyph box, title, group chip and progress bar.
+// visible row its line, glyph box, title, group chip, progress track, bar and
+// count, and the notes icon; every other row a deadline pill.
 void ListPaintStep(benchmark::State& state) {
   Shown shown(true, kList);
   WorkflowView* view = shown.view();
@@ -195,6 +196,15 @@ void ListPaintStep(benchmark::State& state) {
   const QFont title = DvText::body(palette.text, 500).fontFor(view);
   const QFont chip = DvText::caption(palette.text, 500).fontFor(view);
   constexpr int kRowHeight = 56;
+  // The notes icon as the kit draws icons: a picture made once.
+  QPixmap notes(15, 15);
+  notes.fill(Qt::transparent);
+  {
+    QPainter icon(&notes);
+    icon.setRenderHint(QPainter::Antialiasing);
+    icon.setPen(QPen(palette.textMuted, 1.5));
+    icon.drawRoundedRect(QRectF(1.5, 2.5, 12, 9), 2, 2);
+  }
   const int visible = frame.height() / kRowHeight + 2;
   int offset = 0;
   for (auto _ : state) {
@@ -212,12 +222,17 @@ void ListPaintStep(benchmark::State& state) {
       painter.setBrush(palette.accentSoft());
       painter.drawRoundedRect(QRectF(232, top + 16, 24, 24), 7, 7);
       painter.drawRoundedRect(QRectF(640, top + 18, 90, 20), 6, 6);
-      painter.fillRect(QRectF(800, top + 26, 56, 4), palette.accent);
+      painter.fillRect(QRectF(800, top + 26, 56, 4), palette.border);
+      painter.fillRect(QRectF(800, top + 26, 20, 4), palette.accent);
+      painter.drawPixmap(QPointF(1090, top + 20), notes);
+      if (i % 2 == 0) painter.drawRoundedRect(QRectF(918, top + 18, 110, 20), 6, 6);
       painter.setFont(title);
       painter.setPen(palette.text);
       painter.drawText(QPointF(290, top + 33), QStringLiteral("Informe revisado %1").arg(i));
       painter.setFont(chip);
       painter.drawText(QPointF(648, top + 32), QStringLiteral("Proyecto %1").arg(i));
+      painter.drawText(QPointF(862, top + 32), QStringLiteral("%1/8").arg(i % 8));
+      if (i % 2 == 0) painter.drawText(QPointF(932, top + 32), QStringLiteral("En %1 días").arg(i + 2));
     }
     benchmark::DoNotOptimize(frame.bits());
   }

@@ -51,16 +51,25 @@ QWidget* fixedGap(int width) {
 
 bool isTask(const WorkflowItem& entry) { return entry.workflowType == QLatin1String(kWorkflowTypeTask); }
 
-// A cell of a fixed width holding `child` (or nothing) at its top left.
-QWidget* fixedCell(QWidget* child, int width, const QString& key) {
+// A cell of a fixed width: `child` itself made that wide, or an empty box.
+// No wrapper: every widget of a row costs on each frame of a long list.
+QWidget* fixedCell(QWidget* child, int width, const QString& key, bool keepWidth = false) {
+  if (child) {
+    auto* holder = child;
+    // A wrapper only where the child keeps a key or a width of its own.
+    if (keepWidth || !child->objectName().isEmpty()) {
+      holder = new QWidget;
+      auto* layout = new QHBoxLayout(holder);
+      layout->setContentsMargins(0, 0, 0, 0);
+      layout->addWidget(child, 0, Qt::AlignLeft | Qt::AlignVCenter);
+    }
+    holder->setObjectName(key);
+    holder->setFixedWidth(width);
+    return holder;
+  }
   auto* cell = new QWidget;
   cell->setObjectName(key);
   cell->setFixedWidth(width);
-  auto* layout = new QHBoxLayout(cell);
-  layout->setContentsMargins(0, 0, 0, 0);
-  layout->setSpacing(0);
-  if (child) layout->addWidget(child, 0, Qt::AlignLeft | Qt::AlignVCenter);
-  layout->addStretch(1);
   return cell;
 }
 
@@ -131,8 +140,20 @@ void addTitleGap(QBoxLayout* line, const WorkflowRowContext& c, const WorkflowIt
                  double lineHeight, double top) {
   std::vector<QWidget*> gap = c.entry.host.zenTitleGap(entry, task, lineHeight, top, c.keptChevron);
   if (c.keptChevron && std::find(gap.begin(), gap.end(), c.keptChevron) == gap.end()) c.keptChevron->deleteLater();
-  if (gap.empty()) gap.push_back(fixedGap(kPlainTitleGap));
-  for (QWidget* part : gap) line->addWidget(part, 0, Qt::AlignTop);
+  if (gap.empty()) {
+    line->addSpacing(kPlainTitleGap);
+    return;
+  }
+  for (QWidget* part : gap) {
+    // A bare spacer becomes room in the layout: every widget of a row costs on each frame of a long list.
+    if (!qobject_cast<ZenSubtasksChevron*>(part) && part->metaObject() == &QWidget::staticMetaObject &&
+        part->children().isEmpty() && part->minimumWidth() == part->maximumWidth()) {
+      line->addSpacing(part->minimumWidth());
+      delete part;
+      continue;
+    }
+    line->addWidget(part, 0, Qt::AlignTop);
+  }
 }
 
 // The task's subtask list in the gap marker that carries its opening to the row.
@@ -164,11 +185,10 @@ QWidget* wideContent(const WorkflowRowContext& c, int index, const WorkflowItem&
   const QWidget* context = c.entry.view;
   auto* row = new ZenAnchoredRow;
   row->setObjectName(QStringLiteral("workflow-row-cells-") + entry.id);
-  const auto gap = [row] { row->addCell(fixedGap(Col::kGap)); };
+  row->setSpacing(Col::kGap);
 
   row->addCell(fixedCell(workflowHandle(c.entry, index, entry, list), Col::kHandle,
                          QStringLiteral("workflow-row-handle-") + entry.id));
-  gap();
 
   auto* body = new QWidget;
   body->setObjectName(QStringLiteral("workflow-row-body-") + entry.id);
@@ -215,22 +235,18 @@ QWidget* wideContent(const WorkflowRowContext& c, int index, const WorkflowItem&
   row->addCell(body, {.body = true});
 
   if (shown.group) {
-    gap();
-    row->addCell(fixedCell(workflowGroup(c.cells, entry), Col::kGroup, QStringLiteral("workflow-row-group-") + entry.id),
+      row->addCell(fixedCell(workflowGroup(c.cells, entry), Col::kGroup, QStringLiteral("workflow-row-group-") + entry.id),
                  {.lineHeight = workflowChipHeight(context, c.cells, entry)});
   }
   if (shown.progress) {
-    gap();
-    row->addCell(fixedCell(workflowProgressCell(c.cells, entry, task), Col::kProgress,
+      row->addCell(fixedCell(workflowProgressCell(c.cells, entry, task), Col::kProgress,
                            QStringLiteral("workflow-row-progress-") + entry.id),
                  {.lineHeight = workflowProgressLine(context, entry, task)});
   }
   if (shown.due) {
-    gap();
-    QWidget* due = task ? workflowDeadlinePill(c.cells, task->dueDate) : nullptr;
-    row->addCell(fixedCell(due, Col::kDue, QStringLiteral("workflow-row-due-") + entry.id));
+      QWidget* due = task ? workflowDeadlinePill(c.cells, task->dueDate) : nullptr;
+    row->addCell(fixedCell(due, Col::kDue, QStringLiteral("workflow-row-due-") + entry.id, true));
   }
-  gap();
   auto* actions = new QWidget;
   actions->setObjectName(QStringLiteral("workflow-row-actions-") + entry.id);
   actions->setFixedWidth(shown.status ? Col::kActions : Col::kActionsNoStatus);
