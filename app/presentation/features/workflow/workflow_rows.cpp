@@ -153,6 +153,7 @@ void addTitleGap(QBoxLayout* line, const WorkflowRowContext& c, const WorkflowIt
       continue;
     }
     line->addWidget(part, 0, Qt::AlignTop);
+    part->show();
   }
 }
 

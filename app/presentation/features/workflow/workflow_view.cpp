@@ -672,8 +672,12 @@ void WorkflowView::_fillCard(QWidget* holder, int index, const WorkflowItem& ent
   if (_listLayout()) {
     keptList = holder->findChild<ZenSubtasks*>();
     keptChevron = holder->findChild<ZenSubtasksChevron*>();
+    // Held by the holder meanwhile: in the window, they keep reading its motion settings.
     for (QWidget* kept : {static_cast<QWidget*>(keptList.data()), static_cast<QWidget*>(keptChevron.data())})
-      if (kept) kept->setParent(nullptr);
+      if (kept) {
+        kept->hide();
+        kept->setParent(holder);
+      }
   }
   while (QLayoutItem* item = layout->takeAt(0)) {
     if (QWidget* old = item->widget()) {

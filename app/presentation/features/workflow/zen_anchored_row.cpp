@@ -433,6 +433,12 @@ bool ZenTapSlopHost::hasHeightForWidth() const { return _child && _child->hasHei
 
 int ZenTapSlopHost::heightForWidth(int width) const { return _child ? heightAt(_child, width) : 0; }
 
+// Without a layout of its own, the host passes its child's new size on to its parent.
+bool ZenTapSlopHost::event(QEvent* event) {
+  if (event->type() == QEvent::LayoutRequest) updateGeometry();
+  return QWidget::event(event);
+}
+
 void ZenTapSlopHost::resizeEvent(QResizeEvent*) { fill(this, _child); }
 
 ZenTapSlop::ZenTapSlop(QMarginsF slop, QWidget* child, QWidget* parent)

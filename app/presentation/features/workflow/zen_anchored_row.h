@@ -169,6 +169,7 @@ class ZenTapSlopHost final : public QWidget {
   [[nodiscard]] int heightForWidth(int width) const override;
 
  protected:
+  bool event(QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
  private:

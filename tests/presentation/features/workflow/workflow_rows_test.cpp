@@ -284,6 +284,13 @@ TEST_F(WorkflowRowsTest, TheSubtaskListUnderTheTitleIsKeptAcrossRebuilds) {
   EXPECT_EQ(find<ZenSubtasks>(QStringLiteral("zen-subtasks-host-") + first.id), list);
   EXPECT_TRUE(list->open());
   EXPECT_EQ(find(QStringLiteral("workflow-row-line-") + first.id)->findChild<ZenSubtasksChevron*>(), chevron);
+  // The row grows with the open list, and no more: the new height reaches the column.
+  settle();
+  auto* open = find<ZenAnchoredRow>(QStringLiteral("workflow-row-cells-") + first.id);
+  QWidget* body = find(QStringLiteral("workflow-row-body-") + first.id);
+  EXPECT_EQ(body->height(), 24 + list->height());
+  EXPECT_EQ(open->height(), open->heightForWidth(open->width()));
+  EXPECT_EQ(find(rowKey(first))->height(), open->height() + 8);
   // A task without subtasks keeps an inert slot of the chevron's width.
   auto* slot = find(QStringLiteral("workflow-row-line-") + second.id)->findChild<ZenSubtasksChevron*>();
   ASSERT_TRUE(slot);

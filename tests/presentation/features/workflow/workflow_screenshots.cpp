@@ -84,6 +84,12 @@ int main(int argc, char** argv) {
         shot(pass.layout + QStringLiteral("-selection"));
         screen.workflowSelection().clear();
       }
+      // The list with every subtask list open.
+      if (pass.layout == QLatin1String("list")) {
+        screen._setSubtasksSwitchOn(true);
+        shot(QStringLiteral("list-subtasks"));
+        screen._setSubtasksSwitchOn(false);
+      }
     }
    }
   }
