@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 #include <QUrl>
+#include <algorithm>
 
 #include "app/data/aes_gcm.h"
 
@@ -106,6 +107,44 @@ Turns timeInTurn(benchmark::State& state, const std::function<bool()>& bare,
     state.counters["measured_ms"] = perTurn(turns.measuredMs);
   }
   return turns;
+}
+
+double median(std::vector<double> values) {
+  if (values.empty()) return 0;
+  const auto middle = values.begin() + static_cast<std::ptrdiff_t>(values.size() / 2);
+  std::nth_element(values.begin(), middle, values.end());
+  return *middle;
+}
+
+PairMedians timeInPairs(int rounds, const std::function<void(int)>& bare,
+                        const std::function<void(int)>& measured, int warmups) {
+  using Clock = std::chrono::steady_clock;
+  const auto timed = [](const std::function<void(int)>& step, int round) {
+    const auto start = Clock::now();
+    step(round);
+    return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+  };
+  std::vector<double> bareUs;
+  std::vector<double> measuredUs;
+  bareUs.reserve(static_cast<std::size_t>(std::max(0, rounds)));
+  measuredUs.reserve(static_cast<std::size_t>(std::max(0, rounds)));
+  for (int round = -warmups; round < rounds; ++round) {
+    double b = 0;
+    double m = 0;
+    // Pairs 0, 1 start with the bare step, 2, 3 with the measured one, and so
+    // on, so neither always runs in the cache state the other leaves.
+    if ((round + warmups) / 2 % 2 == 0) {
+      b = timed(bare, round);
+      m = timed(measured, round);
+    } else {
+      m = timed(measured, round);
+      b = timed(bare, round);
+    }
+    if (round < 0) continue;
+    bareUs.push_back(b);
+    measuredUs.push_back(m);
+  }
+  return {median(std::move(bareUs)), median(std::move(measuredUs))};
 }
 
 void RatioReporter::ReportRuns(const std::vector<Run>& runs) {

@@ -46,6 +46,22 @@ struct Turns {
 [[nodiscard]] Turns timeInTurn(benchmark::State& state, const std::function<bool()>& bare,
                                const std::function<std::optional<Workspace>()>& measured);
 
+// The middle value of `values` (the upper of the two middle ones for an even
+// count); 0 for none.
+[[nodiscard]] double median(std::vector<double> values);
+
+// A bare baseline and a measured step timed in pairs, one right after the
+// other, `rounds` times after `warmups` untimed pairs, so that both see the
+// same warm state and the same spells of the machine; which of the two runs
+// first alternates every other pair. Each step gets the round's number (the
+// warm-up pairs count from -warmups). Medians over the rounds, in microseconds.
+struct PairMedians {
+  double bareUs = 0;
+  double measuredUs = 0;
+};
+[[nodiscard]] PairMedians timeInPairs(int rounds, const std::function<void(int)>& bare,
+                                      const std::function<void(int)>& measured, int warmups = 5);
+
 // The console table, keeping each finished run's mean real time per
 // iteration (in the run's unit) for the ratio printed after it.
 class RatioReporter : public benchmark::ConsoleReporter {

@@ -1,6 +1,8 @@
 // Writing a snapshot-sized record (about 10 MB of JSON, like 10,000 tasks)
 // through the encrypted store, beside bare AES-256-GCM encryption and a
-// durable file write of the same bytes; prints both and their ratio.
+// durable file write of the same bytes; prints both and their ratio. The
+// target is the one set for every write through the store (twice the bare
+// encryption and write of the same bytes).
 #include <benchmark/benchmark.h>
 
 #include <QCoreApplication>
@@ -19,6 +21,7 @@ namespace {
 constexpr int kTaskCount = 10'000;
 constexpr auto kStoreBench = "StoreWriteSnapshot";
 constexpr auto kBareBench = "BareEncryptAndWrite";
+constexpr double kTarget = 2;
 
 const Json& snapshotMap() {
   static const Json map = [] {
@@ -90,8 +93,8 @@ int main(int argc, char** argv) {
   const auto store = reporter.timeOf(dravel::kStoreBench);
   const auto bare = reporter.timeOf(dravel::kBareBench);
   if (store && bare && *bare > 0) {
-    std::printf("store write %.1f ms, bare encrypt+write %.1f ms, ratio %.2f\n", *store, *bare,
-                *store / *bare);
+    std::printf("store write %.1f ms, bare encrypt+write %.1f ms\n", *store, *bare);
+    std::printf("%.1f / %.1f = %.2f (target <= %.1f)\n", *store, *bare, *store / *bare, dravel::kTarget);
   }
   benchmark::Shutdown();
   return 0;

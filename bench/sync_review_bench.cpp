@@ -141,11 +141,6 @@ std::size_t barePass(const DravelController& controller) {
   return seen;
 }
 
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
 void settle() {
   for (int i = 0; i < 3; ++i) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
@@ -216,10 +211,10 @@ int main(int argc, char** argv) {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
   }
   controller.queue.reset();
-  const double bareMs = median(bare);
+  const double bareMs = bench::median(bare);
   std::printf("bare pass %.2f ms, open %.2f ms, rebuild %.2f ms; %d cards built (%zu)\n", bareMs,
-              median(open), median(rebuild), built, sink % 10);
-  std::printf("open / bare pass = %.2f (target <= %.1f)\n", median(open) / bareMs, kOpenTarget);
-  std::printf("rebuild / bare pass = %.2f (target <= %.1f)\n", median(rebuild) / bareMs, kRebuildTarget);
+              bench::median(open), bench::median(rebuild), built, sink % 10);
+  std::printf("open / bare pass = %.2f (target <= %.1f)\n", bench::median(open) / bareMs, kOpenTarget);
+  std::printf("rebuild / bare pass = %.2f (target <= %.1f)\n", bench::median(rebuild) / bareMs, kRebuildTarget);
   return 0;
 }

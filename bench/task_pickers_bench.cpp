@@ -3,7 +3,10 @@
 // shown, beside a bare scan of the same 5,000 lower-cased "name e-mail"
 // texts; and a keystroke in the contact field, its debounce advanced on the
 // clock, with a fetch over 5,000 contacts in memory folding accents, until
-// its rows are shown, beside that fetch's scan alone. Prints both ratios.
+// its rows are shown, beside that fetch's scan alone. Each keystroke and its
+// bare step run right after one another, many times, and their medians are
+// compared, so that a slow spell of the machine falls on both. Prints both
+// ratios.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -32,11 +35,10 @@ namespace {
 constexpr int kPeople = 5'000;
 constexpr double kPanelTarget = 3;
 constexpr double kContactTarget = 1.5;
-constexpr auto kBarePeople = "BarePeopleScan";
-constexpr auto kPanel = "AssigneePanelKeystroke";
-constexpr auto kBareContacts = "ContactFetchScan";
-constexpr auto kContact = "ContactFieldKeystroke";
-// One keystroke apart.
+// Pairs of a bare step and a keystroke, enough for steady medians (about 2 s
+// of the panel's and 4 s of the contact field's).
+constexpr int kPanelRounds = 2'000;
+constexpr int kContactRounds = 200;
 const QString kQueries[2] = {QStringLiteral("persona 12"), QStringLiteral("persona 123")};
 const QString kContactQueries[2] = {QStringLiteral("jose nunez 1"), QStringLiteral("josé núñez 12")};
 
@@ -60,6 +62,7 @@ struct Sample {
   std::vector<QString> haystacks;
   std::vector<ContactSuggestion> contacts;
   QString taskId;
+  QImage frame;
 
   Sample() {
     server.start();
@@ -127,77 +130,68 @@ Sample& sample() {
   return *made;
 }
 
-void barePeopleScan(benchmark::State& state) {
-  const auto& haystacks = sample().haystacks;
-  int turn = 0;
-  for (auto _ : state) {
-    const QString query = kQueries[turn++ % 2].trimmed().toLower();
-    int found = 0;
-    for (const QString& text : haystacks) found += text.contains(query) ? 1 : 0;
-    benchmark::DoNotOptimize(found);
-  }
+// One keystroke apart: the steps of round n search for query n % 2.
+int turnOf(int round) { return round & 1; }
+
+void barePeopleScan(int round) {
+  const QString query = kQueries[turnOf(round)].trimmed().toLower();
+  int found = 0;
+  for (const QString& text : sample().haystacks) found += text.contains(query) ? 1 : 0;
+  benchmark::DoNotOptimize(found);
 }
 
-void panelKeystroke(benchmark::State& state) {
+void panelKeystroke(int round) {
   Sample& s = sample();
-  if (!s.picker->panelOpen()) {
-    state.SkipWithError("the panel did not open");
-    return;
-  }
+  s.picker->searchField()->setText(kQueries[turnOf(round)]);
+  s.picker->refreshRows();
+  // The list's rows drawn, as the next paint shows them.
   QWidget* viewport = s.picker->list()->viewport();
-  QImage frame(viewport->size(), QImage::Format_ARGB32_Premultiplied);
-  int turn = 0;
-  for (auto _ : state) {
-    s.picker->searchField()->setText(kQueries[turn++ % 2]);
-    s.picker->refreshRows();
-    // The list's rows drawn, as the next paint shows them.
-    viewport->render(&frame);
-    benchmark::DoNotOptimize(s.picker->list()->rowCount());
-  }
+  viewport->render(&s.frame);
+  benchmark::DoNotOptimize(s.picker->list()->rowCount());
 }
 
-void contactFetchScan(benchmark::State& state) {
-  const Sample& s = sample();
-  int turn = 0;
-  for (auto _ : state) benchmark::DoNotOptimize(s.fetchContacts(kContactQueries[turn++ % 2], 8).size());
+void contactFetchScan(int round) {
+  benchmark::DoNotOptimize(sample().fetchContacts(kContactQueries[turnOf(round)], 8).size());
 }
 
-void contactKeystroke(benchmark::State& state) {
+void contactKeystroke(int round) {
   Sample& s = sample();
-  int turn = 0;
-  for (auto _ : state) {
-    s.text.setText(kContactQueries[turn++ % 2]);
-    s.clock.advance(200);
-    // The layout and paint the event loop would run next.
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
-    s.field->repaint();
-    benchmark::DoNotOptimize(s.field->count());
-  }
-  if (s.field->visible().empty()) state.SkipWithError("no rows were shown");
+  s.text.setText(kContactQueries[turnOf(round)]);
+  s.clock.advance(200);
+  // The layout and paint the event loop would run next.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  s.field->repaint();
+  benchmark::DoNotOptimize(s.field->count());
 }
 
 }  // namespace
 }  // namespace dravel
 
 int main(int argc, char** argv) {
+  using namespace dravel;
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  dravel::sample();
-  benchmark::RegisterBenchmark(dravel::kBarePeople, dravel::barePeopleScan)->Unit(benchmark::kMicrosecond);
-  benchmark::RegisterBenchmark(dravel::kPanel, dravel::panelKeystroke)->Unit(benchmark::kMicrosecond);
-  benchmark::RegisterBenchmark(dravel::kBareContacts, dravel::contactFetchScan)->Unit(benchmark::kMicrosecond);
-  benchmark::RegisterBenchmark(dravel::kContact, dravel::contactKeystroke)->Unit(benchmark::kMicrosecond);
-  dravel::bench::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  const auto bare = reporter.timeOf(dravel::kBarePeople);
-  const auto panel = reporter.timeOf(dravel::kPanel);
-  const auto scan = reporter.timeOf(dravel::kBareContacts);
-  const auto contact = reporter.timeOf(dravel::kContact);
-  if (!bare || !panel || !scan || !contact) return 1;
-  std::printf("%.1f / %.1f = %.2f (target <= %.0f)\n", *panel, *bare, *panel / *bare, dravel::kPanelTarget);
-  std::printf("%.1f / %.1f = %.2f (target <= %.1f)\n", *contact, *scan, *contact / *scan, dravel::kContactTarget);
-  const bool met = *panel / *bare <= dravel::kPanelTarget && *contact / *scan <= dravel::kContactTarget;
-  dravel::made.reset();
-  return met ? 0 : 1;
+  Sample& s = sample();
+  if (!s.picker->panelOpen()) {
+    std::fprintf(stderr, "the panel did not open\n");
+    return 1;
+  }
+  s.frame = QImage(s.picker->list()->viewport()->size(), QImage::Format_ARGB32_Premultiplied);
+  const auto panel = bench::timeInPairs(kPanelRounds, barePeopleScan, panelKeystroke);
+  const auto contact = bench::timeInPairs(kContactRounds, contactFetchScan, contactKeystroke);
+  if (s.field->visible().empty()) {
+    std::fprintf(stderr, "the contact field showed no rows\n");
+    return 1;
+  }
+  std::printf("medians of %d pairs: assignee panel keystroke %.1f us, bare scan %.1f us\n", kPanelRounds,
+              panel.measuredUs, panel.bareUs);
+  std::printf("medians of %d pairs: contact field keystroke %.1f us, bare fetch scan %.1f us\n", kContactRounds,
+              contact.measuredUs, contact.bareUs);
+  const double panelRatio = panel.measuredUs / panel.bareUs;
+  const double contactRatio = contact.measuredUs / contact.bareUs;
+  std::printf("%.1f / %.1f = %.2f (target <= %.0f)\n", panel.measuredUs, panel.bareUs, panelRatio, kPanelTarget);
+  std::printf("%.1f / %.1f = %.2f (target <= %.1f)\n", contact.measuredUs, contact.bareUs, contactRatio,
+              kContactTarget);
+  made.reset();
+  return panelRatio <= kPanelTarget && contactRatio <= kContactTarget ? 0 : 1;
 }

@@ -240,6 +240,7 @@ void seedSampleWorkspace(LocalWorkspaceServer& server, const QString& userId, in
   for (int t = 0; t < kTagCount; ++t) {
     Json tag = Json::object();
     tag["id"] = id("tag-", t);
+    tag["userId"] = user;
     tag["name"] = text(QStringLiteral("Etiqueta %1").arg(t + 1));
     tag["color"] = kColors[t % 5];
     tag["groupId"] = Json();

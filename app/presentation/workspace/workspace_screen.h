@@ -354,6 +354,12 @@ class WorkspaceScreen final : public QWidget, private CanvasHost, private Workfl
                                                   double top, ZenSubtasksChevron* reuse) override {
     return _zenTitleGap(entry, task, lineHeight, top, reuse);
   }
+  [[nodiscard]] EntityStateControl* workflowEntityStateControl(
+      const QString& kind, const QString& id, const QString& name,
+      std::function<QCoro::Task<>(QString status, std::optional<QString> customStatusId)> onChoose) override {
+    return _entityStateControl(kind, id, name, true, std::move(onChoose));
+  }
+  void exitZen() override { _exitZen(); }
 
   DravelController& _controller;
   const bool _demo;

@@ -2,18 +2,13 @@
 
 #include <QPainter>
 #include <QScrollArea>
-#include <algorithm>
 
 #include "app/ui/foundation/dv_environment.h"
-#include "app/ui/foundation/dv_paint.h"
 #include "app/ui/foundation/dv_palette.h"
+#include "app/ui/foundation/dv_style.h"
 #include "app/ui/foundation/dv_tokens.h"
 
 namespace dravel {
-
-namespace {
-constexpr double kMinThumb = 24;
-}  // namespace
 
 DvScrollBar::DvScrollBar(Qt::Orientation orientation, QWidget* parent) : QScrollBar(orientation, parent) {
   dvFollowEnvironment(this);
@@ -27,17 +22,12 @@ QSize DvScrollBar::sizeHint() const {
 void DvScrollBar::paintEvent(QPaintEvent*) {
   if (maximum() <= minimum()) return;
   QPainter p(this);
-  p.setRenderHint(QPainter::Antialiasing);
-  const DravelPalette& pal = DravelPalette::of(this);
   const bool horizontal = orientation() == Qt::Horizontal;
-  const double length = horizontal ? width() : height();
-  const double range = maximum() - minimum();
-  const double thumb = std::max(kMinThumb, length * pageStep() / (range + pageStep()));
-  const double at = (value() - minimum()) / range * (length - thumb);
+  const DvThumbSpan span = dvScrollThumbSpan(horizontal ? width() : height(), minimum(), maximum(), pageStep(),
+                                             sliderPosition(), DvTokens::ipx(this, kDvScrollThumbMin));
   const double t = (horizontal ? height() : width()) - 2;
-  const QRectF box = horizontal ? QRectF(at, 1, thumb, t) : QRectF(1, at, t, thumb);
-  const QColor color = underMouse() || isSliderDown() ? pal.textFaint : pal.borderStrong();
-  dvFillRounded(p, box, t / 2, color);
+  const QRectF box = horizontal ? QRectF(span.start, 1, span.length, t) : QRectF(1, span.start, t, span.length);
+  dvPaintScrollThumb(p, box, underMouse() || isSliderDown(), DravelPalette::of(this));
 }
 
 QScrollArea* dvPageScrollArea(QWidget* parent, const QString& name) {

@@ -4,6 +4,8 @@
 
 #include <QScrollBar>
 
+#include "app/ui/foundation/dv_style.h"
+
 class QScrollArea;
 
 namespace dravel {
@@ -12,7 +14,7 @@ class DvScrollBar final : public QScrollBar {
   Q_OBJECT
 
  public:
-  static constexpr int kThickness = 8;
+  static constexpr double kThickness = kDvScrollBarThickness;
   explicit DvScrollBar(Qt::Orientation orientation, QWidget* parent = nullptr);
   [[nodiscard]] QSize sizeHint() const override;
 

@@ -5,6 +5,7 @@
 #include <QWidget>
 #include <cmath>
 
+#include "app/ui/foundation/dv_style.h"
 #include "app/ui/foundation/dv_tokens.h"
 
 namespace dravel {
@@ -92,6 +93,9 @@ DvEnvironment::DvEnvironment(QWidget* window) : QObject(window), _window(window)
 DvEnvironment& DvEnvironment::attach(QWidget* window) {
   Q_ASSERT(window);
   if (auto* env = directEnvironment(window)) return *env;
+  // The first window of the kit gives the application the kit's style, so
+  // the toolkit's own scroll bars draw from the palette too.
+  dvInstallStyle();
   return *new DvEnvironment(window);
 }
 

@@ -16,7 +16,8 @@ class DvEnvironment final : public QObject {
   Q_OBJECT
 
  public:
-  // The environment of `window`, made on first use and owned by it.
+  // The environment of `window`, made on first use and owned by it. The
+  // first one makes the kit's style the application's (DvStyle).
   static DvEnvironment& attach(QWidget* window);
   // The nearest environment up `widget`'s parents, else the process-wide fallback.
   [[nodiscard]] static DvEnvironment& of(const QWidget* widget);

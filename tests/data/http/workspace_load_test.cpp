@@ -120,6 +120,8 @@ TEST_F(WorkspaceLoadTest, FullLoadGivesEveryList) {
     EXPECT_TRUE(task.recurrenceKnown) << task.id.toStdString();
   }
   EXPECT_TRUE(workspace.tasks[10].recurrence.has_value());
+  // The sample catalogue is the account's own, as the tag rules read it.
+  for (const FocusTag& tag : workspace.tags) EXPECT_EQ(tag.userId, userId) << tag.id.toStdString();
 
   for (const char* path : kEssentialPaths) EXPECT_EQ(requestCount(path), 1) << path;
   for (const char* path : kPartPaths) EXPECT_EQ(requestCount(path), 1) << path;

@@ -1,6 +1,12 @@
 #include <gtest/gtest.h>
 
 #include <QAccessible>
+#include <QApplication>
+#include <QImage>
+#include <QPlainTextEdit>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyleOptionSlider>
 #include <QSignalSpy>
 #include <QTest>
 #include <functional>
@@ -12,6 +18,8 @@
 #include "app/ui/controls/dv_surface.h"
 #include "app/ui/controls/dv_toggles.h"
 #include "app/ui/controls/dv_zoom_dock.h"
+#include "app/ui/foundation/dv_style.h"
+#include "app/ui/foundation/dv_tokens.h"
 #include "tests/ui/ui_fixture.h"
 
 namespace dravel {
@@ -407,6 +415,82 @@ TEST_F(DvControlsTest, ZoomDockReserveAndLift) {
   window->resize(600, 600);
   EXPECT_FALSE(dock->isVisible());
 }
+
+// The toolkit's own scroll areas, given no bar of the kit, still show the
+// kit's: a thin thumb in the palette on a clear track, in light and dark
+// alike, which presses and pages where it is drawn.
+TEST_F(DvControlsTest, ToolkitScrollBarsDrawTheKitThumbFromThePaletteWhereTheyAreHit) {
+  ASSERT_NE(qobject_cast<DvStyle*>(QApplication::style()), nullptr);
+  struct Case {
+    const char* name;
+    std::function<QAbstractScrollArea*()> make;
+  };
+  const Case cases[] = {
+      {"scroll area",
+       [] {
+         auto* area = new QScrollArea;
+         auto* content = new QWidget;
+         content->setFixedSize(200, 2000);
+         area->setWidget(content);
+         return area;
+       }},
+      {"plain text box",
+       [] {
+         auto* box = new QPlainTextEdit;
+         for (int i = 0; i < 200; ++i) box->appendPlainText(QStringLiteral("Línea %1").arg(i));
+         return box;
+       }},
+  };
+  for (const char* theme : {"dark", "light"}) {
+    env->setTheme(QString::fromLatin1(theme));
+    const DravelPalette& palette = DravelPalette::of(window.get());
+    for (const Case& c : cases) {
+      SCOPED_TRACE(std::string(theme) + " " + c.name);
+      QAbstractScrollArea* area = c.make();
+      area->setParent(window.get());
+      area->setGeometry(20, 20, 300, 240);
+      area->show();
+      QApplication::processEvents();
+      QScrollBar* bar = area->verticalScrollBar();
+      ASSERT_TRUE(bar->isVisible());
+      EXPECT_EQ(bar->width(), DvTokens::ipx(bar, kDvScrollBarThickness));
+      bar->setValue(bar->maximum() / 3);
+
+      QStyleOptionSlider option;
+      option.initFrom(bar);
+      option.orientation = Qt::Vertical;
+      option.minimum = bar->minimum();
+      option.maximum = bar->maximum();
+      option.pageStep = bar->pageStep();
+      option.sliderPosition = bar->sliderPosition();
+      const QRect thumb = bar->style()->subControlRect(QStyle::CC_ScrollBar, &option, QStyle::SC_ScrollBarSlider, bar);
+      ASSERT_GT(thumb.top(), 0);
+      ASSERT_LT(thumb.bottom(), bar->height() - 1);
+
+      QImage image(bar->size(), QImage::Format_ARGB32_Premultiplied);
+      image.fill(palette.bg);
+      bar->render(&image, {}, {}, QWidget::DrawChildren);
+      EXPECT_EQ(QColor(image.pixel(thumb.center())), QColor(palette.borderStrong().rgb()));
+      int outside = 0;
+      for (int y = 0; y < image.height(); ++y)
+        for (int x = 0; x < image.width(); ++x)
+          if (!thumb.contains(x, y) && image.pixel(x, y) != palette.bg.rgb()) ++outside;
+      EXPECT_EQ(outside, 0) << "the track is painted";
+
+      // The drawn thumb is what a press takes hold of; the track below it pages.
+      QTest::mousePress(bar, Qt::LeftButton, {}, thumb.center());
+      EXPECT_TRUE(bar->isSliderDown());
+      QTest::mouseRelease(bar, Qt::LeftButton, {}, thumb.center());
+      const int before = bar->value();
+      QTest::mouseClick(bar, Qt::LeftButton, {}, QPoint(bar->width() / 2, (thumb.bottom() + bar->height()) / 2));
+      // A page down (the text box lands on a whole line, one past the page).
+      EXPECT_GE(bar->value(), before + bar->pageStep());
+      EXPECT_LE(bar->value(), before + bar->pageStep() + 1);
+      delete area;
+    }
+  }
+}
+
 
 }  // namespace
 }  // namespace dravel

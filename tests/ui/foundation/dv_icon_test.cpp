@@ -24,7 +24,7 @@ bool blank(const QImage& image) {
 
 TEST(DravelIcon, EveryKnownNameDrawsItsOwnValidAsset) {
   const QStringList& names = DravelIcon::knownNames();
-  ASSERT_EQ(names.size(), 124);
+  ASSERT_EQ(names.size(), 114);
   EXPECT_EQ(names.front(), "alert-circle");
   EXPECT_EQ(names.back(), "zap");
   const QImage circle = render("circle");
@@ -43,7 +43,8 @@ TEST(DravelIcon, EveryKnownNameDrawsItsOwnValidAsset) {
 }
 
 TEST(DravelIcon, UnknownNamesDrawTheCircle) {
-  for (const char* name : {"", "no-such-icon", "Circle", "check-circle.svg", "../circle"}) {
+  // "table" and "undo-2" are icons of the editor page, outside the set.
+  for (const char* name : {"", "no-such-icon", "Circle", "check-circle.svg", "../circle", "table", "undo-2"}) {
     SCOPED_TRACE(name);
     EXPECT_FALSE(DravelIcon::isKnown(name));
     EXPECT_EQ(DravelIcon::assetPath(name), ":/migration/icon-assets/circle.svg");
@@ -77,7 +78,7 @@ TEST(DravelIcon, TintedWithTheColourAndSizedForTheDevicePixelRatio) {
 TEST(DvIconFont, ResolvesAsLucide300AndHasEveryGlyphTheScreensName) {
   ASSERT_TRUE(DvIconFont::ensureLoaded());
   EXPECT_NE(QFontInfo(DvIconFont::font(16)).family(), QFontInfo(QFont()).family());
-  const char32_t named[] = {0xE041, 0xE042, 0xE04A, 0xE063, 0xE06C, 0xE06D, 0xE06F, 0xE070, 0xE076,
+  const char32_t named[] = {0xE041, 0xE042, 0xE04A, 0xE04E, 0xE063, 0xE06C, 0xE06D, 0xE06F, 0xE070, 0xE076,
                             0xE07F, 0xE084, 0xE087, 0xE099, 0xE09E, 0xE0CC, 0xE0F5, 0xE106, 0xE10F,
                             0xE113, 0xE116, 0xE144, 0xE154, 0xE18E, 0xE1A4, 0xE1B2, 0xE1B4, 0xE1BB,
                             0xE1D3, 0xE226, 0xE29E, 0xE2A5, 0xE2CD, 0xE38E, 0xE426, 0xE559, 0xE630};

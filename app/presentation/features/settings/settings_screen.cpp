@@ -38,20 +38,6 @@ constexpr int kScrollGap = 6;
 constexpr int kMarginWide = 32;
 constexpr int kMarginCompact = 10;
 
-void tintBar(QScrollBar* bar, const DravelPalette& p) {
-  QPalette colours = bar->palette();
-  for (const auto role : {QPalette::Window, QPalette::Base, QPalette::AlternateBase})
-    colours.setColor(role, p.bg);
-  colours.setColor(QPalette::Button, p.surfaceAlt);
-  for (const auto role :
-       {QPalette::Light, QPalette::Midlight, QPalette::Mid, QPalette::Dark, QPalette::Shadow})
-    colours.setColor(role, p.border);
-  colours.setColor(QPalette::ButtonText, p.textMuted);
-  colours.setColor(QPalette::WindowText, p.textMuted);
-  colours.setColor(QPalette::Highlight, p.accent);
-  bar->setPalette(colours);
-}
-
 // A rule the screen paints itself.
 QWidget* line() {
   auto* rule = new QWidget;
@@ -224,11 +210,7 @@ SettingsScreen::SettingsScreen(DravelController& controller, bool demo, int init
 
   connect(&_controller, &DravelController::changed, _scheduler, &SyncScheduler::schedule);
   dvFollowWidth(this, [this] { _applyCompact(); });
-  dvFollowEnvironment(this, [this] {
-    tintBar(_scroll->verticalScrollBar(), DravelPalette::of(this));
-    _applyCompact();
-  });
-  tintBar(_scroll->verticalScrollBar(), DravelPalette::of(this));
+  dvFollowEnvironment(this, [this] { _applyCompact(); });
   _applyCompact();
   _showPanel();
   _sync();

@@ -27,6 +27,8 @@ constexpr double kAvatarSize = 28;
 constexpr int kRowExtra = 12;
 constexpr double kRowsShown = 4.5;
 constexpr int kRowsPad = 8;
+// The icon font's at sign, the mail mark of the use-e-mail row.
+constexpr char32_t kAtSign = 0xE04E;
 
 // The panel's frame: the surface with the border colour, corner radius 12.
 class PanelFrame final : public QWidget {
@@ -396,7 +398,7 @@ void ContactAutocompleteField::rebuild() {
       painter.setBrush(palette.surfaceAlt);
       painter.drawEllipse(circle);
       painter.restore();
-      dvPaintIcon(painter, circle, QStringLiteral("at-sign"), DvTokens::ipx(self, 14), palette.textMuted);
+      dvPaintIcon(painter, circle, kAtSign, DvTokens::ipx(self, 14), palette.textMuted);
     };
     add(std::move(item), QStringLiteral("contact-suggestion-use"), QStringLiteral("Usar el correo ") + *email);
   }

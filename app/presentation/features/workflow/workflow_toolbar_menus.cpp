@@ -94,7 +94,7 @@ QSet<QString> workflowToggledSet(QSet<QString> hidden, const QString& key) {
 }
 
 DvButton* workflowSectionsMenu(DravelController& controller) {
-  auto* button = menuButton("workflow-sections-menu", QStringLiteral("Secciones"), "table",
+  auto* button = menuButton("workflow-sections-menu", QStringLiteral("Secciones"), "layers",
                             QStringLiteral("Mostrar u ocultar tablas"));
   button->setOnPressed([button, &controller] {
     const QSet<QString> hidden = controller.workflowHiddenSections();

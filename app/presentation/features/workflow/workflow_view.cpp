@@ -31,6 +31,7 @@
 #include "app/ui/controls/dv_scroll_bar.h"
 #include "app/ui/controls/dv_surface.h"
 #include "app/ui/controls/dv_zoom_dock.h"
+#include "app/ui/drag/dv_drag_manager.h"
 #include "app/ui/foundation/dv_icon.h"
 #include "app/ui/foundation/dv_palette.h"
 #include "app/ui/foundation/dv_tokens.h"
@@ -52,10 +53,14 @@ constexpr int kSelectionGap = 16;
 
 QString sectionValue(WorkflowSection section) { return workflowSectionName(section); }
 
-// Takes presses so they do not reach the header around it.
+// Takes presses so they do not reach the header around it; lit while a dragged entry hovers it.
 class TapSink final : public QWidget {
  public:
   using QWidget::QWidget;
+  void setDragOver(bool over) {
+    _dragOver = over;
+    update();
+  }
 
  protected:
   void mousePressEvent(QMouseEvent* event) override { event->accept(); }
@@ -65,10 +70,13 @@ class TapSink final : public QWidget {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
     const DravelPalette& palette = DravelPalette::of(this);
-    painter.setPen(QPen(palette.border, 1));
-    painter.setBrush(palette.surface);
+    painter.setPen(QPen(_dragOver ? palette.accent : palette.border, 1));
+    painter.setBrush(_dragOver ? palette.accentSoft() : palette.surface);
     painter.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), height() / 2.0, height() / 2.0);
   }
+
+ private:
+  bool _dragOver = false;
 };
 
 // The numbered timeline left of a wide card.
@@ -207,8 +215,12 @@ WorkflowView::WorkflowView(WorkflowViewHost& host, QWidget* parent)
   _header->setObjectName(QStringLiteral("workflow-page-header"));
   _header->setEyebrow(QStringLiteral("Orden de trabajo"));
   _header->setIcon(DvIconRef("workflow"));
-  // Clearing the flow is a change of the flow: it waits for the next step.
-  _clear = new DvButton(QStringLiteral("Limpiar flujo"), {}, DvButtonVariant::secondary, DvButtonSize::sm);
+  _clear = new DvButton(
+      QStringLiteral("Limpiar flujo"),
+      [self = QPointer<WorkflowView>(this)] {
+        if (self) startCaught(self->_operations->confirmClearWorkflow(), "clear the workflow");
+      },
+      DvButtonVariant::secondary, DvButtonSize::sm);
   _clear->setIcon(DvIconRef("trash-2"));
   _clear->setObjectName(QStringLiteral("workflow-clear"));
   _header->setActions({_clear});
@@ -319,7 +331,7 @@ void WorkflowView::sync() {
 
 void WorkflowView::_syncHeader() {
   _header->setSubtitle(workflowCountText(_build.count));
-  _clear->setEnabled(false);
+  _clear->setEnabled(_enabled());
   // Below 640 the button also names itself in a tooltip.
   const bool tip = _host.windowWidth() < kWideCard;
   if (tip != !_clear->toolTip().isEmpty()) {
@@ -448,9 +460,15 @@ void WorkflowView::_syncSection(Section& s, WorkflowSection which, const std::ve
       const bool now = _controller.workflowCollapsedSections.contains(value);
       _controller.setWorkflowSectionCollapsed(value, !now);
     };
-    // Moving entries between sections is a change of the flow: the next step wires the drop.
+    // A dropped entry goes to this section with its companions.
+    const auto drop = [self = QPointer<WorkflowView>(this), value](const WorkflowRef& ref) {
+      if (!self) return;
+      startCaught(self->_operations->moveWorkflowToSection(
+                      workflowDragRefs(ref, self->_host.workflowSelection(), self->_controller.workflowItems), value),
+                  "move workflow entries to a section");
+    };
     s.header = new WorkflowSectionHeader(
-        collapsed, false, label, toggle, [](const WorkflowRef&) {},
+        collapsed, _enabled(), label, toggle, drop,
         [](QPainter& p, const QRect& box, bool hovered, bool, bool dragOver) {
           p.setRenderHint(QPainter::Antialiasing);
           const DravelPalette& palette = DravelPalette::of(static_cast<QWidget*>(p.device()));
@@ -489,6 +507,7 @@ void WorkflowView::_syncSection(Section& s, WorkflowSection which, const std::ve
     layout->addWidget(_tableHolder(s.table));
   }
   if (s.header->collapsed() != collapsed) s.header->setCollapsed(collapsed);
+  s.header->setEnabled(_enabled());
   s.header->setObjectName(empty ? QStringLiteral("workflow-empty-") + value
                                 : QStringLiteral("workflow-section-header-") + value);
   s.header->setAccessibleName(label);
@@ -646,6 +665,20 @@ QWidget* WorkflowView::_watchPill() {
   layout->addWidget(new DvLabel(QStringLiteral("En el radar"), DvTextRole::caption, DvColorRole::textMuted));
   layout->addWidget(new DvLabel(QStringLiteral("0"), DvTextRole::caption, DvColorRole::textFaint));
   pill->setFixedHeight(28);
+  const QPointer<WorkflowView> self(this);
+  auto* target = new DvDropTarget(pill, QString::fromLatin1(kWorkflowPayload),
+                                  [self](const DvDragPayload&) { return self && self->_enabled(); });
+  target->setOnEnter([pill](const DvDragEvent&) { pill->setDragOver(true); });
+  target->setOnLeave([pill] { pill->setDragOver(false); });
+  target->setOnDrop([self, pill](const DvDragEvent& event) {
+    pill->setDragOver(false);
+    const WorkflowRef* ref = event.payload.as<WorkflowRef>();
+    if (!self || !ref) return;
+    startCaught(self->_operations->moveWorkflowToSection(
+                    workflowDragRefs(*ref, self->_host.workflowSelection(), self->_controller.workflowItems),
+                    QString::fromLatin1(kWorkflowSectionWatch)),
+                "move workflow entries to the radar");
+  });
   return pill;
 }
 
@@ -922,10 +955,17 @@ void WorkflowView::_syncSelectionBar() {
   } else {
     row->addStretch(1);
   }
-  // Removing entries is a change of the flow: it comes with the next step.
-  auto* remove = new DvButton(QStringLiteral("Quitar"), {}, DvButtonVariant::danger, DvButtonSize::sm);
+  auto* remove = new DvButton(
+      QStringLiteral("Quitar"),
+      [self = QPointer<WorkflowView>(this)] {
+        if (!self) return;
+        const QSet<WorkflowRef>& selected = self->_host.workflowSelection();
+        std::vector<WorkflowRef> refs(selected.begin(), selected.end());
+        startCaught(self->_operations->removeWorkflow(std::move(refs)), "remove selected workflow entries");
+      },
+      DvButtonVariant::danger, DvButtonSize::sm);
   remove->setObjectName(QStringLiteral("workflow-selection-remove"));
-  remove->setEnabled(false);
+  remove->setEnabled(_enabled());
   row->addWidget(remove);
   auto* cancel = new DvButton(
       QStringLiteral("Cancelar"),
@@ -969,7 +1009,22 @@ void WorkflowView::showEvent(QShowEvent* event) {
   setFocus(Qt::OtherFocusReason);
 }
 
+void WorkflowView::mousePressEvent(QMouseEvent* event) {
+  // In zen the back action leaves zen instead of the view.
+  if (event->button() == Qt::BackButton && _host.zen()) {
+    _host.exitZen();
+    event->accept();
+    return;
+  }
+  QWidget::mousePressEvent(event);
+}
+
 void WorkflowView::keyPressEvent(QKeyEvent* event) {
+  if (event->key() == Qt::Key_Back && _host.zen()) {
+    _host.exitZen();
+    event->accept();
+    return;
+  }
   if (event->key() == Qt::Key_Escape && !_host.zen() && !_host.workflowSelection().isEmpty()) {
     _host.workflowSelection().clear();
     _host.rebuild();

@@ -40,6 +40,7 @@ class DvButton;
 class DvLazyColumn;
 class DvPageBody;
 class DvPageHeader;
+class EntityStateControl;
 class ZenChrome;
 class ZenSubtasks;
 class ZenSubtasksChevron;
@@ -95,6 +96,16 @@ class WorkflowViewHost {
                                                           ZenSubtasksChevron* /*reuse*/ = nullptr) {
     return {};
   }
+  // The state control of a group, sprint or document entry, `onChoose` taking
+  // the choice; none leaves the entry without one.
+  [[nodiscard]] virtual EntityStateControl* workflowEntityStateControl(
+      const QString& kind, const QString& id, const QString& name,
+      std::function<QCoro::Task<>(QString status, std::optional<QString> customStatusId)> onChoose) {
+    static_cast<void>(kind), static_cast<void>(id), static_cast<void>(name), static_cast<void>(onChoose);
+    return nullptr;
+  }
+  // Leaves zen mode: the flag goes off and the screen rebuilds.
+  virtual void exitZen() {}
 };
 
 class WorkflowView final : public QWidget {
@@ -120,6 +131,8 @@ class WorkflowView final : public QWidget {
   [[nodiscard]] QScrollArea* scrollArea() const { return _scroll; }
   // How many cards were made by the last sync (kept ones are not counted).
   [[nodiscard]] int cardsMadeLastSync() const { return _made; }
+  // The flow's changes the rows and cards call.
+  [[nodiscard]] WorkflowOperations& operations() { return *_operations; }
 
   // A tap on a card: opens the entry where the held keys say, or toggles it.
   void activate(const WorkflowItem& entry, const TaskItem* task);
@@ -129,6 +142,7 @@ class WorkflowView final : public QWidget {
 
  protected:
   void keyPressEvent(QKeyEvent* event) override;
+  void mousePressEvent(QMouseEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
   void showEvent(QShowEvent* event) override;
   bool eventFilter(QObject* watched, QEvent* event) override;

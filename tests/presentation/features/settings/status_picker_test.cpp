@@ -45,16 +45,13 @@ TEST(StatusHex, TakesExactlySixHexDigitsAfterTheFirstMark) {
 
 TEST(StatusIcons, TheLabelsCoverTheIconSetInItsOrder) {
   const auto& labels = StatusAppearancePicker::iconLabels();
-  ASSERT_EQ(labels.size(), 114u);
-  // The set has grown by the editor's own icons; the statuses offer the
-  // 114 labelled ones, which keep the set's order.
+  // Exactly the icon control's known names, in their order: a status can
+  // carry no icon that draws as the circle, and none of the set is missing.
   const QStringList& known = DravelIcon::knownNames();
-  qsizetype at = -1;
-  for (const StatusIconLabel& icon : labels) {
-    const qsizetype found = known.indexOf(icon.name);
-    ASSERT_GT(found, at) << icon.name.toStdString();
-    at = found;
-    EXPECT_FALSE(icon.label.isEmpty());
+  ASSERT_EQ(labels.size(), static_cast<std::size_t>(known.size()));
+  for (std::size_t i = 0; i < labels.size(); ++i) {
+    EXPECT_EQ(labels[i].name, known[static_cast<qsizetype>(i)]) << i;
+    EXPECT_FALSE(labels[i].label.isEmpty());
   }
   EXPECT_EQ(labels.front().name, QStringLiteral("alert-circle"));
   EXPECT_EQ(labels.back().label, QStringLiteral("Energía"));

@@ -9,6 +9,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 #include <cstdio>
+#include <utility>
 
 #include "app/data/demo/fixture_dravel_repository.h"
 #include "app/presentation/features/task_pickers/contact_autocomplete_field.h"
@@ -130,23 +131,26 @@ int main(int argc, char** argv) {
       shot(QStringLiteral("manager"), [&](QWidget* host, QVBoxLayout*) {
         startCaught(showTagManagerDialog(host, controller), "shot");
       });
-      shot(QStringLiteral("contact"), [&](QWidget*, QVBoxLayout* column) {
-        auto* text = new ContactTextController;
-        ContactAutocompleteOptions options;
-        options.fetch = contacts;
-        options.label = QStringLiteral("Correo de la persona");
-        options.hint = QStringLiteral("persona@empresa.com");
-        options.debounceMs = 0;
-        auto* field = new ContactAutocompleteField(text, options);
-        text->setParent(field);
-        field->setMaximumWidth(420);
-        column->addWidget(field);
-        settle();
-        field->textField()->lineEdit()->setFocus();
-        QTest::keyClicks(field->textField()->lineEdit(), QStringLiteral("b"));
-        settle();
-        QTest::keyClick(field->textField()->lineEdit(), Qt::Key_Down);
-      });
+      // The panel's suggestions, and the row that offers an address no contact has.
+      for (const auto& [name, typed] : {std::pair{"contact", "b"}, std::pair{"contact_use", "nueva@example.com"}}) {
+        shot(QString::fromLatin1(name), [&, typed = typed](QWidget*, QVBoxLayout* column) {
+          auto* text = new ContactTextController;
+          ContactAutocompleteOptions options;
+          options.fetch = contacts;
+          options.label = QStringLiteral("Correo de la persona");
+          options.hint = QStringLiteral("persona@empresa.com");
+          options.debounceMs = 0;
+          auto* field = new ContactAutocompleteField(text, options);
+          text->setParent(field);
+          field->setMaximumWidth(420);
+          column->addWidget(field);
+          settle();
+          field->textField()->lineEdit()->setFocus();
+          QTest::keyClicks(field->textField()->lineEdit(), QString::fromLatin1(typed));
+          settle();
+          QTest::keyClick(field->textField()->lineEdit(), Qt::Key_Down);
+        });
+      }
     }
   }
   return failures == 0 ? 0 : 1;

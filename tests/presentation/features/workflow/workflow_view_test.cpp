@@ -169,7 +169,8 @@ TEST_F(WorkflowViewTest, SelectionBarByWidthAndLiveRemoval) {
   EXPECT_TRUE(shown(QStringLiteral("workflow-selection-bar")));
   EXPECT_EQ(text(QStringLiteral("workflow-selection-count")), QStringLiteral("1 seleccionados"));
   EXPECT_TRUE(shown(QStringLiteral("workflow-selection-hint")));
-  EXPECT_FALSE(find(QStringLiteral("workflow-selection-remove"))->isEnabled());
+  // The flow may change: "Quitar" is on.
+  EXPECT_TRUE(find(QStringLiteral("workflow-selection-remove"))->isEnabled());
   resizeTo(599);
   resync();
   EXPECT_FALSE(shown(QStringLiteral("workflow-selection-hint")));

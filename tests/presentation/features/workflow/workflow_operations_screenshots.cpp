@@ -1,0 +1,91 @@
+// workflow_operations_screenshots OUT_DIR: writes a task entry's status menu
+// open over the workflow view and the confirmation of "Limpiar flujo", at
+// 1280 and 600 in a light and a dark theme, for a person to look at.
+#include <QApplication>
+#include <QHBoxLayout>
+#include <QTest>
+
+#include "app/platform/external_actions.h"
+#include "app/presentation/features/workflow/workflow_view.h"
+#include "app/presentation/workspace/workspace_screen.h"
+#include "app/presentation/workspace/workspace_tab_session.h"
+#include "app/state/controller/dravel_controller.h"
+#include "app/ui/controls/dv_button.h"
+#include "app/ui/foundation/dv_environment.h"
+#include "app/ui/overlays/dv_overlay.h"
+#include "tests/presentation/workspace/workspace_device_files.h"
+#include "tests/support/screenshot_support.h"
+#include "tests/support/screenshot_workspace.h"
+
+using namespace dravel;
+
+namespace {
+
+constexpr int kHeight = 800;
+
+// The first task entry of the view, given its status control in the card's action row.
+QWidget* placeStatusControl(WorkspaceScreen& screen, DravelController& controller) {
+  WorkflowView* view = screen.workflowView();
+  if (!view) return nullptr;
+  for (const WorkflowItem& entry : controller.workflowItems) {
+    if (entry.workflowType != QLatin1String(kWorkflowTypeTask) || !controller.tasks.byId(entry.id)) continue;
+    auto* actions = screen.findChild<QWidget*>(QStringLiteral("workflow-actions-") + entry.id);
+    if (!actions || !actions->isVisibleTo(&screen)) continue;
+    QWidget* status = view->operations().entryStatus(entry, nullptr);
+    if (!status) continue;
+    static_cast<QHBoxLayout*>(actions->layout())->insertWidget(0, status);
+    return status->findChild<QWidget*>(QStringLiteral("workflow-status-") + entry.id);
+  }
+  return nullptr;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+  QApplication application(argc, argv);
+  const QString out = test::screenshotFolder(argc, argv);
+  test::ShotWriter shot(out);
+  test::ScreenshotWorkspace workspace(12);
+  workspace.signIn();
+  DravelController& controller = *workspace.controller;
+  int missing = 0;
+  for (const QString& theme : {QStringLiteral("light"), QStringLiteral("dark")}) {
+    for (const int width : {1280, 600}) {
+      ExternalActions externalActions;
+      test::WorkspaceDeviceFiles deviceFiles;
+      WorkspaceScreen screen(controller, false, externalActions, {}, deviceFiles.services());
+      DvEnvironment::of(&screen).setTheme(theme);
+      DvEnvironment::of(&screen).setReducedMotion(true);
+      screen.resize(width, kHeight);
+      screen.show();
+      QTest::qWaitForWindowExposed(&screen);
+      screen.session().fields().view = 1;
+      screen.sync();
+      test::settleForShot();
+
+      QWidget* status = placeStatusControl(screen, controller);
+      test::settleForShot();
+      if (status) {
+        const QPoint middle(status->width() / 2, status->height() / 2);
+        QTest::mousePress(status, Qt::RightButton, {}, middle);
+        QTest::mouseRelease(status, Qt::RightButton, {}, middle);
+        shot(screen, QStringLiteral("workflow-status-menu"), theme, width);
+        dvCloseRoutesAboveFirst(&screen);
+        test::settleForShot();
+      } else {
+        ++missing;
+      }
+
+      if (auto* clear = screen.findChild<DvButton*>(QStringLiteral("workflow-clear"))) {
+        clear->activate();
+        shot(screen, QStringLiteral("workflow-clear-confirm"), theme, width);
+        dvCloseRoutesAboveFirst(&screen);
+        test::settleForShot();
+      } else {
+        ++missing;
+      }
+    }
+  }
+  return shot.failures() == 0 && missing == 0 ? 0 : 1;
+}
