@@ -194,9 +194,11 @@ WorkspacePresenters presentersFor(DravelController& controller, bool demo) {
   return presenters;
 }
 
-QCoro::Task<> startMainWindow(MainWindow* window, bool demo, QWidget* host) {
+QCoro::Task<> startMainWindow(MainWindow* window, bool demo, QWidget* host, AppStartOptions options) {
   const bool underRunner = host != nullptr;
-  auto building = createDravelController(demo);
+  DravelStartupParts parts;
+  parts.origin = options.origin;
+  auto building = createDravelController(demo, std::move(parts));
   window->controller = co_await std::move(building);
   WindowsSelfUpdater::setCurrent(AppUpdateController::forCurrentPlatform());
   if (WindowsSelfUpdater* updater = WindowsSelfUpdater::current()) {
@@ -221,13 +223,15 @@ QCoro::Task<> startMainWindow(MainWindow* window, bool demo, QWidget* host) {
   // under the runner.
   new FrameTimingLog(window->root->window());
   window->externalChannel = std::make_shared<AbsentNativeChannel>(QString::fromUtf8(kExternalChannelName));
+  if (options.mainWindowShown) options.mainWindowShown(*window->controller, *window->root);
   auto attaching = window->externalActions->takeInitial(*window->externalChannel);
   co_await std::move(attaching);
 }
 
 // The start shared by both hosts, once the toolkit runs; false when there is
 // no main window to run.
-bool startApplication(const QStringList& arguments, bool demo, MainWindow& window, QWidget* host) {
+bool startApplication(const QStringList& arguments, bool demo, MainWindow& window, QWidget* host,
+                      const AppStartOptions& options) {
   QApplication::setApplicationName(QStringLiteral("dravel"));
   if (const auto taskWindow = parseTaskWindowStart(arguments)) {
     startPlatformServices(*qApp);
@@ -240,13 +244,11 @@ bool startApplication(const QStringList& arguments, bool demo, MainWindow& windo
   }
   startPlatformServices(*qApp);
   startCaught(warmUpEditorWebView(), "warm-up of the editor's web view");
-  startCaught(startMainWindow(&window, demo, host), "start of the main window");
+  startCaught(startMainWindow(&window, demo, host, options), "start of the main window");
   return true;
 }
 
-}  // namespace
-
-int runApplication(const QStringList& arguments, bool demo) {
+int runOwnLoop(const QStringList& arguments, bool demo, const AppStartOptions& options) {
   // The toolkit reads no arguments of ours: it gets the program name alone.
   static int toolkitArgc = 1;
   static char programName[] = "dravel";
@@ -255,7 +257,7 @@ int runApplication(const QStringList& arguments, bool demo) {
   QCoreApplication::setAttribute(Qt::AA_ShareOpenGLContexts);
   QApplication application(toolkitArgc, toolkitArgv);
   MainWindow window;
-  if (!startApplication(arguments, demo, window, nullptr)) return 0;
+  if (!startApplication(arguments, demo, window, nullptr, options)) return 0;
   const int code = QApplication::exec();
   window.root.reset();
   installTaskWindowHub(nullptr);
@@ -264,18 +266,20 @@ int runApplication(const QStringList& arguments, bool demo) {
   return code;
 }
 
-}  // namespace dravel
+}  // namespace
 
-int dravel_app_main(int argc, char** argv) {
-  QStringList arguments;
-  for (int i = 0; i < argc; ++i) arguments << QString::fromUtf8(argv[i]);
+int runApplication(const QStringList& arguments, bool demo) { return runOwnLoop(arguments, demo, {}); }
+
+int appMain(const QStringList& arguments, const AppStartOptions& options) {
   // Under the native runner the embedding library owns the toolkit and its
   // loop: the application fills the engine's view and returns.
   DravelEngineRef engine = DravelEngineGetCurrent();
-  if (engine == nullptr) return dravel::runApplication(arguments, false);
+  if (engine == nullptr) return runOwnLoop(arguments, false, options);
   auto* view = static_cast<QWidget*>(DravelViewGetNativeWindow(DravelEngineGetView(engine)));
   if (view == nullptr || qApp == nullptr) return 1;
-  auto* hosted = new dravel::HostedMainWindow(view);
-  if (!dravel::startApplication(arguments, false, hosted->window, view)) delete hosted;
+  auto* hosted = new HostedMainWindow(view);
+  if (!startApplication(arguments, false, hosted->window, view, options)) delete hosted;
   return 0;
 }
+
+}  // namespace dravel

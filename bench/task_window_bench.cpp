@@ -2,8 +2,8 @@
 // same run: the push of one change to a task window (the hub's snapshot, its
 // delivery and the window's controller taking it), beside that change in a
 // main controller without windows; and opening a task window up to its detail's first
-// paint (an offscreen grab), beside opening the same detail as a dialog in
-// the main window. Prints both ratios.
+// paint, beside opening the same detail as a dialog in the main window up to
+// its first paint. Prints both ratios.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -27,6 +27,22 @@ constexpr auto kChange = "TaskChangeInController";
 constexpr auto kPush = "PushToTaskWindow";
 constexpr auto kDialog = "DetailAsDialog";
 constexpr auto kWindow = "TaskWindowOpen";
+
+// Sees the first paint of a widget: the frame that shows it.
+class FirstPaint final : public QObject {
+ public:
+  explicit FirstPaint(QWidget* widget) { widget->installEventFilter(this); }
+  [[nodiscard]] bool seen() const { return _seen; }
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint) _seen = true;
+    return false;
+  }
+
+ private:
+  bool _seen = false;
+};
 
 std::unique_ptr<QWidget> window(int width, int height) {
   auto made = std::make_unique<QWidget>();
@@ -118,8 +134,9 @@ void detailAsDialog(benchmark::State& state) {
     host->show();
     QCoreApplication::processEvents();
     state.ResumeTiming();
-    showTaskDetail(host.get(), controller, task, TaskDetailHost{}, {});
-    benchmark::DoNotOptimize(host->grab().size());
+    DvRoute* route = showTaskDetail(host.get(), controller, task, TaskDetailHost{}, {});
+    const FirstPaint painted(route->card());
+    while (!painted.seen()) QCoreApplication::processEvents();
     state.PauseTiming();
     host.reset();
     QCoreApplication::processEvents();
@@ -135,9 +152,11 @@ void taskWindowOpen(benchmark::State& state) {
     TaskWindowHostOptions options;
     options.mirror.clock = &s.clock;
     auto* opened = new TaskWindowHost(host.get(), QStringLiteral("open-%1").arg(++s.windows), taskId, false, options);
+    std::unique_ptr<FirstPaint> painted;
+    QObject::connect(opened, &TaskWindowHost::detailShown, opened,
+                     [&] { painted = std::make_unique<FirstPaint>(opened->detailRoute()->card()); });
     (void)opened->start();
-    while (!opened->detailRoute()) QCoreApplication::processEvents();
-    benchmark::DoNotOptimize(host->grab().size());
+    while (!painted || !painted->seen()) QCoreApplication::processEvents();
     state.PauseTiming();
     host.reset();
     QCoreApplication::processEvents();

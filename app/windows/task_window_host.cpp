@@ -87,8 +87,14 @@ QCoro::Task<> TaskWindowHost::start() {
   auto waiting = endOfFrame();
   co_await std::move(waiting);
   if (alive.expired() || _ended) co_return;
-  _window->show();
+  // The detail is built before the window shows, so the first frame already
+  // holds it, laid out at the window's final size: a window nobody sized gets
+  // its size here (else it would take another at show); a size the window
+  // system gives at show places the card again before that frame.
+  if (!_window->testAttribute(Qt::WA_Resized)) _window->resize(kWindowWidth, kWindowHeight);
+  _window->ensurePolished();
   showDetail();
+  if (!_ended) _window->show();
 }
 
 void TaskWindowHost::applyTheme() {

@@ -46,7 +46,7 @@ class TaskWindowHost final : public QObject {
   QCoro::Task<bool> closeRequest();
 
  signals:
-  // The detail was shown (after its first frame).
+  // The detail was placed in the window, just before the window shows.
   void detailShown();
   void windowEnded();
 

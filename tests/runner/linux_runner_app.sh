@@ -27,13 +27,7 @@ for _ in $(seq 300); do
 done
 kill -TERM "$pid" 2>/dev/null
 # The close must end the program on its own, well before the test's timeout.
-for _ in $(seq 100); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$pid" 2>/dev/null && fail "still running 10 s after the termination request"
-wait "$pid"
-expect_exit 0 $?
+expect_ended "$pid" 10 0 "still running 10 s after the termination request"
 pid=
 expect_in_order "$out" "PERF frames"
 expect_absent "$out" "cannot start"

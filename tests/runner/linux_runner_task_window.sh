@@ -16,13 +16,7 @@ XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/
   QT_QPA_PLATFORM=offscreen "$bin/dravel" multi_window task-1 '{"kind":"task","taskId":"t1","demo":false}' \
   >"$out" 2>&1 &
 pid=$!
-for _ in $(seq 200); do
-  kill -0 "$pid" 2>/dev/null || break
-  sleep 0.1
-done
-kill -0 "$pid" 2>/dev/null && fail "still running 20 s after a task window without its main window started"
-wait "$pid"
-expect_exit 0 $?
+expect_ended "$pid" 20 0 "still running 20 s after a task window without its main window started"
 pid=
 expect_absent "$out" "cannot start"
 expect_absent "$out" "todavía no están disponibles"

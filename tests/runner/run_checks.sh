@@ -31,6 +31,22 @@ expect_exit() {
   [ "$want" = "$got" ] || fail "exit code $got, expected $want"
 }
 
+# Waits up to SECONDS for the program PID to end; then checks it ended with
+# exit code WANT (a program still running fails with WHAT).
+expect_ended() {
+  local pid=$1 seconds=$2 want=$3 what=$4
+  for _ in $(seq "$((seconds * 10))"); do
+    kill -0 "$pid" 2>/dev/null || break
+    sleep 0.1
+  done
+  if kill -0 "$pid" 2>/dev/null; then
+    fail "$what"
+    return
+  fi
+  wait "$pid"
+  expect_exit "$want" $?
+}
+
 finish() {
   if [ "$failures" -ne 0 ]; then
     echo "--- event log ---" >&2

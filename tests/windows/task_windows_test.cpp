@@ -35,6 +35,94 @@ TEST_F(TaskWindowsTest, OpeningATaskTwiceKeepsOneWindowTitledWithItsTask) {
   EXPECT_EQ(hub->registeredWindows().size(), 2);
 }
 
+// What the detail's card and its window are at the card's first paint.
+struct FirstFrame {
+  QRect card;
+  QRect route;
+  QRect window;
+  bool windowShown = false;
+};
+
+class FirstFrameProbe final : public QObject {
+ public:
+  FirstFrameProbe(QWidget* card, QWidget* window) : _card(card), _window(window) { card->installEventFilter(this); }
+  std::optional<FirstFrame> seen;
+
+ protected:
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Paint && !seen && _card && _window)
+      seen = FirstFrame{QRect(_card->mapTo(_window, QPoint()), _card->size()), _card->parentWidget()->geometry(),
+                        _window->rect(), _window->isVisible()};
+    return false;
+  }
+
+ private:
+  QPointer<QWidget> _card;
+  QPointer<QWidget> _window;
+};
+
+// Gives a window another size as it shows, as a window manager may.
+class ResizeAtShow final : public QObject {
+ public:
+  ResizeAtShow(QWidget* window, std::optional<QSize> size) : _size(size) { window->installEventFilter(this); }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show && _size) static_cast<QWidget*>(watched)->resize(*std::exchange(_size, {}));
+    return false;
+  }
+
+ private:
+  std::optional<QSize> _size;
+};
+
+TEST_F(TaskWindowsTest, TheDetailsCardIsCentredInTheShownWindowFromItsFirstFrame) {
+  enum class Window { asOpened, resizedAtShow, neverSized };
+  const struct {
+    const char* name;
+    Window window;
+    QSize shown;
+  } cases[] = {
+      {"the desktop build's window", Window::asOpened, QSize(900, 640)},
+      // A window manager may give the window another size as it maps it.
+      {"resized as it shows", Window::resizedAtShow, QSize(760, 560)},
+      {"a window nobody sized", Window::neverSized, QSize(900, 640)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    TaskWindowHostOptions options;
+    options.mirror.clock = &clock;
+    const QString id = QStringLiteral("centred-%1").arg(static_cast<int>(c.window));
+    TaskWindowHost* host = nullptr;
+    if (c.window == Window::neverSized) {
+      auto* bare = new QWidget;
+      DvEnvironment::attach(bare);
+      host = new TaskWindowHost(bare, id, taskId(1), false, options);
+      startCaught(host->start(), "unsized task window");
+    } else {
+      host = startTaskWindow(id, taskId(1), false, options);
+    }
+    QPointer<QWidget> window = host->window();
+    ResizeAtShow resizing(window, c.window == Window::resizedAtShow ? std::optional(c.shown) : std::nullopt);
+    std::unique_ptr<FirstFrameProbe> probe;
+    QObject::connect(host, &TaskWindowHost::detailShown, window,
+                     [&] { probe = std::make_unique<FirstFrameProbe>(host->detailRoute()->card(), window); });
+    ASSERT_TRUE(waitUntil([&] { return probe && probe->seen; }));
+    const FirstFrame first = *probe->seen;
+    EXPECT_TRUE(first.windowShown);
+    EXPECT_EQ(first.window.size(), c.shown);
+    EXPECT_EQ(first.route, first.window) << "the barrier covers the shown window";
+    EXPECT_TRUE(first.window.contains(first.card)) << "the card fits the window";
+    EXPECT_LE(std::abs(first.card.center().x() - first.window.center().x()), 1);
+    EXPECT_LE(std::abs(first.card.center().y() - first.window.center().y()), 1);
+    // Nothing moves the card once it was seen.
+    settle();
+    QWidget* card = host->detailRoute()->card();
+    EXPECT_EQ(QRect(card->mapTo(window, QPoint()), card->size()), first.card);
+    delete window.data();
+  }
+}
+
 TEST_F(TaskWindowsTest, TheSnapshotSharesTheMainListsAndGrantsByTheMainRules) {
   const QString id = taskId(1);
   TaskWindowHost* host = open(id);

@@ -174,6 +174,12 @@ TaskTagPicker::TaskTagPicker(DravelController& controller, QString taskId, OnDir
   _clear->setBoxSize(kSearchHeight);
   _menuButton->setBoxSize(kSearchHeight);
   _none = new DvLabel(QStringLiteral("Sin etiquetas"), DvTextRole::small, DvColorRole::textMuted);
+  // Children of the field from the start: shown while still without a parent,
+  // each would open as a window of its own until the flow takes it.
+  for (QWidget* part : std::initializer_list<QWidget*>{_search, _clear, _menuButton, _none}) {
+    part->setParent(_field);
+    part->hide();
+  }
   line->addWidget(_field, 1);
   _status = new DvRowStatus;
   _status->setObjectName(QStringLiteral("task-tags-status"));
@@ -561,7 +567,12 @@ void TaskTagPicker::syncMenu() {
 void TaskTagPicker::sync() {
   const TaskItem* task = _controller.tasks.find([&](const TaskItem& t) { return t.id == _taskId; });
   const bool shown = _controller.user && task;
-  setVisible(shown);
+  // Without a parent yet (just made), showing would open it as a window of
+  // its own; it shows with the parent that takes it.
+  if (!shown)
+    hide();
+  else if (parentWidget())
+    show();
   if (!shown) {
     closeMenu();
     return;

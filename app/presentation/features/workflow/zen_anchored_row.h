@@ -169,8 +169,8 @@ class ZenTapSlopHost final : public QWidget {
   [[nodiscard]] int heightForWidth(int width) const override;
 
  protected:
-  bool event(QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
   friend class ZenTapSlop;

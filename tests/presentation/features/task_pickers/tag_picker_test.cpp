@@ -60,6 +60,30 @@ class TagPickerTest : public PickerFixture {
   std::vector<bool> reports;
 };
 
+// The widgets that show as windows of their own while it watches.
+class WindowShows final : public QObject {
+ public:
+  WindowShows() { qApp->installEventFilter(this); }
+  ~WindowShows() override { qApp->removeEventFilter(this); }
+  QStringList shown;
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::Show && watched->isWidgetType() && static_cast<QWidget*>(watched)->isWindow())
+      shown << QString::fromUtf8(watched->metaObject()->className()) + QStringLiteral(" ") + watched->objectName();
+    return false;
+  }
+};
+
+TEST_F(TagPickerTest, NoPartOfItEverShowsAsAWindowOfItsOwn) {
+  const WindowShows shows;
+  open();
+  // Emptied, the field holds its search and menu button and no chips.
+  await(picker->select({}));
+  ASSERT_TRUE(waitUntil([&] { return !picker->busy() && picker->shownSelection().isEmpty(); }));
+  EXPECT_TRUE(shows.shown.isEmpty()) << shows.shown.join(QStringLiteral(", ")).toStdString();
+}
+
 TEST_F(TagPickerTest, EnterOnASelectedTagsExactNameRemovesItAndTheServerGetsIt) {
   open();
   EXPECT_EQ(picker->shownSelection(), (QStringList{tag(2), tag(3)}));

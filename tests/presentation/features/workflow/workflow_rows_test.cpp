@@ -286,11 +286,14 @@ TEST_F(WorkflowRowsTest, TheSubtaskListUnderTheTitleIsKeptAcrossRebuilds) {
   EXPECT_EQ(find(QStringLiteral("workflow-row-line-") + first.id)->findChild<ZenSubtasksChevron*>(), chevron);
   // The row grows with the open list, and no more: the new height reaches the column.
   settle();
-  auto* open = find<ZenAnchoredRow>(QStringLiteral("workflow-row-cells-") + first.id);
-  QWidget* body = find(QStringLiteral("workflow-row-body-") + first.id);
-  EXPECT_EQ(body->height(), 24 + list->height());
-  EXPECT_EQ(open->height(), open->heightForWidth(open->width()));
-  EXPECT_EQ(find(rowKey(first))->height(), open->height() + 8);
+  // Each wrapper without a layout passes the new size on in a turn of its own.
+  const auto cellsNow = [&] { return find<ZenAnchoredRow>(QStringLiteral("workflow-row-cells-") + first.id); };
+  EXPECT_TRUE(waitUntil([&] {
+    ZenAnchoredRow* open = cellsNow();
+    return open && open->height() == open->heightForWidth(open->width()) &&
+           find(rowKey(first))->height() == open->height() + 8;
+  }));
+  EXPECT_EQ(find(QStringLiteral("workflow-row-body-") + first.id)->height(), 24 + list->height());
   // A task without subtasks keeps an inert slot of the chevron's width.
   auto* slot = find(QStringLiteral("workflow-row-line-") + second.id)->findChild<ZenSubtasksChevron*>();
   ASSERT_TRUE(slot);
