@@ -213,6 +213,8 @@ void WorkspaceScreen::sync() {
   _grid->setColor(DravelPalette::of(this).dot);
   _syncChrome(desktop, width);
   _syncPage();
+  // After the page: the strip counts what the workflow view shows.
+  _syncZenStrip();
   _layout();
 }
 
@@ -249,9 +251,6 @@ void WorkspaceScreen::_syncChrome(bool desktop, double width) {
   _bottomOverlay->sync(state);
   _zenChrome->setVisible(fields.view == 1);
   _zenChrome->setChromeHidden(!zenActive());
-  const int focusEntries = _zenFocusEntries();
-  _zenControls->sync(zenShownLimit(_zenPrefs.limit(), focusEntries), focusEntries, _subtasksSwitchOn(),
-                     _zenPrefs.showTimer());
 }
 
 void WorkspaceScreen::_syncPage() {
