@@ -117,7 +117,8 @@ double median(std::vector<double> values) {
 }
 
 PairMedians timeInPairs(int rounds, const std::function<void(int)>& bare,
-                        const std::function<void(int)>& measured, int warmups) {
+                        const std::function<void(int)>& measured, int warmups,
+                        const std::function<void(int)>& untimed) {
   using Clock = std::chrono::steady_clock;
   const auto timed = [](const std::function<void(int)>& step, int round) {
     const auto start = Clock::now();
@@ -129,6 +130,7 @@ PairMedians timeInPairs(int rounds, const std::function<void(int)>& bare,
   bareUs.reserve(static_cast<std::size_t>(std::max(0, rounds)));
   measuredUs.reserve(static_cast<std::size_t>(std::max(0, rounds)));
   for (int round = -warmups; round < rounds; ++round) {
+    if (untimed) untimed(round);
     double b = 0;
     double m = 0;
     // Pairs 0, 1 start with the bare step, 2, 3 with the measured one, and so

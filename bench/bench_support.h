@@ -55,12 +55,15 @@ struct Turns {
 // same warm state and the same spells of the machine; which of the two runs
 // first alternates every other pair. Each step gets the round's number (the
 // warm-up pairs count from -warmups). Medians over the rounds, in microseconds.
+// `untimed`, when given, runs before each pair with its number, off the clock:
+// what the measured step needs set up afresh each time.
 struct PairMedians {
   double bareUs = 0;
   double measuredUs = 0;
 };
 [[nodiscard]] PairMedians timeInPairs(int rounds, const std::function<void(int)>& bare,
-                                      const std::function<void(int)>& measured, int warmups = 5);
+                                      const std::function<void(int)>& measured, int warmups = 5,
+                                      const std::function<void(int)>& untimed = {});
 
 // The console table, keeping each finished run's mean real time per
 // iteration (in the run's unit) for the ratio printed after it.
