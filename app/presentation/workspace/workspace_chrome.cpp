@@ -220,6 +220,8 @@ bool WorkspaceTopOverlay::eventFilter(QObject* watched, QEvent* event) {
 }
 
 void WorkspaceTopOverlay::sync(const WorkspaceChromeState& state) {
+  if (_synced && state == _state && frameHints() == _laidHints) return;
+  _synced = true;
   _state = state;
   // Unsaved inline input: the bar lets no pointer in (keyboard focus stays).
   _bar->setAttribute(Qt::WA_TransparentForMouseEvents, state.inlineFormDirty);
@@ -327,7 +329,13 @@ QSize WorkspaceTopOverlay::sizeHint() const {
 
 void WorkspaceTopOverlay::resizeEvent(QResizeEvent*) { relayout(); }
 
+std::array<QSize, 4> WorkspaceTopOverlay::frameHints() const {
+  return {_brandFrame->sizeHint(), _actionsFrame->sizeHint(), _sync->sizeHint(),
+          _linksFrame->isVisibleTo(this) ? _linksFrame->sizeHint() : QSize()};
+}
+
 void WorkspaceTopOverlay::relayout() {
+  _laidHints = frameHints();
   const bool wide = _state.width >= kWideWidth;
   const int w = width();
   const int barH = barHeight();
@@ -415,6 +423,8 @@ WorkspaceBottomOverlay::WorkspaceBottomOverlay(WorkspaceChromeActions actions, Q
 }
 
 void WorkspaceBottomOverlay::sync(const WorkspaceChromeState& state) {
+  if (_synced && state == _state) return;
+  _synced = true;
   _state = state;
   const int current = slotOf(state.view);
   for (int i = 0; i < kSlotCount; ++i) {

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <array>
 #include <functional>
 #include <vector>
 
@@ -49,6 +50,7 @@ struct WorkspaceChromeState {
   bool inlineFormDirty = false;
   // The tab strip above takes the top safe-area inset.
   bool tabStripShown = false;
+  friend bool operator==(const WorkspaceChromeState&, const WorkspaceChromeState&) = default;
 };
 
 struct WorkspaceChromeActions {
@@ -100,9 +102,15 @@ class WorkspaceTopOverlay final : public QWidget {
   [[nodiscard]] int barHeight() const;
   [[nodiscard]] int scrimHeight() const;
   [[nodiscard]] int stripHeight(int width) const;
+  // The sizes the frames asked for, which the bar's layout follows.
+  [[nodiscard]] std::array<QSize, 4> frameHints() const;
 
   WorkspaceChromeActions _actions;
   WorkspaceChromeState _state;
+  // Whether `_state` has been shown once: the same state on frames of the
+  // same sizes changes nothing.
+  bool _synced = false;
+  std::array<QSize, 4> _laidHints{};
   QPointer<ChromeScrim> _scrim;
   QWidget* _bar;
   ChromeGlass* _brandFrame;
@@ -147,6 +155,8 @@ class WorkspaceBottomOverlay final : public QWidget {
 
   WorkspaceChromeActions _actions;
   WorkspaceChromeState _state;
+  // Whether `_state` has been shown once: the same state again changes nothing.
+  bool _synced = false;
   QPointer<ChromeScrim> _scrim;
   ChromeGlass* _pill;
   ChromeNavIndicator* _indicator;

@@ -16,6 +16,7 @@
 #include <map>
 #include <memory>
 #include <optional>
+#include <tuple>
 #include <vector>
 
 #include "app/models/json/json.h"
@@ -169,8 +170,10 @@ class WorkspaceScreen final : public QWidget, private CanvasHost, private Workfl
   bool _onZenEscape(const QKeyEvent& event);
   // The strip of zen mode, over the workflow view.
   [[nodiscard]] ZenControls* zenControls() const { return _zenControls; }
-  // How many entries the focus section has, which caps the zen limit.
+  // How many entries the focus section shows after the group and sprint
+  // filters, which caps the zen limit; 0 off the workflow view.
   [[nodiscard]] int _zenFocusEntries() const;
+  void _syncZenStrip();
 
   // The subtask lists of the workflow rows and cards: "zen", "cards" or
   // "list", the switch of that view, its flipped tasks and a task's list.
@@ -346,6 +349,14 @@ class WorkspaceScreen final : public QWidget, private CanvasHost, private Workfl
     return _entityStateControl(kind, id, name, true, std::move(onChoose));
   }
   void exitZen() override { _exitZen(); }
+  [[nodiscard]] TaskMenuRegionOptions workflowTaskMenu(const TaskItem& task) override { return taskMenu(task); }
+  [[nodiscard]] QWidget* workflowSubtasks(const WorkflowItem& entry, const TaskItem* task, double indent) override;
+  [[nodiscard]] bool workflowSubtasksOpen(const QString& taskId) override { return _zenSubtasksOpen(taskId); }
+  [[nodiscard]] bool workflowSubtasksEditable(const TaskItem& task) const override { return _zenSubtasksEditable(task); }
+  [[nodiscard]] std::vector<QWidget*> workflowTitleGap(const WorkflowItem& entry, const TaskItem* task,
+                                                       double lineHeight, double top) override {
+    return _zenTitleGap(entry, task, lineHeight, top);
+  }
 
   DravelController& _controller;
   const bool _demo;
@@ -405,6 +416,9 @@ class WorkspaceScreen final : public QWidget, private CanvasHost, private Workfl
   ZenChrome* _zenChrome;
   ZenControls* _zenControls;
   QWidget* _floating;
+  // What the floating column was last laid out for.
+  using FloatingInputs = std::tuple<bool, bool, QSize, QSize>;
+  std::optional<FloatingInputs> _floatingLaid;
   AiSignalsFab* _aiFab = nullptr;
   WorkspaceSharedTimer* _sharedTimer = nullptr;
   EntityTabLayer* _entityLayer;

@@ -77,6 +77,18 @@ constexpr std::array<PageFace, 7> kPages{{
 // A view index the pages know; anything else shows the canvas.
 int pageOf(int view) { return view >= 0 && view < static_cast<int>(kPages.size()) ? view : 0; }
 
+// Whether `top` are the last child widgets of `parent`, in this order.
+bool onTop(const QWidget* parent, std::initializer_list<const QWidget*> top) {
+  const QObjectList& children = parent->children();
+  auto wanted = std::rbegin(top);
+  for (auto it = children.crbegin(); it != children.crend() && wanted != std::rend(top); ++it) {
+    if (!(*it)->isWidgetType()) continue;
+    if (*it != *wanted) return false;
+    ++wanted;
+  }
+  return wanted == std::rend(top);
+}
+
 }  // namespace
 
 void WorkspaceScreen::_buildFrame() {
@@ -213,6 +225,8 @@ void WorkspaceScreen::sync() {
   _grid->setColor(DravelPalette::of(this).dot);
   _syncChrome(desktop, width);
   _syncPage();
+  // After the page: the strip counts what the workflow view shows.
+  _syncZenStrip();
   _layout();
 }
 
@@ -249,9 +263,6 @@ void WorkspaceScreen::_syncChrome(bool desktop, double width) {
   _bottomOverlay->sync(state);
   _zenChrome->setVisible(fields.view == 1);
   _zenChrome->setChromeHidden(!zenActive());
-  const int focusEntries = _zenFocusEntries();
-  _zenControls->sync(zenShownLimit(_zenPrefs.limit(), focusEntries), focusEntries, _subtasksSwitchOn(),
-                     _zenPrefs.showTimer());
 }
 
 void WorkspaceScreen::_syncPage() {
@@ -308,12 +319,17 @@ void WorkspaceScreen::_syncPage() {
   if (CanvasView* canvasView = canvas()) canvasView->sync();
   if (FocusBoard* board = focusBoard()) board->sync();
   if (WorkflowView* workflow = workflowView()) workflow->sync();
-  if (auto* calendarView = _pages->page() ? _pages->page()->findChild<CalendarScreen*>() : nullptr)
+  // A calendar stands on its own page or on a board in its calendar layout;
+  // the page is not searched otherwise (a board holds thousands of widgets).
+  const bool calendarShown = view == kCalendarView || (view == kFocusView && fields.focusLayout == 2);
+  if (auto* calendarView = calendarShown && _pages->page() ? _pages->page()->findChild<CalendarScreen*>() : nullptr)
     calendarView->sync();
   if (view == kFocusView) {
-    _pages->page()->setAccessibleName(QStringLiteral("focus:%1:%2")
-                                          .arg(fields.focusGroupId.value_or(QStringLiteral("null")),
-                                               fields.focusSprintId.value_or(QStringLiteral("inicio"))));
+    const QString name = QStringLiteral("focus:%1:%2")
+                             .arg(fields.focusGroupId.value_or(QStringLiteral("null")),
+                                  fields.focusSprintId.value_or(QStringLiteral("inicio")));
+    // Each new name is announced to assistive tools.
+    if (_pages->page()->accessibleName() != name) _pages->page()->setAccessibleName(name);
   }
   _syncContentInsets();
 }
@@ -341,19 +357,31 @@ void WorkspaceScreen::_layout() {
   const QSize strip = _zenChrome->sizeHint().expandedTo(QSize(0, 0));
   _zenChrome->setGeometry(w - static_cast<int>(ZenControls::kRight) - strip.width(),
                           static_cast<int>(ZenControls::kTop), strip.width(), strip.height());
-  _zenChrome->raise();
+  // The zen strip and then the floating buttons stay on top; raising a
+  // widget repaints it, so only when the order is not so already.
+  if (!onTop(_viewStack, {_zenChrome, _floating})) {
+    _zenChrome->raise();
+    _floating->raise();
+  }
   const FloatingSlot slot = floatingSlot(_desktop());
   if (_sharedTimer) _sharedTimer->setShown(slot.timer);
   // The gap above the timer button, while that button stands below.
   const bool timerBelow = _sharedTimer && _sharedTimer->button() && slot.timer;
   _aiFab->setBottomOffset(timerBelow ? kAiButtonGap : 0);
-  _floating->layout()->invalidate();
+  // The column asks its buttons again once they changed (the timer button
+  // resizes itself); every sync lays out, most of them with nothing new here.
+  QWidget* timerButton = _sharedTimer ? _sharedTimer->button() : nullptr;
+  const FloatingInputs inputs{slot.timer, timerBelow, _aiFab->sizeHint(),
+                              timerButton ? timerButton->sizeHint() : QSize()};
+  if (inputs != _floatingLaid) {
+    _floatingLaid = inputs;
+    _floating->layout()->invalidate();
+  }
   const QSize floating = _floating->sizeHint().expandedTo(QSize(0, 0));
   _floating->setGeometry(w - static_cast<int>(slot.right) - floating.width(),
                          area.height() - static_cast<int>(slot.bottom) - floating.height(), floating.width(),
                          floating.height());
-  _floating->raise();
-  _entityLayer->raise();
+  if (!onTop(_content, {_entityLayer})) _entityLayer->raise();
 }
 
 void WorkspaceScreen::resizeEvent(QResizeEvent*) {

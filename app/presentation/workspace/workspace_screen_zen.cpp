@@ -6,6 +6,7 @@
 
 #include "app/platform/diagnostics.h"
 #include "app/presentation/features/workflow/workflow_group_filter_popup.h"
+#include "app/presentation/features/workflow/workflow_view.h"
 #include "app/presentation/features/workflow/zen_controls.h"
 #include "app/presentation/features/workflow/zen_subtasks.h"
 #include "app/presentation/features/workflow/zen_subtasks_rules.h"
@@ -62,11 +63,15 @@ bool WorkspaceScreen::_onZenEscape(const QKeyEvent& event) {
 }
 
 int WorkspaceScreen::_zenFocusEntries() const {
-  int count = 0;
-  for (const WorkflowItem& item : _controller.workflowItems) {
-    if (item.section == WorkflowSection::focus) ++count;
-  }
-  return count;
+  // The view's focus list after the group and sprint filters, before zen's cut.
+  const WorkflowView* view = workflowView();
+  return view ? view->build().focusTotal : 0;
+}
+
+void WorkspaceScreen::_syncZenStrip() {
+  const int focusEntries = _zenFocusEntries();
+  _zenControls->sync(zenShownLimit(_zenPrefs.limit(), focusEntries), focusEntries, _subtasksSwitchOn(),
+                     _zenPrefs.showTimer());
 }
 
 QString WorkspaceScreen::_subtasksView() const { return zenSubtasksView(_zen, _controller.workflowLayout); }
@@ -135,6 +140,10 @@ ZenSubtasks* WorkspaceScreen::_zenSubtasks(const WorkflowItem& entry, const Task
                                _zenSubtasksEditable(*task), std::move(onChanged), &_controller.taskSignals());
   list->setObjectName(QStringLiteral("zen-subtasks-host-") + task->id);
   return list;
+}
+
+QWidget* WorkspaceScreen::workflowSubtasks(const WorkflowItem& entry, const TaskItem* task, double indent) {
+  return _zenSubtasks(entry, task, indent);
 }
 
 std::vector<QWidget*> WorkspaceScreen::_zenTitleGap(const WorkflowItem& entry, const TaskItem* task,

@@ -328,6 +328,8 @@ WorkspaceTabBar::WorkspaceTabBar(QWidget* parent) : QWidget(parent) {
 }
 
 void WorkspaceTabBar::setItems(std::vector<WorkspaceTabBarItem> items, int activeUid) {
+  // The screen hands the items on every sync: the same tabs leave the bar as drawn.
+  if (!_draggingUid && !_items.empty() && items == _items && activeUid == _activeUid) return;
   _items = std::move(items);
   _activeUid = activeUid;
   std::map<int, Tab*> kept;

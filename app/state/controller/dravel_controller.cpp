@@ -106,7 +106,9 @@ TaskSignalsController& DravelController::taskSignals() {
 }
 
 bool DravelController::_demoMode() const {
-  return _apiClient() == nullptr && dynamic_cast<FixtureDravelRepository*>(repository.get()) != nullptr;
+  if (!_demoModeCache)
+    _demoModeCache = _apiClient() == nullptr && dynamic_cast<FixtureDravelRepository*>(repository.get()) != nullptr;
+  return *_demoModeCache;
 }
 
 QString DravelController::sessionKey() const { return clientId + QLatin1Char(':') + QString::number(epoch); }
@@ -117,7 +119,8 @@ std::optional<WorkspaceScope> DravelController::_scope() const {
 }
 
 DravelApiClient* DravelController::_apiClient() const {
-  return dynamic_cast<DravelApiClient*>(repository.get());
+  if (!_apiClientCache) _apiClientCache = dynamic_cast<DravelApiClient*>(repository.get());
+  return *_apiClientCache;
 }
 
 std::shared_ptr<DravelApiClient> DravelController::_sharedApiClient() const {

@@ -423,6 +423,10 @@ class DravelController : public QObject {
   [[nodiscard]] QString sessionKey() const;
   [[nodiscard]] std::optional<WorkspaceScope> _scope() const;
   [[nodiscard]] DravelApiClient* _apiClient() const;
+  // The repository is fixed for the controller's life: its kind is asked once
+  // (the rights are read on every sync of every control).
+  mutable std::optional<DravelApiClient*> _apiClientCache;
+  mutable std::optional<bool> _demoModeCache;
   [[nodiscard]] std::shared_ptr<DravelApiClient> _sharedApiClient() const;
   ListenerHandle addRealtimeListener(RealtimeListener listener);
   void removeRealtimeListener(ListenerHandle handle);

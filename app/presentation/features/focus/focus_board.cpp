@@ -41,20 +41,6 @@ namespace {
 constexpr QRgb kWarning = 0xFFC98A1B;
 constexpr int kTimerGap = 28;
 
-QScrollArea* bareScroll(QWidget* content, Qt::ScrollBarPolicy horizontal, Qt::ScrollBarPolicy vertical) {
-  auto* area = new QScrollArea;
-  area->setFrameShape(QFrame::NoFrame);
-  area->setWidgetResizable(true);
-  area->setHorizontalScrollBarPolicy(horizontal);
-  area->setVerticalScrollBarPolicy(vertical);
-  area->viewport()->setAutoFillBackground(false);
-  area->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
-  area->setWidget(content);
-  // setWidget turns the fill on: the page's background shows through.
-  content->setAutoFillBackground(false);
-  return area;
-}
-
 }  // namespace
 
 // One status column: its header, its cards and "Añadir tarea…", and a
@@ -83,12 +69,12 @@ class FocusColumnPanel final : public QWidget {
     _at.reserve(static_cast<qsizetype>(_tasks->size()));
     for (std::size_t i = 0; i < _tasks->size(); ++i) _at.insert((*_tasks)[i].id, i);
   }
-  // Takes the task's new row and builds its card afresh when it is built.
-  void replace(const TaskItem& task) {
+  // Takes the task's new row; false when the column does not hold the task.
+  bool replace(const TaskItem& task) {
     const auto at = _at.constFind(task.id);
-    if (at == _at.cend()) return;
+    if (at == _at.cend()) return false;
     (*_tasks)[*at] = task;
-    if (_lazy) _lazy->rebuildCard(task.id);
+    return true;
   }
 
  protected:
@@ -194,7 +180,7 @@ FocusBuildKey FocusBoard::_buildKey() const {
   key.uncertain = controller.uncertainActions().size();
   key.pendingWrites = controller.pendingTaskWrites;
   key.userId = controller.user ? controller.user->id : QString();
-  key.sharedConfig = QString::fromStdString(controller.sharedConfig.dump());
+  key.sharedConfig = controller.sharedConfig;
   const DravelPalette& palette = DravelPalette::of(this);
   key.palette = palette.name;
   key.accent = palette.accent.rgba();
@@ -244,8 +230,12 @@ bool FocusBoard::_patch() {
     const TaskItem& now = tasks[i];
     if (now.groupId != fields.focusGroupId || !_filter.passes(now)) continue;
     if (const auto at = _shownAt.constFind(now.id); at != _shownAt.cend()) _shown[*at] = now;
-    for (const auto& panel : _panels)
-      if (panel) panel->replace(now);
+    for (const auto& panel : _panels) {
+      if (!panel || !panel->replace(now) || !panel->lazy()) continue;
+      // A card not built yet is built from the new row when it comes into view.
+      auto* card = qobject_cast<FocusCard*>(panel->lazy()->card(now.id));
+      if (card && !card->refresh(now, _cardOptions(now))) panel->lazy()->rebuildCard(now.id);
+    }
   }
   _seenTasks = tasks;
   return true;
@@ -374,7 +364,7 @@ void FocusBoard::_build() {
     column->addWidget(header);
     column->addWidget(_body(group));
     column->addStretch(1);
-    _page = bareScroll(inner, Qt::ScrollBarAlwaysOff, Qt::ScrollBarAsNeeded);
+    _page = focusScrollArea(inner, Qt::ScrollBarAlwaysOff, Qt::ScrollBarAsNeeded);
     _page->setObjectName(QStringLiteral("focus-page"));
     new TaskDragEdgeScroll(_page);
     row->addWidget(_page, 1);
@@ -727,7 +717,7 @@ FocusColumnPanel* FocusBoard::_column(const FocusCol& col, bool listForm) {
     column->addWidget(cards);
   } else {
     list->addStretch(1);
-    auto* area = bareScroll(cards, Qt::ScrollBarAlwaysOff, Qt::ScrollBarAlwaysOff);
+    auto* area = focusScrollArea(cards, Qt::ScrollBarAlwaysOff, Qt::ScrollBarAlwaysOff);
     panel->setCards(area);
     new TaskDragEdgeScroll(area);
     column->addWidget(area, 1);

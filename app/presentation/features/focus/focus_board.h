@@ -33,6 +33,7 @@ class CanvasHost;
 class DravelController;
 class DvDropTarget;
 class FocusColumnPanel;
+struct FocusCardOptions;
 
 // A task's status as its card shows it.
 struct FocusTaskVisual {
@@ -124,7 +125,7 @@ struct FocusBuildKey {
   std::size_t uncertain = 0;
   QSet<QString> pendingWrites;
   QString userId;
-  QString sharedConfig;
+  Json sharedConfig;
   QString palette;
   QRgb accent = 0;
   QRgb background = 0;
@@ -176,6 +177,7 @@ class FocusBoard final : public QWidget {
   QWidget* _chips(const std::vector<bool>& selected, std::function<void(int)> tap);
   FocusColumnPanel* _column(const FocusCol& column, bool listForm);
   QWidget* _card(const TaskItem& task);
+  [[nodiscard]] FocusCardOptions _cardOptions(const TaskItem& task);
   QWidget* _statusPicker(const TaskItem& task, QWidget* parent);
   QWidget* _toolbar(const TaskGroup* group);
   QWidget* _settingsButton(const TaskGroup* group);

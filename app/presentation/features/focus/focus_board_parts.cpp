@@ -125,7 +125,10 @@ QWidget* FocusBoard::_statusPicker(const TaskItem& task, QWidget* parent) {
     const TaskItem captured = task;
     button->setOnPressed([this, guard, captured] {
       if (!guard) return;
-      const FocusPickerItems picker = focusStatusPickerItems(_host.controller(), DravelPalette::of(this), captured);
+      // The task's row as it is now: a card retitled in place keeps its picker.
+      const TaskItem* live = _host.controller().tasks.byId(captured.id);
+      const TaskItem current = live ? *live : captured;
+      const FocusPickerItems picker = focusStatusPickerItems(_host.controller(), DravelPalette::of(this), current);
       DvMenuOptions options;
       options.selected = picker.current;
       startCaught([](QPointer<DvIconButton> anchor, DravelController& controller, TaskItem task,
@@ -136,13 +139,17 @@ QWidget* FocusBoard::_statusPicker(const TaskItem& task, QWidget* parent) {
         const QString status = chosen->left(colon);
         const QString custom = chosen->mid(colon + 1);
         co_await controller.updateStatus(task, status, custom.isEmpty() ? std::nullopt : std::optional<QString>(custom));
-      }(guard, _host.controller(), captured, picker.items, options), "change a task's status");
+      }(guard, _host.controller(), current, picker.items, options), "change a task's status");
     });
   }
   return button;
 }
 
 QWidget* FocusBoard::_card(const TaskItem& task) {
+  return new FocusCard(_host.controller(), task, _cardOptions(task));
+}
+
+FocusCardOptions FocusBoard::_cardOptions(const TaskItem& task) {
   WorkspaceViewFields& fields = _host.fields();
   QPointer<FocusBoard> self(this);
   FocusCardOptions options;
@@ -160,7 +167,7 @@ QWidget* FocusBoard::_card(const TaskItem& task) {
   options.statusPicker = [self](const TaskItem& t, QWidget* parent) -> QWidget* {
     return self ? self->_statusPicker(t, parent) : nullptr;
   };
-  return new FocusCard(_host.controller(), task, std::move(options));
+  return options;
 }
 
 QWidget* FocusBoard::_selectionBar(const TaskGroup& group) {

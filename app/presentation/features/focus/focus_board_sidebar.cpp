@@ -8,6 +8,7 @@
 #include "app/presentation/features/canvas/canvas_host.h"
 #include "app/presentation/features/focus/focus_board.h"
 #include "app/presentation/features/focus/focus_sidebar.h"
+#include "app/presentation/features/focus/focus_strip.h"
 #include "app/presentation/features/task_drag/sprint_row_drop.h"
 #include "app/presentation/view_support.h"
 #include "app/presentation/workflow_link.h"
@@ -30,19 +31,6 @@
 namespace dravel {
 
 namespace {
-
-// A frameless vertical scroll area the panel's background shows through.
-QScrollArea* verticalScroll(QWidget* content) {
-  auto* scroll = new QScrollArea;
-  scroll->setFrameShape(QFrame::NoFrame);
-  scroll->setWidgetResizable(true);
-  scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  scroll->viewport()->setAutoFillBackground(false);
-  scroll->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
-  scroll->setWidget(content);
-  content->setAutoFillBackground(false);
-  return scroll;
-}
 
 QWidget* caption(const QString& text, QWidget* trailing = nullptr) {
   auto* row = new QWidget;
@@ -223,7 +211,7 @@ QWidget* FocusBoard::_sidebar(const TaskGroup* group, const std::vector<TaskItem
   }
   column->addStretch(1);
 
-  auto* scroll = verticalScroll(list);
+  auto* scroll = focusScrollArea(list, Qt::ScrollBarAlwaysOff, Qt::ScrollBarAsNeeded);
   auto* surface = new DvSurface(scroll, 0);
   surface->setObjectName(drawer ? QStringLiteral("focus-drawer-surface") : QStringLiteral("focus-sidebar"));
   if (!drawer) surface->setFixedWidth(kFocusSidebarWidth);
@@ -410,7 +398,7 @@ QCoro::Task<> FocusBoard::_selectFocusOptions(bool people) {
     auto* rows = new QVBoxLayout(list);
     rows->setContentsMargins(0, 0, 0, 0);
     rows->setSpacing(4);
-    auto* scroll = verticalScroll(list);
+    auto* scroll = focusScrollArea(list, Qt::ScrollBarAlwaysOff, Qt::ScrollBarAsNeeded);
     scroll->setMinimumHeight(120);
     scroll->setMaximumHeight(320);
     column->addWidget(scroll);

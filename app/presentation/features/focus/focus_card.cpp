@@ -147,34 +147,88 @@ std::optional<FocusNotePreview> focusNotePreview(const DravelController& control
   return preview;
 }
 
+FocusCardFace focusCardFace(const DravelController& controller, const DravelPalette& palette, const TaskItem& task,
+                            const FocusCardOptions& options) {
+  FocusCardFace face;
+  face.handle = taskDragHandleVisible(controller, task);
+  face.completed = task.status == QLatin1String(kStatusCompleted);
+  face.status = task.status;
+  face.customStatusId = task.customStatusId;
+  face.canEdit = controller.canEditTask(task);
+  face.selected = options.selected;
+  face.selectionActive = options.selectionActive;
+  if (task.isBlocked) {
+    const QString reason = task.blockingReason.value_or(QString()).trimmed();
+    face.blocked = reason.isEmpty() ? QStringLiteral("Bloqueada") : reason;
+  }
+
+  std::vector<const FocusTag*> tags;
+  for (const QString& id : task.tagIds)
+    if (const FocusTag* tag = controller.tags.byId(id)) tags.push_back(tag);
+  const Sprint* sprint = !options.sprintChosen && task.sprintId ? controller.sprints.byId(*task.sprintId) : nullptr;
+  const bool inWorkflow = controller.workflowItems.find([&](const WorkflowItem& item) {
+    return item.workflowType == QLatin1String("task") && item.id == task.id;
+  }) != nullptr;
+  const bool dark = palette.isDark;
+  for (std::size_t i = 0; i < tags.size() && i < 3; ++i) {
+    const QColor color = parseColor(tags[i]->color);
+    QColor fill = color;
+    fill.setAlphaF(0.14);
+    face.chips.push_back({tags[i]->name, fill, dark ? towardWhite(color, 0.35) : color});
+  }
+  if (tags.size() > 3) face.chips.push_back({QStringLiteral("+%1").arg(tags.size() - 3), palette.text, palette.bg});
+  if (inWorkflow) face.chips.push_back({QStringLiteral("En flujo de trabajo"), palette.surfaceHover, palette.textMuted});
+  if (sprint) face.chips.push_back({sprint->name, palette.text, palette.bg});
+
+  if (task.dueDate) {
+    const bool overdue = taskOverdue(task, QDate::currentDate());
+    face.meta.push_back({dateLabel(*task.dueDate), overdue ? QColor::fromRgba(kRed) : palette.textMuted});
+  }
+  if (task.urgency == QLatin1String("critical"))
+    face.meta.push_back({QStringLiteral("Crítica"), QColor::fromRgba(kRed)});
+  else if (task.urgency == QLatin1String("high"))
+    face.meta.push_back({QStringLiteral("Alta"), QColor::fromRgba(kWarning)});
+  if (task.subtasks && !task.subtasks->empty()) {
+    int done = 0;
+    for (const Subtask& s : *task.subtasks) done += s.status == QLatin1String(kStatusCompleted) ? 1 : 0;
+    face.meta.push_back({QStringLiteral("%1/%2").arg(done).arg(task.subtasks->size()), palette.textMuted});
+  }
+  if (!task.assignees.empty()) face.assignee = task.assignees.front();
+  face.note = focusNotePreview(controller, task.id);
+  return face;
+}
+
 FocusCard::FocusCard(DravelController& controller, const TaskItem& task, FocusCardOptions options, QWidget* parent)
     : DvPressable(parent), _controller(controller), _task(task), _options(std::move(options)) {
   setObjectName(QStringLiteral("focus-card-") + task.id);
   setSemanticLabel(task.title);
   setOnTap([] {});
   const DravelPalette& palette = DravelPalette::of(this);
-  const bool handle = taskDragHandleVisible(controller, task);
+  _face = focusCardFace(controller, palette, task, _options);
+  const FocusCardFace& face = _face;
   auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(handle ? 3 : 11, 10, 11, 10);
+  column->setContentsMargins(face.handle ? 3 : 11, 10, 11, 10);
   column->setSpacing(8);
 
   auto* titleRow = new QHBoxLayout;
   titleRow->setSpacing(6);
-  if (handle) titleRow->addWidget(new TaskDragHandle(controller, task, 24), 0, Qt::AlignTop);
-  auto* title = new DvLabel(task.title, DvTextRole::body, DvColorRole::text);
-  title->setWeight(QFont::Medium);
-  title->setMaxLines(3);
-  title->setAttribute(Qt::WA_TransparentForMouseEvents);
-  const bool completed = task.status == QLatin1String(kStatusCompleted);
-  if (completed) {
-    title->setColorRole(DvColorRole::textFaint);
-    title->setStrike(palette.textFaint);
+  if (face.handle) {
+    _handle = new TaskDragHandle(controller, task, 24);
+    titleRow->addWidget(_handle, 0, Qt::AlignTop);
   }
-  titleRow->addWidget(title, 1, Qt::AlignTop);
+  _title = new DvLabel(task.title, DvTextRole::body, DvColorRole::text);
+  _title->setWeight(QFont::Medium);
+  _title->setMaxLines(3);
+  _title->setAttribute(Qt::WA_TransparentForMouseEvents);
+  if (face.completed) {
+    _title->setColorRole(DvColorRole::textFaint);
+    _title->setStrike(palette.textFaint);
+  }
+  titleRow->addWidget(_title, 1, Qt::AlignTop);
   if (_options.statusPicker) titleRow->addWidget(_options.statusPicker(task, this), 0, Qt::AlignTop);
   column->addLayout(titleRow);
 
-  if (task.isBlocked) {
+  if (face.blocked) {
     auto* banner = new QWidget;
     banner->setObjectName(QStringLiteral("focus-blocked"));
     banner->setAttribute(Qt::WA_StyledBackground);
@@ -183,65 +237,31 @@ FocusCard::FocusCard(DravelController& controller, const TaskItem& task, FocusCa
     banner->setStyleSheet(QStringLiteral("#focus-blocked{background:%1;border-radius:6px;}").arg(fill.name(QColor::HexArgb)));
     auto* row = new QHBoxLayout(banner);
     row->setContentsMargins(8, 5, 8, 5);
-    const QString reason = task.blockingReason.value_or(QString()).trimmed();
-    auto* text = caption(reason.isEmpty() ? QStringLiteral("Bloqueada") : reason, QColor::fromRgba(kWarning), banner);
+    auto* text = caption(*face.blocked, QColor::fromRgba(kWarning), banner);
     text->setMaxLines(2);
     row->addWidget(text);
     column->addWidget(banner);
   }
 
-  std::vector<const FocusTag*> tags;
-  for (const QString& id : task.tagIds)
-    if (const FocusTag* tag = controller.tags.byId(id)) tags.push_back(tag);
-  const Sprint* sprint =
-      !_options.sprintChosen && task.sprintId ? controller.sprints.byId(*task.sprintId) : nullptr;
-  const bool inWorkflow = controller.workflowItems.find([&](const WorkflowItem& item) {
-    return item.workflowType == QLatin1String("task") && item.id == task.id;
-  }) != nullptr;
-  if (!tags.empty() || sprint || inWorkflow) {
+  if (!face.chips.empty()) {
     auto* chips = new QWidget;
     auto* flow = new DvFlowLayout(chips, 5);
     flow->setContentsMargins(0, 0, 0, 0);
-    const bool dark = palette.isDark;
-    for (std::size_t i = 0; i < tags.size() && i < 3; ++i) {
-      const QColor color = parseColor(tags[i]->color);
-      QColor fill = color;
-      fill.setAlphaF(0.14);
-      flow->addWidget(new FocusChip(tags[i]->name, fill, dark ? towardWhite(color, 0.35) : color));
-    }
-    if (tags.size() > 3)
-      flow->addWidget(new FocusChip(QStringLiteral("+%1").arg(tags.size() - 3), palette.text, palette.bg));
-    if (inWorkflow)
-      flow->addWidget(new FocusChip(QStringLiteral("En flujo de trabajo"), palette.surfaceHover, palette.textMuted));
-    if (sprint) flow->addWidget(new FocusChip(sprint->name, palette.text, palette.bg));
+    for (const FocusCardFace::Chip& chip : face.chips) flow->addWidget(new FocusChip(chip.text, chip.fill, chip.ink));
     chips->setAttribute(Qt::WA_TransparentForMouseEvents);
     column->addWidget(chips);
   }
 
-  std::vector<QWidget*> meta;
-  if (task.dueDate) {
-    const bool overdue = taskOverdue(task, QDate::currentDate());
-    meta.push_back(caption(dateLabel(*task.dueDate), overdue ? QColor::fromRgba(kRed) : palette.textMuted, nullptr));
-  }
-  if (task.urgency == QLatin1String("critical"))
-    meta.push_back(caption(QStringLiteral("Crítica"), QColor::fromRgba(kRed), nullptr));
-  else if (task.urgency == QLatin1String("high"))
-    meta.push_back(caption(QStringLiteral("Alta"), QColor::fromRgba(kWarning), nullptr));
-  if (task.subtasks && !task.subtasks->empty()) {
-    int done = 0;
-    for (const Subtask& s : *task.subtasks) done += s.status == QLatin1String(kStatusCompleted) ? 1 : 0;
-    meta.push_back(caption(QStringLiteral("%1/%2").arg(done).arg(task.subtasks->size()), palette.textMuted, nullptr));
-  }
-  if (!meta.empty() || !task.assignees.empty()) {
+  if (!face.meta.empty() || face.assignee) {
     auto* row = new QHBoxLayout;
     row->setSpacing(10);
-    for (QWidget* item : meta) row->addWidget(item);
+    for (const FocusCardFace::Meta& item : face.meta) row->addWidget(caption(item.text, item.color, nullptr));
     row->addStretch(1);
-    if (!task.assignees.empty()) row->addWidget(new FocusAvatar(task.assignees.front()));
+    if (face.assignee) row->addWidget(new FocusAvatar(*face.assignee));
     column->addLayout(row);
   }
 
-  if (const auto preview = focusNotePreview(controller, task.id)) {
+  if (const auto& preview = face.note) {
     auto* box = new FocusNoteBox;
     box->setObjectName(QStringLiteral("focus-note-") + task.id);
     const QString id = task.id;
@@ -262,14 +282,32 @@ FocusCard::FocusCard(DravelController& controller, const TaskItem& task, FocusCa
     column->addWidget(box);
   }
 
-  new TaskDraggable(controller, task, this);
+  _draggable = new TaskDraggable(controller, task, this);
+  _region = new TaskContextMenuRegion(this, controller, task, _menuOptions());
+}
+
+TaskMenuRegionOptions FocusCard::_menuOptions() const {
   TaskMenuRegionOptions menu = _options.menu;
-  menu.onSelect = [toggle = _options.toggle, task] {
+  menu.onSelect = [toggle = _options.toggle, task = _task] {
     if (toggle) toggle(task);
   };
   menu.selected = _options.selected;
   menu.windowNeedsAlt = true;
-  new TaskContextMenuRegion(this, controller, task, std::move(menu));
+  return menu;
+}
+
+bool FocusCard::refresh(const TaskItem& task, FocusCardOptions options) {
+  if (task.id != _task.id) return false;
+  if (!(focusCardFace(_controller, DravelPalette::of(this), task, options) == _face)) return false;
+  _task = task;
+  _options = std::move(options);
+  setSemanticLabel(task.title);
+  _title->setText(task.title);
+  if (_handle) _handle->setTask(task);
+  _draggable->setTask(task);
+  _region->setTask(task);
+  _region->setOptions(_menuOptions());
+  return true;
 }
 
 int FocusCard::heightForWidth(int width) const { return layout()->heightForWidth(width); }

@@ -4,9 +4,11 @@
 // task or, while cards are selected, toggles the selection.
 #pragma once
 
+#include <QColor>
 #include <QString>
 #include <functional>
 #include <optional>
+#include <vector>
 
 #include "app/models/records/task_item.h"
 #include "app/presentation/features/task_menu/task_context_menu.h"
@@ -15,6 +17,11 @@
 namespace dravel {
 
 class DravelController;
+class DvLabel;
+class TaskContextMenuRegion;
+class TaskDragHandle;
+class TaskDraggable;
+struct DravelPalette;
 
 // What a card's note preview shows; none without text.
 struct FocusNotePreview {
@@ -22,6 +29,7 @@ struct FocusNotePreview {
   QString date;
   QString text;
   bool agent = false;
+  friend bool operator==(const FocusNotePreview&, const FocusNotePreview&) = default;
 };
 [[nodiscard]] std::optional<FocusNotePreview> focusNotePreview(const DravelController& controller,
                                                                const QString& taskId);
@@ -40,6 +48,39 @@ struct FocusCardOptions {
   std::function<QWidget*(const TaskItem&, QWidget* parent)> statusPicker;
 };
 
+// Everything a card shows of its task but the title: while it stays the
+// same, a new row of the task only retitles the card.
+struct FocusCardFace {
+  struct Chip {
+    QString text;
+    QColor fill;
+    QColor ink;
+    friend bool operator==(const Chip&, const Chip&) = default;
+  };
+  struct Meta {
+    QString text;
+    QColor color;
+    friend bool operator==(const Meta&, const Meta&) = default;
+  };
+  bool handle = false;
+  bool completed = false;
+  // The status picker's face and whether it takes a choice.
+  QString status;
+  std::optional<QString> customStatusId;
+  bool canEdit = false;
+  bool selected = false;
+  bool selectionActive = false;
+  // The blocked banner's text.
+  std::optional<QString> blocked;
+  std::vector<Chip> chips;
+  std::vector<Meta> meta;
+  std::optional<FocusAssignee> assignee;
+  std::optional<FocusNotePreview> note;
+  friend bool operator==(const FocusCardFace&, const FocusCardFace&) = default;
+};
+[[nodiscard]] FocusCardFace focusCardFace(const DravelController& controller, const DravelPalette& palette,
+                                          const TaskItem& task, const FocusCardOptions& options);
+
 class FocusCard final : public DvPressable {
   Q_OBJECT
 
@@ -48,6 +89,9 @@ class FocusCard final : public DvPressable {
             QWidget* parent = nullptr);
   [[nodiscard]] const TaskItem& task() const { return _task; }
   [[nodiscard]] bool selected() const { return _options.selected; }
+  // Takes a new row of the same task in place when only its title changed
+  // what the card shows; false when the card must be built afresh.
+  bool refresh(const TaskItem& task, FocusCardOptions options);
   [[nodiscard]] bool hasHeightForWidth() const override { return true; }
   [[nodiscard]] int heightForWidth(int width) const override;
   [[nodiscard]] QSize sizeHint() const override;
@@ -57,9 +101,16 @@ class FocusCard final : public DvPressable {
   void tapped() override;
 
  private:
+  [[nodiscard]] TaskMenuRegionOptions _menuOptions() const;
+
   DravelController& _controller;
   TaskItem _task;
   FocusCardOptions _options;
+  FocusCardFace _face;
+  DvLabel* _title = nullptr;
+  TaskDragHandle* _handle = nullptr;
+  TaskDraggable* _draggable = nullptr;
+  TaskContextMenuRegion* _region = nullptr;
 };
 
 }  // namespace dravel

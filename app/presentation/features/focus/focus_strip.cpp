@@ -15,6 +15,23 @@
 
 namespace dravel {
 
+QScrollArea* focusScrollArea(QWidget* content, Qt::ScrollBarPolicy horizontal, Qt::ScrollBarPolicy vertical,
+                             bool resizable, QWidget* parent) {
+  auto* area = new QScrollArea(parent);
+  area->setFrameShape(QFrame::NoFrame);
+  area->setWidgetResizable(resizable);
+  area->setHorizontalScrollBarPolicy(horizontal);
+  area->setVerticalScrollBarPolicy(vertical);
+  area->setAutoFillBackground(false);
+  area->viewport()->setAutoFillBackground(false);
+  if (content) {
+    area->setWidget(content);
+    // setWidget turns the fill on: the page's background shows through.
+    content->setAutoFillBackground(false);
+  }
+  return area;
+}
+
 FocusSmoothWheel::FocusSmoothWheel(QScrollBar* bar, QWidget* context)
     : QObject(bar), _bar(bar), _context(context), _animation(new QVariantAnimation(this)) {
   _animation->setEasingCurve(QEasingCurve::OutCubic);
@@ -65,19 +82,16 @@ void focusScrollToColumn(QScrollArea* area, int index, double stride) {
 }
 
 FocusStrip::FocusStrip(const FocusFit& fit, int count, QWidget* parent)
-    : QWidget(parent), _fit(fit), _area(new QScrollArea(this)), _row(new QWidget) {
+    : QWidget(parent),
+      _fit(fit),
+      _area(focusScrollArea(nullptr, Qt::ScrollBarAlwaysOff, Qt::ScrollBarAlwaysOff, false, this)),
+      _row(new QWidget) {
   static_cast<void>(count);
   auto* box = new QHBoxLayout(this);
   box->setContentsMargins(0, 0, 0, 0);
   box->addWidget(_area);
   _area->setObjectName(QStringLiteral("focus-board"));
-  _area->setStyleSheet(QStringLiteral("QScrollArea#focus-board{background:transparent;}"));
-  _area->setFrameShape(QFrame::NoFrame);
-  _area->setWidgetResizable(false);
   // Panned by a drag, the wheel and the chips.
-  _area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  _area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  _area->viewport()->setAutoFillBackground(false);
   _row->setAutoFillBackground(false);
   _area->setWidget(_row);
   _row->setAutoFillBackground(false);
@@ -123,7 +137,8 @@ bool FocusStrip::eventFilter(QObject* watched, QEvent* event) {
   return QWidget::eventFilter(watched, event);
 }
 
-FocusChipRow::FocusChipRow(QWidget* parent) : QWidget(parent), _area(new QScrollArea(this)) {
+FocusChipRow::FocusChipRow(QWidget* parent)
+    : QWidget(parent), _area(focusScrollArea(nullptr, Qt::ScrollBarAlwaysOff, Qt::ScrollBarAlwaysOff, true, this)) {
   setObjectName(QStringLiteral("focus-chips"));
   setFixedHeight(34);
   auto* inner = new QWidget;
@@ -132,12 +147,6 @@ FocusChipRow::FocusChipRow(QWidget* parent) : QWidget(parent), _area(new QScroll
   _line->setContentsMargins(0, 0, 0, 0);
   _line->setSpacing(6);
   _line->addStretch(1);
-  _area->setFrameShape(QFrame::NoFrame);
-  _area->setWidgetResizable(true);
-  _area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  _area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
-  _area->viewport()->setAutoFillBackground(false);
-  _area->setStyleSheet(QStringLiteral("QScrollArea{background:transparent;}"));
   _area->setWidget(inner);
   inner->setAutoFillBackground(false);
   auto* outer = new QHBoxLayout(this);

@@ -21,6 +21,13 @@ namespace dravel {
 
 class DvChip;
 
+// A frameless scroll area the board's background shows through, holding
+// `content` (null: none yet). No style sheet: one on an area makes every
+// widget inside it polish through the style sheet engine, which turns each
+// card built into a lookup of rules.
+QScrollArea* focusScrollArea(QWidget* content, Qt::ScrollBarPolicy horizontal, Qt::ScrollBarPolicy vertical,
+                             bool resizable = true, QWidget* parent = nullptr);
+
 // Smooths the wheel on a horizontal scroll bar: quick steps add up on a
 // pending target and each restarts a 160 ms ease-out from where it stands;
 // under reduced motion a step jumps.

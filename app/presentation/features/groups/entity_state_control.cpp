@@ -142,16 +142,22 @@ void EntityStateControl::setName(const QString& name) {
 }
 
 void EntityStateControl::sync() {
-  _read = readEntityState(_controller, _kind, _id);
+  std::optional<EntityStateRead> read = readEntityState(_controller, _kind, _id);
   const QString key = _kind + QLatin1Char(':') + _id;
-  _allowed = _read && _controller.canChangeEntityState(_kind, _id) && !_controller.guardedActionInFlight &&
-             _controller.uncertainActions().empty() && !_controller.refreshing &&
-             !(_config.busy && _config.busy(key));
-  _options = _read ? entityStateOptions(_read->catalogue) : std::vector<EntityStateOption>();
+  const bool allowed = read && _controller.canChangeEntityState(_kind, _id) && !_controller.guardedActionInFlight &&
+                       _controller.uncertainActions().empty() && !_controller.refreshing &&
+                       !(_config.busy && _config.busy(key));
   // Made without a parent, showing it would open a window of its own (and
   // take the window focus away): its layout shows it.
-  if (!_read) hide();
+  if (!read) hide();
   else if (parentWidget()) show();
+  // Most controller changes touch other rows: what the control shows stays as it is.
+  if (_synced && read == _read && allowed == _allowed && _name == _syncedName) return;
+  _synced = true;
+  _syncedName = _name;
+  _read = std::move(read);
+  _allowed = allowed;
+  _options = _read ? entityStateOptions(_read->catalogue) : std::vector<EntityStateOption>();
   if (!_read) {
     setOnTap({});
     updateGeometry();

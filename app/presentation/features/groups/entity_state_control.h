@@ -40,6 +40,7 @@ struct EntityStateRead {
   std::optional<CustomStatus> current;
   // The current custom status's name, else the built-in label of the status.
   QString label;
+  friend bool operator==(const EntityStateRead&, const EntityStateRead&) = default;
 };
 
 // None when the controller does not hold the entity ("group", "sprint" or "document").
@@ -103,6 +104,9 @@ class EntityStateControl final : public DvPressable {
   std::optional<EntityStateRead> _read;
   std::vector<EntityStateOption> _options;
   bool _allowed = false;
+  // What the last sync showed, so a sync that reads the same does nothing.
+  bool _synced = false;
+  QString _syncedName;
   StatusBadge* _badge;
 };
 

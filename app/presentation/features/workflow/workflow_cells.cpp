@@ -9,6 +9,7 @@
 
 #include "app/presentation/display_values.h"
 #include "app/presentation/features/workflow/workflow_view_rules.h"
+#include "app/presentation/features/workflow/zen_subtasks_rules.h"
 #include "app/presentation/features/workflow/zen_anchored_row.h"
 #include "app/state/controller/dravel_controller.h"
 #include "app/state/signals/ai_effect_registry.h"
@@ -219,7 +220,7 @@ QWidget* workflowProgress(const WorkflowCellContext& c, const WorkflowItem& entr
 
 QWidget* workflowProgressCell(const WorkflowCellContext& c, const WorkflowItem& entry, const TaskItem* task,
                               bool progress) {
-  const bool hasSubtasks = !workflowVisibleSubtasks(task).empty();
+  const bool hasSubtasks = !zenVisibleSubtaskRefs(task).empty();
   QWidget* part = progress && (!isTask(entry) || hasSubtasks) ? workflowProgress(c, entry, task) : nullptr;
   if (!isTask(entry)) return part;
   auto* column = new QWidget;
@@ -236,7 +237,7 @@ QWidget* workflowProgressCell(const WorkflowCellContext& c, const WorkflowItem& 
 
 std::optional<double> workflowProgressLine(const QWidget* context, const WorkflowItem& entry,
                                            const TaskItem* task) {
-  if (isTask(entry) && workflowVisibleSubtasks(task).empty()) return std::nullopt;
+  if (isTask(entry) && zenVisibleSubtaskRefs(task).empty()) return std::nullopt;
   return zenLineHeight(context, DvText::caption(QColor(), 500));
 }
 

@@ -72,8 +72,8 @@ WorkflowDragSource::WorkflowDragSource(QWidget* handle, WorkflowRef ref, QPixmap
       _state(&WorkflowDrag::of(handle)) {
   if (_standIn) _standIn->hide();
   auto* source = new DvDragSource(handle, [this](QPoint) -> std::optional<DvDragStart> {
-    return DvDragStart{DvDragPayload{QString::fromLatin1(kWorkflowPayload), _ref}, _feedback,
-                       DvFeedbackAnchor::grabOffset};
+    return DvDragStart{DvDragPayload{QString::fromLatin1(kWorkflowPayload), _ref},
+                       _makeFeedback ? _makeFeedback() : _feedback, DvFeedbackAnchor::grabOffset};
   });
   connect(source, &DvDragSource::started, this, [this] { setDragging(true); });
   connect(source, &DvDragSource::ended, this, [this] { setDragging(false); });
@@ -85,6 +85,8 @@ WorkflowDragSource::~WorkflowDragSource() {
 }
 
 void WorkflowDragSource::setDragging(bool dragging) {
+  // The handle may have been made before it was put in its window.
+  if (dragging && _handle) _state = &WorkflowDrag::of(_handle);
   _dragging = dragging;
   if (_state) _state->setActive(dragging);
   if (_standIn && _handle) {

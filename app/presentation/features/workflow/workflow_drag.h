@@ -49,6 +49,8 @@ class WorkflowDragSource final : public QObject {
                      QWidget* childWhenDragging = nullptr);
   ~WorkflowDragSource() override;
   void setRef(WorkflowRef ref) { _ref = std::move(ref); }
+  // Paints the feedback when a drag starts instead of when the source is made.
+  void setFeedbackMaker(std::function<QPixmap()> make) { _makeFeedback = std::move(make); }
   [[nodiscard]] bool dragging() const { return _dragging; }
 
  private:
@@ -56,6 +58,7 @@ class WorkflowDragSource final : public QObject {
   QPointer<QWidget> _handle;
   WorkflowRef _ref;
   QPixmap _feedback;
+  std::function<QPixmap()> _makeFeedback;
   QPointer<QWidget> _standIn;
   QPointer<WorkflowDrag> _state;
   bool _dragging = false;

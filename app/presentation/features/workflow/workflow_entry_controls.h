@@ -4,6 +4,7 @@
 // a selection to the bulk menu, and the AI-effect host.
 #pragma once
 
+#include <QPixmap>
 #include <QPointF>
 #include <QPointer>
 #include <QWidget>
@@ -13,6 +14,7 @@
 #include "app/models/records/task_item.h"
 #include "app/models/records/workflow_item.h"
 #include "app/presentation/features/task_menu/task_menu_types.h"
+#include "app/ui/overlays/dv_menu_item.h"
 
 namespace dravel {
 
@@ -52,6 +54,14 @@ struct WorkflowHandleSize {
 // The long press of a row or card; `anchor` places a menu it opens.
 void workflowLongPress(const WorkflowEntryContext& c, const WorkflowItem& entry, const TaskItem* task,
                        QWidget* anchor);
+// The row menu's entries ("notes", a divider, "section", "up", "down",
+// "remove") and the narrow menu's ("notes", a divider, "up", "down"), as
+// they are when the menu opens.
+[[nodiscard]] std::vector<DvMenuItem> workflowMenuItems(const WorkflowEntryContext& c, const WorkflowItem& entry,
+                                                        int index, int count);
+[[nodiscard]] std::vector<DvMenuItem> workflowMobileMenuItems(const WorkflowEntryContext& c, int index, int count);
+// The raised card with the entry's title that the pointer carries in a drag.
+[[nodiscard]] QPixmap workflowDragFeedback(const QWidget* context, const QString& title);
 [[nodiscard]] QWidget* workflowAiHost(const WorkflowEntryContext& c, const WorkflowItem& entry, QWidget* child,
                                       QPointF sparkleAlignment, double radius = 0);
 

@@ -62,8 +62,23 @@ WorkflowToolbar::WorkflowToolbar(DravelController& controller, WorkflowToolbarAc
   flow->addWidget(_columns);
 }
 
+bool WorkflowToolbar::showsAlready(const Shown& next) const {
+  if (!_shown) return false;
+  const Shown& was = *_shown;
+  const WorkflowGroupFilter& a = was.state.filter;
+  const WorkflowGroupFilter& b = next.state.filter;
+  return was.cards == next.cards && was.watch == next.watch && was.state.zen == next.state.zen &&
+         was.state.subtasksOn == next.state.subtasksOn && a.groupIds == b.groupIds && a.exclude == b.exclude &&
+         a.sprintId == b.sprintId && was.sprints.sameAs(next.sprints);
+}
+
 void WorkflowToolbar::sync(const WorkflowToolbarState& state) {
   const bool cards = _controller.workflowLayout == QLatin1String(kCards);
+  // The view syncs on every change of the controller; most leave the toolbar as it is,
+  // and a relayout of the heading would cost more than the change.
+  Shown next{cards, _controller.workflowWatchSupported(), state, _controller.sprints};
+  if (showsAlready(next)) return;
+  _shown = std::move(next);
   _layout->setValue(QString::fromLatin1(cards ? kCards : kList));
   _subtasks->setVisible(!state.zen);
   _subtasks->sync(state.subtasksOn, state.zen);

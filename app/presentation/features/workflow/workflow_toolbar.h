@@ -8,7 +8,9 @@
 #include <functional>
 #include <optional>
 
+#include "app/models/records/task_group.h"
 #include "app/presentation/features/workflow/workflow_group_filter_popup.h"
+#include "app/state/controller/row_list.h"
 #include "app/ui/controls/dv_select.h"
 
 namespace dravel {
@@ -57,6 +59,15 @@ class WorkflowToolbar final : public QWidget {
 
  private:
   void syncSprint(const WorkflowToolbarState& state);
+  // What the last sync showed: a sync that would show the same touches nothing.
+  struct Shown {
+    bool cards = false;
+    bool watch = false;
+    WorkflowToolbarState state;
+    RowList<Sprint> sprints;
+  };
+  [[nodiscard]] bool showsAlready(const Shown& next) const;
+  std::optional<Shown> _shown;
 
   DravelController& _controller;
   WorkflowToolbarActions _actions;

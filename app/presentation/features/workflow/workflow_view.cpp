@@ -14,17 +14,21 @@
 #include "app/presentation/common_views.h"
 #include "app/presentation/features/workflow/workflow_toolbar.h"
 #include "app/presentation/features/workflow/zen_anchored_row.h"
+#include "app/presentation/features/workflow/zen_subtasks.h"
+#include "app/presentation/features/workflow/zen_subtasks_rules.h"
 #include "app/ui/ai/dv_ai_signal.h"
 #include "app/ui/ai/dv_ai_signal_views.h"
 #include "app/ui/ai/dv_ai_text.h"
 #include "app/ui/controls/dv_flow_layout.h"
 #include "app/presentation/entity_open.h"
 #include "app/presentation/features/workflow/workflow_drag.h"
+#include "app/presentation/features/workflow/workflow_section_chevron.h"
 #include "app/presentation/workspace/zen_chrome.h"
 #include "app/state/controller/dravel_controller.h"
 #include "app/ui/controls/dv_button.h"
 #include "app/ui/controls/dv_label.h"
 #include "app/ui/controls/dv_lazy_column.h"
+#include "app/ui/controls/dv_reveal.h"
 #include "app/ui/controls/dv_scroll_bar.h"
 #include "app/ui/controls/dv_surface.h"
 #include "app/ui/controls/dv_zoom_dock.h"
@@ -163,12 +167,15 @@ class RepaintBoundary final : public QGraphicsEffect {
 struct WorkflowView::Section {
   QWidget* block = nullptr;
   WorkflowSectionHeader* header = nullptr;
-  DravelIcon* chevron = nullptr;
+  WorkflowSectionChevron* chevron = nullptr;
   DvLabel* count = nullptr;
   DvLabel* hint = nullptr;
   QWidget* pillSlot = nullptr;
   QWidget* pill = nullptr;
   DvLazyColumn* table = nullptr;
+  // The table 8 below the header, folding with the section.
+  QWidget* body = nullptr;
+  DvReveal* fold = nullptr;
   std::vector<const WorkflowItem*>* entries = nullptr;
 };
 
@@ -449,7 +456,7 @@ void WorkflowView::_syncSection(Section& s, WorkflowSection which, const std::ve
   if (!s.header) {
     auto* layout = new QVBoxLayout(s.block);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(kBodyGap);
+    layout->setSpacing(0);
     const auto toggle = [this, value] {
       const bool now = _controller.workflowCollapsedSections.contains(value);
       _controller.setWorkflowSectionCollapsed(value, !now);
@@ -476,7 +483,8 @@ void WorkflowView::_syncSection(Section& s, WorkflowSection which, const std::ve
     auto* row = new QHBoxLayout(s.header->button());
     row->setContentsMargins(8, 0, 8, 0);
     row->setSpacing(8);
-    s.chevron = new DravelIcon(QStringLiteral("chevron-down"), 16);
+    s.chevron = new WorkflowSectionChevron(collapsed);
+    s.chevron->setObjectName(QStringLiteral("workflow-section-chevron-") + value);
     row->addWidget(s.chevron);
     if (which == WorkflowSection::watch) row->addWidget(new DravelIcon(QStringLiteral("eye"), 16));
     auto* title = new DvLabel(workflowSectionTitle(which), DvTextRole::title);
@@ -498,9 +506,26 @@ void WorkflowView::_syncSection(Section& s, WorkflowSection which, const std::ve
     s.table = new DvLazyColumn([this, entriesOf](int i) { return _card(i, *(**entriesOf)[i], **entriesOf); },
                                [](QWidget*, int) {});
     s.table->setSpacing(0);
-    layout->addWidget(s.table);
+    // The gap under the header folds with the table.
+    s.body = new QWidget;
+    auto* bodyLayout = new QVBoxLayout(s.body);
+    bodyLayout->setContentsMargins(0, kBodyGap, 0, 0);
+    bodyLayout->addWidget(s.table);
+    s.fold = new DvReveal;
+    s.fold->setObjectName(QStringLiteral("workflow-section-body-") + value);
+    s.fold->setEasing(QEasingCurve::InOutCubic);
+    s.fold->setFades(true);
+    // Folding keeps the built cards; unfolding builds only those that come into view.
+    s.fold->setKeepsChild(true);
+    DvLazyColumn* table = s.table;
+    connect(s.fold, &DvReveal::heightChanged, table, [table] { table->materialize(); }, Qt::QueuedConnection);
+    layout->addWidget(s.fold);
+    // The first build stands as it is, without a fold.
+    s.fold->open(s.body, false);
+    if (collapsed || empty) s.fold->close(false);
   }
   if (s.header->collapsed() != collapsed) s.header->setCollapsed(collapsed);
+  s.chevron->setCollapsed(collapsed);
   s.header->setEnabled(_enabled());
   s.header->setObjectName(empty ? QStringLiteral("workflow-empty-") + value
                                 : QStringLiteral("workflow-section-header-") + value);
@@ -508,8 +533,6 @@ void WorkflowView::_syncSection(Section& s, WorkflowSection which, const std::ve
   s.header->button()->setSemanticLabel(label);
   s.header->setMinimumHeight(_host.windowWidth() < kWideCard ? kHeaderNarrow : kHeaderWide);
   s.header->setMaximumHeight(s.header->minimumHeight());
-  const QString chevron = collapsed ? QStringLiteral("chevron-right") : QStringLiteral("chevron-down");
-  if (s.chevron->name() != chevron) s.chevron->setName(chevron);
   s.count->setText(workflowSectionCount(count, total));
   const QString hint = workflowSectionHint(which, empty, collapsed, _host.windowWidth());
   s.hint->setText(hint);
@@ -521,7 +544,13 @@ void WorkflowView::_syncSection(Section& s, WorkflowSection which, const std::ve
     s.pill->deleteLater();
     s.pill = nullptr;
   }
-  s.table->setVisible(!collapsed && !empty);
+  const bool open = !collapsed && !empty;
+  if (open != s.fold->isOpen()) {
+    if (open)
+      s.fold->open(s.body);
+    else
+      s.fold->close();
+  }
   _syncTable(s.table, entries);
 }
 
@@ -540,6 +569,7 @@ void WorkflowView::_syncTable(DvLazyColumn* column, const std::vector<const Work
   shared.tags = &_controller.tags.rows();
   shared.notes = static_cast<bool>(_host.notes());
   shared.today = _host.today();
+  shared.watch = _controller.workflowWatchSupported();
   const bool anySelected = !_build.selection.isEmpty();
   const RowList<TaskItem>& tasks = _controller.tasks;
   const bool tasksSame = tasks.sameAs(_seenTasks);
@@ -563,13 +593,19 @@ void WorkflowView::_syncTable(DvLazyColumn* column, const std::vector<const Work
                     entry.workflowType == QLatin1String(kWorkflowTypeSprint);
     }
     if (cell.isTask) inputs.task = known && tasksSame ? cell.inputs.task : taskOf(cell, entry);
+    if (inputs.task && inputs.task->subtasks && !inputs.task->subtasks->empty()) {
+      inputs.subtasksOpen = _host.workflowSubtasksOpen(inputs.task->id);
+      inputs.subtasksEditable = _host.workflowSubtasksEditable(*inputs.task);
+    }
     inputs.index = static_cast<int>(i);
     inputs.selected = anySelected && _build.selection.contains(workflowRef(entry));
     if (cell.counts)
       inputs.units = known && tasksSame ? cell.inputs.units : workflowProgressUnits(_controller, entry, nullptr);
     return inputs;
   };
+  // The cards to make again, and those whose only change is their subtask list's state.
   std::vector<int> changed;
+  std::vector<int> subtasksOnly;
   // The usual sync: the same rows in the same places, compared where they stand.
   // A row the controller replaced stays in its place when it is the same entry.
   const auto samePlace = [&](std::size_t i) {
@@ -583,8 +619,8 @@ void WorkflowView::_syncTable(DvLazyColumn* column, const std::vector<const Work
       Slot& cell = table.cells[i];
       CardInputs inputs = fill(cell, i, cell.inputs.entry == entries[i]);
       if (inputs == cell.inputs) continue;
+      (inputs.sameButSubtasks(cell.inputs) ? subtasksOnly : changed).push_back(static_cast<int>(i));
       cell.inputs = inputs;
-      changed.push_back(static_cast<int>(i));
     }
   } else {
     Table next;
@@ -602,7 +638,8 @@ void WorkflowView::_syncTable(DvLazyColumn* column, const std::vector<const Work
         if (at != table.index.cend()) old = &table.cells[static_cast<std::size_t>(*at)];
         keysMoved = keysMoved || !old || *at != static_cast<int>(i);
       }
-      if (old && !(old->inputs == slot.inputs)) changed.push_back(static_cast<int>(i));
+      if (old && !(old->inputs == slot.inputs))
+        (slot.inputs.sameButSubtasks(old->inputs) ? subtasksOnly : changed).push_back(static_cast<int>(i));
       next.cells.push_back(std::move(slot));
     }
     next.index.reserve(static_cast<qsizetype>(next.cells.size()));
@@ -614,6 +651,12 @@ void WorkflowView::_syncTable(DvLazyColumn* column, const std::vector<const Work
       for (const Slot& slot : table.cells) items.push_back({slot.key, group});
       column->setItems(std::move(items));
     }
+  }
+  // A list that opens or closes animates in the card as it stands.
+  for (const int i : subtasksOnly) {
+    const Slot& cell = table.cells[static_cast<std::size_t>(i)];
+    QWidget* holder = column->card(cell.key);
+    if (holder && !_syncSubtasks(holder, *entries[static_cast<std::size_t>(i)], cell.inputs)) changed.push_back(i);
   }
   // Changed cards are made again in their holders; those not built yet will be made as they are.
   for (const int i : changed)
@@ -656,9 +699,9 @@ QWidget* WorkflowView::_card(int index, const WorkflowItem& entry, const std::ve
   auto* layout = new QVBoxLayout(holder);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
-  _fillCard(holder, index, entry, entries);
-  // Drops on cards move entries: a change of the flow, wired by the next step.
+  // Enabled and aimed at its entry by each fill.
   new WorkflowDrop(holder, false, {});
+  _fillCard(holder, index, entry, entries);
   holder->setGraphicsEffect(new RepaintBoundary(_scrolling, holder));
   return holder;
 }
@@ -706,14 +749,30 @@ void WorkflowView::_fillCard(QWidget* holder, int index, const WorkflowItem& ent
     column->addWidget(surface);
     row->addLayout(column, 1);
   }
-  layout->addWidget(card);
+  if (auto* drop = holder->findChild<WorkflowDrop*>(QString(), Qt::FindDirectChildrenOnly)) {
+    drop->setEnabled(_enabled());
+    drop->setOnDrop([self = QPointer<WorkflowView>(this), target = workflowRef(entry)](const WorkflowRef& ref,
+                                                                                      bool after) {
+      if (self) startCaught(self->_operations->moveWorkflow(ref, target, after), "workflow move");
+    });
+  }
+  layout->addWidget(_operations->leave(entry, card));
+}
+
+bool WorkflowView::_syncSubtasks(QWidget* holder, const WorkflowItem& entry, const CardInputs& inputs) {
+  auto* list = holder->findChild<ZenSubtasks*>(QStringLiteral("zen-subtasks-host-") + entry.id);
+  auto* chevron = holder->findChild<ZenSubtasksChevron*>();
+  if (!list || !chevron) return false;
+  list->setOpen(inputs.subtasksOpen);
+  list->setEditable(inputs.subtasksEditable);
+  chevron->setOpen(inputs.subtasksOpen);
+  return true;
 }
 
 QWidget* WorkflowView::_cardSurface(int index, const WorkflowItem& entry, const TaskItem* task,
                                     const std::vector<const WorkflowItem*>& entries, bool wide) {
-  static_cast<void>(index);
-  static_cast<void>(entries);
   const WorkflowCellContext c = _cells();
+  const WorkflowEntryContext controls = _entryContext();
   const bool zen = _host.zen();
   const bool selected = _build.selection.contains(workflowRef(entry));
   auto* surface = new CardSurface(selected);
@@ -727,6 +786,13 @@ QWidget* WorkflowView::_cardSurface(int index, const WorkflowItem& entry, const 
                               ? self->_controller.tasks.byId(copy.id)
                               : nullptr;
     self->activate(copy, now);
+  });
+  surface->setOnLongPress([self, copy, surface] {
+    if (!self) return;
+    const TaskItem* now = copy.workflowType == QLatin1String(kWorkflowTypeTask)
+                              ? self->_controller.tasks.byId(copy.id)
+                              : nullptr;
+    workflowLongPress(self->_entryContext(), copy, now, surface);
   });
   auto* column = new QVBoxLayout(surface);
   if (zen)
@@ -743,11 +809,12 @@ QWidget* WorkflowView::_cardSurface(int index, const WorkflowItem& entry, const 
   glyphBox->addWidget(workflowTypeGlyph(c, entry, task));
   glyphBox->addStretch(1);
   header->addLayout(glyphBox);
-  // The subtask chevron's place beside the title; the subtask lists fill it.
-  auto* chevronSlot = new QWidget;
-  chevronSlot->setObjectName(QStringLiteral("workflow-chevron-slot-") + entry.id);
-  chevronSlot->setFixedWidth(29);
-  header->addWidget(chevronSlot);
+  // The subtask chevron sits on the title's first line, below the type's name.
+  const std::vector<QWidget*> gap =
+      _host.workflowTitleGap(entry, task, zenLineHeight(this, DvText::title(c.palette.text)),
+                             zenLineHeight(this, DvText::overline(c.palette.textFaint)) + 3);
+  for (QWidget* part : gap) header->addWidget(part, 0, Qt::AlignTop);
+  if (gap.empty()) header->addSpacing(29);
 
   auto* titleColumn = new QVBoxLayout;
   titleColumn->setContentsMargins(0, 1, 0, 0);
@@ -758,7 +825,7 @@ QWidget* WorkflowView::_cardSurface(int index, const WorkflowItem& entry, const 
                                DvColorRole::textFaint);
   typeRow->addWidget(typeName);
   const bool isTask = entry.workflowType == QLatin1String(kWorkflowTypeTask);
-  if (zen && isTask && !workflowVisibleSubtasks(task).empty()) {
+  if (zen && isTask && !zenVisibleSubtaskRefs(task).empty()) {
     typeRow->addSpacing(10);
     if (QWidget* dense = workflowProgress(c, entry, task, 28, true)) typeRow->addWidget(dense);
   }
@@ -770,21 +837,32 @@ QWidget* WorkflowView::_cardSurface(int index, const WorkflowItem& entry, const 
                                     entry.title, titleText);
   titleColumn->addWidget(title);
   header->addLayout(titleColumn, 1);
-  // The action row (handle, status, notes, menu, remove) comes with the flow's changes.
   auto* actions = new QWidget;
   actions->setObjectName(QStringLiteral("workflow-actions-") + entry.id);
   auto* actionsLayout = new QHBoxLayout(actions);
   actionsLayout->setContentsMargins(8, 0, 0, 0);
   actionsLayout->setSpacing(2);
-  if (wide) actionsLayout->addWidget(workflowNotesButton(c, entry));
+  actionsLayout->addWidget(workflowHandle(controls, index, entry, entries,
+                                          {.height = 28, .showNumber = !wide, .vertical = false,
+                                           .width = wide ? 28.0 : 40.0}));
+  if (QWidget* status = _operations->entryStatus(entry, actions)) actionsLayout->addWidget(status);
+  if (wide) {
+    actionsLayout->addWidget(workflowNotesButton(c, entry));
+    actionsLayout->addWidget(workflowMenu(controls, entry, entries, index));
+  } else {
+    actionsLayout->addWidget(workflowMobileMenu(controls, entry, entries, index));
+  }
+  actionsLayout->addWidget(workflowRemoveButton(controls, entry));
   header->addWidget(actions, 0, Qt::AlignTop);
   column->addLayout(header);
+  if (QWidget* subtasks = _host.workflowSubtasks(entry, task, 38)) column->addWidget(subtasks);
 
   if (!zen) {
     column->addSpacing(10);
     column->addWidget(_cardBody(entry, task));
   }
-  return new ZenTapSlopHost(surface);
+  QWidget* menu = workflowTaskMenu(controls, entry, task, new ZenTapSlopHost(surface));
+  return workflowAiHost(controls, entry, menu, QPointF(-1, 1), 12);
 }
 
 QWidget* WorkflowView::_cardBody(const WorkflowItem& entry, const TaskItem* task) {

@@ -22,6 +22,7 @@
 #include "app/models/records/task_group.h"
 #include "app/models/records/task_item.h"
 #include "app/models/records/workflow_item.h"
+#include "app/presentation/features/task_menu/task_context_menu.h"
 #include "app/presentation/features/workflow/workflow_cells.h"
 #include "app/presentation/features/workflow/workflow_entry_controls.h"
 #include "app/presentation/features/workflow/workflow_operations.h"
@@ -73,6 +74,17 @@ class WorkflowViewHost {
   // What the header's toolbar shows and does; none leaves it inert.
   [[nodiscard]] virtual WorkflowToolbarState workflowToolbarState() { return {}; }
   [[nodiscard]] virtual WorkflowToolbarActions workflowToolbarActions() { return {}; }
+  // What a task entry's menu opens with (focus, tab, window, notes); none leaves those entries out.
+  [[nodiscard]] virtual TaskMenuRegionOptions workflowTaskMenu(const TaskItem&) { return {}; }
+  // A task entry's subtask list at `indent`, or null; whether it is open and may be changed.
+  [[nodiscard]] virtual QWidget* workflowSubtasks(const WorkflowItem&, const TaskItem*, double) { return nullptr; }
+  [[nodiscard]] virtual bool workflowSubtasksOpen(const QString&) { return false; }
+  [[nodiscard]] virtual bool workflowSubtasksEditable(const TaskItem&) const { return false; }
+  // What stands between an entry's glyph and its title (the subtask chevron
+  // centred on a line `lineHeight` high, `top` below the top); empty: a plain gap.
+  [[nodiscard]] virtual std::vector<QWidget*> workflowTitleGap(const WorkflowItem&, const TaskItem*, double, double) {
+    return {};
+  }
   // Today's date for the deadline pills.
   [[nodiscard]] virtual QDate today() const { return QDate::currentDate(); }
   // The state control of a group, sprint or document entry, `onChoose` taking
@@ -145,13 +157,26 @@ class WorkflowView final : public QWidget {
     const void* tags = nullptr;
     bool notes = false;
     QDate today;
+    // The section entry of the menus.
+    bool watch = false;
+    // A task's subtask list: open, and whether its statuses may be changed.
+    bool subtasksOpen = false;
+    bool subtasksEditable = false;
 
+    // Whether the card shows the same but for its subtask list's open or editable state.
+    [[nodiscard]] bool sameButSubtasks(const CardInputs& o) const {
+      CardInputs same = *this;
+      same.subtasksOpen = o.subtasksOpen;
+      same.subtasksEditable = o.subtasksEditable;
+      return same == o;
+    }
     bool operator==(const CardInputs& o) const {
       return (entry == o.entry || (entry && o.entry && *entry == *o.entry)) && task == o.task && index == o.index && count == o.count && selected == o.selected &&
              zen == o.zen && wide == o.wide && enabled == o.enabled && background == o.background &&
              (units.has_value() == o.units.has_value() &&
               (!units || (units->done == o.units->done && units->total == o.units->total))) &&
-             groups == o.groups && documents == o.documents && tags == o.tags && notes == o.notes && today == o.today;
+             groups == o.groups && documents == o.documents && tags == o.tags && notes == o.notes && today == o.today &&
+             watch == o.watch && subtasksOpen == o.subtasksOpen && subtasksEditable == o.subtasksEditable;
     }
   };
   struct Section;
@@ -168,6 +193,8 @@ class WorkflowView final : public QWidget {
   [[nodiscard]] QWidget* _card(int index, const WorkflowItem& entry, const std::vector<const WorkflowItem*>& entries);
   void _fillCard(QWidget* holder, int index, const WorkflowItem& entry,
                  const std::vector<const WorkflowItem*>& entries);
+  // Opens, closes or locks the card's subtask list where it stands; false when the card has none.
+  bool _syncSubtasks(QWidget* holder, const WorkflowItem& entry, const CardInputs& inputs);
   [[nodiscard]] QWidget* _cardSurface(int index, const WorkflowItem& entry, const TaskItem* task,
                                       const std::vector<const WorkflowItem*>& entries, bool wide);
   [[nodiscard]] QWidget* _cardBody(const WorkflowItem& entry, const TaskItem* task);

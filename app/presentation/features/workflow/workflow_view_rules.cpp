@@ -9,6 +9,7 @@
 #include "app/presentation/display_values.h"
 #include "app/presentation/features/focus/focus_rules.h"
 #include "app/presentation/features/rich_content/html_fragment.h"
+#include "app/presentation/features/workflow/zen_subtasks_rules.h"
 #include "app/state/controller/dravel_controller.h"
 #include "app/ui/foundation/dv_palette.h"
 
@@ -234,14 +235,6 @@ QString workflowDeadlineIconName(WorkflowDeadlineIcon icon) {
   return QStringLiteral("calendar-check");
 }
 
-std::vector<const Subtask*> workflowVisibleSubtasks(const TaskItem* task) {
-  std::vector<const Subtask*> out;
-  if (!task || !task->subtasks) return out;
-  for (const Subtask& subtask : *task->subtasks)
-    if (subtask.status != QLatin1String("trash")) out.push_back(&subtask);
-  return out;
-}
-
 std::optional<WorkflowUnits> workflowProgressUnits(const DravelController& controller, const WorkflowItem& entry,
                                                    const TaskItem* task) {
   WorkflowUnits units;
@@ -257,7 +250,7 @@ std::optional<WorkflowUnits> workflowProgressUnits(const DravelController& contr
   } else if (isType(entry, kWorkflowTypeDocument)) {
     return std::nullopt;
   } else {
-    for (const Subtask* subtask : workflowVisibleSubtasks(task)) {
+    for (const Subtask* subtask : zenVisibleSubtaskRefs(task)) {
       ++units.total;
       if (completed(subtask->status)) ++units.done;
     }

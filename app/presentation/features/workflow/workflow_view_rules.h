@@ -127,9 +127,6 @@ struct WorkflowDeadline {
 [[nodiscard]] std::optional<WorkflowDeadline> workflowDeadline(const std::optional<QString>& due, QDate today);
 [[nodiscard]] QString workflowDeadlineIconName(WorkflowDeadlineIcon icon);
 
-// The subtasks a task shows: all but the trashed ones, in list order.
-[[nodiscard]] std::vector<const Subtask*> workflowVisibleSubtasks(const TaskItem* task);
-
 struct WorkflowUnits {
   int done = 0;
   int total = 0;

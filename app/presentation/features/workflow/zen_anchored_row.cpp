@@ -81,7 +81,10 @@ int ZenRowMarker::heightForWidth(int width) const { return _child ? heightAt(_ch
 
 bool ZenRowMarker::event(QEvent* event) {
   if (event->type() == QEvent::ParentChange || event->type() == QEvent::Show) attach();
-  if (event->type() == QEvent::LayoutRequest) updateGeometry();
+  if (event->type() == QEvent::LayoutRequest && _child) {
+    const int now = heightAt(_child, width());
+    if (now != height()) updateGeometry();
+  }
   return QWidget::event(event);
 }
 
@@ -414,6 +417,16 @@ bool ZenTapSlopHost::hasHeightForWidth() const { return _child && _child->hasHei
 int ZenTapSlopHost::heightForWidth(int width) const { return _child ? heightAt(_child, width) : 0; }
 
 void ZenTapSlopHost::resizeEvent(QResizeEvent*) { fill(this, _child); }
+
+bool ZenTapSlopHost::event(QEvent* event) {
+  // Without a layout of its own the child's new size reaches no one else:
+  // the layout around the host measures it again.
+  if (event->type() == QEvent::LayoutRequest && _child) {
+    const int now = heightAt(_child, width());
+    if (now != height()) updateGeometry();
+  }
+  return QWidget::event(event);
+}
 
 ZenTapSlop::ZenTapSlop(QMarginsF slop, QWidget* child, QWidget* parent)
     : QWidget(parent), _slop(slop), _child(child) {

@@ -166,6 +166,7 @@ class ZenTapSlopHost final : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  bool event(QEvent* event) override;
 
  private:
   friend class ZenTapSlop;

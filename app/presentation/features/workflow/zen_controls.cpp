@@ -166,6 +166,9 @@ ZenControls::ZenControls(ZenControlsActions actions, QWidget* parent)
 }
 
 void ZenControls::sync(int shownLimit, int focusEntries, bool subtasksOn, bool showTimer) {
+  const auto inputs = std::make_tuple(shownLimit, focusEntries, subtasksOn, showTimer);
+  if (_synced == inputs) return;
+  _synced = inputs;
   _shown = shownLimit;
   _value->setText(QString::number(shownLimit));
   if (shownLimit >= 2) {

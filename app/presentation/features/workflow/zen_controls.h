@@ -6,6 +6,8 @@
 #include <QPointer>
 #include <QWidget>
 #include <functional>
+#include <optional>
+#include <tuple>
 
 #include "app/ui/controls/dv_pressable.h"
 #include "app/ui/foundation/dv_motion.h"
@@ -91,6 +93,8 @@ class ZenControls final : public QWidget {
   DvIconButton* _timer;
   DvIconButton* _exit;
   int _shown = 0;
+  // The last sync's inputs: the screen syncs on every change, most of them elsewhere.
+  std::optional<std::tuple<int, int, bool, bool>> _synced;
 };
 
 }  // namespace dravel

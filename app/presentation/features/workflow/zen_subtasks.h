@@ -128,6 +128,9 @@ class ZenSubtasksChevron final : public QWidget {
                      double lineHeight, QWidget* parent = nullptr);
 
   void setState(int done, int total, bool open, std::function<void()> onToggle, double top, double lineHeight);
+  // The same chevron opened or closed: it turns.
+  void setOpen(bool open) { setState(_done, _total, open, _onToggle, _top, _lineHeight); }
+  [[nodiscard]] bool open() const { return _open; }
 
   // The slop of the button for a row `rowHeight` high: none at or below 18.
   [[nodiscard]] static QMarginsF slopFor(double rowHeight);

@@ -19,20 +19,26 @@ constexpr double kWideMinWidth = 800;
 
 }  // namespace
 
-std::vector<Subtask> zenVisibleSubtasks(const TaskItem& task) {
-  std::vector<std::pair<double, Subtask>> kept;
-  if (task.subtasks) {
-    for (const Subtask& subtask : *task.subtasks) {
+std::vector<const Subtask*> zenVisibleSubtaskRefs(const TaskItem* task) {
+  std::vector<std::pair<double, const Subtask*>> kept;
+  if (task && task->subtasks) {
+    for (const Subtask& subtask : *task->subtasks) {
       if (subtask.status == QLatin1String(kStatusTrash)) continue;
       const double position = static_cast<double>(kept.size());
       const bool numbered = subtask.order && subtask.order->is_number();
-      kept.emplace_back(numbered ? subtask.order->get<double>() : position, subtask);
+      kept.emplace_back(numbered ? subtask.order->get<double>() : position, &subtask);
     }
   }
   std::stable_sort(kept.begin(), kept.end(), [](const auto& a, const auto& b) { return a.first < b.first; });
-  std::vector<Subtask> out;
+  std::vector<const Subtask*> out;
   out.reserve(kept.size());
-  for (auto& [key, subtask] : kept) out.push_back(std::move(subtask));
+  for (const auto& [key, subtask] : kept) out.push_back(subtask);
+  return out;
+}
+
+std::vector<Subtask> zenVisibleSubtasks(const TaskItem& task) {
+  std::vector<Subtask> out;
+  for (const Subtask* subtask : zenVisibleSubtaskRefs(&task)) out.push_back(*subtask);
   return out;
 }
 

@@ -21,8 +21,11 @@ inline constexpr auto kZenSubtasksViewZen = "zen";
 inline constexpr auto kZenSubtasksViewCards = "cards";
 inline constexpr auto kZenSubtasksViewList = "list";
 
-// The subtasks a list shows: trashed ones left out, ordered by `order`, or
-// by position among the kept ones where there is none; ties keep position.
+// The subtasks a task shows, in lists and in its progress: trashed ones
+// left out, ordered by `order`, or by position among the kept ones where
+// there is none; ties keep position. None without a task.
+[[nodiscard]] std::vector<const Subtask*> zenVisibleSubtaskRefs(const TaskItem* task);
+// The same as copies, for a list that outlives the task's row.
 [[nodiscard]] std::vector<Subtask> zenVisibleSubtasks(const TaskItem& task);
 
 // "zen" while the zen flag is set, else "cards" or "list" by the layout.

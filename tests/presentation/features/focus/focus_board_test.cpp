@@ -15,6 +15,7 @@
 #include "app/ui/foundation/dv_environment.h"
 #include "app/presentation/features/task_drag/task_drag.h"
 #include "app/ui/controls/dv_button.h"
+#include "app/ui/controls/dv_label.h"
 #include "app/ui/controls/dv_surface.h"
 #include "app/ui/controls/dv_text_field.h"
 #include "app/ui/controls/dv_toggles.h"
@@ -782,6 +783,52 @@ TEST_F(FocusBoardTest, ALiveChangeOfOneTaskRebuildsItsCardAlone) {
   EXPECT_EQ(cardOf(changed.id)->task().title, QStringLiteral("Tarea renombrada"));
   EXPECT_TRUE(column->isAncestorOf(cardOf(changed.id)));
   EXPECT_EQ(board()->shownTasks().size(), tasks.size());
+}
+
+// A new title is taken by the card in place; a change of anything else the
+// card shows builds that card afresh; the column and the other cards stay.
+TEST_F(FocusBoardTest, ALiveChangeRetitlesACardInPlaceAndRebuildsItForAnythingElse) {
+  struct Case {
+    const char* name;
+    std::function<void(TaskItem&)> change;
+    bool sameCard;
+  };
+  const std::vector<Case> cases = {
+      {"title", [](TaskItem& t) { t.title = QStringLiteral("Título nuevo"); }, true},
+      {"urgency", [](TaskItem& t) { t.urgency = QStringLiteral("critical"); }, false},
+      {"blocked", [](TaskItem& t) {
+         t.isBlocked = true;
+         t.blockingReason = QStringLiteral("Falta el presupuesto");
+       }, false},
+  };
+  openBoard(1280);
+  for (int round = 0; round < 3; ++round) {
+    screen->sync();
+    settle();
+  }
+  const QString id = firstWithStatus("pending")->id;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(waitUntil([&] { return cardOf(id) != nullptr; }));
+    FocusCard* before = cardOf(id);
+    QWidget* column = named(QStringLiteral("focus-col-pending"));
+    std::map<QString, FocusCard*> others;
+    for (const TaskItem& t : groupTasks())
+      if (t.id != id) others[t.id] = cardOf(t.id);
+    TaskItem changed = *controller->tasks.byId(id);
+    c.change(changed);
+    controller->tasks = controller->tasks.replaced(*controller->tasks.indexOf(id), changed);
+    screen->sync();
+    settle();
+    ASSERT_TRUE(waitUntil([&] { return cardOf(id) && cardOf(id)->isVisible(); }));
+    EXPECT_EQ(cardOf(id) == before, c.sameCard);
+    EXPECT_EQ(cardOf(id)->task(), changed) << "the card holds the new row";
+    EXPECT_EQ(named(QStringLiteral("focus-col-pending")), column);
+    for (const auto& [other, card] : others) EXPECT_EQ(cardOf(other), card) << other.toStdString();
+  }
+  const auto* title = cardOf(id)->findChild<DvLabel*>();
+  ASSERT_NE(title, nullptr);
+  EXPECT_EQ(title->text(), QStringLiteral("Título nuevo"));
 }
 
 // Changes that reach past the card: the board follows them as a whole.

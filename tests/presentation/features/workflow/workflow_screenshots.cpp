@@ -13,8 +13,11 @@
 #include "app/presentation/workspace/workspace_tab_session.h"
 #include "app/state/controller/dravel_controller.h"
 #include "app/ui/foundation/dv_environment.h"
+#include "app/ui/drag/dv_drag_manager.h"
+#include "app/ui/overlays/dv_overlay.h"
 #include "tests/presentation/workspace/workspace_device_files.h"
 #include "tests/support/screenshot_workspace.h"
+#include "tests/ui/drag/drag_driver.h"
 #include "tests/support/test_support.h"
 
 using namespace dravel;
@@ -63,6 +66,49 @@ int main(int argc, char** argv) {
         std::printf("%s %s\n", ok ? "wrote" : "could not write", qPrintable(path));
       };
       shot(QStringLiteral("cards"));
+      // The first card's row menu (the narrow one below 640), open over the view.
+      if (!controller.workflowItems.empty() && (width == 1280 || width == 600)) {
+        const QString id = controller.workflowItems[0].id;
+        QWidget* button = screen.findChild<QWidget*>(QStringLiteral("workflow-menu-") + id);
+        if (!button) button = screen.findChild<QWidget*>(QStringLiteral("workflow-mobile-menu-") + id);
+        if (button) {
+          QTest::mouseClick(button, Qt::LeftButton);
+          settle();
+          const QString path = QStringLiteral("%1/workflow-menu-%2-%3.png").arg(out, theme).arg(width);
+          const bool ok = screen.grab().save(path);
+          failures += ok ? 0 : 1;
+          std::printf("%s %s\n", ok ? "wrote" : "could not write", qPrintable(path));
+          if (DvRoute* route = DvOverlayStack::of(&screen)->top()) route->dismiss();
+          settle();
+        }
+        // Every card's subtask list open under its title.
+        if (QWidget* toggle = screen.findChild<QWidget*>(QStringLiteral("workflow-subtasks-toggle"))) {
+          QTest::mouseClick(toggle, Qt::LeftButton);
+          settle();
+          shot(QStringLiteral("subtasks"));
+          QTest::mouseClick(screen.findChild<QWidget*>(QStringLiteral("workflow-subtasks-toggle")), Qt::LeftButton);
+          settle();
+        }
+        // The first card dragged over the second: the raised card and the dimmed handle.
+        QWidget* handle = screen.findChild<QWidget*>(QStringLiteral("workflow-handle-") + id);
+        QWidget* target = controller.workflowItems.size() > 1
+                              ? screen.findChild<QWidget*>(workflowEntryKey(controller.workflowItems[1]))
+                              : nullptr;
+        if (handle && target) {
+          test::DragDriver pointer(&screen);
+          pointer.press(handle, {14, 14});
+          pointer.moveTo(target, {200, target->height() - 20});
+          settle();
+          const QString path = QStringLiteral("%1/workflow-drag-%2-%3.png").arg(out, theme).arg(width);
+          const bool ok = screen.grab().save(path);
+          failures += ok ? 0 : 1;
+          std::printf("%s %s\n", ok ? "wrote" : "could not write", qPrintable(path));
+          // Let go without a drop: the flow stays as it is for the next pictures.
+          if (DvDragManager* drags = DvDragManager::of(&screen)) drags->cancel();
+          pointer.releaseHere();
+          settle();
+        }
+      }
       if (WorkflowView* view = screen.workflowView()) {
         view->scrollArea()->verticalScrollBar()->setValue(view->scrollArea()->verticalScrollBar()->maximum());
         shot(QStringLiteral("end"));

@@ -4,6 +4,7 @@
 
 #include "app/models/records/task_document.h"
 #include "app/models/records/task_group.h"
+#include "app/presentation/features/workflow/zen_subtasks_rules.h"
 #include "app/state/controller/dravel_controller.h"
 #include "app/ui/foundation/dv_palette.h"
 #include "tests/state/controller/demo_controller.h"
@@ -147,6 +148,56 @@ TEST_F(WorkflowRules, DocumentsWhoseGroupsAreUnknownAreHiddenWithTheNotice) {
   WorkflowBuild failed = buildWorkflow(*controller, marked);
   EXPECT_EQ(ids(failed.focus), (QStringList{"t1"}));
   EXPECT_TRUE(failed.documentsHidden);
+}
+
+TEST_F(WorkflowRules, TheGroupFilterByItsEdgeCases) {
+  // g1 owns the sprint s1 and the task t1 in it; t2 is in g2; t3 has no group;
+  // d1 is linked to g1 and d2's groups are not known.
+  flow({entry("group", "g1"), entry("sprint", "s1", WorkflowSection::focus, QStringLiteral("g1")),
+        entry("task", "t1", WorkflowSection::focus, QStringLiteral("g1")),
+        entry("task", "t2", WorkflowSection::focus, QStringLiteral("g2")), entry("task", "t3"),
+        entry("document", "d1"), entry("document", "d2")});
+  struct Case {
+    const char* what;
+    WorkflowGroupFilter filter;
+    QStringList shown;
+    bool notice;
+    QString label;
+    bool sprintKept = false;
+  };
+  const QString s1 = QStringLiteral("s1");
+  const std::vector<Case> cases = {
+      {"nothing marked", {}, {"g1", "s1", "t1", "t2", "t3", "d1", "d2"}, false, "Todos los grupos"},
+      {"excluding with nothing marked", {{}, true, std::nullopt},
+       {"g1", "s1", "t1", "t2", "t3", "d1", "d2"}, false, "Todos los grupos"},
+      {"excluding g1 keeps entries without a group", {{"g1"}, true, std::nullopt}, {"t2", "t3"}, true,
+       "Excluir: 1"},
+      {"showing g1 hides entries without a group", {{"g1"}, false, std::nullopt}, {"g1", "s1", "t1", "d1"}, true,
+       "1 grupos seleccionados"},
+      {"a sprint hides its group's own entry and documents", {{"g1"}, false, s1}, {"s1", "t1"}, true,
+       "1 grupos seleccionados", true},
+      {"a deleted group leaves the set", {{"g1", "gone"}, false, std::nullopt}, {"g1", "s1", "t1", "d1"}, true,
+       "1 grupos seleccionados"},
+      {"only deleted groups: every entry shows", {{"gone"}, false, s1},
+       {"g1", "s1", "t1", "t2", "t3", "d1", "d2"}, false, "Todos los grupos"},
+      {"a second marked group drops the sprint", {{"g1", "g2"}, false, s1}, {"g1", "s1", "t1", "t2", "d1"}, true,
+       "2 grupos seleccionados"},
+      {"an unknown sprint is dropped", {{"g1"}, false, QStringLiteral("gone")}, {"g1", "s1", "t1", "d1"}, true,
+       "1 grupos seleccionados"},
+      {"a sprint of another group is dropped", {{"g2"}, false, s1}, {"t2"}, true, "1 grupos seleccionados"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    WorkflowBuildInput input;
+    input.filter = c.filter;
+    const WorkflowBuild build = buildWorkflow(*controller, input);
+    EXPECT_EQ(ids(build.focus), c.shown);
+    EXPECT_EQ(build.documentsHidden, c.notice);
+    EXPECT_EQ(workflowGroupFilterLabel(static_cast<int>(build.filter.groupIds.size()), build.filter.exclude),
+              c.label);
+    EXPECT_EQ(build.filter.sprintId.has_value(), c.sprintKept);
+    EXPECT_EQ(build.filter.exclude, c.filter.exclude) << "the mode is never pruned";
+  }
 }
 
 TEST_F(WorkflowRules, SectionsSplitOnlyWhileTheWatchSectionIsSupported) {

@@ -9,19 +9,11 @@
 #include "app/ui/controls/dv_lazy_column.h"
 #include "app/ui/overlays/dv_dialog.h"
 #include "app/ui/overlays/dv_toast.h"
+#include "tests/presentation/features/workflow/workflow_test_entries.h"
 #include "tests/presentation/workspace/workspace_screen_fixture.h"
 
 namespace dravel::test {
 namespace {
-
-WorkflowItem entry(const char* type, const QString& id, WorkflowSection section = WorkflowSection::focus) {
-  WorkflowItem e;
-  e.workflowType = QString::fromLatin1(type);
-  e.id = id;
-  e.title = QStringLiteral("Entrada ") + id;
-  e.section = section;
-  return e;
-}
 
 class WorkflowViewTest : public WorkspaceScreenFixture {
  protected:

@@ -1,5 +1,6 @@
-// zen_screenshots OUT_DIR: writes zen mode's strip over the workflow view,
-// open subtask lists with their chevrons, the group filter popup and the
+// zen_screenshots OUT_DIR: writes zen mode's strip over the workflow view
+// (also under a group filter), a section halfway through its fold, open
+// subtask lists with their chevrons, the group filter popup and the
 // sections and columns menus, at 1280 and 600 in a light and a dark theme,
 // for a person to look at.
 #include <QApplication>
@@ -7,6 +8,7 @@
 #include <QTest>
 #include <QVBoxLayout>
 
+#include "app/platform/clock.h"
 #include "app/platform/diagnostics.h"
 #include "app/platform/external_actions.h"
 #include "app/presentation/features/workflow/workflow_group_filter_popup.h"
@@ -21,6 +23,7 @@
 #include "app/ui/overlays/dv_overlay.h"
 #include "tests/presentation/workspace/workspace_device_files.h"
 #include "tests/support/screenshot_support.h"
+#include "tests/state/controller/demo_controller.h"
 #include "tests/support/screenshot_workspace.h"
 
 using namespace dravel;
@@ -98,8 +101,59 @@ int main(int argc, char** argv) {
       screen.enterZen();
       screen.sync();
       shot(screen, QStringLiteral("zen-strip"), theme, width);
+      // Under a filter the strip counts only what the filter leaves.
+      if (!controller.groups.empty()) {
+        const int stored = deviceFiles.zenPrefs.limit();
+        deviceFiles.zenPrefs.setLimit(5);
+        screen.setWorkflowGroupFilter({{controller.groups[0].id}, false, std::nullopt});
+        screen.sync();
+        shot(screen, QStringLiteral("zen-strip-filtered"), theme, width);
+        screen.setWorkflowGroupFilter({});
+        deviceFiles.zenPrefs.setLimit(stored);
+      }
       screen._exitZen();
       screen.sync();
+
+      // A section halfway through its fold, on a clock of our own; the demo
+      // controller offers "En el radar", so the flow shows both sections.
+      {
+        ManualClock clock;
+        DvMotion::setClock(&clock);
+        auto demo = test::demoController(clock, QStringLiteral("ana"));
+        demo->tasks = controller.tasks;
+        demo->groups = controller.groups;
+        demo->sprints = controller.sprints;
+        demo->documents = controller.documents;
+        demo->tags = controller.tags;
+        std::vector<WorkflowItem> items;
+        for (const WorkflowItem& item : controller.workflowItems) {
+          WorkflowItem copy = item;
+          copy.section = items.size() % 3 == 1 ? WorkflowSection::watch : WorkflowSection::focus;
+          items.push_back(std::move(copy));
+        }
+        demo->workflowItems = RowList<WorkflowItem>::of(std::move(items));
+        test::WorkspaceDeviceFiles foldFiles;
+        WorkspaceScreen folding(*demo, false, externalActions, {}, foldFiles.services());
+        DvEnvironment::of(&folding).setTheme(theme);
+        DvEnvironment::of(&folding).setReducedMotion(true);
+        folding.resize(width, kHeight);
+        folding.show();
+        QTest::qWaitForWindowExposed(&folding);
+        folding.session().fields().view = 1;
+        folding.sync();
+        test::settleForShot();
+        DvEnvironment::of(&folding).setReducedMotion(false);
+        demo->setWorkflowSectionCollapsed(QStringLiteral("watch"), true);
+        folding.sync();
+        test::settleForShot();
+        clock.advance(110);
+        shot(folding, QStringLiteral("section-mid-fold"), theme, width);
+        clock.advance(200);
+        test::settleForShot();
+        shot(folding, QStringLiteral("section-folded"), theme, width);
+        folding.hide();
+        DvMotion::setClock(nullptr);
+      }
 
       // The view's own toolbar, under its heading.
       const auto placeToolbar = [&] {
