@@ -55,22 +55,28 @@ void runToCompletion(QCoro::Task<> task) {
   if (!done) loop.exec();
 }
 
+bool encryptAndWriteOnce(const QString& path, const QByteArray& key, const QByteArray& plaintext,
+                         const QByteArray& aad) {
+  const auto sealed = aes_gcm::encrypt(key, plaintext, aad);
+  QFile file(path);
+  if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) return false;
+  file.write(sealed.nonce);
+  file.write(sealed.ciphertext);
+  file.write(sealed.tag);
+  ::fsync(file.handle());
+  file.close();
+  return true;
+}
+
 void bareEncryptAndWrite(benchmark::State& state, const QByteArray& plaintext, const QByteArray& aad) {
   QTemporaryDir folder;
   const QByteArray key = aes_gcm::randomBytes(aes_gcm::kKeyBytes);
   const QString path = folder.filePath(QStringLiteral("bare.bin"));
   for (auto _ : state) {
-    const auto sealed = aes_gcm::encrypt(key, plaintext, aad);
-    QFile file(path);
-    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate | QIODevice::Unbuffered)) {
+    if (!encryptAndWriteOnce(path, key, plaintext, aad)) {
       state.SkipWithError("cannot open the file");
       break;
     }
-    file.write(sealed.nonce);
-    file.write(sealed.ciphertext);
-    file.write(sealed.tag);
-    ::fsync(file.handle());
-    file.close();
   }
   state.SetBytesProcessed(state.iterations() * plaintext.size());
 }
@@ -117,7 +123,8 @@ double median(std::vector<double> values) {
 }
 
 PairMedians timeInPairs(int rounds, const std::function<void(int)>& bare,
-                        const std::function<void(int)>& measured, int warmups) {
+                        const std::function<void(int)>& measured, int warmups,
+                        const std::function<void(int)>& prepare) {
   using Clock = std::chrono::steady_clock;
   const auto timed = [](const std::function<void(int)>& step, int round) {
     const auto start = Clock::now();
@@ -129,6 +136,7 @@ PairMedians timeInPairs(int rounds, const std::function<void(int)>& bare,
   bareUs.reserve(static_cast<std::size_t>(std::max(0, rounds)));
   measuredUs.reserve(static_cast<std::size_t>(std::max(0, rounds)));
   for (int round = -warmups; round < rounds; ++round) {
+    if (prepare) prepare(round);
     double b = 0;
     double m = 0;
     // Pairs 0, 1 start with the bare step, 2, 3 with the measured one, and so

@@ -31,6 +31,9 @@ void runToCompletion(QCoro::Task<> task);
 // The baseline of a store write: each iteration encrypts `plaintext` under one
 // key and writes nonce, ciphertext and tag to a file, synced to disk.
 void bareEncryptAndWrite(benchmark::State& state, const QByteArray& plaintext, const QByteArray& aad);
+// One such step into the file at `path`; false when the file cannot be written.
+[[nodiscard]] bool encryptAndWriteOnce(const QString& path, const QByteArray& key, const QByteArray& plaintext,
+                                       const QByteArray& aad);
 
 // Workspaces made by a timed step are freed once the clock has stopped: the
 // step ends when its workspace is there.
@@ -54,13 +57,16 @@ struct Turns {
 // other, `rounds` times after `warmups` untimed pairs, so that both see the
 // same warm state and the same spells of the machine; which of the two runs
 // first alternates every other pair. Each step gets the round's number (the
-// warm-up pairs count from -warmups). Medians over the rounds, in microseconds.
+// warm-up pairs count from -warmups), and `prepare`, when given, runs untimed
+// before each pair (to hand a step a fresh copy of its input, say). Medians
+// over the rounds, in microseconds.
 struct PairMedians {
   double bareUs = 0;
   double measuredUs = 0;
 };
 [[nodiscard]] PairMedians timeInPairs(int rounds, const std::function<void(int)>& bare,
-                                      const std::function<void(int)>& measured, int warmups = 5);
+                                      const std::function<void(int)>& measured, int warmups = 5,
+                                      const std::function<void(int)>& prepare = {});
 
 // The console table, keeping each finished run's mean real time per
 // iteration (in the run's unit) for the ratio printed after it.

@@ -3,14 +3,21 @@
 // durable file write of the same bytes; prints both and their ratio. The
 // target is the one set for every write through the store (twice the bare
 // encryption and write of the same bytes).
-#include <benchmark/benchmark.h>
-
+//
+// The same bytes are the record's JSON text, twice over: a write of the map
+// (what the app does with a snapshot) against a bare step that encodes the map
+// with the same encoder, encrypts and writes the text; and a write of the text
+// already encoded against a bare step that encrypts and writes that text. The
+// store's own work on top is its file format (base64 in a JSON object, a third
+// larger), the temporary file and its rename, and the hop to its worker.
+// Each pair runs one right after the other; the figures are their medians.
 #include <QCoreApplication>
 #include <QTemporaryDir>
 #include <cstdio>
 #include <memory>
 #include <string>
 
+#include "app/data/aes_gcm.h"
 #include "app/data/store/encrypted_workspace_store.h"
 #include "app/platform/memory_secret_store.h"
 #include "bench/bench_support.h"
@@ -18,9 +25,11 @@
 namespace dravel {
 namespace {
 
+using bench::encryptAndWriteOnce;
+
 constexpr int kTaskCount = 10'000;
-constexpr auto kStoreBench = "StoreWriteSnapshot";
-constexpr auto kBareBench = "BareEncryptAndWrite";
+// About a tenth of a second a pair; enough for steady medians.
+constexpr int kRounds = 30;
 constexpr double kTarget = 2;
 
 const Json& snapshotMap() {
@@ -60,42 +69,71 @@ const QByteArray& snapshotBytes() {
   return bytes;
 }
 
-void StoreWriteSnapshot(benchmark::State& state) {
-  QTemporaryDir folder;
-  EncryptedWorkspaceStore store(folder.path(), std::make_shared<MemorySecretStore>());
-  for (auto _ : state) {
-    state.PauseTiming();
-    Json map = snapshotMap();  // the caller's copy, handed to the store
-    state.ResumeTiming();
-    bench::runToCompletion(
-        store.writeAtomic(bench::sampleScope(), QStringLiteral("snapshot"), std::move(map)));
-  }
-  state.SetBytesProcessed(state.iterations() * snapshotBytes().size());
+const QString& snapshotRecord() {
+  static const QString record = QString::fromLatin1(EncryptedWorkspaceStore::kSnapshotRecord);
+  return record;
 }
-
-void BareEncryptAndWrite(benchmark::State& state) {
-  bench::bareEncryptAndWrite(state, snapshotBytes(), QByteArrayLiteral("digest:snapshot"));
-}
-
-BENCHMARK(StoreWriteSnapshot)->Name(kStoreBench)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(BareEncryptAndWrite)->Name(kBareBench)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 }  // namespace
 }  // namespace dravel
 
 int main(int argc, char** argv) {
+  using namespace dravel;
   QCoreApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  std::printf("snapshot record: %d tasks, %.1f MB of JSON\n", dravel::kTaskCount,
-              static_cast<double>(dravel::snapshotBytes().size()) / 1e6);
-  dravel::bench::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  const auto store = reporter.timeOf(dravel::kStoreBench);
-  const auto bare = reporter.timeOf(dravel::kBareBench);
-  if (store && bare && *bare > 0) {
-    std::printf("store write %.1f ms, bare encrypt+write %.1f ms\n", *store, *bare);
-    std::printf("%.1f / %.1f = %.2f (target <= %.1f)\n", *store, *bare, *store / *bare, dravel::kTarget);
-  }
-  benchmark::Shutdown();
-  return 0;
+  const QByteArray& text = snapshotBytes();
+  std::printf("snapshot record: %d tasks, %.1f MB of JSON\n", kTaskCount, static_cast<double>(text.size()) / 1e6);
+
+  QTemporaryDir folder;
+  EncryptedWorkspaceStore store(folder.filePath(QStringLiteral("store")), std::make_shared<MemorySecretStore>());
+  const QByteArray key = aes_gcm::randomBytes(aes_gcm::kKeyBytes);
+  const QString barePath = folder.filePath(QStringLiteral("bare.bin"));
+  const QByteArray aad = QByteArrayLiteral("digest:snapshot");
+  bool failed = false;
+  const auto bareWrite = [&](const QByteArray& plaintext) {
+    if (!encryptAndWriteOnce(barePath, key, plaintext, aad)) failed = true;
+  };
+  const auto storeWrite = [&](QCoro::Task<> writing) {
+    try {
+      bench::runToCompletion(std::move(writing));
+    } catch (const std::exception& error) {
+      std::fprintf(stderr, "the store write failed: %s\n", error.what());
+      failed = true;
+    }
+  };
+
+  // The caller's copy of the map or text, handed to the store, is made
+  // untimed; the bare step encodes a copy made at the same time, so both read
+  // a tree laid out alike in memory.
+  Json map;
+  Json bareMap;
+  const auto mapPairs = bench::timeInPairs(
+      kRounds,
+      [&](int) {
+        const std::string encoded = bareMap.dump();
+        bareWrite(QByteArray::fromRawData(encoded.data(), static_cast<qsizetype>(encoded.size())));
+      },
+      [&](int) { storeWrite(store.writeAtomic(bench::sampleScope(), snapshotRecord(), std::move(map))); },
+      3, [&](int) {
+        bareMap = snapshotMap();
+        map = snapshotMap();
+      });
+  std::string copy;
+  const auto textPairs = bench::timeInPairs(
+      kRounds, [&](int) { bareWrite(text); },
+      [&](int) { storeWrite(store.writeAtomicText(bench::sampleScope(), snapshotRecord(), std::move(copy))); },
+      3, [&](int) { copy = text.toStdString(); });
+  if (failed) return 1;
+
+  const auto ms = [](double us) { return us / 1000; };
+  std::printf("medians of %d pairs: map write %.1f ms, bare encode+encrypt+write %.1f ms\n", kRounds,
+              ms(mapPairs.measuredUs), ms(mapPairs.bareUs));
+  std::printf("medians of %d pairs: text write %.1f ms, bare encrypt+write %.1f ms\n", kRounds,
+              ms(textPairs.measuredUs), ms(textPairs.bareUs));
+  const double mapRatio = mapPairs.measuredUs / mapPairs.bareUs;
+  const double textRatio = textPairs.measuredUs / textPairs.bareUs;
+  std::printf("%.1f / %.1f = %.2f (target <= %.1f)\n", ms(mapPairs.measuredUs), ms(mapPairs.bareUs), mapRatio,
+              kTarget);
+  std::printf("%.1f / %.1f = %.2f (target <= %.1f)\n", ms(textPairs.measuredUs), ms(textPairs.bareUs), textRatio,
+              kTarget);
+  return mapRatio <= kTarget && textRatio <= kTarget ? 0 : 1;
 }

@@ -3,12 +3,15 @@
 // delivery and the window's controller taking it), beside that change in a
 // main controller without windows; and opening a task window up to its detail's first
 // paint, beside opening the same detail as a dialog in the main window up to
-// its first paint. Prints both ratios.
+// its first paint. The push and its change run right after one another, many
+// times, and their medians are compared, so that a slow spell of the machine
+// falls on both. Prints both ratios.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
 #include <cstdio>
 #include <memory>
+#include <optional>
 
 #include "app/presentation/features/task_detail/task_detail_hosts.h"
 #include "app/ui/foundation/dv_environment.h"
@@ -23,8 +26,8 @@ namespace {
 constexpr int kTasks = 10'000;
 constexpr double kPushTarget = 1;
 constexpr double kOpenTarget = 1.5;
-constexpr auto kChange = "TaskChangeInController";
-constexpr auto kPush = "PushToTaskWindow";
+// Pairs of a change and a push, enough for steady medians (well under a second).
+constexpr int kPushRounds = 5'000;
 constexpr auto kDialog = "DetailAsDialog";
 constexpr auto kWindow = "TaskWindowOpen";
 
@@ -106,24 +109,6 @@ struct Alone {
   }
 };
 
-void controllerChange(benchmark::State& state) {
-  Alone alone;
-  for (auto _ : state)
-    if (!alone.sample.apply(alone.frames[alone.turn++ % 2])) state.SkipWithError("the change was not applied");
-}
-
-void pushToWindow(benchmark::State& state) {
-  Sample& s = sample();
-  for (auto _ : state) {
-    state.PauseTiming();
-    if (!s.change()) state.SkipWithError("the change was not applied");
-    const int before = s.arrived;
-    state.ResumeTiming();
-    s.clock.advance(40);
-    while (s.arrived == before) QCoreApplication::processEvents();
-  }
-}
-
 void detailAsDialog(benchmark::State& state) {
   Sample& s = sample();
   DravelController& controller = s.sample.controller();
@@ -164,6 +149,28 @@ void taskWindowOpen(benchmark::State& state) {
   }
 }
 
+// The push after each change, its clock advanced over the hub's delay until
+// the window has taken the snapshot, paired with the same change in a main
+// controller without windows. The window's change is applied off the clock.
+std::optional<bench::PairMedians> timePushes() {
+  Sample& s = sample();
+  Alone alone;
+  bool failed = false;
+  const auto change = [&](int) { failed = !s.change() || failed; };
+  const auto changeAlone = [&](int) { failed = !alone.sample.apply(alone.frames[alone.turn++ % 2]) || failed; };
+  const auto push = [&](int) {
+    const int before = s.arrived;
+    s.clock.advance(40);
+    while (s.arrived == before) QCoreApplication::processEvents();
+  };
+  const auto medians = bench::timeInPairs(kPushRounds, changeAlone, push, 5, change);
+  if (failed) {
+    std::fprintf(stderr, "a change was not applied\n");
+    return std::nullopt;
+  }
+  return medians;
+}
+
 }  // namespace
 }  // namespace dravel
 
@@ -171,22 +178,24 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);
   benchmark::Initialize(&argc, argv);
-  benchmark::RegisterBenchmark(dravel::kChange, dravel::controllerChange)->Unit(benchmark::kMicrosecond);
-  benchmark::RegisterBenchmark(dravel::kPush, dravel::pushToWindow)->Unit(benchmark::kMicrosecond);
   benchmark::RegisterBenchmark(dravel::kDialog, dravel::detailAsDialog)->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark(dravel::kWindow, dravel::taskWindowOpen)->Unit(benchmark::kMillisecond);
   dravel::bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
-  const auto change = reporter.timeOf(dravel::kChange);
-  const auto push = reporter.timeOf(dravel::kPush);
   const auto dialog = reporter.timeOf(dravel::kDialog);
   const auto opened = reporter.timeOf(dravel::kWindow);
-  if (!change || !push || !dialog || !opened) {
+  if (!dialog || !opened) {
     dravel::made.reset();
     return 1;
   }
-  std::printf("%.1f / %.1f = %.2f (target <= %.0f)\n", *push, *change, *push / *change, dravel::kPushTarget);
-  std::printf("%.2f / %.2f = %.2f (target <= %.1f)\n", *opened, *dialog, *opened / *dialog, dravel::kOpenTarget);
+  const auto pushes = dravel::timePushes();
   dravel::made.reset();
-  return *push / *change <= dravel::kPushTarget && *opened / *dialog <= dravel::kOpenTarget ? 0 : 1;
+  if (!pushes) return 1;
+  std::printf("medians of %d pairs: push to a task window %.1f us, the change alone %.1f us\n", dravel::kPushRounds,
+              pushes->measuredUs, pushes->bareUs);
+  const double pushRatio = pushes->measuredUs / pushes->bareUs;
+  std::printf("%.1f / %.1f = %.2f (target <= %.0f)\n", pushes->measuredUs, pushes->bareUs, pushRatio,
+              dravel::kPushTarget);
+  std::printf("%.2f / %.2f = %.2f (target <= %.1f)\n", *opened, *dialog, *opened / *dialog, dravel::kOpenTarget);
+  return pushRatio <= dravel::kPushTarget && *opened / *dialog <= dravel::kOpenTarget ? 0 : 1;
 }

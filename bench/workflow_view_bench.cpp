@@ -1,9 +1,10 @@
 // The workflow view on a workspace of 10,000 tasks with 2,000 of them in the
-// flow: a live change of one task in the flow followed by the screen's
-// rebuild with the view's sync, beside the change alone; and a scroll step of
-// the cards (the column building what comes into view, then the view's frame
-// painted into an image) beside one QPainter drawing the same visible boxes
-// and titles into an image of the same size. Prints each pair and its ratio.
+// flow, in the cards and in the list layout: a live change of one task in the
+// flow followed by the screen's rebuild with the view's sync, beside the
+// change alone; and a scroll step (the column building what comes into view,
+// then the view's frame painted into an image) beside one QPainter drawing
+// the same visible boxes or rows and titles into an image of the same size.
+// Prints each pair and its ratio.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -45,6 +46,11 @@ constexpr auto kSyncBench = "ChangeAndSync";
 constexpr auto kAloneBench = "ChangeAlone";
 constexpr auto kScrollBench = "ScrollStep";
 constexpr auto kPaintBench = "PaintStep";
+constexpr auto kListSyncBench = "ListChangeAndSync";
+constexpr auto kListScrollBench = "ListScrollStep";
+constexpr auto kListPaintBench = "ListPaintStep";
+constexpr auto kCards = "cards";
+constexpr auto kList = "list";
 
 struct Sample {
   Workspace workspace = bench::sampleTaskWorkspace(kTaskCount, kWorkflowCount);
@@ -60,7 +66,8 @@ const Sample& sample() {
 // The controller on the sample; with `watched`, the workspace screen on it showing the flow.
 class Shown {
  public:
-  explicit Shown(bool watched) : _sample(sample().workspace) {
+  explicit Shown(bool watched, const char* layout = kCards) : _sample(sample().workspace) {
+    _sample.controller().workflowLayout = QString::fromLatin1(layout);
     if (!watched) return;
     _host = std::make_unique<bench::SampleScreen>(_sample.controller(), QSize(kWidth, kHeight));
     _host->screen().session().fields().view = 1;
@@ -86,8 +93,8 @@ class Shown {
   std::size_t _round = 0;
 };
 
-void runChanges(benchmark::State& state, bool watched) {
-  Shown shown(watched);
+void runChanges(benchmark::State& state, bool watched, const char* layout = kCards) {
+  Shown shown(watched, layout);
   if (watched && !shown.view()) {
     state.SkipWithError("the workflow view is not shown");
     return;
@@ -101,11 +108,12 @@ void runChanges(benchmark::State& state, bool watched) {
 
 void ChangeAndSync(benchmark::State& state) { runChanges(state, true); }
 void ChangeAlone(benchmark::State& state) { runChanges(state, false); }
+void ListChangeAndSync(benchmark::State& state) { runChanges(state, true, kList); }
 
 // One step of the page, then its frame: the view painted whole into an image
 // of its size, as the baseline paints its boxes and titles.
-void ScrollStep(benchmark::State& state) {
-  Shown shown(true);
+void runScroll(benchmark::State& state, const char* layout) {
+  Shown shown(true, layout);
   WorkflowView* view = shown.view();
   if (!view) {
     state.SkipWithError("the workflow view is not shown");
@@ -128,6 +136,9 @@ void ScrollStep(benchmark::State& state) {
   for (int i = 0; i < 4 * kSteps; ++i) once();
   for (auto _ : state) once();
 }
+
+void ScrollStep(benchmark::State& state) { runScroll(state, kCards); }
+void ListScrollStep(benchmark::State& state) { runScroll(state, kList); }
 
 // The same frame drawn by hand: the background, and per visible card its box,
 // its glyph box, its type line and its title.
@@ -170,10 +181,70 @@ void PaintStep(benchmark::State& state) {
   }
 }
 
+// The list's frame drawn by hand: the background, the surface, and per
+// visible row its line, glyph box, title, group chip, progress track, bar and
+// count, and the notes icon; every other row a deadline pill.
+void ListPaintStep(benchmark::State& state) {
+  Shown shown(true, kList);
+  WorkflowView* view = shown.view();
+  if (!view) {
+    state.SkipWithError("the workflow view is not shown");
+    return;
+  }
+  const DravelPalette& palette = DravelPalette::of(view);
+  QImage frame(view->size(), QImage::Format_ARGB32_Premultiplied);
+  const QFont title = DvText::body(palette.text, 500).fontFor(view);
+  const QFont chip = DvText::caption(palette.text, 500).fontFor(view);
+  constexpr int kRowHeight = 56;
+  // The notes icon as the kit draws icons: a picture made once.
+  QPixmap notes(15, 15);
+  notes.fill(Qt::transparent);
+  {
+    QPainter icon(&notes);
+    icon.setRenderHint(QPainter::Antialiasing);
+    icon.setPen(QPen(palette.textMuted, 1.5));
+    icon.drawRoundedRect(QRectF(1.5, 2.5, 12, 9), 2, 2);
+  }
+  const int visible = frame.height() / kRowHeight + 2;
+  int offset = 0;
+  for (auto _ : state) {
+    offset = (offset + kStep) % kRowHeight;
+    QPainter painter(&frame);
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillRect(frame.rect(), palette.bg);
+    painter.setPen(QPen(palette.border, 1));
+    painter.setBrush(palette.surface);
+    painter.drawRoundedRect(QRectF(160, -offset, 960, visible * kRowHeight), 12, 12);
+    for (int i = 0; i < visible; ++i) {
+      const double top = i * kRowHeight - offset;
+      painter.fillRect(QRectF(160, top, 960, 1), palette.rowLine());
+      painter.setPen(Qt::NoPen);
+      painter.setBrush(palette.accentSoft());
+      painter.drawRoundedRect(QRectF(232, top + 16, 24, 24), 7, 7);
+      painter.drawRoundedRect(QRectF(640, top + 18, 90, 20), 6, 6);
+      painter.fillRect(QRectF(800, top + 26, 56, 4), palette.border);
+      painter.fillRect(QRectF(800, top + 26, 20, 4), palette.accent);
+      painter.drawPixmap(QPointF(1090, top + 20), notes);
+      if (i % 2 == 0) painter.drawRoundedRect(QRectF(918, top + 18, 110, 20), 6, 6);
+      painter.setFont(title);
+      painter.setPen(palette.text);
+      painter.drawText(QPointF(290, top + 33), QStringLiteral("Informe revisado %1").arg(i));
+      painter.setFont(chip);
+      painter.drawText(QPointF(648, top + 32), QStringLiteral("Proyecto %1").arg(i));
+      painter.drawText(QPointF(862, top + 32), QStringLiteral("%1/8").arg(i % 8));
+      if (i % 2 == 0) painter.drawText(QPointF(932, top + 32), QStringLiteral("En %1 días").arg(i + 2));
+    }
+    benchmark::DoNotOptimize(frame.bits());
+  }
+}
+
 BENCHMARK(ChangeAlone)->Name(kAloneBench)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(ChangeAndSync)->Name(kSyncBench)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(PaintStep)->Name(kPaintBench)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 BENCHMARK(ScrollStep)->Name(kScrollBench)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(ListChangeAndSync)->Name(kListSyncBench)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
+BENCHMARK(ListPaintStep)->Name(kListPaintBench)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+BENCHMARK(ListScrollStep)->Name(kListScrollBench)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 
 }  // namespace
 }  // namespace dravel
@@ -196,6 +267,10 @@ int main(int argc, char** argv) {
   };
   ratio(dravel::kSyncBench, dravel::kAloneBench, "change and workflow sync", "change alone", dravel::kSyncTarget);
   ratio(dravel::kScrollBench, dravel::kPaintBench, "scroll step of the cards", "one painter drawing the cards",
+        dravel::kScrollTarget);
+  ratio(dravel::kListSyncBench, dravel::kAloneBench, "change and workflow sync of the list", "change alone",
+        dravel::kSyncTarget);
+  ratio(dravel::kListScrollBench, dravel::kListPaintBench, "scroll step of the list", "one painter drawing the rows",
         dravel::kScrollTarget);
   benchmark::Shutdown();
   return 0;

@@ -65,9 +65,11 @@ QByteArray randomBytes(int count) {
   return out;
 }
 
-Sealed encrypt(const QByteArray& key, const QByteArray& plaintext, const QByteArray& aad) {
+namespace {
+
+// A context set up for encrypting under `key` and a fresh nonce, with `aad` added.
+CipherContext encryptingContext(const QByteArray& key, const QByteArray& aad, Sealed& sealed) {
   requireLength(key, kKeyBytes, "AES-256-GCM needs a 32-byte key");
-  Sealed sealed;
   sealed.nonce = randomBytes(kNonceBytes);
   auto ctx = newContext();
   check(EVP_EncryptInit_ex(ctx.get(), EVP_aes_256_gcm(), nullptr, nullptr, nullptr), "AES-GCM init failed");
@@ -75,13 +77,43 @@ Sealed encrypt(const QByteArray& key, const QByteArray& plaintext, const QByteAr
   check(EVP_EncryptInit_ex(ctx.get(), nullptr, nullptr, bytesOf(key), bytesOf(sealed.nonce)),
         "AES-GCM key failed");
   addAad(ctx.get(), aad, true);
-  updateAll(ctx.get(), EVP_EncryptUpdate, plaintext, sealed.ciphertext);
+  return ctx;
+}
+
+void finishEncrypting(EVP_CIPHER_CTX* ctx, Sealed& sealed) {
   unsigned char rest[kTagBytes];
   int tail = 0;
-  check(EVP_EncryptFinal_ex(ctx.get(), rest, &tail), "AES-GCM final failed");
+  check(EVP_EncryptFinal_ex(ctx, rest, &tail), "AES-GCM final failed");
   sealed.tag.resize(kTagBytes);
-  check(EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_GET_TAG, kTagBytes, sealed.tag.data()),
-        "AES-GCM tag failed");
+  check(EVP_CIPHER_CTX_ctrl(ctx, EVP_CTRL_GCM_GET_TAG, kTagBytes, sealed.tag.data()), "AES-GCM tag failed");
+}
+
+}  // namespace
+
+Sealed encrypt(const QByteArray& key, const QByteArray& plaintext, const QByteArray& aad) {
+  Sealed sealed;
+  auto ctx = encryptingContext(key, aad, sealed);
+  updateAll(ctx.get(), EVP_EncryptUpdate, plaintext, sealed.ciphertext);
+  finishEncrypting(ctx.get(), sealed);
+  return sealed;
+}
+
+Sealed encryptInPieces(const QByteArray& key, const QByteArray& plaintext, const QByteArray& aad,
+                       qsizetype piece, const std::function<void(const char* bytes, qsizetype size)>& sink) {
+  if (piece <= 0 || piece > kMaxChunk) throw std::invalid_argument("AES-GCM piece size out of range");
+  Sealed sealed;
+  auto ctx = encryptingContext(key, aad, sealed);
+  QByteArray buffer(std::min(piece, plaintext.size()), Qt::Uninitialized);
+  for (qsizetype done = 0; done < plaintext.size();) {
+    const int chunk = static_cast<int>(std::min(piece, plaintext.size() - done));
+    int written = 0;
+    check(EVP_EncryptUpdate(ctx.get(), bytesOf(buffer), &written, bytesOf(plaintext) + done, chunk),
+          "AES-GCM update failed");
+    // GCM is a stream mode: every byte in is a byte out.
+    sink(buffer.constData(), written);
+    done += chunk;
+  }
+  finishEncrypting(ctx.get(), sealed);
   return sealed;
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <functional>
 #include <stdexcept>
 
 namespace dravel::aes_gcm {
@@ -29,6 +30,13 @@ struct Sealed {
 // Encrypts under a fresh random nonce. Throws std::invalid_argument for a
 // key that is not 32 bytes.
 [[nodiscard]] Sealed encrypt(const QByteArray& key, const QByteArray& plaintext, const QByteArray& aad);
+
+// Encrypts like encrypt() but hands the ciphertext to `sink` in pieces of
+// `piece` bytes (the last may be shorter) instead of keeping it, so a large
+// text needs no second buffer of its size; the answer's ciphertext is empty.
+[[nodiscard]] Sealed encryptInPieces(const QByteArray& key, const QByteArray& plaintext, const QByteArray& aad,
+                                     qsizetype piece,
+                                     const std::function<void(const char* bytes, qsizetype size)>& sink);
 
 // Throws AuthenticationError when the tag does not verify, and
 // std::invalid_argument for a key, nonce or tag of the wrong length. The

@@ -116,16 +116,26 @@ QCoro::Task<bool> MainTaskWindowHub::closeAll() {
 }
 
 Json MainTaskWindowHub::capabilities(const TaskItem& task) const {
-  return Json{{"edit", _main.canEditTask(task)},
-              {"editGroup", task.groupId ? _main.canEditGroup(*task.groupId) : false},
-              {"editTags", _main.canEditTaskTags(task)},
-              {"assign", _main.canAssignTask(task)},
-              {"trash", _main.canTrashTask(task)},
-              {"workflow", _main.canMutateWorkflow()},
-              {"scheduleBlocked", _main.scheduleTaskBlocked(task.id)}};
+  // Set one by one: built on every push, and far cheaper than from a list of pairs.
+  Json made = Json::object();
+  made["edit"] = _main.canEditTask(task);
+  made["editGroup"] = task.groupId ? _main.canEditGroup(*task.groupId) : false;
+  made["editTags"] = _main.canEditTaskTags(task);
+  made["assign"] = _main.canAssignTask(task);
+  made["trash"] = _main.canTrashTask(task);
+  made["workflow"] = _main.canMutateWorkflow();
+  made["scheduleBlocked"] = _main.scheduleTaskBlocked(task.id);
+  return made;
 }
 
 WindowMessage MainTaskWindowHub::snapshotFor(const QString& taskId) const {
+  std::shared_ptr<SnapshotLists> value = snapshotValue(taskId);
+  WindowMessage made = message(value->fields);
+  made.attachment = std::move(value);
+  return made;
+}
+
+std::shared_ptr<SnapshotLists> MainTaskWindowHub::snapshotValue(const QString& taskId) const {
   auto lists = std::make_shared<SnapshotLists>(SnapshotLists{_main.tasks, _main.groups, _main.sprints,
                                                              _main.statuses, _main.tags, _main.workflowItems,
                                                              _main.columns, _main.documents, _main.calendarItems,
@@ -136,11 +146,12 @@ WindowMessage MainTaskWindowHub::snapshotFor(const QString& taskId) const {
   const TaskItem* task = _main.tasks.byId(taskId);
   // Pushed on every change of the main window: what is unset or empty is
   // left out, and the window reads it as such.
-  Json snapshot{{"method", kSnapshot},
-                {"user", _main.user ? _main.user->toJson() : Json(nullptr)},
-                {"epoch", _main.epoch},
-                {"theme", json::toStd(_main.theme)},
-                {"capabilities", task ? capabilities(*task) : Json::object()}};
+  Json& snapshot = lists->fields;
+  snapshot["method"] = kSnapshot;
+  snapshot["user"] = _main.user ? _main.user->toJson() : Json(nullptr);
+  snapshot["epoch"] = _main.epoch;
+  snapshot["theme"] = json::toStd(_main.theme);
+  snapshot["capabilities"] = task ? capabilities(*task) : Json::object();
   Json errors = Json::object();
   const std::pair<const char*, const std::optional<QString>*> loadErrors[] = {
       {"tags", &_main.tagsError},         {"workflow", &_main.workflowError},
@@ -159,7 +170,7 @@ WindowMessage MainTaskWindowHub::snapshotFor(const QString& taskId) const {
   const std::vector<PendingOperation> uncertain = _main.uncertainActions();
   if (!uncertain.empty()) snapshot["uncertainActions"] = operationsJson(uncertain);
   if (!queued.empty()) snapshot["queued"] = operationsJson(queued);
-  return message(snapshot, std::move(lists));
+  return lists;
 }
 
 void MainTaskWindowHub::mainChanged() {
@@ -231,9 +242,10 @@ QCoro::Task<WindowMessage> MainTaskWindowHub::handle(WindowMessage incoming) {
       co_return message(answer(false, kSessionChanged));
     _windowTask[windowId] = taskId;
     _registered[windowId] = true;
-    WindowMessage snapshot = snapshotFor(taskId);
-    Json answered = answer(true, std::nullopt, parse(snapshot.text));
-    co_return message(answered, std::move(snapshot.attachment));
+    std::shared_ptr<SnapshotLists> snapshot = snapshotValue(taskId);
+    WindowMessage answered = message(answer(true, std::nullopt, snapshot->fields));
+    answered.attachment = std::move(snapshot);
+    co_return answered;
   }
   const auto window = _windowTask.find(windowId);
   const bool registered = window != _windowTask.end() && _registered.count(windowId);

@@ -56,6 +56,8 @@ class MainTaskWindowHub final : public QObject, public TaskWindowHub {
   void push(const QString& windowId);
   void forget(const QString& windowId);
   [[nodiscard]] Json capabilities(const TaskItem& task) const;
+  // The snapshot's lists with its fields, before they are written as text.
+  [[nodiscard]] std::shared_ptr<task_window::SnapshotLists> snapshotValue(const QString& taskId) const;
 
   DravelController& _main;
   MainTaskWindowHubOptions _options;

@@ -121,11 +121,16 @@ QCoro::Task<std::optional<Json>> TaskWindowMirror::ask(QString method, Json body
 }
 
 QCoro::Task<WindowMessage> TaskWindowMirror::command(WindowMessage incoming) {
+  // Only snapshots come with lists, and those hold the fields already read.
+  if (const auto* lists = static_cast<const SnapshotLists*>(incoming.attachment.get())) {
+    if (user || !_hasSnapshot) applySnapshot(lists->fields, lists);
+    co_return agreed();
+  }
   const Json received = parse(incoming.text);
   const QString method = json::stringIfString(received, "method").value_or(QString());
   if (method == QLatin1String(kSnapshot)) {
-    if (user || !_hasSnapshot) applySnapshot(received, static_cast<const SnapshotLists*>(incoming.attachment.get()));
-    co_return message(answer(true));
+    if (user || !_hasSnapshot) applySnapshot(received, nullptr);
+    co_return agreed();
   }
   if (method == QLatin1String(kSessionEnded)) {
     endSession();

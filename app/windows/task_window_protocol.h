@@ -54,7 +54,8 @@ inline const QString kFromMainWindow = QStringLiteral("Esta acción se hace desd
 inline const QString kTaskGone = QStringLiteral("Tarea no disponible.");
 inline const QString kStillSaving = QStringLiteral("Todavía se está guardando un cambio. Espera un momento.");
 
-// The main controller's lists at one moment, shared with the windows.
+// The main controller's lists at one moment, shared with the windows. The
+// hub attaches them to snapshots only (pushed or in a hello's answer).
 struct SnapshotLists {
   RowList<TaskItem> tasks;
   RowList<TaskGroup> groups;
@@ -67,6 +68,9 @@ struct SnapshotLists {
   RowList<CalendarItem> calendarItems;
   RowList<FlashcardDeck> decks;
   RowList<FlashcardItem> cards;
+  // The snapshot's fields as its text says them, built once: a window in this
+  // process takes them without reading the text back.
+  Json fields = Json::object();
 };
 
 // A request: its method and body in the envelope every request carries.
@@ -88,6 +92,15 @@ struct SnapshotLists {
 [[nodiscard]] inline WindowMessage message(const Json& value, std::shared_ptr<const void> attachment = {}) {
   const std::string text = json::compact(value);
   return WindowMessage{QByteArray(text.data(), static_cast<qsizetype>(text.size())), std::move(attachment)};
+}
+
+// The plain agreement, written once: windows send it for every push.
+[[nodiscard]] inline WindowMessage agreed() {
+  static const QByteArray text = [] {
+    const std::string made = json::compact(answer(true));
+    return QByteArray(made.data(), static_cast<qsizetype>(made.size()));
+  }();
+  return WindowMessage{text, {}};
 }
 
 // The text parsed as an object; an empty object when it is not one.

@@ -323,6 +323,32 @@ TEST_F(TaskWindowsTest, FiveChangesWithinTheCoalescingPushOnce) {
   EXPECT_EQ(arrived, 1);
 }
 
+// The window takes a push from the values the text was written from: both
+// must say the same, and a change in the main window must reach the window.
+TEST_F(TaskWindowsTest, APushedSnapshotsTextSaysWhatTheWindowTakes) {
+  const QString id = taskId(1);
+  TaskWindowHost* host = open(id);
+  ASSERT_TRUE(host);
+  TaskWindowMirror& mirror = host->mirror();
+  int arrived = 0;
+  QObject::connect(&mirror, &TaskWindowMirror::snapshotArrived, [&] { ++arrived; });
+  const QString theme = mirror.theme == QLatin1String("dark") ? QStringLiteral("light") : QStringLiteral("dark");
+  controller->theme = theme;
+  controller->refreshing = true;
+  controller->_notify();
+  clock.advance(40);
+  ASSERT_TRUE(waitUntil([&] { return arrived == 1; }));
+  EXPECT_EQ(mirror.theme, theme);
+  EXPECT_TRUE(mirror.refreshing);
+  const WindowMessage pushed = hub->snapshotFor(id);
+  const auto* lists = static_cast<const SnapshotLists*>(pushed.attachment.get());
+  ASSERT_TRUE(lists);
+  EXPECT_EQ(parse(pushed.text), lists->fields);
+  EXPECT_EQ(json::stringIfString(lists->fields, "theme"), theme);
+  EXPECT_TRUE(json::onlyTrue(lists->fields, "refreshing"));
+  controller->refreshing = false;
+}
+
 TEST_F(TaskWindowsTest, WithTheHubGoneAWriteSaysTheMainWindowDoesNotAnswer) {
   const QString id = taskId(1);
   TaskWindowHost* host = open(id);

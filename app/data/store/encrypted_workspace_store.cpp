@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QThreadPool>
 #include <QUrl>
 #include <QtConcurrent/QtConcurrentRun>
 #include <array>
@@ -12,6 +13,8 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <memory>
+#include <string_view>
 #include <system_error>
 
 #include "app/data/aes_gcm.h"
@@ -86,6 +89,7 @@ void replaceFile(const QString& from, const QString& to) {
   if (error) throw fileError(QStringLiteral("Cannot rename"), from, QString::fromStdString(error.message()));
 }
 
+constexpr std::string_view kBase64Alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 constexpr std::uint32_t kInvalidBase64 = 0xff000000u;
 
 // Base64 in the form the store writes (padded, no line breaks), decoded in
@@ -98,9 +102,8 @@ std::optional<QByteArray> decodeCanonicalBase64(std::string_view text) {
   static const auto kTables = [] {
     std::array<std::array<std::uint32_t, 256>, 4> tables{};
     for (auto& table : tables) table.fill(kInvalidBase64);
-    const std::string_view alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
-    for (std::uint32_t i = 0; i < alphabet.size(); ++i) {
-      const auto c = static_cast<unsigned char>(alphabet[i]);
+    for (std::uint32_t i = 0; i < kBase64Alphabet.size(); ++i) {
+      const auto c = static_cast<unsigned char>(kBase64Alphabet[i]);
       tables[0][c] = i << 18;
       tables[1][c] = i << 12;
       tables[2][c] = i << 6;
@@ -136,6 +139,73 @@ std::optional<QByteArray> decodeCanonicalBase64(std::string_view text) {
   if (padding < 1) *target = static_cast<unsigned char>(bits);
   return out;
 }
+
+// The length of the padded base64 text of `bytes` bytes.
+constexpr qsizetype base64Length(qsizetype bytes) { return (bytes + 2) / 3 * 4; }
+
+// Writes the padded base64 text of `size` bytes at `out`; answers its end.
+// Two characters per 12 bits from one table: Qt's encoder, a character at a
+// time, took longer than the encryption of a large record.
+char* encodeBase64(const char* bytes, qsizetype size, char* out) {
+  static const auto kPairs = [] {
+    std::array<std::array<char, 2>, 4096> pairs{};
+    for (std::size_t i = 0; i < pairs.size(); ++i) pairs[i] = {kBase64Alphabet[i >> 6], kBase64Alphabet[i & 63]};
+    return pairs;
+  }();
+  const auto* in = reinterpret_cast<const unsigned char*>(bytes);
+  qsizetype i = 0;
+  for (; i + 3 <= size; i += 3, out += 4) {
+    const std::uint32_t bits = (std::uint32_t{in[i]} << 16) | (std::uint32_t{in[i + 1]} << 8) | in[i + 2];
+    std::memcpy(out, kPairs[bits >> 12].data(), 2);
+    std::memcpy(out + 2, kPairs[bits & 0xfff].data(), 2);
+  }
+  if (i < size) {
+    const bool two = i + 1 < size;
+    const std::uint32_t bits = (std::uint32_t{in[i]} << 16) | (two ? std::uint32_t{in[i + 1]} << 8 : 0u);
+    out[0] = kBase64Alphabet[bits >> 18];
+    out[1] = kBase64Alphabet[(bits >> 12) & 63];
+    out[2] = two ? kBase64Alphabet[(bits >> 6) & 63] : '=';
+    out[3] = '=';
+    out += 4;
+  }
+  return out;
+}
+
+// Base64 of a byte stream that arrives in pieces of any size: whole groups
+// are written as they come, the one or two bytes left over wait for the next.
+class Base64Writer {
+ public:
+  explicit Base64Writer(char* out) : _out(out) {}
+  void add(const char* bytes, qsizetype size) {
+    while (_carried > 0 && _carried < 3 && size > 0) {
+      _carry[_carried++] = *bytes++;
+      --size;
+    }
+    if (_carried == 3) {
+      _out = encodeBase64(_carry.data(), 3, _out);
+      _carried = 0;
+    }
+    const qsizetype whole = size / 3 * 3;
+    _out = encodeBase64(bytes, whole, _out);
+    for (qsizetype i = whole; i < size; ++i) _carry[_carried++] = bytes[i];
+  }
+  // Writes what is left with its padding; answers the text's end.
+  char* finish() {
+    _out = encodeBase64(_carry.data(), _carried, _out);
+    _carried = 0;
+    return _out;
+  }
+
+ private:
+  char* _out;
+  std::array<char, 3> _carry{};
+  qsizetype _carried = 0;
+};
+
+// Plaintext taken by the cipher at a time: small enough that each piece is
+// still in the cache when it is encoded, a multiple of three so that whole
+// base64 groups come out of each.
+constexpr qsizetype kSealPieceBytes = 48 * 1024;
 
 // The three base64 texts of a record file laid out exactly as
 // sealRecordText writes it, found without parsing the file (which is as long
@@ -233,20 +303,35 @@ QByteArray sealSnapshot(const Json& map, const QByteArray& key, const QString& a
 }
 
 QByteArray sealRecordText(const std::string& plaintext, const QByteArray& key, const QString& aad) {
-  const auto sealed = aes_gcm::encrypt(
-      key, QByteArray::fromRawData(plaintext.data(), static_cast<qsizetype>(plaintext.size())), aad.toUtf8());
   // Joined by hand rather than through a JSON writer: base64 needs no
-  // escaping, so the bytes are the same, without another pass over a text
-  // the size of the whole record.
-  const QByteArray nonce = sealed.nonce.toBase64();
-  const QByteArray mac = sealed.tag.toBase64();
-  const QByteArray ciphertext = sealed.ciphertext.toBase64();
-  QByteArray file;
-  file.reserve(nonce.size() + mac.size() + ciphertext.size() + 64);
-  file += "{\"version\":" + QByteArray::number(kRecordFileVersion) + ",\"nonce\":\"" + nonce +
-          "\",\"mac\":\"" + mac + "\",\"ciphertext\":\"";
-  file += ciphertext;
-  file += "\"}";
+  // escaping, so the bytes are the same. The file is sized up front and the
+  // ciphertext is encoded straight into it as it comes out of the cipher, so
+  // a large record is neither copied nor held twice.
+  const QByteArray head = "{\"version\":" + QByteArray::number(kRecordFileVersion) + ",\"nonce\":\"";
+  constexpr std::string_view kAfterNonce = "\",\"mac\":\"";
+  constexpr std::string_view kAfterMac = "\",\"ciphertext\":\"";
+  constexpr std::string_view kEnd = "\"}";
+  const auto size = static_cast<qsizetype>(plaintext.size());
+  const qsizetype ciphertextAt = head.size() + base64Length(aes_gcm::kNonceBytes) +
+                                 static_cast<qsizetype>(kAfterNonce.size()) +
+                                 base64Length(aes_gcm::kTagBytes) + static_cast<qsizetype>(kAfterMac.size());
+  QByteArray file(ciphertextAt + base64Length(size) + static_cast<qsizetype>(kEnd.size()), Qt::Uninitialized);
+  Base64Writer ciphertext(file.data() + ciphertextAt);
+  const auto sealed = aes_gcm::encryptInPieces(
+      key, QByteArray::fromRawData(plaintext.data(), size), aad.toUtf8(), kSealPieceBytes,
+      [&ciphertext](const char* bytes, qsizetype count) { ciphertext.add(bytes, count); });
+  char* end = ciphertext.finish();
+  std::memcpy(end, kEnd.data(), kEnd.size());
+  char* at = file.data();
+  const auto put = [&at](std::string_view text) {
+    std::memcpy(at, text.data(), text.size());
+    at += text.size();
+  };
+  put(std::string_view(head.constData(), static_cast<std::size_t>(head.size())));
+  at = encodeBase64(sealed.nonce.constData(), sealed.nonce.size(), at);
+  put(kAfterNonce);
+  at = encodeBase64(sealed.tag.constData(), sealed.tag.size(), at);
+  put(kAfterMac);
   return file;
 }
 
@@ -315,16 +400,18 @@ QCoro::Task<QByteArray> EncryptedWorkspaceStore::_sealInBackground(Json map, QBy
     QByteArray text;
     std::exception_ptr error;
   };
-  // The map moves to the worker and is freed there, so the event loop pays
-  // neither for encoding nor for releasing a large snapshot.
+  // The map moves to the worker, so the event loop pays neither for encoding
+  // nor for releasing a large snapshot; it is released by a task of its own
+  // once sealed, as the write need not wait for its tree to be freed.
   auto seal = [map = std::move(map), key = std::move(key), aad = std::move(aad)]() mutable {
     Outcome result;
+    auto local = std::make_shared<Json>(std::move(map));
     try {
-      const Json local = std::move(map);
-      result.text = sealSnapshot(local, key, aad);
+      result.text = sealSnapshot(*local, key, aad);
     } catch (...) {
       result.error = std::current_exception();
     }
+    QThreadPool::globalInstance()->start([local = std::move(local)]() mutable { local.reset(); });
     return result;
   };
   QFuture<Outcome> sealed = QtConcurrent::run(std::move(seal));

@@ -61,6 +61,7 @@ class WorkspaceBottomOverlay;
 class ZenChrome;
 class ZenControls;
 class ZenSubtasks;
+class ZenSubtasksChevron;
 
 // A flag others watch; setting the value it already has tells nobody.
 class WorkspaceFlag final : public QObject {
@@ -186,14 +187,17 @@ class WorkspaceScreen final : public QWidget, private CanvasHost, private Workfl
   // Flips one task's list in the current view.
   void _toggleZenSubtasks(const QString& taskId);
   [[nodiscard]] bool _zenHasSubtasks(const WorkflowItem& entry, const TaskItem* task) const;
-  // The list for a task entry ("zen-subtasks-host-<id>"), or null.
-  [[nodiscard]] ZenSubtasks* _zenSubtasks(const WorkflowItem& entry, const TaskItem* task, double indent = 0);
+  // The list for a task entry ("zen-subtasks-host-<id>"), or null; `reuse`,
+  // the list of the same task made before, is brought up to date instead.
+  [[nodiscard]] ZenSubtasks* _zenSubtasks(const WorkflowItem& entry, const TaskItem* task, double indent = 0,
+                                          ZenSubtasks* reuse = nullptr);
   // Whether the list of `task` may change statuses.
   [[nodiscard]] bool _zenSubtasksEditable(const TaskItem& task) const;
   // The three controls between an entry's glyph and its title: a gap of 4,
   // the chevron slot and a gap of 5.
   [[nodiscard]] std::vector<QWidget*> _zenTitleGap(const WorkflowItem& entry, const TaskItem* task,
-                                                   double lineHeight, double top);
+                                                   double lineHeight, double top,
+                                                   ZenSubtasksChevron* reuse = nullptr);
   // The group and sprint filters of the workflow view; setting one rebuilds.
   [[nodiscard]] WorkflowGroupFilter workflowGroupFilter() { return workflowFilter(); }
   void setWorkflowGroupFilter(const WorkflowGroupFilter& filter);
@@ -343,6 +347,16 @@ class WorkspaceScreen final : public QWidget, private CanvasHost, private Workfl
   [[nodiscard]] double windowWidth() const override { return _width(); }
   void openDocumentTab(const TaskDocument& document) override;
   void showDocumentReader(const TaskDocument& document) override { _showDocument(document); }
+  [[nodiscard]] ZenSubtasks* zenSubtasks(const WorkflowItem& entry, const TaskItem* task, double indent,
+                                         ZenSubtasks* reuse) override {
+    return _zenSubtasks(entry, task, indent, reuse);
+  }
+  [[nodiscard]] bool zenSubtasksSwitchOn() override { return _subtasksSwitchOn(); }
+  [[nodiscard]] QSet<QString> zenSubtasksFlips() override { return _zenSubtasksFlipped(); }
+  [[nodiscard]] std::vector<QWidget*> zenTitleGap(const WorkflowItem& entry, const TaskItem* task, double lineHeight,
+                                                  double top, ZenSubtasksChevron* reuse) override {
+    return _zenTitleGap(entry, task, lineHeight, top, reuse);
+  }
   [[nodiscard]] EntityStateControl* workflowEntityStateControl(
       const QString& kind, const QString& id, const QString& name,
       std::function<QCoro::Task<>(QString status, std::optional<QString> customStatusId)> onChoose) override {

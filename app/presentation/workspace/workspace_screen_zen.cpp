@@ -99,7 +99,7 @@ void WorkspaceScreen::_setSubtasksSwitchOn(bool on) {
 QSet<QString>& WorkspaceScreen::_zenSubtasksFlipped() { return _zenSubtasksFlippedByView[_subtasksView()]; }
 
 bool WorkspaceScreen::_zenSubtasksOpen(const QString& taskId) {
-  return zenSubtasksOpen(_subtasksSwitchOn(), _zenSubtasksFlipped(), taskId);
+  return dravel::zenSubtasksOpen(_subtasksSwitchOn(), _zenSubtasksFlipped(), taskId);
 }
 
 void WorkspaceScreen::_toggleZenSubtasks(const QString& taskId) {
@@ -116,7 +116,8 @@ bool WorkspaceScreen::_zenSubtasksEditable(const TaskItem& task) const {
   return zenSubtasksEditable(_controller, task, _workflowLeaving);
 }
 
-ZenSubtasks* WorkspaceScreen::_zenSubtasks(const WorkflowItem& entry, const TaskItem* task, double indent) {
+ZenSubtasks* WorkspaceScreen::_zenSubtasks(const WorkflowItem& entry, const TaskItem* task, double indent,
+                                          ZenSubtasks* reuse) {
   if (!_zenHasSubtasks(entry, task)) return nullptr;
   const TaskItem built = *task;
   QPointer<WorkspaceScreen> self(this);
@@ -136,6 +137,15 @@ ZenSubtasks* WorkspaceScreen::_zenSubtasks(const WorkflowItem& entry, const Task
     auto changing = controller.updateSubtaskStatus(std::move(current), std::move(subtask), std::move(status));
     co_await std::move(changing);
   };
+  // A kept list carries on with its animation and the statuses chosen but not confirmed yet.
+  if (reuse && reuse->taskId() == task->id) {
+    reuse->setOnChanged(std::move(onChanged));
+    reuse->setEditable(_zenSubtasksEditable(*task));
+    reuse->setIndent(indent);
+    reuse->setSubtasks(zenVisibleSubtasks(*task));
+    reuse->setOpen(_zenSubtasksOpen(task->id));
+    return reuse;
+  }
   auto* list = new ZenSubtasks(task->id, zenVisibleSubtasks(*task), _zenSubtasksOpen(task->id), indent,
                                _zenSubtasksEditable(*task), std::move(onChanged), &_controller.taskSignals());
   list->setObjectName(QStringLiteral("zen-subtasks-host-") + task->id);
@@ -147,7 +157,7 @@ QWidget* WorkspaceScreen::workflowSubtasks(const WorkflowItem& entry, const Task
 }
 
 std::vector<QWidget*> WorkspaceScreen::_zenTitleGap(const WorkflowItem& entry, const TaskItem* task,
-                                                    double lineHeight, double top) {
+                                                    double lineHeight, double top, ZenSubtasksChevron* reuse) {
   ZenSubtasksChevron* chevron = nullptr;
   if (_zenHasSubtasks(entry, task)) {
     const std::vector<Subtask> visible = zenVisibleSubtasks(*task);
@@ -157,12 +167,21 @@ std::vector<QWidget*> WorkspaceScreen::_zenTitleGap(const WorkflowItem& entry, c
     }
     const QString id = task->id;
     QPointer<WorkspaceScreen> self(this);
-    chevron = new ZenSubtasksChevron(
-        id, done, static_cast<int>(visible.size()), _zenSubtasksOpen(id),
-        [self, id] {
-          if (self) self->_toggleZenSubtasks(id);
-        },
-        top, lineHeight);
+    auto toggle = [self, id] {
+      if (self) self->_toggleZenSubtasks(id);
+    };
+    // A kept chevron turns from where it stands.
+    if (reuse) {
+      reuse->setState(done, static_cast<int>(visible.size()), _zenSubtasksOpen(id), std::move(toggle), top,
+                      lineHeight);
+      chevron = reuse;
+    } else {
+      chevron = new ZenSubtasksChevron(id, done, static_cast<int>(visible.size()), _zenSubtasksOpen(id),
+                                       std::move(toggle), top, lineHeight);
+    }
+  } else if (reuse) {
+    reuse->setState(0, 0, false, {}, top, lineHeight);
+    chevron = reuse;
   } else {
     chevron = new ZenSubtasksChevron(entry.id, 0, 0, false, {}, top, lineHeight);
   }

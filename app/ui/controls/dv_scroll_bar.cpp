@@ -37,6 +37,10 @@ QScrollArea* dvPageScrollArea(QWidget* parent, const QString& name) {
   area->setWidgetResizable(true);
   area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
   area->setVerticalScrollBar(new DvScrollBar(Qt::Vertical));
+  // The bar's room is kept even with nothing to scroll (it paints nothing
+  // then): a page whose height follows its width would otherwise swing
+  // between fitting with and without the bar, resizing itself without end.
+  area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
   area->viewport()->setAutoFillBackground(false);
   return area;
 }

@@ -340,6 +340,51 @@ TEST_F(EncryptedStoreTest, RecordsOfEveryLengthReadBack) {
   }
 }
 
+// The file is sized up front and the ciphertext's base64 written in pieces as
+// it comes out of the cipher: around the pieces' edges and for every length
+// modulo three it must be exactly the layout written with Qt's encoder.
+TEST(RecordSealing, TheFileIsTheCanonicalLayoutForEveryLength) {
+  const QByteArray key = aes_gcm::randomBytes(aes_gcm::kKeyBytes);
+  const QString aad = QStringLiteral("digest:journal");
+  constexpr std::size_t kPiece = 48 * 1024;
+  for (const std::size_t length : {std::size_t{0}, std::size_t{1}, std::size_t{2}, std::size_t{3}, kPiece - 1,
+                                   kPiece, kPiece + 1, kPiece + 2, 3 * kPiece + 5}) {
+    std::string text(length, ' ');
+    for (std::size_t i = 0; i < length; ++i) text[i] = static_cast<char>('a' + i * 7 % 26);
+    const QByteArray file = sealRecordText(text, key, aad);
+    const Json parsed = Json::parse(file.toStdString());
+    const auto field = [&](const char* name) {
+      return QByteArray::fromBase64(QByteArray::fromStdString(parsed[name].get<std::string>()));
+    };
+    const QByteArray expected = "{\"version\":1,\"nonce\":\"" + field("nonce").toBase64() + "\",\"mac\":\"" +
+                                field("mac").toBase64() + "\",\"ciphertext\":\"" +
+                                field("ciphertext").toBase64() + "\"}";
+    EXPECT_EQ(file, expected) << length;
+    EXPECT_EQ(aes_gcm::decrypt(key, field("nonce"), field("ciphertext"), field("mac"), aad.toUtf8()).toStdString(),
+              text)
+        << length;
+  }
+}
+
+// Pieces of any size, smaller or larger than the text, come out in order and
+// make up the ciphertext its nonce and tag decrypt.
+TEST(RecordSealing, EncryptingInPiecesHandsOverTheWholeCiphertext) {
+  const QByteArray key = aes_gcm::randomBytes(aes_gcm::kKeyBytes);
+  const QByteArray plain = aes_gcm::randomBytes(1000);
+  for (const qsizetype piece : {qsizetype{1}, qsizetype{7}, qsizetype{999}, qsizetype{1000}, qsizetype{4096}}) {
+    QByteArray ciphertext;
+    qsizetype largest = 0;
+    const auto sealed = aes_gcm::encryptInPieces(key, plain, "aad", piece, [&](const char* bytes, qsizetype size) {
+      ciphertext.append(bytes, size);
+      largest = std::max(largest, size);
+    });
+    EXPECT_LE(largest, piece);
+    EXPECT_EQ(aes_gcm::decrypt(key, sealed.nonce, ciphertext, sealed.tag, "aad"), plain) << piece;
+  }
+  EXPECT_THROW((void)aes_gcm::encryptInPieces(key, plain, "aad", 0, [](const char*, qsizetype) {}),
+               std::invalid_argument);
+}
+
 TEST_F(EncryptedStoreTest, MalformedRecordFilesFailWithTheirOwnErrors) {
   const auto scope = newScope();
   test::await(store.writeAtomic(scope, QStringLiteral("journal"), sampleMap()));

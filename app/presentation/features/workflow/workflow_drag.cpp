@@ -99,17 +99,21 @@ void WorkflowDragSource::setDragging(bool dragging) {
 bool workflowDropAfter(double localY, double rowHeight) { return localY >= rowHeight / 2; }
 
 WorkflowDrop::WorkflowDrop(QWidget* row, bool enabled, OnDrop onDrop)
-    : QObject(row), _row(row), _enabled(enabled), _onDrop(std::move(onDrop)), _border(new DropBorder(row)) {
+    : QObject(row), _row(row), _enabled(enabled), _onDrop(std::move(onDrop)) {
   auto* target = new DvDropTarget(row, QString::fromLatin1(kWorkflowPayload),
                                   [this](const DvDragPayload&) { return _enabled; });
   target->setOnEnter([this](const DvDragEvent&) {
+    // Made at the first hover: a long list has many rows and few drops.
+    if (!_border) _border = new DropBorder(_row);
     _border->setGeometry(_row->rect());
     _border->show();
     _border->raise();
   });
-  target->setOnLeave([this] { _border->hide(); });
+  target->setOnLeave([this] {
+    if (_border) _border->hide();
+  });
   target->setOnDrop([this](const DvDragEvent& event) {
-    _border->hide();
+    if (_border) _border->hide();
     const std::optional<WorkflowRef> ref = refOf(event.payload);
     if (!ref || !_row || _row->size().isEmpty() || !_onDrop) return;
     // Where the drag image's top-left corner was let go.
@@ -120,7 +124,7 @@ WorkflowDrop::WorkflowDrop(QWidget* row, bool enabled, OnDrop onDrop)
   });
 }
 
-bool WorkflowDrop::highlighted() const { return _border->isVisible(); }
+bool WorkflowDrop::highlighted() const { return _border && _border->isVisible(); }
 
 WorkflowSectionHeader::WorkflowSectionHeader(bool collapsed, bool enabled, QString label,
                                              std::function<void()> onToggle,

@@ -86,7 +86,7 @@ class WorkflowDrop final : public QObject {
   QPointer<QWidget> _row;
   bool _enabled;
   OnDrop _onDrop;
-  QWidget* _border = nullptr;
+  QPointer<QWidget> _border;
 };
 
 // A section's header: a button that opens or folds the section, and a drop

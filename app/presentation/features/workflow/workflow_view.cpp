@@ -12,6 +12,7 @@
 
 #include "app/platform/diagnostics.h"
 #include "app/presentation/common_views.h"
+#include "app/presentation/features/workflow/workflow_rows.h"
 #include "app/presentation/features/workflow/workflow_toolbar.h"
 #include "app/presentation/features/workflow/zen_anchored_row.h"
 #include "app/presentation/features/workflow/zen_subtasks.h"
@@ -377,6 +378,9 @@ void WorkflowView::_syncContent(const WorkflowBody& body) {
       key = QStringLiteral("sections");
       break;
   }
+  // Cards and rows stand in different holders: a switch of the layout makes the tables again.
+  if (body.kind == WorkflowContentKind::table || body.kind == WorkflowContentKind::sections)
+    key += _listLayout() ? QStringLiteral(":list") : QStringLiteral(":cards");
   if (key != _contentKey) {
     _contentKey = key;
     // Out of the tree at once (a search by key must not find it), deleted once control is back.
@@ -406,7 +410,7 @@ void WorkflowView::_syncContent(const WorkflowBody& body) {
       _table = new DvLazyColumn([this](int i) { return _card(i, *_focusShown[i], _focusShown); },
                                 [this](QWidget* card, int i) { static_cast<void>(card), static_cast<void>(i); });
       _table->setSpacing(0);
-      layout->addWidget(_table);
+      layout->addWidget(_tableHolder(_table));
     } else {
       _watch = std::make_unique<Section>();
       _focus = std::make_unique<Section>();
@@ -510,7 +514,7 @@ void WorkflowView::_syncSection(Section& s, WorkflowSection which, const std::ve
     s.body = new QWidget;
     auto* bodyLayout = new QVBoxLayout(s.body);
     bodyLayout->setContentsMargins(0, kBodyGap, 0, 0);
-    bodyLayout->addWidget(s.table);
+    bodyLayout->addWidget(_tableHolder(s.table));
     s.fold = new DvReveal;
     s.fold->setObjectName(QStringLiteral("workflow-section-body-") + value);
     s.fold->setEasing(QEasingCurve::InOutCubic);
@@ -556,7 +560,11 @@ void WorkflowView::_syncSection(Section& s, WorkflowSection which, const std::ve
 
 void WorkflowView::_syncTable(DvLazyColumn* column, const std::vector<const WorkflowItem*>& entries) {
   Table& table = _tables[column];
-  const QString group = _host.windowWidth() >= kWideCard ? QStringLiteral("wide") : QStringLiteral("narrow");
+  const bool list = _listLayout();
+  const double width = _host.windowWidth();
+  QString group = width >= kWideCard ? QStringLiteral("wide") : QStringLiteral("narrow");
+  if (list) group = width >= kWorkflowRowWide ? QStringLiteral("row-wide") : QStringLiteral("row-narrow");
+  if (table.surface) table.surface->sync(width, _controller.workflowHiddenColumns);
   // What every card of this sync shares, read once.
   CardInputs shared;
   shared.count = static_cast<int>(entries.size());
@@ -570,6 +578,18 @@ void WorkflowView::_syncTable(DvLazyColumn* column, const std::vector<const Work
   shared.notes = static_cast<bool>(_host.notes());
   shared.today = _host.today();
   shared.watch = _controller.workflowWatchSupported();
+  shared.list = list;
+  if (list) {
+    shared.widthClass = (width >= kWideCard ? 1 : 0) + (width >= kWorkflowRowWide ? 1 : 0) +
+                        (width >= kWorkflowRowCompact ? 1 : 0);
+    shared.hiddenColumns = _controller.workflowHiddenColumns;
+  }
+  const QSet<QString>& leaving = _host.workflowLeaving();
+  const bool guarded = _controller.guardedActionInFlight;
+  const bool subtasksOn = _host.zenSubtasksSwitchOn();
+  const QSet<QString> flips = _host.zenSubtasksFlips();
+  const QSet<QString>& pending = _controller.pendingTaskWrites;
+  const QSet<QString>& uncertain = _controller.uncertainTaskWrites;
   const bool anySelected = !_build.selection.isEmpty();
   const RowList<TaskItem>& tasks = _controller.tasks;
   const bool tasksSame = tasks.sameAs(_seenTasks);
@@ -593,14 +613,22 @@ void WorkflowView::_syncTable(DvLazyColumn* column, const std::vector<const Work
                     entry.workflowType == QLatin1String(kWorkflowTypeSprint);
     }
     if (cell.isTask) inputs.task = known && tasksSame ? cell.inputs.task : taskOf(cell, entry);
-    // Read for built cards only: a card built later reads them as it is made,
-    // and a long flow is not asked about every subtask list on each change.
-    if (!built) {
-      inputs.subtasksOpen = cell.inputs.subtasksOpen;
-      inputs.subtasksEditable = cell.inputs.subtasksEditable;
-    } else if (inputs.task && inputs.task->subtasks && !inputs.task->subtasks->empty()) {
-      inputs.subtasksOpen = _host.workflowSubtasksOpen(inputs.task->id);
-      inputs.subtasksEditable = _host.workflowSubtasksEditable(*inputs.task);
+    if (inputs.task) {
+      // What the subtask list and the status control read beyond the task itself.
+      const QString& id = inputs.task->id;
+      // The subtask list's state is read for built cards only: a card built
+      // later reads it as it is made, and a long flow is not asked about every
+      // subtask list on each change.
+      if (!built) {
+        inputs.subtasksOpen = cell.inputs.subtasksOpen;
+        inputs.subtasksEditable = cell.inputs.subtasksEditable;
+      } else if (inputs.task->subtasks && !inputs.task->subtasks->empty()) {
+        inputs.subtasksOpen = zenSubtasksOpen(subtasksOn, flips, id);
+        inputs.subtasksEditable = _host.workflowSubtasksEditable(*inputs.task);
+      }
+      inputs.busy = guarded || (!pending.isEmpty() && pending.contains(id)) ||
+                    (!uncertain.isEmpty() && uncertain.contains(id)) ||
+                    (!leaving.isEmpty() && leaving.contains(QStringLiteral("task:") + id));
     }
     inputs.index = static_cast<int>(i);
     inputs.selected = anySelected && _build.selection.contains(workflowRef(entry));
@@ -704,8 +732,8 @@ QWidget* WorkflowView::_card(int index, const WorkflowItem& entry, const std::ve
   auto* layout = new QVBoxLayout(holder);
   layout->setContentsMargins(0, 0, 0, 0);
   layout->setSpacing(0);
-  // Enabled and aimed at its entry by each fill.
-  new WorkflowDrop(holder, false, {});
+  // Enabled and aimed at its entry by each fill; a row carries its own drop target.
+  if (!_listLayout()) new WorkflowDrop(holder, false, {});
   _fillCard(holder, index, entry, entries);
   holder->setGraphicsEffect(new RepaintBoundary(_scrolling, holder));
   return holder;
@@ -714,6 +742,19 @@ QWidget* WorkflowView::_card(int index, const WorkflowItem& entry, const std::ve
 void WorkflowView::_fillCard(QWidget* holder, int index, const WorkflowItem& entryRef,
                              const std::vector<const WorkflowItem*>& entries) {
   auto* layout = static_cast<QVBoxLayout*>(holder->layout());
+  // A row hands its subtask list and chevron to the row replacing it.
+  QPointer<ZenSubtasks> keptList;
+  QPointer<ZenSubtasksChevron> keptChevron;
+  if (_listLayout()) {
+    keptList = holder->findChild<ZenSubtasks*>();
+    keptChevron = holder->findChild<ZenSubtasksChevron*>();
+    // Held by the holder meanwhile: in the window, they keep reading its motion settings.
+    for (QWidget* kept : {static_cast<QWidget*>(keptList.data()), static_cast<QWidget*>(keptChevron.data())})
+      if (kept) {
+        kept->hide();
+        kept->setParent(holder);
+      }
+  }
   while (QLayoutItem* item = layout->takeAt(0)) {
     if (QWidget* old = item->widget()) {
       // Out of the tree at once; deleted once control is back (it may be handling its own tap).
@@ -724,6 +765,10 @@ void WorkflowView::_fillCard(QWidget* holder, int index, const WorkflowItem& ent
     delete item;
   }
   ++_made;
+  if (_listLayout()) {
+    _fillRow(holder, index, entryRef, entries, keptList, keptChevron);
+    return;
+  }
   const WorkflowItem entry = entryRef;
   const TaskItem* task =
       entry.workflowType == QLatin1String(kWorkflowTypeTask) ? _controller.tasks.byId(entry.id) : nullptr;
@@ -772,6 +817,40 @@ bool WorkflowView::_syncSubtasks(QWidget* holder, const WorkflowItem& entry, con
   list->setEditable(inputs.subtasksEditable);
   chevron->setOpen(inputs.subtasksOpen);
   return true;
+}
+
+bool WorkflowView::_listLayout() const { return _controller.workflowLayout != QLatin1String("cards"); }
+
+QWidget* WorkflowView::_tableHolder(DvLazyColumn* column) {
+  if (!_listLayout()) return column;
+  auto* surface = new WorkflowListSurface(column);
+  _tables[column].surface = surface;
+  return surface;
+}
+
+void WorkflowView::_fillRow(QWidget* holder, int index, const WorkflowItem& entryRef,
+                            const std::vector<const WorkflowItem*>& entries, ZenSubtasks* keptList,
+                            ZenSubtasksChevron* keptChevron) {
+  const WorkflowItem entry = entryRef;
+  const TaskItem* task =
+      entry.workflowType == QLatin1String(kWorkflowTypeTask) ? _controller.tasks.byId(entry.id) : nullptr;
+  const WorkflowEntryContext controls = _entryContext();
+  const WorkflowCellContext cells = _cells();
+  WorkflowRowContext c{controls, cells};
+  c.selected = _build.selection.contains(workflowRef(entry));
+  c.enabled = _enabled();
+  c.hiddenColumns = _controller.workflowHiddenColumns;
+  c.keptList = keptList;
+  c.keptChevron = keptChevron;
+  c.onTap = [self = QPointer<WorkflowView>(this), entry] {
+    if (!self) return;
+    const TaskItem* now = entry.workflowType == QLatin1String(kWorkflowTypeTask)
+                              ? self->_controller.tasks.byId(entry.id)
+                              : nullptr;
+    self->activate(entry, now);
+  };
+  QWidget* row = workflowRow(c, index, entry, task, entries);
+  holder->layout()->addWidget(_operations->leave(entry, row));
 }
 
 QWidget* WorkflowView::_cardSurface(int index, const WorkflowItem& entry, const TaskItem* task,

@@ -17,6 +17,7 @@
 #include <memory>
 #include <optional>
 #include <unordered_map>
+#include <vector>
 
 #include "app/models/records/task_document.h"
 #include "app/models/records/task_group.h"
@@ -42,6 +43,9 @@ class DvPageBody;
 class DvPageHeader;
 class EntityStateControl;
 class ZenChrome;
+class ZenSubtasks;
+class ZenSubtasksChevron;
+class WorkflowListSurface;
 
 // What the view reads and asks of the screen it stands in.
 class WorkflowViewHost {
@@ -87,6 +91,23 @@ class WorkflowViewHost {
   }
   // Today's date for the deadline pills.
   [[nodiscard]] virtual QDate today() const { return QDate::currentDate(); }
+  // A task entry's subtask list under its title, or null; whether it is open
+  // now. `reuse`, the list or chevron made for the entry before, is brought
+  // up to date and returned, so its animation and unconfirmed choices go on.
+  [[nodiscard]] virtual ZenSubtasks* zenSubtasks(const WorkflowItem&, const TaskItem*, double /*indent*/,
+                                                 ZenSubtasks* /*reuse*/ = nullptr) {
+    return nullptr;
+  }
+  // The current view's subtasks switch and the tasks shown opposite to it, read once per sync.
+  [[nodiscard]] virtual bool zenSubtasksSwitchOn() { return false; }
+  [[nodiscard]] virtual QSet<QString> zenSubtasksFlips() { return {}; }
+  // The controls between an entry's glyph and its title (the chevron slot);
+  // none leaves a plain slot of its width.
+  [[nodiscard]] virtual std::vector<QWidget*> zenTitleGap(const WorkflowItem&, const TaskItem*,
+                                                          double /*lineHeight*/, double /*top*/,
+                                                          ZenSubtasksChevron* /*reuse*/ = nullptr) {
+    return {};
+  }
   // The state control of a group, sprint or document entry, `onChoose` taking
   // the choice; none leaves the entry without one.
   [[nodiscard]] virtual EntityStateControl* workflowEntityStateControl(
@@ -162,6 +183,11 @@ class WorkflowView final : public QWidget {
     // A task's subtask list: open, and whether its statuses may be changed.
     bool subtasksOpen = false;
     bool subtasksEditable = false;
+    // The list layout's: its width class, hidden columns, and what its status control reads.
+    bool list = false;
+    int widthClass = 0;
+    QSet<QString> hiddenColumns;
+    bool busy = false;
 
     // Whether the card shows the same but for its subtask list's open or editable state.
     [[nodiscard]] bool sameButSubtasks(const CardInputs& o) const {
@@ -176,7 +202,8 @@ class WorkflowView final : public QWidget {
              (units.has_value() == o.units.has_value() &&
               (!units || (units->done == o.units->done && units->total == o.units->total))) &&
              groups == o.groups && documents == o.documents && tags == o.tags && notes == o.notes && today == o.today &&
-             watch == o.watch && subtasksOpen == o.subtasksOpen && subtasksEditable == o.subtasksEditable;
+             watch == o.watch && subtasksOpen == o.subtasksOpen && subtasksEditable == o.subtasksEditable &&
+             list == o.list && widthClass == o.widthClass && hiddenColumns == o.hiddenColumns && busy == o.busy;
     }
   };
   struct Section;
@@ -198,6 +225,11 @@ class WorkflowView final : public QWidget {
   [[nodiscard]] QWidget* _cardSurface(int index, const WorkflowItem& entry, const TaskItem* task,
                                       const std::vector<const WorkflowItem*>& entries, bool wide);
   [[nodiscard]] QWidget* _cardBody(const WorkflowItem& entry, const TaskItem* task);
+  // The list layout's row in its holder, and the surface the column goes into.
+  void _fillRow(QWidget* holder, int index, const WorkflowItem& entry, const std::vector<const WorkflowItem*>& entries,
+                ZenSubtasks* keptList = nullptr, ZenSubtasksChevron* keptChevron = nullptr);
+  [[nodiscard]] QWidget* _tableHolder(DvLazyColumn* column);
+  [[nodiscard]] bool _listLayout() const;
   [[nodiscard]] QWidget* _watchPill();
   [[nodiscard]] WorkflowCellContext _cells() const;
   [[nodiscard]] WorkflowEntryContext _entryContext();
@@ -243,6 +275,8 @@ class WorkflowView final : public QWidget {
   struct Table {
     std::vector<Slot> cells;
     QHash<QString, int> index;
+    // The list layout's surface around the column; null for cards.
+    WorkflowListSurface* surface = nullptr;
   };
   std::unordered_map<const DvLazyColumn*, Table> _tables;
   RowList<WorkflowItem> _seenFlow;

@@ -111,6 +111,13 @@ ZenAnchoredRow::~ZenAnchoredRow() {
   for (QWidget* child : findChildren<QWidget*>(Qt::FindDirectChildrenOnly)) delete child;
 }
 
+void ZenAnchoredRow::setSpacing(int spacing) {
+  if (spacing == _spacing) return;
+  _spacing = spacing;
+  updateGeometry();
+  relayout();
+}
+
 void ZenAnchoredRow::addCell(QWidget* child, ZenRowCell cell) {
   child->setParent(this);
   _cells.push_back({child, cell});
@@ -173,6 +180,10 @@ int ZenAnchoredRow::dryHeight(int width) const {
   int tallest = 0;
   int used = 0;
   const QWidget* bodyCell = body();
+  int shown = 0;
+  for (const Cell& c : _cells)
+    if (c.widget && !c.widget->isHidden()) ++shown;
+  used += _spacing * std::max(shown - 1, 0);
   for (const Cell& c : _cells) {
     if (!c.widget || c.widget->isHidden() || c.widget == bodyCell) continue;
     const QSize size = natural(c.widget);
@@ -186,8 +197,13 @@ int ZenAnchoredRow::dryHeight(int width) const {
 
 QSize ZenAnchoredRow::sizeHint() const {
   int width = 0;
+  int shown = 0;
   for (const Cell& c : _cells)
-    if (c.widget && !c.widget->isHidden()) width += natural(c.widget).width();
+    if (c.widget && !c.widget->isHidden()) {
+      width += natural(c.widget).width();
+      ++shown;
+    }
+  width += _spacing * std::max(shown - 1, 0);
   return {width, dryHeight(width)};
 }
 
@@ -224,6 +240,10 @@ void ZenAnchoredRow::relayout() {
   std::vector<Placed> placed;
   int tallest = 0;
   int used = 0;
+  int shown = 0;
+  for (const Cell& c : _cells)
+    if (c.widget && !c.widget->isHidden()) ++shown;
+  used += _spacing * std::max(shown - 1, 0);
   for (const Cell& c : _cells) {
     if (!c.widget || c.widget->isHidden()) continue;
     if (c.widget == bodyCell) {
@@ -280,7 +300,7 @@ void ZenAnchoredRow::relayout() {
     }
     p.widget->setGeometry(x, static_cast<int>(std::lround(y)), p.size.width(), p.size.height());
     bottom = std::max(bottom, y + h);
-    x += p.size.width();
+    x += p.size.width() + _spacing;
   }
   const int total = static_cast<int>(std::ceil(bottom));
   _laying = false;

@@ -96,6 +96,9 @@ class ZenAnchoredRow final : public QWidget {
   explicit ZenAnchoredRow(QWidget* parent = nullptr);
   ~ZenAnchoredRow() override;
 
+  // The room between two shown cells, in pixels.
+  void setSpacing(int spacing);
+  [[nodiscard]] int spacing() const { return _spacing; }
   // Appends `child` (the row takes it) with its cell data.
   void addCell(QWidget* child, ZenRowCell cell = {});
   // New cell data; a change lays the row out again.
@@ -135,6 +138,7 @@ class ZenAnchoredRow final : public QWidget {
   QPointer<ZenRowLine> _line;
   QPointer<ZenRowGap> _gap;
   int _laidOutHeight = -1;
+  int _spacing = 0;
   bool _laying = false;
 };
 

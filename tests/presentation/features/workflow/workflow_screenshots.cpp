@@ -1,12 +1,14 @@
 // workflow_screenshots OUT_DIR: writes the workflow view of the sample
-// workspace at 1280, 900, 700 and 600 wide, with a selection, in a light and
-// a dark theme, for a person to look at.
+// workspace, the cards at 1280, 900, 700 and 600 wide and the list at 1280,
+// 1000, 800 and 700, with a selection, in a light and a dark theme, for a
+// person to look at.
 #include <QApplication>
 #include <QDir>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
 #include <cstdio>
+#include <vector>
 
 #include "app/platform/external_actions.h"
 #include "app/presentation/workspace/workspace_screen.h"
@@ -44,8 +46,17 @@ int main(int argc, char** argv) {
   workspace.signIn();
   DravelController& controller = *workspace.controller;
   int failures = 0;
+  const QString layout = controller.workflowLayout;
+  struct Pass {
+    QString layout;
+    std::vector<int> widths;
+  };
+  const std::vector<Pass> passes = {{QStringLiteral("cards"), {1280, 900, 700, 600}},
+                                    {QStringLiteral("list"), {1280, 1000, 800, 700}}};
   for (const QString& theme : {QStringLiteral("light"), QStringLiteral("dark")}) {
-    for (const int width : {1280, 900, 700, 600}) {
+   for (const Pass& pass : passes) {
+    controller.workflowLayout = pass.layout;
+    for (const int width : pass.widths) {
       ExternalActions externalActions;
       test::WorkspaceDeviceFiles deviceFiles;
       WorkspaceScreen screen(controller, false, externalActions, {}, deviceFiles.services());
@@ -65,9 +76,10 @@ int main(int argc, char** argv) {
         failures += ok ? 0 : 1;
         std::printf("%s %s\n", ok ? "wrote" : "could not write", qPrintable(path));
       };
-      shot(QStringLiteral("cards"));
+      shot(pass.layout);
       // The first card's row menu (the narrow one below 640), open over the view.
-      if (!controller.workflowItems.empty() && (width == 1280 || width == 600)) {
+      if (pass.layout == QLatin1String("cards") && !controller.workflowItems.empty() &&
+          (width == 1280 || width == 600)) {
         const QString id = controller.workflowItems[0].id;
         QWidget* button = screen.findChild<QWidget*>(QStringLiteral("workflow-menu-") + id);
         if (!button) button = screen.findChild<QWidget*>(QStringLiteral("workflow-mobile-menu-") + id);
@@ -111,15 +123,23 @@ int main(int argc, char** argv) {
       }
       if (WorkflowView* view = screen.workflowView()) {
         view->scrollArea()->verticalScrollBar()->setValue(view->scrollArea()->verticalScrollBar()->maximum());
-        shot(QStringLiteral("end"));
+        shot(pass.layout + QStringLiteral("-end"));
         view->scrollArea()->verticalScrollBar()->setValue(0);
       }
       if (!controller.workflowItems.empty()) {
         screen.workflowSelection() = {workflowRef(controller.workflowItems[0])};
-        shot(QStringLiteral("selection"));
+        shot(pass.layout + QStringLiteral("-selection"));
         screen.workflowSelection().clear();
       }
+      // The list with every subtask list open.
+      if (pass.layout == QLatin1String("list")) {
+        screen._setSubtasksSwitchOn(true);
+        shot(QStringLiteral("list-subtasks"));
+        screen._setSubtasksSwitchOn(false);
+      }
     }
+   }
   }
+  controller.workflowLayout = layout;
   return failures == 0 ? 0 : 1;
 }

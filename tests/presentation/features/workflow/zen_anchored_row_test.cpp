@@ -66,6 +66,24 @@ TEST_F(AnchoredRow, WithoutABodyCellsSitSideBySideCentred) {
   EXPECT_EQ(b->geometry(), QRect(20, 0, 30, 40));
 }
 
+TEST_F(AnchoredRow, SpacingStandsBetweenShownCellsAndComesOffTheBody) {
+  QWidget* handle = fixed(20, 10);
+  Body b = body(20, 0, 0);
+  QWidget* hidden = fixed(50, 10);
+  QWidget* actions = fixed(30, 10);
+  row.setSpacing(8);
+  row.addCell(handle);
+  row.addCell(b.widget, {.body = true});
+  row.addCell(hidden);
+  row.addCell(actions);
+  hidden->hide();
+  lay();
+  // 400 less the two fixed cells and the two gaps between three shown cells.
+  EXPECT_EQ(b.widget->geometry(), QRect(28, 0, 334, 20));
+  EXPECT_EQ(actions->x(), 370);
+  EXPECT_EQ(row.sizeHint().width(), 20 + 100 + 30 + 16);
+}
+
 TEST_F(AnchoredRow, AClosedListKeepsEveryCellCentred) {
   QWidget* handle = fixed(20, 10);
   Body b = body(20, 0, 1.0);
