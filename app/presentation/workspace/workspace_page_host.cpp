@@ -13,7 +13,13 @@ WorkspacePageHost::WorkspacePageHost(QWidget* parent) : QWidget(parent) {
 void WorkspacePageHost::show(std::pair<int, int> key, const std::function<QWidget*()>& make) {
   if (_page && key == _key) return;
   _key = key;
-  if (_page) _page->deleteLater();
+  if (_page) {
+    // Out of the window at once: until it is deleted it would still paint
+    // under the new page (through its own entering fade).
+    _page->hide();
+    _page->setParent(nullptr);
+    _page->deleteLater();
+  }
   _page = make();
   _page->setParent(this);
   // The fade costs a layer per frame: it is only there while the page enters.

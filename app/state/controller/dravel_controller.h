@@ -388,6 +388,14 @@ class DravelController : public QObject {
   std::uint64_t _statusWriteSeq = 0;
   std::optional<RowList<TaskItem>> _workflowSyncedTasks;
   std::optional<RowList<TaskDocument>> _workflowSyncedDocuments;
+  // What the last walk of the flow's copies read, so a later one walks only changed tasks.
+  std::optional<RowList<WorkflowItem>> _workflowSyncedFlow;
+  std::optional<RowList<TaskGroup>> _workflowSyncedGroups;
+  std::optional<RowList<Sprint>> _workflowSyncedSprints;
+  // The flow's positions by id, for the flow list it was read from (kept
+  // forward while entries are only replaced in place).
+  std::optional<std::pair<RowList<WorkflowItem>, QMultiHash<QString, std::size_t>>> _workflowRowsById;
+  [[nodiscard]] QList<std::size_t> _workflowPositions(const QString& id);
   // Notes key ("<resource type>:<resource id>") -> note.
   std::map<QString, WorkflowNote> _latestNotes;
   bool _latestNotesLoaded = false;

@@ -138,7 +138,11 @@ void DvPressable::setFacePainter(FacePainter painter) {
 bool DvPressable::interactive() const { return isEnabled() && static_cast<bool>(_onTap) && !_inert; }
 
 void DvPressable::adoptFaceView(QPointer<QWidget>& slot, QWidget* view) {
-  if (slot) slot->deleteLater();
+  if (slot && slot != view) {
+    // Out of the face at once: until it is deleted it would still paint.
+    slot->hide();
+    slot->deleteLater();
+  }
   slot = view;
   if (!view) return;
   view->setParent(this);

@@ -4,6 +4,7 @@
 #include <QGraphicsOpacityEffect>
 #include <algorithm>
 #include <cmath>
+#include <memory>
 
 #include "app/platform/diagnostics.h"
 #include "app/presentation/common_views.h"
@@ -341,16 +342,41 @@ QWidget* WorkflowOperations::taskStatusControl(const WorkflowItem& entry, const 
     const TaskItem* now = _controller.tasks.byId(id);
     return now ? *now : given;
   };
-  const auto refresh = [this, guard, current] {
+  // What the button shows; every notification reads it, the button changes only with it.
+  struct Shown {
+    QString tooltip;
+    QString icon;
+    QColor color;
+    bool enabled = false;
+    QPointer<DravelIcon> view;
+  };
+  const auto shown = std::make_shared<Shown>();
+  const auto refresh = [this, guard, current, shown] {
     if (!guard) return;
     const TaskItem now = current();
     const DravelPalette& palette = DravelPalette::of(guard);
     const StatusIconColor visual = taskStatusVisual(palette, _controller, now);
     const bool enabled = taskStatusEnabled(now);
-    guard->setTooltip(QStringLiteral("Estado: ") + taskStatusName(_controller, now));
-    guard->setIcon(DvIconRef(visual.icon));
-    guard->setIconView(new DravelIcon(visual.icon, kStatusIcon, enabled ? visual.color : palette.textFaint));
-    guard->setEnabled(enabled);
+    const QColor color = enabled ? visual.color : palette.textFaint;
+    const QString tooltip = QStringLiteral("Estado: ") + taskStatusName(_controller, now);
+    const bool first = !shown->view;
+    if (first || tooltip != shown->tooltip) {
+      shown->tooltip = tooltip;
+      guard->setTooltip(tooltip);
+    }
+    if (first) {
+      shown->view = new DravelIcon(visual.icon, kStatusIcon, color);
+      guard->setIcon(DvIconRef(visual.icon));
+      guard->setIconView(shown->view);
+    } else if (visual.icon != shown->icon || color != shown->color) {
+      guard->setIcon(DvIconRef(visual.icon));
+      shown->view->setName(visual.icon);
+      shown->view->setColor(color);
+    }
+    shown->icon = visual.icon;
+    shown->color = color;
+    if (first || enabled != shown->enabled) guard->setEnabled(enabled);
+    shown->enabled = enabled;
   };
   const QPointer<QWidget> view = _view;
   button->setOnPressed([this, view, current] {

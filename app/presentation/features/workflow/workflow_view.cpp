@@ -603,7 +603,7 @@ void WorkflowView::_syncTable(DvLazyColumn* column, const std::vector<const Work
     cell.taskPos = pos ? static_cast<qsizetype>(*pos) : -1;
     return pos ? &tasks[*pos] : nullptr;
   };
-  const auto fill = [&](Slot& cell, std::size_t i, bool known) {
+  const auto fill = [&](Slot& cell, std::size_t i, bool known, bool built = true) {
     const WorkflowItem& entry = *entries[i];
     CardInputs inputs = shared;
     inputs.entry = &entry;
@@ -616,7 +616,13 @@ void WorkflowView::_syncTable(DvLazyColumn* column, const std::vector<const Work
     if (inputs.task) {
       // What the subtask list and the status control read beyond the task itself.
       const QString& id = inputs.task->id;
-      if (inputs.task->subtasks && !inputs.task->subtasks->empty()) {
+      // The subtask list's state is read for built cards only: a card built
+      // later reads it as it is made, and a long flow is not asked about every
+      // subtask list on each change.
+      if (!built) {
+        inputs.subtasksOpen = cell.inputs.subtasksOpen;
+        inputs.subtasksEditable = cell.inputs.subtasksEditable;
+      } else if (inputs.task->subtasks && !inputs.task->subtasks->empty()) {
         inputs.subtasksOpen = zenSubtasksOpen(subtasksOn, flips, id);
         inputs.subtasksEditable = _host.workflowSubtasksEditable(*inputs.task);
       }
@@ -644,7 +650,7 @@ void WorkflowView::_syncTable(DvLazyColumn* column, const std::vector<const Work
   if (inPlace) {
     for (std::size_t i = 0; i < entries.size(); ++i) {
       Slot& cell = table.cells[i];
-      CardInputs inputs = fill(cell, i, cell.inputs.entry == entries[i]);
+      CardInputs inputs = fill(cell, i, cell.inputs.entry == entries[i], column->card(cell.key) != nullptr);
       if (inputs == cell.inputs) continue;
       (inputs.sameButSubtasks(cell.inputs) ? subtasksOnly : changed).push_back(static_cast<int>(i));
       cell.inputs = inputs;

@@ -569,17 +569,17 @@ QCoro::Task<bool> DravelController::_applyEntityEvent(ApiEvent event, std::uint6
 // ---- Workflow copies of remote rows ----
 
 void DravelController::_patchWorkflowFromTask(const TaskItem& task) {
-  auto rows = workflowItems.rows();
-  bool changed = false;
-  for (auto& row : rows) {
-    if (row->workflowType != QLatin1String("task") || row->id != task.id) continue;
-    if (row->title == task.title && row->status == task.status && row->groupId == task.groupId) continue;
-    auto item =
-        row->withLive(task.status, task.title).withPlacement(task.groupId, row->groupTitle, row->sprintTitle);
-    row = std::make_shared<const WorkflowItem>(std::move(item));
-    changed = true;
+  // The entry is replaced in place, so a long flow is not copied for each change of a task.
+  const QList<std::size_t> positions = _workflowPositions(task.id);
+  const bool positionsHeld = _workflowRowsById && _workflowRowsById->first.sameAs(workflowItems);
+  for (const std::size_t at : positions) {
+    const WorkflowItem& row = workflowItems[at];
+    if (row.workflowType != QLatin1String("task")) continue;
+    if (row.title == task.title && row.status == task.status && row.groupId == task.groupId) continue;
+    workflowItems = workflowItems.replaced(
+        at, row.withLive(task.status, task.title).withPlacement(task.groupId, row.groupTitle, row.sprintTitle));
   }
-  if (changed) workflowItems = RowList<WorkflowItem>(std::move(rows));
+  if (positionsHeld) _workflowRowsById->first = workflowItems;
 }
 
 bool DravelController::_workflowItemVisible(const WorkflowRef& ref) const {

@@ -1,5 +1,7 @@
 // The workflow list's local copies: live titles and statuses, tombstones,
 // entries built from the local lists and latest-note previews.
+#include <algorithm>
+
 #include "app/models/base/iso8601.h"
 #include "app/models/logic/note_preview.h"
 #include "app/state/controller/dravel_controller.h"
@@ -26,11 +28,33 @@ const Sprint* sprintById(const RowList<Sprint>& sprints, const std::optional<QSt
 
 void DravelController::_syncWorkflowCopies() {
   if (workflowItems.empty()) return;
-  if (_workflowSyncedTasks && _workflowSyncedTasks->sameAs(tasks) && _workflowSyncedDocuments &&
-      _workflowSyncedDocuments->sameAs(documents))
-    return;
+  const bool documentsSame = _workflowSyncedDocuments && _workflowSyncedDocuments->sameAs(documents);
+  // The group and sprint titles are copied too, so a rename of one is a change.
+  const bool placesSame = _workflowSyncedGroups && _workflowSyncedGroups->sameAs(groups) && _workflowSyncedSprints &&
+                          _workflowSyncedSprints->sameAs(sprints);
+  if (_workflowSyncedTasks && _workflowSyncedTasks->sameAs(tasks) && documentsSame && placesSame) return;
+  // When only some tasks and entries changed since the last walk (documents,
+  // groups and sprints are the ones it read, and every entry kept its place
+  // and id), only the entries of those tasks and the changed entries can change.
+  std::optional<std::vector<std::size_t>> changedTasks;
+  std::vector<std::size_t> changedRows;
+  if (_workflowSyncedTasks && documentsSame && _workflowSyncedTasks->size() == tasks.size() &&
+      _workflowSyncedFlow && _workflowSyncedFlow->size() == workflowItems.size() && placesSame) {
+    const RowList<WorkflowItem>& before = *_workflowSyncedFlow;
+    changedRows = workflowItems.changedSince(before);
+    const bool placesKept = std::all_of(changedRows.begin(), changedRows.end(), [&](std::size_t i) {
+      return workflowItems[i].id == before[i].id && workflowItems[i].workflowType == before[i].workflowType;
+    });
+    if (placesKept) {
+      // The positions by id read for the flow before still hold for it now.
+      if (_workflowRowsById && _workflowRowsById->first.sameAs(before)) _workflowRowsById->first = workflowItems;
+      changedTasks = tasks.changedSince(*_workflowSyncedTasks);
+    }
+  }
   _workflowSyncedTasks = tasks;
   _workflowSyncedDocuments = documents;
+  _workflowSyncedGroups = groups;
+  _workflowSyncedSprints = sprints;
   // The lists' id indexes outlive a change of one row, so a long list is not
   // walked again for each change.
   const auto taskById = [&](const QString& id) -> const TaskItem* {
@@ -41,20 +65,18 @@ void DravelController::_syncWorkflowCopies() {
     const auto at = documents.indexOf(id);
     return at ? &documents[*at] : nullptr;
   };
-
-  auto rows = workflowItems.rows();
-  bool changedAny = false;
-  for (auto& row : rows) {
-    const TaskItem* task = taskById(row->id);
-    const TaskDocument* document = task ? nullptr : documentById(row->id);
-    if (!task && !document) continue;
+  // The entry's copy brought up to date with its task or document; none when it is as it was.
+  const auto updated = [&](const WorkflowItem& row) -> std::optional<WorkflowItem> {
+    const TaskItem* task = taskById(row.id);
+    const TaskDocument* document = task ? nullptr : documentById(row.id);
+    if (!task && !document) return std::nullopt;
     // Most entries are as they were: copy one only when it changes.
     std::optional<WorkflowItem> item;
     const QString& title = task ? task->title : document->title;
-    const auto status = task ? std::optional<QString>(task->status) : row->status;
-    if (title != row->title || status != row->status) item = row->withLive(status, title);
-    if (task && row->workflowType == QLatin1String("task")) {
-      const WorkflowItem& now = item ? *item : *row;
+    const auto status = task ? std::optional<QString>(task->status) : row.status;
+    if (title != row.title || status != row.status) item = row.withLive(status, title);
+    if (task && row.workflowType == QLatin1String("task")) {
+      const WorkflowItem& now = item ? *item : row;
       const auto groupId = task->groupId;
       std::optional<QString> groupTitle;
       if (groupId) {
@@ -70,12 +92,47 @@ void DravelController::_syncWorkflowCopies() {
           orEmpty(sprintTitle) != orEmpty(now.sprintTitle))
         item = now.withPlacement(groupId, groupTitle, sprintTitle);
     }
-    if (item) {
+    return item;
+  };
+
+  if (changedTasks) {
+    std::vector<std::size_t> touched = std::move(changedRows);
+    for (const std::size_t t : *changedTasks)
+      for (const std::size_t at : _workflowPositions(tasks[t].id)) touched.push_back(at);
+    const bool positionsHeld = _workflowRowsById && _workflowRowsById->first.sameAs(workflowItems);
+    RowList<WorkflowItem> next = workflowItems;
+    for (const std::size_t at : touched) {
+      if (std::optional<WorkflowItem> item = updated(next[at])) next = next.replaced(at, std::move(*item));
+    }
+    // Replaced copies keep their ids and places, so the positions by id still hold.
+    workflowItems = std::move(next);
+    if (positionsHeld) _workflowRowsById->first = workflowItems;
+    _workflowSyncedFlow = workflowItems;
+    return;
+  }
+
+  auto rows = workflowItems.rows();
+  bool changedAny = false;
+  for (auto& row : rows) {
+    if (std::optional<WorkflowItem> item = updated(*row)) {
       row = std::make_shared<const WorkflowItem>(std::move(*item));
       changedAny = true;
     }
   }
+  const bool positionsHeld = _workflowRowsById && _workflowRowsById->first.sameAs(workflowItems);
   if (changedAny) workflowItems = RowList<WorkflowItem>(std::move(rows));
+  if (positionsHeld) _workflowRowsById->first = workflowItems;
+  _workflowSyncedFlow = workflowItems;
+}
+
+QList<std::size_t> DravelController::_workflowPositions(const QString& id) {
+  if (!_workflowRowsById || !_workflowRowsById->first.sameAs(workflowItems)) {
+    QMultiHash<QString, std::size_t> byId;
+    byId.reserve(static_cast<qsizetype>(workflowItems.size()));
+    for (std::size_t i = 0; i < workflowItems.size(); ++i) byId.insert(workflowItems[i].id, i);
+    _workflowRowsById.emplace(workflowItems, std::move(byId));
+  }
+  return _workflowRowsById->second.values(id);
 }
 
 bool DravelController::_workflowTombstoned(const WorkflowRef& ref) {
