@@ -186,7 +186,7 @@ QWidget* workflowProgress(const WorkflowCellContext& c, const WorkflowItem& entr
   box->setObjectName(QStringLiteral("workflow-progress-%1-%2").arg(entry.workflowType, entry.id));
   auto* row = new QHBoxLayout(box);
   row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(dense ? 4 : 6);
+  row->setSpacing(0);
   auto* bar = new DvSubtaskProgress;
   bar->setProgress(entry.workflowType + QLatin1Char(':') + entry.id, units->done, units->total);
   bar->setColor(c.palette.accent);
@@ -198,20 +198,30 @@ QWidget* workflowProgress(const WorkflowCellContext& c, const WorkflowItem& entr
       return registry && registry->take(key) == AiEffectKind::subtaskProgress;
     });
   }
-  if (barWidth)
-    bar->setFixedWidth(*barWidth);
-  else
-    bar->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
-  row->addWidget(bar, barWidth ? 0 : 1, Qt::AlignVCenter);
-  const auto style = DvText::caption(c.palette.textMuted, 500);
-  auto* count = new DvLabel(QStringLiteral("%1/%2").arg(units->done).arg(units->total), DvTextRole::caption,
-                            DvColorRole::textMuted);
-  count->setWeight(style.weight);
-  row->addWidget(count, 0, Qt::AlignVCenter);
-  if (!barWidth && !isTask(entry)) {
-    const int percent = static_cast<int>(std::lround(100.0 * units->done / units->total));
-    auto* pct = new DvLabel(QStringLiteral("%1%").arg(percent), DvTextRole::caption, DvColorRole::textFaint);
-    row->addWidget(pct, 0, Qt::AlignVCenter);
+  // The texts keep their width; a bar of a given width gives way in a narrow cell.
+  bar->setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
+  if (barWidth) {
+    bar->setMinimumWidth(0);
+    bar->setMaximumWidth(*barWidth);
+  }
+  row->addWidget(bar, 1, Qt::AlignVCenter);
+  row->addSpacing(dense ? 6 : 8);
+  const double size = dense ? 10.5 : 11.5;
+  auto* pct = new DvLabel(workflowProgressText(entry, *units, !barWidth), DvTextRole::caption, DvColorRole::textMuted);
+  pct->setObjectName(QStringLiteral("workflow-progress-text-") + entry.id);
+  pct->setWeight(500);
+  pct->setSize(size);
+  pct->setMinimumWidth(pct->sizeHint().width());
+  row->addWidget(pct, 0, Qt::AlignVCenter);
+  if (isTask(entry)) {
+    row->addSpacing(5);
+    auto* count = new DvLabel(QStringLiteral("%1/%2").arg(units->done).arg(units->total), DvTextRole::caption,
+                              DvColorRole::textMuted);
+    count->setObjectName(QStringLiteral("workflow-subtasks-count-") + entry.id);
+    count->setColor(dvWithAlpha(c.palette.textMuted, 0.72));
+    count->setSize(size - 1);
+    count->setMinimumWidth(count->sizeHint().width());
+    row->addWidget(count, 0, Qt::AlignVCenter);
   }
   if (barWidth) row->addStretch(1);
   workflowKitTooltip(box, workflowProgressTooltip(entry, *units));

@@ -1,5 +1,7 @@
 #include "app/presentation/features/workflow/workflow_view_rules.h"
 
+#include <cmath>
+
 #include <QRegularExpression>
 #include <QTextBoundaryFinder>
 #include <algorithm>
@@ -262,6 +264,13 @@ std::optional<WorkflowUnits> workflowProgressUnits(const DravelController& contr
 QString workflowProgressTooltip(const WorkflowItem& entry, WorkflowUnits units) {
   const QString noun = isType(entry, kWorkflowTypeTask) ? QStringLiteral("subtareas") : QStringLiteral("tareas");
   return QStringLiteral("%1 de %2 %3 completadas").arg(units.done).arg(units.total).arg(noun);
+}
+
+QString workflowProgressText(const WorkflowItem& entry, WorkflowUnits units, bool fillsRow) {
+  const int percent = units.total > 0 ? static_cast<int>(std::lround(100.0 * units.done / units.total)) : 0;
+  const QString text = QString::number(percent) + QLatin1Char('%');
+  if (!fillsRow || isType(entry, kWorkflowTypeTask)) return text;
+  return QStringLiteral("%1/%2 tareas · %3").arg(units.done).arg(units.total).arg(text);
 }
 
 std::vector<const FocusTag*> workflowTagChips(const DravelController& controller, const WorkflowItem& entry,

@@ -136,6 +136,9 @@ struct WorkflowUnits {
                                                                  const WorkflowItem& entry, const TaskItem* task);
 // "2 de 5 subtareas completadas".
 [[nodiscard]] QString workflowProgressTooltip(const WorkflowItem& entry, WorkflowUnits units);
+// The text beside a progress bar: the percent, or for a group, sprint or
+// document filling its row also the count and the noun ("3/4 tareas · 75%").
+[[nodiscard]] QString workflowProgressText(const WorkflowItem& entry, WorkflowUnits units, bool fillsRow);
 
 // The tags and groups the chips show, in the catalogue's order.
 [[nodiscard]] std::vector<const FocusTag*> workflowTagChips(const DravelController& controller,

@@ -344,6 +344,28 @@ TEST_F(WorkflowRules, ProgressByType) {
   EXPECT_EQ(workflowProgressTooltip(entry("sprint", "s1"), *s1), QStringLiteral("0 de 1 tareas completadas"));
 }
 
+TEST(WorkflowProgressText, PercentRoundedAndTheCountOnlyWhereAGroupOrSprintFillsItsRow) {
+  const struct {
+    const char* type;
+    int done;
+    int total;
+    bool fillsRow;
+    const char* text;
+  } cases[] = {
+      {"task", 1, 3, true, "33%"},      {"task", 2, 3, false, "67%"},
+      {"group", 3, 4, true, "3/4 tareas · 75%"}, {"group", 3, 4, false, "75%"},
+      {"sprint", 1, 8, true, "1/8 tareas · 13%"}, {"document", 0, 5, true, "0/5 tareas · 0%"},
+      {"sprint", 5, 5, false, "100%"},
+  };
+  for (const auto& c : cases) {
+    WorkflowItem e;
+    e.workflowType = QString::fromLatin1(c.type);
+    e.id = QStringLiteral("x");
+    EXPECT_EQ(workflowProgressText(e, {c.done, c.total}, c.fillsRow), QString::fromUtf8(c.text))
+        << c.type << " " << c.done << "/" << c.total;
+  }
+}
+
 TEST_F(WorkflowRules, ChipsFollowTheCatalogueOrderWithTheSprintLast) {
   FocusTag a, b, c;
   a.id = QStringLiteral("a");
