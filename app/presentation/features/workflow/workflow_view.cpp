@@ -305,6 +305,8 @@ void WorkflowView::sync() {
   _syncing = true;
   _made = 0;
   _read = 0;
+  // Read once: asking the clock is dear beside a sync that changes one card.
+  _today = _host.today();
   WorkflowBuildInput input;
   input.filter = _host.workflowFilter();
   input.selection = _host.workflowSelection();
@@ -587,7 +589,7 @@ void WorkflowView::_syncTable(DvLazyColumn* column, const std::vector<const Work
   shared.documents = &_controller.documents.rows();
   shared.tags = &_controller.tags.rows();
   shared.notes = static_cast<bool>(_host.notes());
-  shared.today = _host.today();
+  shared.today = _today;
   shared.watch = _controller.workflowWatchSupported();
   shared.list = list;
   if (list) {

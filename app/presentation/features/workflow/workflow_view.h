@@ -317,6 +317,7 @@ class WorkflowView final : public QWidget {
   std::unordered_map<const DvLazyColumn*, Table> _tables;
   int _made = 0;
   int _read = 0;
+  QDate _today;
   bool _clearTip = false;
   // Cards paint from pictures while this is set (see the card's repaint boundary).
   std::shared_ptr<bool> _scrolling = std::make_shared<bool>(false);
