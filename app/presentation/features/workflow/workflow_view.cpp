@@ -1,5 +1,6 @@
 #include "app/presentation/features/workflow/workflow_view.h"
 
+#include <QDateTime>
 #include <QGraphicsEffect>
 #include <QRegularExpression>
 #include <QScrollBar>
@@ -165,6 +166,18 @@ class RepaintBoundary final : public QGraphicsEffect {
 };
 
 }  // namespace
+
+QDate workflowToday() {
+  constexpr qint64 kAskEveryMs = 60'000;
+  static qint64 asked = 0;
+  static QDate day;
+  const qint64 now = QDateTime::currentMSecsSinceEpoch();
+  if (!day.isValid() || now - asked >= kAskEveryMs || now < asked) {
+    day = QDate::currentDate();
+    asked = now;
+  }
+  return day;
+}
 
 // One section: its block, header, count, hint and the lazy column of its cards.
 struct WorkflowView::Section {
@@ -407,15 +420,15 @@ void WorkflowView::_syncContent(const WorkflowBody& body) {
       empty->setObjectName(QStringLiteral("workflow-empty"));
       layout->addWidget(empty);
     } else if (body.kind == WorkflowContentKind::table) {
-      _table = new DvLazyColumn([this](int i) { return _card(i, *_focusShown[i], _focusShown); },
+      _table = new DvLazyColumn([this](int i) { return _card(i, *_build.focus[i], _build.focus); },
                                 [this](QWidget* card, int i) { static_cast<void>(card), static_cast<void>(i); });
       _table->setSpacing(0);
       layout->addWidget(_tableHolder(_table));
     } else {
       _watch = std::make_unique<Section>();
       _focus = std::make_unique<Section>();
-      _watch->entries = &_watchShown;
-      _focus->entries = &_focusShown;
+      _watch->entries = &_build.watch;
+      _focus->entries = &_build.focus;
       for (Section* s : {_watch.get(), _focus.get()}) {
         s->block = new QWidget;
         layout->addWidget(s->block);
@@ -432,17 +445,14 @@ void WorkflowView::_syncContent(const WorkflowBody& body) {
     if (auto* error = _contentState->findChild<ErrorView*>()) error->setMessage(_controller.workflowError);
   }
   if (body.kind == WorkflowContentKind::table) {
-    _focusShown = _build.focus;
-    _syncTable(_table, _focusShown);
+    _syncTable(_table, _build.focus);
   }
   if (body.kind == WorkflowContentKind::sections) {
-    _watchShown = _build.watch;
-    _focusShown = _build.focus;
-    _syncSection(*_watch, WorkflowSection::watch, _watchShown, static_cast<int>(_watchShown.size()), false,
+    _syncSection(*_watch, WorkflowSection::watch, _build.watch, static_cast<int>(_build.watch.size()), false,
                  body.watchBlock);
     _gap->setFixedHeight(body.gap);
     _gap->setVisible(body.gap > 0);
-    _syncSection(*_focus, WorkflowSection::focus, _focusShown, _build.focusTotal, body.emptyWatchPill,
+    _syncSection(*_focus, WorkflowSection::focus, _build.focus, _build.focusTotal, body.emptyWatchPill,
                  body.focusBlock);
   }
 }

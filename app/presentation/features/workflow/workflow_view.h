@@ -48,6 +48,10 @@ class ZenSubtasks;
 class ZenSubtasksChevron;
 class WorkflowListSurface;
 
+// The local date, read from the time zone at most once a minute: a sync
+// that changes one card must not pay for the zone's rules each time.
+[[nodiscard]] QDate workflowToday();
+
 // What the view reads and asks of the screen it stands in.
 class WorkflowViewHost {
  public:
@@ -84,7 +88,7 @@ class WorkflowViewHost {
   // Whether a task entry's subtask list may be changed now.
   [[nodiscard]] virtual bool workflowSubtasksEditable(const TaskItem&) const { return false; }
   // Today's date for the deadline pills.
-  [[nodiscard]] virtual QDate today() const { return QDate::currentDate(); }
+  [[nodiscard]] virtual QDate today() const { return workflowToday(); }
   // A task entry's subtask list under its title, or null; whether it is open
   // now. `reuse`, the list or chevron made for the entry before, is brought
   // up to date and returned, so its animation and unconfirmed choices go on.
@@ -242,13 +246,11 @@ class WorkflowView final : public QWidget {
 
   WorkflowViewHost& _host;
   DravelController& _controller;
+  // The last build; the lazy columns index into its sections' entries.
   WorkflowBuild _build;
   WorkflowBuildCache _buildCache;
   // The flow's changes, bounded by this view's life.
   std::unique_ptr<WorkflowOperations> _operations;
-  // The entries the lazy columns index into, by section.
-  std::vector<const WorkflowItem*> _focusShown;
-  std::vector<const WorkflowItem*> _watchShown;
 
   QScrollArea* _scroll = nullptr;
   DvPageBody* _page = nullptr;
