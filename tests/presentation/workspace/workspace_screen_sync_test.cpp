@@ -3,10 +3,6 @@
 // change they do show (a timer update, a renamed task's tab) still shows.
 #include <gtest/gtest.h>
 
-#include <QEvent>
-#include <QHash>
-#include <QPointer>
-
 #include "app/models/records/shared_timer.h"
 #include "app/presentation/features/timers/shared_timer_button.h"
 #include "app/presentation/workspace/workspace_shared_timer.h"
@@ -14,42 +10,10 @@
 #include "app/presentation/workspace/zen_chrome.h"
 #include "app/state/timers/shared_timer_controller.h"
 #include "tests/presentation/workspace/workspace_screen_fixture.h"
+#include "tests/ui/event_counter.h"
 
 namespace dravel::test {
 namespace {
-
-// Counts the paint and layout requests each watched widget receives while on.
-class EventCounter final : public QObject {
- public:
-  void watch(QWidget* widget) {
-    ASSERT_NE(widget, nullptr);
-    widget->installEventFilter(this);
-    _watched.push_back(widget);
-  }
-  [[nodiscard]] int paints(const QWidget* widget) const { return _paints.value(widget); }
-  [[nodiscard]] int layouts(const QWidget* widget) const { return _layouts.value(widget); }
-  void reset() {
-    _paints.clear();
-    _layouts.clear();
-  }
-  ~EventCounter() override {
-    for (const QPointer<QWidget>& widget : _watched)
-      if (widget) widget->removeEventFilter(this);
-  }
-
- protected:
-  bool eventFilter(QObject* watched, QEvent* event) override {
-    const auto* widget = static_cast<const QWidget*>(watched);
-    if (event->type() == QEvent::Paint) ++_paints[widget];
-    if (event->type() == QEvent::LayoutRequest) ++_layouts[widget];
-    return false;
-  }
-
- private:
-  std::vector<QPointer<QWidget>> _watched;
-  QHash<const QWidget*, int> _paints;
-  QHash<const QWidget*, int> _layouts;
-};
 
 class WorkspaceScreenSyncTest : public WorkspaceScreenFixture {
  protected:
@@ -124,7 +88,10 @@ TEST_F(WorkspaceScreenSyncTest, ATaskChangeTheChromeDoesNotShowRepaintsNoneOfIt)
     EventCounter counter;
     const QStringList chrome{"workspace-floating",   "shared-timer-button", "workspace-top-chrome",
                              "workspace-top-overlay", "workspace-zen-strip", "workspace-tab-strip"};
-    for (const QString& key : chrome) counter.watch(find(key));
+    for (const QString& key : chrome) {
+      ASSERT_NE(find(key), nullptr) << key.toStdString();
+      counter.watch(find(key));
+    }
     counter.watch(find("workspace-view-stack"));
     remoteTaskUpdate(Json{{"id", id.toStdString()}, {"title", "Renombrada " + std::to_string(++round)}});
     paintThrough();
