@@ -5,6 +5,7 @@
 
 #include "app/models/records/shared_timer.h"
 #include "app/presentation/features/timers/shared_timer_button.h"
+#include "app/presentation/workspace/workspace_chrome_parts.h"
 #include "app/presentation/workspace/workspace_shared_timer.h"
 #include "app/presentation/workspace/workspace_tab_bar.h"
 #include "app/presentation/workspace/zen_chrome.h"
@@ -171,6 +172,39 @@ TEST_F(WorkspaceScreenSyncTest, ARenamedTaskRetitlesItsTabAndOtherChangesLeaveTh
   paintThrough();
   EXPECT_EQ(bar->items()[1].title, QStringLiteral("Pestaña renombrada"));
   EXPECT_GT(counter.paints(bar), 0);
+}
+
+TEST_F(WorkspaceScreenSyncTest, TheBarsShowWhatChangedWhileTheyWereHidden) {
+  open(1280);
+  fields().view = 1;
+  screen->sync();
+  paintThrough();
+  ASSERT_FALSE(shown("workspace-error-strip"));
+  // The focus board hides the top bar; what it shows changes meanwhile.
+  fields().view = WorkspaceScreen::kFocusView;
+  screen->sync();
+  paintThrough();
+  ASSERT_FALSE(shown("workspace-top-chrome"));
+  controller->error = QStringLiteral("Sin conexión con el servidor");
+  controller->_notify();
+  paintThrough();
+  screen->onNavigate(1);
+  paintThrough();
+  ASSERT_TRUE(shown("workspace-top-chrome"));
+  EXPECT_TRUE(shown("workspace-error-strip"));
+  EXPECT_TRUE(shown("workspace-error-retry"));
+  // And below 640 wide the bottom bar, hidden on the desktop, shows the view now shown.
+  screen->onNavigate(WorkspaceScreen::kCalendarView);
+  paintThrough();
+  resizeTo(600);
+  paintThrough();
+  ASSERT_TRUE(shown("workspace-bottom-chrome"));
+  auto* calendar = find<ChromeNavSlot>("workspace-nav-slot-3");
+  auto* workflow = find<ChromeNavSlot>("workspace-nav-slot-1");
+  ASSERT_NE(calendar, nullptr);
+  ASSERT_NE(workflow, nullptr);
+  EXPECT_TRUE(calendar->current());
+  EXPECT_FALSE(workflow->current());
 }
 
 }  // namespace
