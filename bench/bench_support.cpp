@@ -126,12 +126,14 @@ double median(std::vector<double> values) {
 
 PairMedians timeInPairs(int rounds, const std::function<void(int)>& bare,
                         const std::function<void(int)>& measured, int warmups,
-                        const std::function<void(int)>& prepare) {
+                        const std::function<void(int)>& prepare, const std::function<void(int)>& after) {
   using Clock = std::chrono::steady_clock;
-  const auto timed = [](const std::function<void(int)>& step, int round) {
+  const auto timed = [&after](const std::function<void(int)>& step, int round) {
     const auto start = Clock::now();
     step(round);
-    return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+    const double us = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+    if (after) after(round);
+    return us;
   };
   std::vector<double> bareUs;
   std::vector<double> measuredUs;

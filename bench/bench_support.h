@@ -63,15 +63,17 @@ struct Turns {
 // same warm state and the same spells of the machine; which of the two runs
 // first alternates every other pair. Each step gets the round's number (the
 // warm-up pairs count from -warmups), and `prepare`, when given, runs untimed
-// before each pair (to hand a step a fresh copy of its input, say). Medians
-// over the rounds, in microseconds.
+// before each pair (to hand a step a fresh copy of its input, say), `after`
+// untimed after each step (to close what the step opened). Medians over the
+// rounds, in microseconds.
 struct PairMedians {
   double bareUs = 0;
   double measuredUs = 0;
 };
 [[nodiscard]] PairMedians timeInPairs(int rounds, const std::function<void(int)>& bare,
                                       const std::function<void(int)>& measured, int warmups = 5,
-                                      const std::function<void(int)>& prepare = {});
+                                      const std::function<void(int)>& prepare = {},
+                                      const std::function<void(int)>& after = {});
 
 // The console table, keeping each finished run's mean real time per
 // iteration (in the run's unit) for the ratio printed after it.
