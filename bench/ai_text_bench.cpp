@@ -134,8 +134,8 @@ int main(int argc, char** argv) {
   const auto again = reporter.timeOf(std::string(dravel::kPlain) + "/again");
   if (measured && first && again && *first > 0 && *again > 0) {
     const double baseline = (*first + *again) / 2;
-    std::printf("%.1f / %.1f = %.2f (target <= %.0f)\n", *measured, baseline, *measured / baseline,
-                dravel::kTarget);
+    dravel::bench::printRatio("resolving text frame", *measured, "plain text frame", baseline, "us",
+                              dravel::kTarget);
   }
   std::fflush(stdout);
   s.window.reset();

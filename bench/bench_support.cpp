@@ -7,6 +7,7 @@
 #include <QTemporaryDir>
 #include <QUrl>
 #include <algorithm>
+#include <cstdio>
 
 #include "app/data/aes_gcm.h"
 
@@ -106,6 +107,7 @@ Turns timeInTurn(benchmark::State& state, const std::function<bool()>& bare,
     workspace.reset();
     turns.bareMs += std::chrono::duration<double, std::milli>(between - start).count();
     turns.measuredMs += std::chrono::duration<double, std::milli>(end - between).count();
+    ++turns.count;
   }
   if (state.iterations() > 0) {
     const auto perTurn = [&](double total) { return total / static_cast<double>(state.iterations()); };
@@ -124,12 +126,14 @@ double median(std::vector<double> values) {
 
 PairMedians timeInPairs(int rounds, const std::function<void(int)>& bare,
                         const std::function<void(int)>& measured, int warmups,
-                        const std::function<void(int)>& prepare) {
+                        const std::function<void(int)>& prepare, const std::function<void(int)>& after) {
   using Clock = std::chrono::steady_clock;
-  const auto timed = [](const std::function<void(int)>& step, int round) {
+  const auto timed = [&after](const std::function<void(int)>& step, int round) {
     const auto start = Clock::now();
     step(round);
-    return std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+    const double us = std::chrono::duration<double, std::micro>(Clock::now() - start).count();
+    if (after) after(round);
+    return us;
   };
   std::vector<double> bareUs;
   std::vector<double> measuredUs;
@@ -168,6 +172,38 @@ std::optional<double> RatioReporter::timeOf(const std::string& name) const {
   const auto found = _times.find(name);
   if (found == _times.end()) return std::nullopt;
   return found->second;
+}
+
+namespace {
+
+// Three significant figures or so, without an exponent, whatever the unit.
+std::string figure(double value) {
+  const double size = value < 0 ? -value : value;
+  const char* format = size >= 100    ? "%.0f"
+                       : size >= 10   ? "%.1f"
+                       : size >= 1    ? "%.2f"
+                       : size >= 0.01 ? "%.3f"
+                                      : "%.5f";
+  char text[64];
+  std::snprintf(text, sizeof text, format, value);
+  return text;
+}
+
+}  // namespace
+
+double printRatio(std::string_view measuredLabel, double measured, std::string_view baselineLabel,
+                  double baseline, std::string_view unit, double target) {
+  const double ratio = measured / baseline;
+  // Small ratios (a target well under one) keep a third decimal.
+  const char* ratioFormat = ratio < 0.1 && ratio > -0.1 ? "%.3f" : "%.2f";
+  char ratioText[64];
+  std::snprintf(ratioText, sizeof ratioText, ratioFormat, ratio);
+  std::printf("%.*s %s %.*s / %.*s %s %.*s = %s (target <= %g)\n", static_cast<int>(measuredLabel.size()),
+              measuredLabel.data(), figure(measured).c_str(), static_cast<int>(unit.size()), unit.data(),
+              static_cast<int>(baselineLabel.size()), baselineLabel.data(), figure(baseline).c_str(),
+              static_cast<int>(unit.size()), unit.data(), ratioText, target);
+  std::fflush(stdout);
+  return ratio;
 }
 
 }  // namespace dravel::bench

@@ -1,5 +1,6 @@
 // What the benchmarks share: a store scope and a way to finish a task, the bare
-// AES-256-GCM plus durable file write they compare against, and a reporter for their ratios.
+// AES-256-GCM plus durable file write they compare against, a reporter for their
+// timings and one shape for the ratio lines they print.
 #pragma once
 
 #include <benchmark/benchmark.h>
@@ -7,10 +8,12 @@
 #include <QByteArray>
 #include <QCoro/QCoroTask>
 #include <chrono>
+#include <cstdint>
 #include <functional>
 #include <map>
 #include <optional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "app/models/json/json.h"
@@ -45,6 +48,8 @@ void timeWorkspaces(benchmark::State& state, const std::function<std::optional<W
 struct Turns {
   double bareMs = 0;
   double measuredMs = 0;
+  // How many turns the totals above add up.
+  std::int64_t count = 0;
 };
 [[nodiscard]] Turns timeInTurn(benchmark::State& state, const std::function<bool()>& bare,
                                const std::function<std::optional<Workspace>()>& measured);
@@ -58,15 +63,17 @@ struct Turns {
 // same warm state and the same spells of the machine; which of the two runs
 // first alternates every other pair. Each step gets the round's number (the
 // warm-up pairs count from -warmups), and `prepare`, when given, runs untimed
-// before each pair (to hand a step a fresh copy of its input, say). Medians
-// over the rounds, in microseconds.
+// before each pair (to hand a step a fresh copy of its input, say), `after`
+// untimed after each step (to close what the step opened). Medians over the
+// rounds, in microseconds.
 struct PairMedians {
   double bareUs = 0;
   double measuredUs = 0;
 };
 [[nodiscard]] PairMedians timeInPairs(int rounds, const std::function<void(int)>& bare,
                                       const std::function<void(int)>& measured, int warmups = 5,
-                                      const std::function<void(int)>& prepare = {});
+                                      const std::function<void(int)>& prepare = {},
+                                      const std::function<void(int)>& after = {});
 
 // The console table, keeping each finished run's mean real time per
 // iteration (in the run's unit) for the ratio printed after it.
@@ -81,5 +88,12 @@ class RatioReporter : public benchmark::ConsoleReporter {
  private:
   std::map<std::string, double> _times;
 };
+
+// Prints, on a line of its own and flushed,
+//   <measured label> <measured> <unit> / <baseline label> <baseline> <unit> = N (target <= T)
+// with N = measured / baseline: the one shape of every ratio line, read by
+// scripts as well as by people. Answers N.
+double printRatio(std::string_view measuredLabel, double measured, std::string_view baselineLabel,
+                  double baseline, std::string_view unit, double target);
 
 }  // namespace dravel::bench

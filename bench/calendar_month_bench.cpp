@@ -101,8 +101,7 @@ int main(int argc, char** argv) {
   const auto m = reporter.timeOf("MonthSync");
   const auto b = reporter.timeOf("BareBuckets");
   if (m && b && *b > 0)
-    std::printf("month sync %.3f ms / bare bucketing %.3f ms = %.2f (target <= %.0f)\n", *m, *b, *m / *b,
-                dravel::kTargetRatio);
+    dravel::bench::printRatio("month sync", *m, "bare bucketing", *b, "ms", dravel::kTargetRatio);
   benchmark::Shutdown();
   return 0;
 }

@@ -213,8 +213,7 @@ int main(int argc, char** argv) {
   for (const char* name : {dravel::kScroll, dravel::kDrag}) {
     const auto frame = reporter.timeOf(name);
     if (frame && fill && *fill > 0) {
-      std::printf("%s %.1f us / bare fill %.1f us = %.1f (target <= %.0f)\n", name, *frame, *fill,
-                  *frame / *fill, dravel::kTarget);
+      dravel::bench::printRatio(name, *frame, "bare fill", *fill, "us", dravel::kTarget);
     }
   }
   // The screen goes before the application does.

@@ -95,7 +95,7 @@ int main(int argc, char** argv) {
   const auto parse = reporter.timeOf(dravel::kParseBench);
   if (gate && parse && *parse > 0) {
     std::printf("content gate %.2f ms, gumbo parse %.2f ms\n", *gate, *parse);
-    std::printf("content gate / gumbo parse = %.2f (target <= %.1f)\n", *gate / *parse, dravel::kGateTarget);
+    dravel::bench::printRatio("content gate", *gate, "gumbo parse", *parse, "ms", dravel::kGateTarget);
   }
   benchmark::Shutdown();
   return 0;

@@ -125,10 +125,10 @@ int main(int argc, char** argv) {
   const auto filtered = reporter.timeOf(dravel::kFilter);
   const auto update = reporter.timeOf(dravel::kUpdate);
   if (!bare || !filtered || !update) return 1;
-  std::printf("filterDocuments for one keystroke / bare scan of the titles = %.2f (target <= %.0f)\n",
-              *filtered / *bare, dravel::kFilterTarget);
-  std::printf("view update for one keystroke / bare scan of the titles = %.2f (target <= %.0f)\n",
-              *update / *bare, dravel::kUpdateTarget);
+  dravel::bench::printRatio("filterDocuments for one keystroke", *filtered, "bare scan of the titles", *bare,
+                            "us", dravel::kFilterTarget);
+  dravel::bench::printRatio("view update for one keystroke", *update, "bare scan of the titles", *bare, "us",
+                            dravel::kUpdateTarget);
   const bool met = *filtered / *bare <= dravel::kFilterTarget && *update / *bare <= dravel::kUpdateTarget;
   dravel::sample().window.reset();
   return met ? 0 : 1;

@@ -7,7 +7,6 @@
 #include <QTemporaryDir>
 #include <QTest>
 #include <QWebEnginePage>
-#include <algorithm>
 #include <cstdio>
 #include <functional>
 #include <vector>
@@ -15,6 +14,7 @@
 #include "app/editor/host/dravel_editor_host.h"
 #include "app/editor/webengine/qt_web_engine_editor_backend.h"
 #include "app/ui/foundation/dv_environment.h"
+#include "bench/bench_support.h"
 #include "tests/support/web_view_process.h"
 
 namespace dravel {
@@ -89,11 +89,6 @@ struct Bench {
   }
 };
 
-double median(std::vector<double> values) {
-  std::sort(values.begin(), values.end());
-  return values[values.size() / 2];
-}
-
 }  // namespace
 }  // namespace dravel
 
@@ -126,11 +121,11 @@ int main(int argc, char** argv) {
       return 1;
     }
   }
-  const double measured = dravel::median(host);
-  const double baseline = dravel::median(bare);
+  const double measured = dravel::bench::median(host);
+  const double baseline = dravel::bench::median(bare);
   std::printf("200 KB document, median of %d: editor open to ready %.1f ms, bare page load %.1f ms\n",
               dravel::kRounds, measured, baseline);
-  std::printf("editor open to ready / bare page load = %.2f (target <= %.0f)\n", measured / baseline,
-              dravel::kTarget);
+  dravel::bench::printRatio("editor open to ready", measured, "bare page load", baseline, "ms",
+                            dravel::kTarget);
   return 0;
 }

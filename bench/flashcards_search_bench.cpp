@@ -133,10 +133,10 @@ int main(int argc, char** argv) {
   const auto shown = reporter.timeOf(dravel::kShown);
   const auto update = reporter.timeOf(dravel::kUpdate);
   if (!bare || !shown || !update) return 1;
-  std::printf("shown cards for one keystroke / bare scan of fronts and backs = %.2f (target <= %.0f)\n",
-              *shown / *bare, dravel::kShownTarget);
-  std::printf("view update for one keystroke / bare scan of fronts and backs = %.2f (target <= %.0f)\n",
-              *update / *bare, dravel::kUpdateTarget);
+  dravel::bench::printRatio("shown cards for one keystroke", *shown, "bare scan of fronts and backs", *bare,
+                            "us", dravel::kShownTarget);
+  dravel::bench::printRatio("view update for one keystroke", *update, "bare scan of fronts and backs", *bare,
+                            "us", dravel::kUpdateTarget);
   const bool met = *shown / *bare <= dravel::kShownTarget && *update / *bare <= dravel::kUpdateTarget;
   dravel::sample().window.reset();
   return met ? 0 : 1;

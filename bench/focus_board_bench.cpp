@@ -213,13 +213,12 @@ int main(int argc, char** argv) {
   const auto rebuilt = reporter.timeOf(dravel::kRebuild);
   const auto alone = reporter.timeOf(dravel::kAlone);
   if (rebuilt && alone && *alone > 0)
-    std::printf("change and board rebuild %.2f ms / change alone %.2f ms = %.1f (target <= %.0f)\n", *rebuilt, *alone,
-                *rebuilt / *alone, dravel::kRebuildTarget);
+    dravel::bench::printRatio("change and board rebuild", *rebuilt, "change alone", *alone, "ms",
+                              dravel::kRebuildTarget);
   const auto frame = reporter.timeOf(dravel::kWheel);
   const auto fill = reporter.timeOf(dravel::kFill);
   if (frame && fill && *fill > 0)
-    std::printf("wheel frame %.1f us / bare fill %.1f us = %.1f (target <= %.0f)\n", *frame, *fill, *frame / *fill,
-                dravel::kFrameTarget);
+    dravel::bench::printRatio("wheel frame", *frame, "bare fill", *fill, "us", dravel::kFrameTarget);
   benchmark::Shutdown();
   return 0;
 }

@@ -101,7 +101,7 @@ void printRatio(const bench::RatioReporter& reporter, const char* what, const ch
   const auto b = reporter.timeOf(baseline);
   if (!m || !b || *b <= 0) return;
   std::printf("%s: %.2f ms per frame, bare fill %.3f ms\n", what, *m, *b);
-  std::printf("%.3f / %.3f = %.1f (target <= %.0f)\n", *m, *b, *m / *b, target);
+  bench::printRatio(what, *m, "bare fill", *b, "ms", target);
 }
 
 }  // namespace

@@ -260,8 +260,8 @@ int main(int argc, char** argv) {
   const auto bare = reporter.timeOf(dravel::kBareBench);
   if (commit && bare && *bare > 0) {
     std::printf("journal commit %.2f ms, bare encrypt+write %.2f ms\n", *commit, *bare);
-    std::printf("journal commit / bare encrypt+write = %.2f (target <= %.1f)\n", *commit / *bare,
-                dravel::kCommitTarget);
+    dravel::bench::printRatio("journal commit", *commit, "bare encrypt+write", *bare, "ms",
+                              dravel::kCommitTarget);
   }
   if (store && bare && *bare > 0) {
     std::printf("store write of the built journal %.2f ms; store write / bare encrypt+write = %.2f\n", *store,
@@ -272,8 +272,9 @@ int main(int argc, char** argv) {
   if (withReceipts && bareWithReceipts && *bareWithReceipts > 0) {
     std::printf("after %d receipts: journal commit %.2f ms, bare encrypt+write %.2f ms\n",
                 dravel::kReceiptCount, *withReceipts, *bareWithReceipts);
-    std::printf("journal commit after %d receipts / bare encrypt+write = %.2f (target <= %.1f)\n",
-                dravel::kReceiptCount, *withReceipts / *bareWithReceipts, dravel::kCommitTarget);
+    const std::string label = "journal commit after " + std::to_string(dravel::kReceiptCount) + " receipts";
+    dravel::bench::printRatio(label, *withReceipts, "bare encrypt+write", *bareWithReceipts, "ms",
+                              dravel::kCommitTarget);
   }
   benchmark::Shutdown();
   return 0;

@@ -134,15 +134,16 @@ int main(int argc, char** argv) {
   const auto bare = reporter.timeOf(dravel::kBareBench);
   if (applied && bare && *bare > 0) {
     std::printf("apply through the controller %.2f ms, bare decode+assign %.2f ms\n", *applied, *bare);
-    std::printf("apply through the controller / bare decode+assign = %.2f (target <= %.1f)\n",
-                *applied / *bare, dravel::kTargetRatio);
+    dravel::bench::printRatio("apply through the controller", *applied, "bare decode+assign", *bare, "ms",
+                              dravel::kTargetRatio);
   }
   const auto& turns = dravel::theTurns;
-  if (turns.bareMs > 0) {
+  if (turns.bareMs > 0 && turns.count > 0) {
     std::printf("in turn: apply %.2f ms, bare %.2f ms in total\n", turns.measuredMs, turns.bareMs);
-    std::printf(
-        "apply through the controller, in turn / bare decode+assign, in turn = %.2f (target <= %.1f)\n",
-        turns.measuredMs / turns.bareMs, dravel::kTargetRatio);
+    const auto perTurn = [&](double total) { return total / static_cast<double>(turns.count); };
+    dravel::bench::printRatio("apply through the controller, in turn", perTurn(turns.measuredMs),
+                              "bare decode+assign, in turn", perTurn(turns.bareMs), "ms",
+                              dravel::kTargetRatio);
   }
   benchmark::Shutdown();
   return 0;

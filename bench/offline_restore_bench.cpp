@@ -161,8 +161,8 @@ int main(int argc, char** argv) {
   const auto bare = reporter.timeOf(dravel::kBareBench);
   if (restore && bare && *bare > 0) {
     std::printf("offline restore %.2f ms, bare decrypt+parse %.2f ms\n", *restore, *bare);
-    std::printf("offline restore / bare decrypt+parse = %.2f (target <= %.1f)\n", *restore / *bare,
-                dravel::kTargetRatio);
+    dravel::bench::printRatio("offline restore", *restore, "bare decrypt+parse", *bare, "ms",
+                              dravel::kTargetRatio);
   }
   benchmark::Shutdown();
   return 0;

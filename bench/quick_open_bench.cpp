@@ -145,8 +145,7 @@ int main(int argc, char** argv) {
     const auto m = reporter.timeOf(measured);
     const auto b = reporter.timeOf(bare);
     if (m && b && *b > 0)
-      std::printf("%s %.3f ms / bare title scan %.3f ms = %.2f (target <= %.0f)\n", label, *m, *b, *m / *b,
-                  dravel::kTargetRatio);
+      dravel::bench::printRatio(label, *m, "bare title scan", *b, "ms", dravel::kTargetRatio);
     std::fflush(stdout);
   }
   benchmark::Shutdown();

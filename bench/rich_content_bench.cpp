@@ -145,8 +145,7 @@ void printRatio(const bench::RatioReporter& reporter, const char* measured, cons
   const auto m = reporter.timeOf(measured);
   const auto b = reporter.timeOf(baseline);
   if (!m || !b || *b <= 0) return;
-  std::printf("%s against %s\n", measured, baseline);
-  std::printf("%.3f / %.3f = %.3f (target <= %.2f)\n", *m, *b, *m / *b, target);
+  bench::printRatio(measured, *m, baseline, *b, "ms", target);
 }
 
 }  // namespace

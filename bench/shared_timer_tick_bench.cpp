@@ -117,7 +117,7 @@ int main(int argc, char** argv) {
   const auto tick = reporter.timeOf(dravel::kTickBench);
   const auto bare = reporter.timeOf(dravel::kBareBench);
   if (tick && bare && *bare > 0)
-    std::printf("tick / bare repaint = %.2f (target <= %.0f)\n", *tick / *bare, dravel::kTarget);
+    dravel::bench::printRatio("tick", *tick, "bare repaint", *bare, "us", dravel::kTarget);
   std::fflush(stdout);
   dravel::scene().window.reset();
   dravel::scene().controller.reset();

@@ -175,7 +175,7 @@ int main(int argc, char** argv) {
   if (parse > 0) {
     const double decode = reporter.timeOf("BM_Decode").value_or(0.0);
     const double both = reporter.timeOf("BM_ParseAndDecode").value_or(0.0);
-    std::printf("decode / bare parse = %.2f (target <= %.1f)\n", decode / parse, dravel::kTargetRatio);
+    dravel::bench::printRatio("decode", decode, "bare parse", parse, "ms", dravel::kTargetRatio);
     std::printf("parse+decode / bare parse = %.2f\n", both / parse);
   }
   const double bare = reporter.timeOf("BM_BareDecryptAndParse").value_or(0.0);
@@ -185,9 +185,10 @@ int main(int argc, char** argv) {
         "apart: open %.2f ms, bare decrypt + simdjson parse %.2f ms, open / bare decrypt+parse = %.2f\n",
         open, bare, open / bare);
   }
-  if (const dravel::bench::Turns& turns = dravel::theTurns; turns.bareMs > 0) {
-    std::printf("in turn: open / bare decrypt+parse = %.2f (target <= %.1f)\n",
-                turns.measuredMs / turns.bareMs, dravel::kOpenTargetRatio);
+  if (const dravel::bench::Turns& turns = dravel::theTurns; turns.bareMs > 0 && turns.count > 0) {
+    const auto perTurn = [&](double total) { return total / static_cast<double>(turns.count); };
+    dravel::bench::printRatio("in turn: open", perTurn(turns.measuredMs), "bare decrypt+parse",
+                              perTurn(turns.bareMs), "ms", dravel::kOpenTargetRatio);
   }
   benchmark::Shutdown();
   dravel::theSnapshot.reset();

@@ -17,6 +17,7 @@
 #include "app/presentation/features/settings/status_appearance_picker.h"
 #include "app/ui/controls/dv_text_field.h"
 #include "app/ui/foundation/dv_environment.h"
+#include "bench/bench_support.h"
 
 namespace dravel {
 namespace {
@@ -32,6 +33,7 @@ struct Sample {
   std::vector<QString> folded;
   double keystrokeNs = 0;
   double bareNs = 0;
+  std::int64_t keys = 0;
 
   Sample() {
     window = std::make_unique<QWidget>();
@@ -94,6 +96,7 @@ void keystroke(benchmark::State& state) {
     benchmark::DoNotOptimize(found);
     s.paint();
     s.bareNs += static_cast<double>(clock.nsecsElapsed());
+    ++s.keys;
   }
 }
 
@@ -110,9 +113,10 @@ int main(int argc, char** argv) {
       ->Unit(benchmark::kMicrosecond);
   benchmark::RunSpecifiedBenchmarks();
   const dravel::Sample& s = dravel::sample();
-  if (s.bareNs <= 0) return 1;
-  const double ratio = s.keystrokeNs / s.bareNs;
-  std::printf("keystroke / bare = %.2f (target <= %.0f)\n", ratio, dravel::kTarget);
+  if (s.bareNs <= 0 || s.keys <= 0) return 1;
+  const auto perKeyUs = [&](double totalNs) { return totalNs / static_cast<double>(s.keys) / 1e3; };
+  const double ratio = dravel::bench::printRatio("keystroke", perKeyUs(s.keystrokeNs), "bare",
+                                                 perKeyUs(s.bareNs), "us", dravel::kTarget);
   dravel::sample().window.reset();
   return ratio <= dravel::kTarget ? 0 : 1;
 }

@@ -129,11 +129,9 @@ int main(int argc, char** argv) {
               ms(mapPairs.measuredUs), ms(mapPairs.bareUs));
   std::printf("medians of %d pairs: text write %.1f ms, bare encrypt+write %.1f ms\n", kRounds,
               ms(textPairs.measuredUs), ms(textPairs.bareUs));
-  const double mapRatio = mapPairs.measuredUs / mapPairs.bareUs;
-  const double textRatio = textPairs.measuredUs / textPairs.bareUs;
-  std::printf("%.1f / %.1f = %.2f (target <= %.1f)\n", ms(mapPairs.measuredUs), ms(mapPairs.bareUs), mapRatio,
-              kTarget);
-  std::printf("%.1f / %.1f = %.2f (target <= %.1f)\n", ms(textPairs.measuredUs), ms(textPairs.bareUs), textRatio,
-              kTarget);
+  const double mapRatio = bench::printRatio("map write", ms(mapPairs.measuredUs), "bare encode+encrypt+write",
+                                            ms(mapPairs.bareUs), "ms", kTarget);
+  const double textRatio = bench::printRatio("text write", ms(textPairs.measuredUs), "bare encrypt+write",
+                                             ms(textPairs.bareUs), "ms", kTarget);
   return mapRatio <= kTarget && textRatio <= kTarget ? 0 : 1;
 }

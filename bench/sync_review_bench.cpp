@@ -214,7 +214,7 @@ int main(int argc, char** argv) {
   const double bareMs = bench::median(bare);
   std::printf("bare pass %.2f ms, open %.2f ms, rebuild %.2f ms; %d cards built (%zu)\n", bareMs,
               bench::median(open), bench::median(rebuild), built, sink % 10);
-  std::printf("open / bare pass = %.2f (target <= %.1f)\n", bench::median(open) / bareMs, kOpenTarget);
-  std::printf("rebuild / bare pass = %.2f (target <= %.1f)\n", bench::median(rebuild) / bareMs, kRebuildTarget);
+  bench::printRatio("open", bench::median(open), "bare pass", bareMs, "ms", kOpenTarget);
+  bench::printRatio("rebuild", bench::median(rebuild), "bare pass", bareMs, "ms", kRebuildTarget);
   return 0;
 }

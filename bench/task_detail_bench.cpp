@@ -151,8 +151,9 @@ int main(int argc, char** argv) {
   const auto change = reporter.timeOf(dravel::kChange);
   const auto sync = reporter.timeOf(dravel::kSync);
   if (!bare || !open || !change || !sync) return 1;
-  std::printf("%.2f / %.2f = %.2f (target <= %.0f)\n", *open, *bare, *open / *bare, dravel::kOpenTarget);
-  std::printf("%.1f / %.1f = %.2f (target <= %.0f)\n", *sync, *change, *sync / *change, dravel::kSyncTarget);
+  dravel::bench::printRatio("detail open", *open, "bare rows", *bare, "ms", dravel::kOpenTarget);
+  dravel::bench::printRatio("detail sync after the change", *sync, "the change in the controller", *change,
+                            "us", dravel::kSyncTarget);
   dravel::made.reset();
   dravel::opened.reset();
   return *open / *bare <= dravel::kOpenTarget && *sync / *change <= dravel::kSyncTarget ? 0 : 1;

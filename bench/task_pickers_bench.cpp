@@ -185,13 +185,12 @@ int main(int argc, char** argv) {
   }
   std::printf("medians of %d pairs: assignee panel keystroke %.1f us, bare scan %.1f us\n", kPanelRounds,
               panel.measuredUs, panel.bareUs);
-  std::printf("medians of %d pairs: contact field keystroke %.1f us, bare fetch scan %.1f us\n", kContactRounds,
-              contact.measuredUs, contact.bareUs);
-  const double panelRatio = panel.measuredUs / panel.bareUs;
-  const double contactRatio = contact.measuredUs / contact.bareUs;
-  std::printf("%.1f / %.1f = %.2f (target <= %.0f)\n", panel.measuredUs, panel.bareUs, panelRatio, kPanelTarget);
-  std::printf("%.1f / %.1f = %.2f (target <= %.1f)\n", contact.measuredUs, contact.bareUs, contactRatio,
-              kContactTarget);
+  std::printf("medians of %d pairs: contact field keystroke %.1f us, bare fetch scan %.1f us\n",
+              kContactRounds, contact.measuredUs, contact.bareUs);
+  const double panelRatio = bench::printRatio("assignee panel keystroke", panel.measuredUs, "bare scan",
+                                              panel.bareUs, "us", kPanelTarget);
+  const double contactRatio = bench::printRatio("contact field keystroke", contact.measuredUs,
+                                                "bare fetch scan", contact.bareUs, "us", kContactTarget);
   made.reset();
   return panelRatio <= kPanelTarget && contactRatio <= kContactTarget ? 0 : 1;
 }

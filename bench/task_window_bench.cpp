@@ -3,11 +3,10 @@
 // delivery and the window's controller taking it), beside that change in a
 // main controller without windows; and opening a task window up to its detail's first
 // paint, beside opening the same detail as a dialog in the main window up to
-// its first paint. The push and its change run right after one another, many
-// times, and their medians are compared, so that a slow spell of the machine
-// falls on both. Prints both ratios.
-#include <benchmark/benchmark.h>
-
+// its first paint. Each pair (a push and its change, a window and a dialog
+// opened) runs right after one another, many times, and their medians are
+// compared, so that a slow spell of the machine falls on both. Prints both
+// ratios.
 #include <QApplication>
 #include <cstdio>
 #include <memory>
@@ -28,8 +27,8 @@ constexpr double kPushTarget = 1;
 constexpr double kOpenTarget = 1.5;
 // Pairs of a change and a push, enough for steady medians (well under a second).
 constexpr int kPushRounds = 5'000;
-constexpr auto kDialog = "DetailAsDialog";
-constexpr auto kWindow = "TaskWindowOpen";
+// Pairs of opens, enough for steady medians (a few seconds).
+constexpr int kOpenRounds = 100;
 
 // Sees the first paint of a widget: the frame that shows it.
 class FirstPaint final : public QObject {
@@ -109,44 +108,47 @@ struct Alone {
   }
 };
 
-void detailAsDialog(benchmark::State& state) {
+// Opening a task window up to its detail's first paint, paired with opening
+// the same detail as a dialog in a main window up to its first paint. Both
+// hosts are made off the clock before each pair, and each is closed off the
+// clock once its step has painted.
+bench::PairMedians timeOpens() {
   Sample& s = sample();
   DravelController& controller = s.sample.controller();
   const TaskItem task = controller.tasks.values().front();
-  for (auto _ : state) {
-    state.PauseTiming();
-    auto host = window(1280, 720);
-    host->show();
+  std::unique_ptr<QWidget> dialogHost;
+  std::unique_ptr<QWidget> windowHost;
+  // The host the last step opened its detail in.
+  std::unique_ptr<QWidget>* used = nullptr;
+  const auto prepare = [&](int) {
+    dialogHost = window(1280, 720);
+    dialogHost->show();
+    windowHost = window(900, 640);
     QCoreApplication::processEvents();
-    state.ResumeTiming();
-    DvRoute* route = showTaskDetail(host.get(), controller, task, TaskDetailHost{}, {});
+  };
+  const auto asDialog = [&](int) {
+    used = &dialogHost;
+    DvRoute* route = showTaskDetail(dialogHost.get(), controller, task, TaskDetailHost{}, {});
     const FirstPaint painted(route->card());
     while (!painted.seen()) QCoreApplication::processEvents();
-    state.PauseTiming();
-    host.reset();
-    QCoreApplication::processEvents();
-    state.ResumeTiming();
-  }
-}
-
-void taskWindowOpen(benchmark::State& state) {
-  Sample& s = sample();
-  const QString taskId = s.sample.controller().tasks.values().front().id;
-  for (auto _ : state) {
-    auto host = window(900, 640);
+  };
+  const auto inWindow = [&](int) {
+    used = &windowHost;
     TaskWindowHostOptions options;
     options.mirror.clock = &s.clock;
-    auto* opened = new TaskWindowHost(host.get(), QStringLiteral("open-%1").arg(++s.windows), taskId, false, options);
+    auto* opened = new TaskWindowHost(windowHost.get(), QStringLiteral("open-%1").arg(++s.windows), task.id,
+                                      false, options);
     std::unique_ptr<FirstPaint> painted;
     QObject::connect(opened, &TaskWindowHost::detailShown, opened,
                      [&] { painted = std::make_unique<FirstPaint>(opened->detailRoute()->card()); });
     (void)opened->start();
     while (!painted || !painted->seen()) QCoreApplication::processEvents();
-    state.PauseTiming();
-    host.reset();
+  };
+  const auto close = [&](int) {
+    used->reset();
     QCoreApplication::processEvents();
-    state.ResumeTiming();
-  }
+  };
+  return bench::timeInPairs(kOpenRounds, asDialog, inWindow, 5, prepare, close);
 }
 
 // The push after each change, its clock advanced over the hub's delay until
@@ -177,25 +179,20 @@ std::optional<bench::PairMedians> timePushes() {
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  benchmark::RegisterBenchmark(dravel::kDialog, dravel::detailAsDialog)->Unit(benchmark::kMillisecond);
-  benchmark::RegisterBenchmark(dravel::kWindow, dravel::taskWindowOpen)->Unit(benchmark::kMillisecond);
-  dravel::bench::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  const auto dialog = reporter.timeOf(dravel::kDialog);
-  const auto opened = reporter.timeOf(dravel::kWindow);
-  if (!dialog || !opened) {
-    dravel::made.reset();
-    return 1;
-  }
+  const auto opens = dravel::timeOpens();
   const auto pushes = dravel::timePushes();
   dravel::made.reset();
   if (!pushes) return 1;
-  std::printf("medians of %d pairs: push to a task window %.1f us, the change alone %.1f us\n", dravel::kPushRounds,
-              pushes->measuredUs, pushes->bareUs);
-  const double pushRatio = pushes->measuredUs / pushes->bareUs;
-  std::printf("%.1f / %.1f = %.2f (target <= %.0f)\n", pushes->measuredUs, pushes->bareUs, pushRatio,
-              dravel::kPushTarget);
-  std::printf("%.2f / %.2f = %.2f (target <= %.1f)\n", *opened, *dialog, *opened / *dialog, dravel::kOpenTarget);
-  return pushRatio <= dravel::kPushTarget && *opened / *dialog <= dravel::kOpenTarget ? 0 : 1;
+  const auto ms = [](double us) { return us / 1000; };
+  std::printf("medians of %d pairs: task window open %.2f ms, the detail as a dialog %.2f ms\n",
+              dravel::kOpenRounds, ms(opens.measuredUs), ms(opens.bareUs));
+  std::printf("medians of %d pairs: push to a task window %.1f us, the change alone %.1f us\n",
+              dravel::kPushRounds, pushes->measuredUs, pushes->bareUs);
+  const double pushRatio =
+      dravel::bench::printRatio("push to a task window", pushes->measuredUs, "the change alone",
+                                pushes->bareUs, "us", dravel::kPushTarget);
+  const double openRatio =
+      dravel::bench::printRatio("task window open", ms(opens.measuredUs), "the detail as a dialog",
+                                ms(opens.bareUs), "ms", dravel::kOpenTarget);
+  return pushRatio <= dravel::kPushTarget && openRatio <= dravel::kOpenTarget ? 0 : 1;
 }

@@ -209,9 +209,10 @@ int main(int argc, char** argv) {
     std::printf("apart: load %.2f ms, bare GET + simdjson parse %.2f ms, load / bare GET+parse = %.2f\n",
                 load, bare, load / bare);
   }
-  if (const dravel::bench::Turns& turns = dravel::theTurns; turns.bareMs > 0) {
-    std::printf("in turn: load / bare GET+parse = %.2f (target <= %.1f)\n", turns.measuredMs / turns.bareMs,
-                dravel::kTargetRatio);
+  if (const dravel::bench::Turns& turns = dravel::theTurns; turns.bareMs > 0 && turns.count > 0) {
+    const auto perTurn = [&](double total) { return total / static_cast<double>(turns.count); };
+    dravel::bench::printRatio("in turn: load", perTurn(turns.measuredMs), "bare GET+parse",
+                              perTurn(turns.bareMs), "ms", dravel::kTargetRatio);
   }
   std::printf("peak resident memory of a process holding the loaded workspace: %s\n",
               qPrintable(dravel::holdingProcessPeak(argv[0])));

@@ -146,16 +146,16 @@ int main(int argc, char** argv) {
   const auto alone = reporter.timeOf(dravel::kAloneBench);
   if (rebuilt && alone && *alone > 0) {
     std::printf("change and screen rebuild %.2f ms, change alone %.2f ms\n", *rebuilt, *alone);
-    std::printf("change and screen rebuild / change alone = %.2f (target <= %.1f)\n", *rebuilt / *alone,
-                dravel::kTargetRatio);
+    dravel::bench::printRatio("change and screen rebuild", *rebuilt, "change alone", *alone, "ms",
+                              dravel::kTargetRatio);
   }
   if (const auto peaks = dravel::showingProcessPeaks(argv[0])) {
     std::printf(
         "peak resident memory: %d tasks with the workspace screen shown %ld kB, before sign-in %ld kB\n",
         dravel::kTaskCount, peaks->first, peaks->second);
-    std::printf("peak resident memory shown / before sign-in = %.2f (target <= %.1f)\n",
-                static_cast<double>(peaks->first) / static_cast<double>(peaks->second),
-                dravel::kMemoryTarget);
+    dravel::bench::printRatio("peak resident memory shown", static_cast<double>(peaks->first),
+                              "before sign-in", static_cast<double>(peaks->second), "kB",
+                              dravel::kMemoryTarget);
   }
   benchmark::Shutdown();
   return 0;

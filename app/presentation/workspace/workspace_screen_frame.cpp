@@ -255,12 +255,15 @@ void WorkspaceScreen::_syncChrome(bool desktop, double width) {
   state.inlineFormDirty = fields.inlineFormDirty;
   state.tabStripShown = _session->tabBarVisible(zenActive());
   _barInvitations->setVisible(fields.view == 0 && width < kCanvasWideMinWidth);
-  _topChrome->setVisible(fields.view != kFocusView);
+  // A hidden bar is brought up to date when it shows again, in the same sync.
+  const bool topShown = fields.view != kFocusView;
+  _topChrome->setVisible(topShown);
   _topChrome->setChromeHidden(zenActive());
-  _topOverlay->sync(state);
-  _bottomChrome->setVisible(!desktop && fields.view != kFocusView);
+  if (topShown) _topOverlay->sync(state);
+  const bool bottomShown = !desktop && fields.view != kFocusView;
+  _bottomChrome->setVisible(bottomShown);
   _bottomChrome->setChromeHidden(zenActive());
-  _bottomOverlay->sync(state);
+  if (bottomShown) _bottomOverlay->sync(state);
   _zenChrome->setVisible(fields.view == 1);
   _zenChrome->setChromeHidden(!zenActive());
 }

@@ -244,6 +244,8 @@ bool WorkspaceTabSession::_remapFields(const IdResolver& resolve) {
 
 void WorkspaceTabSession::reconcileTempIds() {
   const Batch batch(*this);
+  // Every controller change comes here: while no id was rebound, every id stands.
+  if (_controller.reboundIds.empty()) return;
   const DravelController* controller = &_controller;
   const IdResolver resolve = [controller](const QString& id) { return controller->resolveId(id); };
   // The row rebuilds by itself when an id changed.

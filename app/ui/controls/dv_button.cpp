@@ -55,13 +55,16 @@ DvButton::DvButton(const QString& label, Action onPressed, DvButtonVariant varia
 }
 
 void DvButton::setLabel(const QString& label) {
-  _label = label;
   setSemanticLabel(label);
+  // Screens set their buttons on every sync: an equal value repaints nothing.
+  if (label == _label) return;
+  _label = label;
   updateGeometry();
   update();
 }
 
 void DvButton::setVariant(DvButtonVariant variant) {
+  if (variant == _variant) return;
   _variant = variant;
   update();
 }
@@ -73,6 +76,7 @@ void DvButton::setSize(DvButtonSize size) {
 }
 
 void DvButton::setIcon(const DvIconRef& icon) {
+  if (icon == _icon) return;
   _icon = icon;
   updateGeometry();
   update();

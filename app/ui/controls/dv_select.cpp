@@ -1,5 +1,7 @@
 #include "app/ui/controls/dv_select.h"
 
+#include <algorithm>
+
 #include <QKeyEvent>
 #include <QPainter>
 #include <QVBoxLayout>
@@ -139,11 +141,19 @@ DvSelect::DvSelect(QWidget* parent) : QWidget(parent) {
 }
 
 void DvSelect::setItems(std::vector<DvMenuItem> items) {
+  // Screens hand their items over on every sync: the face shows one item's
+  // label and is as wide as the widest, so it stays as drawn while those
+  // are the same. The menu opens with the new items either way.
+  const auto sameFace = [](const DvMenuItem& a, const DvMenuItem& b) {
+    return a.kind == b.kind && a.id == b.id && a.label == b.label;
+  };
+  const bool same = std::equal(items.begin(), items.end(), _items.begin(), _items.end(), sameFace);
   _items = std::move(items);
-  refresh();
+  if (!same) refresh();
 }
 
 void DvSelect::setValue(const QString& value) {
+  if (value == _value) return;
   _value = value;
   refresh();
 }

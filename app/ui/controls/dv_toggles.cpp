@@ -212,6 +212,7 @@ void DvChip::setLabel(const QString& label) {
 }
 
 void DvChip::setSelected(bool selected) {
+  if (_selectable && _selected == selected) return;
   _selectable = true;
   _selected = selected;
   update();
@@ -419,9 +420,12 @@ DvSegmented::DvSegmented(std::vector<DvSegment> segments, const QString& value, 
 
 void DvSegmented::setValue(const QString& value) {
   _value = value;
+  // Screens set their value on every sync: only the segments that change look repaint.
   for (auto* b : _buttons) {
     auto* button = static_cast<SegmentButton*>(b);
-    button->selected = button->segment.value == value;
+    const bool selected = button->segment.value == value;
+    if (button->selected == selected) continue;
+    button->selected = selected;
     button->update();
   }
 }

@@ -6,6 +6,7 @@
 #include "app/data/queue/durable_queue.h"
 #include "app/editor/webengine/qt_web_engine_editor_backend.h"
 #include "tests/editor/content/content_editor_fixture.h"
+#include "tests/support/web_view_focus.h"
 
 namespace dravel::test {
 namespace {
@@ -56,14 +57,8 @@ TEST_F(ContentEditorWebViewTest, TypedKeysReachTheQueueAndTheServerBeforeTheRout
       queuedOrSentAtClose = queuedOrSentAtClose || request.json().value_or(Json()).dump().find("xyz") != std::string::npos;
   });
 
+  ASSERT_TRUE(focusEditablePage(window.get(), *host->webView(), kPatienceMs));
   QWidget* proxy = host->webView()->widget()->focusProxy();
-  ASSERT_NE(proxy, nullptr);
-  // Xvfb has no window manager to activate the window.
-  QApplication::setActiveWindow(window.get());
-  proxy->setFocus();
-  ASSERT_TRUE(waitUntil([&] { return proxy->hasFocus(); }, kPatienceMs));
-  (void)test::await(host->webView()->evaluate(
-      QStringLiteral("(document.querySelector('[contenteditable]')||document.body).focus()")));
   QTest::keyClick(proxy, Qt::Key_End, Qt::ControlModifier);
   QTest::keyClicks(proxy, QStringLiteral("xyz"));
   ASSERT_TRUE(waitUntil([&] { return editor->session()->hasUnpersisted(); }, kPatienceMs));

@@ -15,6 +15,7 @@
 #include "app/editor/webengine/qt_web_engine_editor_backend.h"
 #include "app/ui/foundation/dv_environment.h"
 #include "tests/support/test_support.h"
+#include "tests/support/web_view_focus.h"
 
 namespace dravel {
 namespace {
@@ -106,14 +107,9 @@ class WebViewFixture : public ::testing::Test {
 TEST_F(WebViewFixture, TheProbedPageIsReadyAndTypedKeysArePersistedThroughTheSession) {
   EXPECT_EQ(editable, true);
   EXPECT_EQ(host->status(), QStringLiteral("Editor sintético listo"));
+  ASSERT_TRUE(test::focusEditablePage(&window, *host->webView(), kPatienceMs));
   QWidget* proxy = host->webView()->widget()->focusProxy();
-  ASSERT_NE(proxy, nullptr);
-  // Xvfb has no window manager to activate the window.
-  QApplication::setActiveWindow(&window);
-  proxy->setFocus();
-  ASSERT_TRUE(test::waitUntil([&] { return proxy->hasFocus(); }, kPatienceMs));
   // The caret at the end of the content, then the text.
-  eval(QStringLiteral("(document.querySelector('[contenteditable]')||document.body).focus()"));
   QTest::keyClick(proxy, Qt::Key_End, Qt::ControlModifier);
   QTest::keyClicks(proxy, QStringLiteral("xyz"));
   ASSERT_TRUE(test::waitUntil([&] { return !persisted.isEmpty() && persisted.last().contains(u"xyz"); },

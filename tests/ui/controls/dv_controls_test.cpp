@@ -20,6 +20,7 @@
 #include "app/ui/controls/dv_zoom_dock.h"
 #include "app/ui/foundation/dv_style.h"
 #include "app/ui/foundation/dv_tokens.h"
+#include "tests/ui/event_counter.h"
 #include "tests/ui/ui_fixture.h"
 
 namespace dravel {
@@ -209,6 +210,74 @@ TEST_F(DvControlsTest, SegmentedReportsAnotherSegmentOnly) {
   seg->setOnChanged(nullptr);
   QTest::mouseClick(seg->segmentAt(1), Qt::LeftButton);
   EXPECT_EQ(reported.size(), 2u);
+}
+
+void settleFrames() {
+  for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+}
+
+TEST_F(DvControlsTest, SegmentedRepaintsOnlyTheSegmentsAValueChanges) {
+  auto* seg = place(new DvSegmented({{"a", "Uno", {}}, {"b", "Dos", {}}, {"c", "Tres", {}}}, "a", nullptr));
+  settleFrames();
+  const test::EventCounter counter({seg->segmentAt(0), seg->segmentAt(1), seg->segmentAt(2)});
+  seg->setValue("a");
+  settleFrames();
+  EXPECT_TRUE(counter.nonePainted()) << "the same value repaints nothing";
+  seg->setValue("c");
+  settleFrames();
+  EXPECT_EQ(seg->value(), "c");
+  EXPECT_GT(counter.paints(seg->segmentAt(0)), 0);
+  EXPECT_GT(counter.paints(seg->segmentAt(2)), 0);
+  EXPECT_EQ(counter.paints(seg->segmentAt(1)), 0) << "a segment that stays as it was";
+  EXPECT_TRUE(QAccessible::queryAccessibleInterface(seg->segmentAt(2))->state().checked);
+  EXPECT_FALSE(QAccessible::queryAccessibleInterface(seg->segmentAt(0))->state().checked);
+}
+
+TEST_F(DvControlsTest, AChipRepaintsOnlyWhenItsSelectionChanges) {
+  auto* chip = place(new DvChip("Pendientes"));
+  EXPECT_FALSE(chip->accessibleChecked().has_value()) << "a plain chip is no toggle";
+  settleFrames();
+  const test::EventCounter counter({chip});
+  chip->setSelected(false);
+  settleFrames();
+  EXPECT_GT(counter.paints(chip), 0) << "it becomes a toggle";
+  EXPECT_EQ(chip->accessibleChecked(), false);
+  const int before = counter.paints(chip);
+  chip->setSelected(false);
+  settleFrames();
+  EXPECT_EQ(counter.paints(chip), before);
+  chip->setSelected(true);
+  settleFrames();
+  EXPECT_GT(counter.paints(chip), before);
+  EXPECT_EQ(chip->accessibleChecked(), true);
+}
+
+TEST_F(DvControlsTest, AButtonRepaintsOnlyWhenWhatItShowsChanges) {
+  auto* button = place(new DvButton("Favoritos", {}, DvButtonVariant::ghost));
+  button->setIcon(DvIconRef("star"));
+  settleFrames();
+  const test::EventCounter counter({button});
+  struct Step {
+    const char* name;
+    std::function<void()> set;
+    bool repaints;
+  };
+  const Step steps[] = {
+      {"the same label", [&] { button->setLabel("Favoritos"); }, false},
+      {"the same variant", [&] { button->setVariant(DvButtonVariant::ghost); }, false},
+      {"the same icon", [&] { button->setIcon(DvIconRef("star")); }, false},
+      {"another variant", [&] { button->setVariant(DvButtonVariant::soft); }, true},
+      {"another label", [&] { button->setLabel("Sin flujo"); }, true},
+      {"another icon", [&] { button->setIcon(DvIconRef("alert-triangle")); }, true},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    const int before = counter.paints(button);
+    step.set();
+    settleFrames();
+    EXPECT_EQ(counter.paints(button) > before, step.repaints);
+  }
+  EXPECT_EQ(button->accessibleName(), "Sin flujo");
 }
 
 TEST_F(DvControlsTest, RowStatusArmsItsSpinnerAfter300Ms) {

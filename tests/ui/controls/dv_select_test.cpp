@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QLineEdit>
 #include <QTest>
+#include <functional>
 
 #include "app/ui/controls/dv_combo_row.h"
 #include "app/ui/controls/dv_text_field.h"
@@ -12,6 +13,7 @@
 #include "app/ui/overlays/dv_menu.h"
 #include "app/ui/overlays/dv_overlay.h"
 #include "tests/support/test_support.h"
+#include "tests/ui/event_counter.h"
 #include "tests/ui/ui_fixture.h"
 
 namespace dravel {
@@ -90,6 +92,48 @@ TEST_F(DvSelectTest, WithoutAChangeActionTheSelectTakesNoChoice) {
   QTest::mouseClick(panel, Qt::LeftButton, {}, panel->rowRect(1).center());
   QApplication::processEvents();
   EXPECT_EQ(chosen, QStringList{"b"});
+}
+
+TEST_F(DvSelectTest, TheFaceRepaintsOnlyWhenWhatItShowsChanges) {
+  auto* select = new DvSelect(window.get());
+  select->setItems({entry("a", "Uno"), entry("b", "Dos")});
+  select->setValue("a");
+  select->setOnChanged([](const QString&) {});
+  select->setGeometry(20, 20, 200, 40);
+  select->show();
+  const auto settle = [] {
+    for (int i = 0; i < 3; ++i) QCoreApplication::processEvents();
+  };
+  settle();
+  test::EventCounter counter({select->face()});
+  struct Step {
+    const char* name;
+    std::function<void()> set;
+    bool repaints;
+    QString shown;
+  };
+  DvMenuItem withIcon = entry("b", "Dos");
+  withIcon.icon = QStringLiteral("star");
+  const Step steps[] = {
+      {"the same items and value", [&] {
+         select->setItems({entry("a", "Uno"), entry("b", "Dos")});
+         select->setValue("a");
+       }, false, "Uno"},
+      {"an item's icon, which only the menu shows", [&] { select->setItems({entry("a", "Uno"), withIcon}); },
+       false, "Uno"},
+      {"the shown item renamed", [&] { select->setItems({entry("a", "Uno bis"), withIcon}); }, true, "Uno bis"},
+      {"another item wider", [&] { select->setItems({entry("a", "Uno bis"), entry("b", "Dos, más largo")}); },
+       true, "Uno bis"},
+      {"another value", [&] { select->setValue("b"); }, true, "Dos, más largo"},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.name);
+    const int before = counter.paints(select->face());
+    step.set();
+    settle();
+    EXPECT_EQ(counter.paints(select->face()) > before, step.repaints);
+    EXPECT_EQ(select->shownText(), step.shown);
+  }
 }
 
 TEST_F(DvSelectTest, ComboboxFiltersPicksWithTheKeyboardAndCreatesFromTheSearchText) {

@@ -577,7 +577,29 @@ void DocumentsScreen::_syncFilters() {
   mark(_tagFilter, !_selectedTagIds.isEmpty());
   _manageTags->setVisible(_controller.canManageTags());
 
-  // The chips of the selected tags, in the workspace's order, before "Quitar filtros".
+  // The chips of the selected tags, in the workspace's order, before "Quitar filtros";
+  // made again only when the tags they show changed, so other syncs leave the row as laid.
+  QString chipsShown;
+  for (const FocusTag& tag : _controller.tags)
+    if (_selectedTagIds.contains(tag.id)) chipsShown += tag.id + u'\x1f' + tag.name + u'\x1f' + tag.color + u'\x1e';
+  if (chipsShown != _tagChipsShown) _syncTagChips(chipsShown);
+  _clear->setVisible(filtersActive());
+
+  _loadError->setVisible(_controller.documentsError.has_value());
+  _loadError->setText(QStringLiteral("No se pudieron cargar los documentos: ") +
+                      _controller.documentsError.value_or(QString()));
+  const bool empty = _visible.empty() && !_controller.documentsError;
+  _empty->setVisible(empty);
+  const bool active = filtersActive();
+  _emptyTitle->setText(active ? QStringLiteral("No hay documentos con estos filtros.")
+                              : QStringLiteral("No hay documentos aún"));
+  _emptyText->setText(active ? QStringLiteral("Prueba con otros filtros o crea un nuevo documento")
+                             : QStringLiteral("Crea tu primer documento para empezar"));
+  _emptyCreate->setVisible(!active && canCreate());
+}
+
+void DocumentsScreen::_syncTagChips(const QString& shown) {
+  _tagChipsShown = shown;
   for (QWidget* chip : _tagChips) {
     _filterFlow->removeWidget(chip);
     chip->deleteLater();
@@ -599,19 +621,6 @@ void DocumentsScreen::_syncFilters() {
     _tagChips.push_back(chip);
   }
   _filterFlow->addWidget(_clear);
-  _clear->setVisible(filtersActive());
-
-  _loadError->setVisible(_controller.documentsError.has_value());
-  _loadError->setText(QStringLiteral("No se pudieron cargar los documentos: ") +
-                      _controller.documentsError.value_or(QString()));
-  const bool empty = _visible.empty() && !_controller.documentsError;
-  _empty->setVisible(empty);
-  const bool active = filtersActive();
-  _emptyTitle->setText(active ? QStringLiteral("No hay documentos con estos filtros.")
-                              : QStringLiteral("No hay documentos aún"));
-  _emptyText->setText(active ? QStringLiteral("Prueba con otros filtros o crea un nuevo documento")
-                             : QStringLiteral("Crea tu primer documento para empezar"));
-  _emptyCreate->setVisible(!active && canCreate());
 }
 
 DocumentTile* DocumentsScreen::_tile(int index) {

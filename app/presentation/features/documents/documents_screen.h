@@ -114,6 +114,7 @@ class DocumentsScreen final : public QWidget {
   void _syncHeader();
   void _syncReview();
   void _syncFilters();
+  void _syncTagChips(const QString& shown);
   void _syncTiles();
   void _applyWidth();
   void _reindex();
@@ -172,6 +173,8 @@ class DocumentsScreen final : public QWidget {
   DvButton* _tagFilter = nullptr;
   DvButton* _manageTags = nullptr;
   std::vector<QWidget*> _tagChips;
+  // The selected tags' ids, names and colours the chips were made from.
+  QString _tagChipsShown;
   DvButton* _clear = nullptr;
   DvLabel* _loadError = nullptr;
   QWidget* _empty = nullptr;

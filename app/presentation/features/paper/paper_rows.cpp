@@ -1,8 +1,11 @@
 #include "app/presentation/features/paper/paper_rows.h"
 
+#include <QEvent>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
+#include <algorithm>
+#include <vector>
 
 #include "app/ui/controls/dv_button.h"
 #include "app/ui/controls/dv_label.h"
@@ -33,6 +36,8 @@ PaperPropRow::PaperPropRow(const QString& label, const DvIconRef& icon, QWidget*
   text->setSizePolicy(QSizePolicy::Ignored, QSizePolicy::Preferred);
   labelRow->addWidget(iconView, 0, Qt::AlignVCenter);
   labelRow->addWidget(text, 1, Qt::AlignVCenter);
+  _icon = iconView;
+  _text = text;
   _labelBlock->setFixedHeight(kRowHeight);
 
   auto* row = new QHBoxLayout(this);
@@ -65,9 +70,30 @@ PaperPropRow::PaperPropRow(const QString& label, const DvIconRef& icon, QWidget*
   follow();
 }
 
+bool PaperPropRow::event(QEvent* event) {
+  const bool handled = QWidget::event(event);
+  // A row joining a form may widen the form's label column.
+  if (event->type() == QEvent::ParentChange) follow();
+  return handled;
+}
+
+int PaperPropRow::labelNeed() const {
+  return _icon->sizeHint().width() + _labelBlock->layout()->spacing() + _text->sizeHint().width();
+}
+
 void PaperPropRow::follow() {
   const bool narrow = DvEnvironment::of(this).logicalWidth() < 640;
-  _labelBlock->setFixedWidth(DvTokens::ipx(this, narrow ? kNarrowLabelWidth : kLabelWidth));
+  const int least = DvTokens::ipx(this, narrow ? kNarrowLabelWidth : kLabelWidth);
+  const int most = std::max(least, DvTokens::ipx(this, kLabelWidth));
+  std::vector<PaperPropRow*> rows{this};
+  if (QWidget* form = parentWidget())
+    for (PaperPropRow* row : form->findChildren<PaperPropRow*>(Qt::FindDirectChildrenOnly))
+      if (row != this) rows.push_back(row);
+  int need = 0;
+  for (const PaperPropRow* row : rows) need = std::max(need, row->labelNeed());
+  // Set on every row of the form, so a row that never resizes keeps in step.
+  const int width = std::clamp(need, least, most);
+  for (PaperPropRow* row : rows) row->_labelBlock->setFixedWidth(width);
 }
 
 DvIconButton* paperAction(const DvIconRef& icon, const QString& tooltip, std::function<void()> onPressed) {

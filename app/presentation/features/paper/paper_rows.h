@@ -19,6 +19,9 @@ class DvLabel;
 
 // A label block (icon and label, 140 wide, 104 when narrow, 34 high), the
 // value in the free width and an optional trailing view in a 34-high box.
+// Rows side by side in one parent share their label column: when narrow it
+// widens (up to 140) to the longest of their labels, so that none is cut
+// short while the values stay aligned.
 class PaperPropRow final : public QWidget {
   Q_OBJECT
 
@@ -31,9 +34,16 @@ class PaperPropRow final : public QWidget {
                QWidget* parent = nullptr);
   [[nodiscard]] QWidget* labelBlock() const { return _labelBlock; }
 
+ protected:
+  bool event(QEvent* event) override;
+
  private:
   void follow();
+  // The width the icon and the whole label take.
+  [[nodiscard]] int labelNeed() const;
   QWidget* _labelBlock;
+  QWidget* _icon = nullptr;
+  DvLabel* _text = nullptr;
 };
 
 // A header action: the kit's icon button, neutral and not filled; without

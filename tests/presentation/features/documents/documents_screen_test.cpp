@@ -115,6 +115,37 @@ TEST_F(DocumentsScreenTest, OnlyRowsNearTheViewportGetTiles) {
   EXPECT_TRUE(tile(QStringLiteral("d0")));
 }
 
+TEST_F(DocumentsScreenTest, TagChipsAreKeptUntilTheTagsTheyShowChange) {
+  open();
+  setTags({{QStringLiteral("t1"), QStringLiteral("Urgente"), QStringLiteral("#ef4444"), std::nullopt},
+           {QStringLiteral("t2"), QStringLiteral("Legal"), QStringLiteral("#22c55e"), std::nullopt}});
+  setDocuments(many(3));
+  screen->toggleTag(QStringLiteral("t1"));
+  settle();
+  const QPointer<DvChip> chip = find<DvChip>("documents-tag-chip-t1");
+  ASSERT_TRUE(chip);
+  // A change of the documents leaves the filter row as it is laid.
+  setDocuments(many(4));
+  EXPECT_EQ(find<DvChip>("documents-tag-chip-t1"), chip.data());
+  // A tag it does not show neither.
+  setTags({{QStringLiteral("t1"), QStringLiteral("Urgente"), QStringLiteral("#ef4444"), std::nullopt},
+           {QStringLiteral("t2"), QStringLiteral("Contratos"), QStringLiteral("#22c55e"), std::nullopt}});
+  EXPECT_EQ(find<DvChip>("documents-tag-chip-t1"), chip.data());
+  // A rename of the shown tag shows at once, still before "Quitar filtros".
+  setTags({{QStringLiteral("t1"), QStringLiteral("Muy urgente"), QStringLiteral("#ef4444"), std::nullopt},
+           {QStringLiteral("t2"), QStringLiteral("Contratos"), QStringLiteral("#22c55e"), std::nullopt}});
+  auto* renamed = find<DvChip>("documents-tag-chip-t1");
+  ASSERT_TRUE(renamed);
+  EXPECT_NE(renamed, chip.data());
+  EXPECT_EQ(renamed->semanticLabel(), QStringLiteral("Muy urgente"));
+  auto* clear = find<DvButton>("documents-clear-filters");
+  ASSERT_TRUE(clear);
+  EXPECT_TRUE(shown("documents-clear-filters"));
+  const QPoint chipAt = renamed->mapTo(window.get(), QPoint());
+  const QPoint clearAt = clear->mapTo(window.get(), QPoint());
+  EXPECT_TRUE(clearAt.y() > chipAt.y() || clearAt.x() > chipAt.x());
+}
+
 TEST_F(DocumentsScreenTest, TwoSelectedTagsKeepDocumentsCarryingBoth) {
   open();
   setTags({{QStringLiteral("t1"), QStringLiteral("Urgente"), QStringLiteral("#ef4444"), std::nullopt},

@@ -99,10 +99,18 @@ class EntityFormFixture : public ControllerFixture {
     };
     dialogTask.emplace(run(this, host.get(), *controller, std::move(config)));
     settle();
-    EntityForm* form = shownForm();
-    EXPECT_NE(form, nullptr);
-    if (form) EXPECT_TRUE(waitUntil([&] { return !form->restoring(); }));
+    EntityForm* form = restoredForm();
     settle();
+    return form;
+  }
+  // The shown form once its draft is read: its field takes no keys before
+  // (the secure store's read takes its time on a loaded machine).
+  [[nodiscard]] EntityForm* restoredForm() const {
+    EntityForm* form = nullptr;
+    EXPECT_TRUE(waitUntil([&] {
+      form = shownForm();
+      return form != nullptr && !form->restoring();
+    })) << (form ? "the draft was never read" : "no form shown");
     return form;
   }
   [[nodiscard]] EntityForm* shownForm() const {

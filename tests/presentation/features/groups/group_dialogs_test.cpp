@@ -79,9 +79,8 @@ TEST_F(GroupDialogsTest, ARenameFromARestoredDraftExpectsTheDraftsVersion) {
   ASSERT_EQ(sprint().updatedAt, QStringLiteral("2030-01-01T00:00:00.000Z"));
 
   run(showSprintForm(host.get(), *controller, group(), sprint(), {}));
-  EntityForm* form = shownForm();
+  EntityForm* form = restoredForm();
   ASSERT_NE(form, nullptr);
-  ASSERT_TRUE(waitUntil([&] { return !form->restoring(); }));
   EXPECT_EQ(form->text(), QStringLiteral("Renombrado"));
   EXPECT_EQ(form->objectName(), QStringLiteral("focus-sprint-form-") + before.id);
   server.clearRequests();
@@ -94,7 +93,7 @@ TEST_F(GroupDialogsTest, ARenameFromARestoredDraftExpectsTheDraftsVersion) {
 
 TEST_F(GroupDialogsTest, TheGroupDialogsSendOnlyTheirFieldAndAnEmptyDescriptionClearsIt) {
   run(showGroupFormDialog(host.get(), *controller, group(), true, {}));
-  EntityForm* form = shownForm();
+  EntityForm* form = restoredForm();
   ASSERT_NE(form, nullptr);
   EXPECT_EQ(form->objectName(), QStringLiteral("focus-group-form-%1-true").arg(group().id));
   clearField(form);
@@ -109,7 +108,7 @@ TEST_F(GroupDialogsTest, TheGroupDialogsSendOnlyTheirFieldAndAnEmptyDescriptionC
   ASSERT_TRUE(waitUntil([&] { return shownForm() == nullptr; })) << "the dialog closes after the write";
 
   run(showGroupFormDialog(host.get(), *controller, group(), false, {}));
-  form = shownForm();
+  form = restoredForm();
   ASSERT_NE(form, nullptr);
   clearField(form);
   waitSaved(form);
@@ -118,7 +117,7 @@ TEST_F(GroupDialogsTest, TheGroupDialogsSendOnlyTheirFieldAndAnEmptyDescriptionC
 
 TEST_F(GroupDialogsTest, ANewSprintIsCreatedAndANameTooLongIsRefused) {
   run(showSprintForm(host.get(), *controller, group(), std::nullopt, {}));
-  EntityForm* form = shownForm();
+  EntityForm* form = restoredForm();
   ASSERT_NE(form, nullptr);
   EXPECT_NE(shown(QStringLiteral("entity-form-intro")), nullptr);
   pasteInto(form, QString(101, QLatin1Char('s')));

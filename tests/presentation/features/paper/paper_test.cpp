@@ -140,6 +140,45 @@ TEST(PaperPieces, PropRowLabelWidthsAndFreeValue) {
   }
 }
 
+TEST(PaperPieces, PropRowsOfOneFormShareALabelColumnThatFitsTheLongestLabel) {
+  const QString longLabel = QStringLiteral("Grupos vinculados con un nombre largo");
+  struct Case {
+    int width;
+    QStringList labels;
+    int least;
+    int most;
+    bool allWhole;
+  };
+  for (const Case& c : {Case{600, {"Estado", "Responsables", "Flujo"}, 104, 140, true},
+                        Case{1000, {"Estado", "Responsables"}, 140, 140, true},
+                        Case{600, {"Estado", longLabel}, 140, 140, false}}) {
+    SCOPED_TRACE(c.width);
+    QWidget window;
+    DvEnvironment::attach(&window);
+    window.resize(c.width, 400);
+    auto* column = new QVBoxLayout(&window);
+    std::vector<PaperPropRow*> rows;
+    for (const QString& label : c.labels) {
+      rows.push_back(new PaperPropRow(label, DvIconRef("circle"), new DvLabel(QStringLiteral("valor"))));
+      column->addWidget(rows.back());
+    }
+    column->addStretch(1);
+    window.show();
+    settle();
+    const int shared = rows.front()->labelBlock()->width();
+    EXPECT_GE(shared, c.least);
+    EXPECT_LE(shared, c.most);
+    for (PaperPropRow* row : rows) {
+      EXPECT_EQ(row->labelBlock()->width(), shared);
+      const auto* text = row->labelBlock()->findChild<DvLabel*>();
+      ASSERT_NE(text, nullptr);
+      if (c.allWhole || text->text() != longLabel) {
+        EXPECT_GE(text->width(), text->sizeHint().width()) << text->text().toStdString();
+      }
+    }
+  }
+}
+
 TEST(PaperPieces, BareTakesTapsOverItsWholeArea) {
   QWidget window;
   DvEnvironment::attach(&window);

@@ -24,11 +24,6 @@ constexpr int kLogGap = 4;
 
 QString kindKey(SyncCardKind kind) { return QString::number(static_cast<int>(kind)); }
 
-// Keys carry the card's kind, so an operation that changes kind gets a fresh card.
-QString itemKey(const PendingOperation& op, SyncCardKind kind) {
-  return kindKey(kind) + QLatin1Char(':') + op.id;
-}
-
 QCoro::Task<> discardAfterConfirm(QWidget* context, DravelController& controller, QString operationId) {
   DvConfirmOptions options;
   options.destructive = true;
@@ -134,6 +129,7 @@ void SyncReviewPanel::_sync() {
     std::vector<DvLazyColumn::Item> items;
     items.reserve(ops.size());
     for (const PendingOperation& op : ops) {
+      // The card's kind is its group: an operation that changes kind gets a fresh card.
       const SyncCardKind kind = syncCardKind(op, action);
       items.push_back({op.id, kindKey(kind)});
     }
