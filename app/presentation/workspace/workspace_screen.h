@@ -364,13 +364,7 @@ class WorkspaceScreen final : public QWidget, private CanvasHost, private Workfl
   }
   void exitZen() override { _exitZen(); }
   [[nodiscard]] TaskMenuRegionOptions workflowTaskMenu(const TaskItem& task) override { return taskMenu(task); }
-  [[nodiscard]] QWidget* workflowSubtasks(const WorkflowItem& entry, const TaskItem* task, double indent) override;
-  [[nodiscard]] bool workflowSubtasksOpen(const QString& taskId) override { return _zenSubtasksOpen(taskId); }
   [[nodiscard]] bool workflowSubtasksEditable(const TaskItem& task) const override { return _zenSubtasksEditable(task); }
-  [[nodiscard]] std::vector<QWidget*> workflowTitleGap(const WorkflowItem& entry, const TaskItem* task,
-                                                       double lineHeight, double top) override {
-    return _zenTitleGap(entry, task, lineHeight, top);
-  }
 
   DravelController& _controller;
   const bool _demo;

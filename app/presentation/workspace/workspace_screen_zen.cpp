@@ -152,10 +152,6 @@ ZenSubtasks* WorkspaceScreen::_zenSubtasks(const WorkflowItem& entry, const Task
   return list;
 }
 
-QWidget* WorkspaceScreen::workflowSubtasks(const WorkflowItem& entry, const TaskItem* task, double indent) {
-  return _zenSubtasks(entry, task, indent);
-}
-
 std::vector<QWidget*> WorkspaceScreen::_zenTitleGap(const WorkflowItem& entry, const TaskItem* task,
                                                     double lineHeight, double top, ZenSubtasksChevron* reuse) {
   ZenSubtasksChevron* chevron = nullptr;

@@ -49,6 +49,9 @@ void DvLazyColumn::setItems(std::vector<Item> items) {
   }
   _items = std::move(next);
   _index = std::move(index);
+  _built.clear();
+  for (int i = 0; i < count(); ++i)
+    if (_items[static_cast<std::size_t>(i)].widget) _built.push_back(i);
   _total = -1;
   for (int i = 0; i < count(); ++i) {
     if (_items[i].widget) _refresh(_items[i].widget, i);
@@ -61,6 +64,13 @@ void DvLazyColumn::setItems(std::vector<Item> items) {
 int DvLazyColumn::builtCount() const {
   return static_cast<int>(
       std::count_if(_items.begin(), _items.end(), [](const Slot& s) { return s.widget; }));
+}
+
+std::vector<int> DvLazyColumn::builtIndexes() const {
+  std::sort(_built.begin(), _built.end());
+  _built.erase(std::unique(_built.begin(), _built.end()), _built.end());
+  std::erase_if(_built, [this](int i) { return !_items[static_cast<std::size_t>(i)].widget; });
+  return _built;
 }
 
 QWidget* DvLazyColumn::card(const QString& key) const {
@@ -101,6 +111,7 @@ QWidget* DvLazyColumn::build(int index) {
   made->setParent(this);
   made->installEventFilter(this);
   slot.widget = made;
+  _built.push_back(index);
   slot.height = -1;
   _total = -1;
   made->show();

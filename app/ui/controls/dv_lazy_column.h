@@ -41,6 +41,13 @@ class DvLazyColumn final : public QWidget {
   [[nodiscard]] int builtCount() const;
   // The card of a key when built.
   [[nodiscard]] QWidget* card(const QString& key) const;
+  // The card at an index of the present items when built.
+  [[nodiscard]] QWidget* cardAt(int index) const {
+    return index >= 0 && index < count() ? _items[static_cast<std::size_t>(index)].widget.data() : nullptr;
+  }
+  // The indexes of the built cards, in order: a reader of a long column
+  // visits these rather than asking about every item.
+  [[nodiscard]] std::vector<int> builtIndexes() const;
   // Builds the card of a key afresh when it is built; one not built yet is
   // built from its item when it comes into view.
   void rebuildCard(const QString& key);
@@ -83,6 +90,8 @@ class DvLazyColumn final : public QWidget {
   Refresh _refresh;
   std::vector<Slot> _items;
   QHash<QString, int> _index;
+  // The indexes built since the items were last set (a card gone since is skipped when read).
+  mutable std::vector<int> _built;
   // The last height measured for a card of each group (-1: none yet), by group index.
   mutable std::vector<int> _typical;
   QHash<QString, int> _groups;

@@ -14,6 +14,7 @@
 #include "app/state/controller/dravel_controller.h"
 #include "app/ui/ai/dv_ai_effects.h"
 #include "app/ui/controls/dv_button.h"
+#include "app/ui/foundation/dv_environment.h"
 #include "app/ui/foundation/dv_icon.h"
 #include "app/ui/foundation/dv_palette.h"
 #include "app/ui/overlays/dv_dialog.h"
@@ -349,14 +350,27 @@ QWidget* WorkflowOperations::taskStatusControl(const WorkflowItem& entry, const 
     QColor color;
     bool enabled = false;
     QPointer<DravelIcon> view;
+    // What the look was last read from: the task's row (none: the copy made
+    // with) and the custom statuses.
+    std::shared_ptr<const TaskItem> row;
+    RowList<CustomStatus> statuses;
   };
   const auto shown = std::make_shared<Shown>();
-  const auto refresh = [this, guard, current, shown] {
+  // `force`: the window's palette may have changed.
+  const auto refresh = [this, guard, id, given, shown](bool force) {
     if (!guard) return;
-    const TaskItem now = current();
+    const std::optional<std::size_t> at = _controller.tasks.indexOf(id);
+    std::shared_ptr<const TaskItem> row = at ? _controller.tasks.rowPtr(*at) : nullptr;
+    const TaskItem& now = row ? *row : given;
+    const bool enabled = taskStatusEnabled(now);
+    // Most notifications are about other rows: the look stands as it is.
+    if (!force && shown->view && row == shown->row && enabled == shown->enabled &&
+        _controller.statuses.sameAs(shown->statuses))
+      return;
+    shown->row = std::move(row);
+    shown->statuses = _controller.statuses;
     const DravelPalette& palette = DravelPalette::of(guard);
     const StatusIconColor visual = taskStatusVisual(palette, _controller, now);
-    const bool enabled = taskStatusEnabled(now);
     const QColor color = enabled ? visual.color : palette.textFaint;
     const QString tooltip = QStringLiteral("Estado: ") + taskStatusName(_controller, now);
     const bool first = !shown->view;
@@ -387,9 +401,10 @@ QWidget* WorkflowOperations::taskStatusControl(const WorkflowItem& entry, const 
   };
   button->setOnLongPress(menu);
   button->setOnSecondaryTap(menu);
-  refresh();
-  QObject::connect(&_controller, &DravelController::changed, button, refresh);
-  QObject::connect(&_leaveSignal, &WorkflowLeaveSignal::changed, button, refresh);
+  // Read now and again whenever the button lands in a window or its window's look changes.
+  dvFollowEnvironment(button, [refresh] { refresh(true); });
+  QObject::connect(&_controller, &DravelController::changed, button, [refresh] { refresh(false); });
+  QObject::connect(&_leaveSignal, &WorkflowLeaveSignal::changed, button, [refresh] { refresh(false); });
   static_cast<void>(entry);
   return button;
 }

@@ -1,10 +1,13 @@
 #include "app/presentation/features/workflow/workflow_view.h"
 
+#include <QDateTime>
 #include <QGraphicsEffect>
 #include <QRegularExpression>
 #include <QScrollBar>
 #include <QTimer>
 #include <QHBoxLayout>
+#include <algorithm>
+#include <unordered_map>
 #include <QKeyEvent>
 #include <QPainter>
 #include <QScrollArea>
@@ -164,6 +167,18 @@ class RepaintBoundary final : public QGraphicsEffect {
 
 }  // namespace
 
+QDate workflowToday() {
+  constexpr qint64 kAskEveryMs = 60'000;
+  static qint64 asked = 0;
+  static QDate day;
+  const qint64 now = QDateTime::currentMSecsSinceEpoch();
+  if (!day.isValid() || now - asked >= kAskEveryMs || now < asked) {
+    day = QDate::currentDate();
+    asked = now;
+  }
+  return day;
+}
+
 // One section: its block, header, count, hint and the lazy column of its cards.
 struct WorkflowView::Section {
   QWidget* block = nullptr;
@@ -302,12 +317,15 @@ void WorkflowView::sync() {
   if (_syncing) return;
   _syncing = true;
   _made = 0;
+  _read = 0;
+  // Read once: asking the clock is dear beside a sync that changes one card.
+  _today = _host.today();
   WorkflowBuildInput input;
   input.filter = _host.workflowFilter();
   input.selection = _host.workflowSelection();
   input.zen = _host.zen();
   input.zenPrefsLimit = _host.zenLimit();
-  _build = buildWorkflow(_controller, std::move(input));
+  _build = buildWorkflow(_controller, std::move(input), &_buildCache);
   // The pruned state goes back to the screen without a notification of its own.
   _host.setWorkflowFilter(_build.filter);
   _host.workflowSelection() = _build.selection;
@@ -326,11 +344,6 @@ void WorkflowView::sync() {
   _syncNotices(body);
   _syncContent(body);
   _syncSelectionBar();
-  _seenFlow = _controller.workflowItems;
-  _seenTasks = _controller.tasks;
-  _seenGroups = _controller.groups;
-  _seenDocuments = _controller.documents;
-  _seenTags = _controller.tags;
   _syncing = false;
 }
 
@@ -407,15 +420,15 @@ void WorkflowView::_syncContent(const WorkflowBody& body) {
       empty->setObjectName(QStringLiteral("workflow-empty"));
       layout->addWidget(empty);
     } else if (body.kind == WorkflowContentKind::table) {
-      _table = new DvLazyColumn([this](int i) { return _card(i, *_focusShown[i], _focusShown); },
+      _table = new DvLazyColumn([this](int i) { return _card(i, *_build.focus[i], _build.focus); },
                                 [this](QWidget* card, int i) { static_cast<void>(card), static_cast<void>(i); });
       _table->setSpacing(0);
       layout->addWidget(_tableHolder(_table));
     } else {
       _watch = std::make_unique<Section>();
       _focus = std::make_unique<Section>();
-      _watch->entries = &_watchShown;
-      _focus->entries = &_focusShown;
+      _watch->entries = &_build.watch;
+      _focus->entries = &_build.focus;
       for (Section* s : {_watch.get(), _focus.get()}) {
         s->block = new QWidget;
         layout->addWidget(s->block);
@@ -432,17 +445,14 @@ void WorkflowView::_syncContent(const WorkflowBody& body) {
     if (auto* error = _contentState->findChild<ErrorView*>()) error->setMessage(_controller.workflowError);
   }
   if (body.kind == WorkflowContentKind::table) {
-    _focusShown = _build.focus;
-    _syncTable(_table, _focusShown);
+    _syncTable(_table, _build.focus);
   }
   if (body.kind == WorkflowContentKind::sections) {
-    _watchShown = _build.watch;
-    _focusShown = _build.focus;
-    _syncSection(*_watch, WorkflowSection::watch, _watchShown, static_cast<int>(_watchShown.size()), false,
+    _syncSection(*_watch, WorkflowSection::watch, _build.watch, static_cast<int>(_build.watch.size()), false,
                  body.watchBlock);
     _gap->setFixedHeight(body.gap);
     _gap->setVisible(body.gap > 0);
-    _syncSection(*_focus, WorkflowSection::focus, _focusShown, _build.focusTotal, body.emptyWatchPill,
+    _syncSection(*_focus, WorkflowSection::focus, _build.focus, _build.focusTotal, body.emptyWatchPill,
                  body.focusBlock);
   }
 }
@@ -558,6 +568,18 @@ void WorkflowView::_syncSection(Section& s, WorkflowSection which, const std::ve
   _syncTable(s.table, entries);
 }
 
+namespace {
+
+// What a task adds to the progress of a group or sprint entry.
+WorkflowUnits unitsOf(const WorkflowItem& entry, const TaskItem& task) {
+  const bool group = entry.workflowType == QLatin1String(kWorkflowTypeGroup);
+  const std::optional<QString>& owner = group ? task.groupId : task.sprintId;
+  if (owner != entry.id) return {};
+  return {task.status == QLatin1String("completed") ? 1 : 0, 1};
+}
+
+}  // namespace
+
 void WorkflowView::_syncTable(DvLazyColumn* column, const std::vector<const WorkflowItem*>& entries) {
   Table& table = _tables[column];
   const bool list = _listLayout();
@@ -566,7 +588,8 @@ void WorkflowView::_syncTable(DvLazyColumn* column, const std::vector<const Work
   if (list) group = width >= kWorkflowRowWide ? QStringLiteral("row-wide") : QStringLiteral("row-narrow");
   if (table.surface) table.surface->sync(width, _controller.workflowHiddenColumns);
   // What every card of this sync shares, read once.
-  CardInputs shared;
+  TableShared now;
+  CardInputs& shared = now.cards;
   shared.count = static_cast<int>(entries.size());
   shared.zen = _host.zen();
   shared.wide = _host.windowWidth() >= kWideCard;
@@ -576,7 +599,7 @@ void WorkflowView::_syncTable(DvLazyColumn* column, const std::vector<const Work
   shared.documents = &_controller.documents.rows();
   shared.tags = &_controller.tags.rows();
   shared.notes = static_cast<bool>(_host.notes());
-  shared.today = _host.today();
+  shared.today = _today;
   shared.watch = _controller.workflowWatchSupported();
   shared.list = list;
   if (list) {
@@ -584,15 +607,18 @@ void WorkflowView::_syncTable(DvLazyColumn* column, const std::vector<const Work
                         (width >= kWorkflowRowCompact ? 1 : 0);
     shared.hiddenColumns = _controller.workflowHiddenColumns;
   }
-  const QSet<QString>& leaving = _host.workflowLeaving();
-  const bool guarded = _controller.guardedActionInFlight;
-  const bool subtasksOn = _host.zenSubtasksSwitchOn();
-  const QSet<QString> flips = _host.zenSubtasksFlips();
-  const QSet<QString>& pending = _controller.pendingTaskWrites;
-  const QSet<QString>& uncertain = _controller.uncertainTaskWrites;
-  const bool anySelected = !_build.selection.isEmpty();
+  now.leaving = _host.workflowLeaving();
+  now.guarded = _controller.guardedActionInFlight;
+  now.subtasksOn = _host.zenSubtasksSwitchOn();
+  now.flips = _host.zenSubtasksFlips();
+  now.pending = _controller.pendingTaskWrites;
+  now.uncertain = _controller.uncertainTaskWrites;
+  now.selection = _build.selection;
+  const bool anySelected = !now.selection.isEmpty();
   const RowList<TaskItem>& tasks = _controller.tasks;
-  const bool tasksSame = tasks.sameAs(_seenTasks);
+  const bool tasksSame = tasks.sameAs(table.tasks);
+  // The built cards, asked once: the others read their state as they are made.
+  const std::vector<int> built = column->builtIndexes();
   // The entry's task: where it stood, else looked up by id.
   const auto taskOf = [&](Slot& cell, const WorkflowItem& entry) -> const TaskItem* {
     if (cell.taskPos >= 0 && static_cast<std::size_t>(cell.taskPos) < tasks.size()) {
@@ -603,65 +629,131 @@ void WorkflowView::_syncTable(DvLazyColumn* column, const std::vector<const Work
     cell.taskPos = pos ? static_cast<qsizetype>(*pos) : -1;
     return pos ? &tasks[*pos] : nullptr;
   };
-  const auto fill = [&](Slot& cell, std::size_t i, bool known, bool built = true) {
+  // `known`: the same row and task list as when the cell was read; `units`: the progress already counted.
+  const auto fill = [&](Slot& cell, std::size_t i, bool known, bool isBuilt,
+                        const std::optional<WorkflowUnits>* units = nullptr) {
+    ++_read;
+    cell.readBuilt = isBuilt;
     const WorkflowItem& entry = *entries[i];
     CardInputs inputs = shared;
     inputs.entry = &entry;
-    if (!known) {
+    if (!cell.inputs.entry) {
       cell.isTask = entry.workflowType == QLatin1String(kWorkflowTypeTask);
       cell.counts = entry.workflowType == QLatin1String(kWorkflowTypeGroup) ||
                     entry.workflowType == QLatin1String(kWorkflowTypeSprint);
     }
-    if (cell.isTask) inputs.task = known && tasksSame ? cell.inputs.task : taskOf(cell, entry);
+    if (cell.isTask) inputs.task = known ? cell.inputs.task : taskOf(cell, entry);
     if (inputs.task) {
       // What the subtask list and the status control read beyond the task itself.
       const QString& id = inputs.task->id;
       // The subtask list's state is read for built cards only: a card built
       // later reads it as it is made, and a long flow is not asked about every
       // subtask list on each change.
-      if (!built) {
+      if (!isBuilt) {
         inputs.subtasksOpen = cell.inputs.subtasksOpen;
         inputs.subtasksEditable = cell.inputs.subtasksEditable;
       } else if (inputs.task->subtasks && !inputs.task->subtasks->empty()) {
-        inputs.subtasksOpen = zenSubtasksOpen(subtasksOn, flips, id);
+        inputs.subtasksOpen = zenSubtasksOpen(now.subtasksOn, now.flips, id);
         inputs.subtasksEditable = _host.workflowSubtasksEditable(*inputs.task);
       }
-      inputs.busy = guarded || (!pending.isEmpty() && pending.contains(id)) ||
-                    (!uncertain.isEmpty() && uncertain.contains(id)) ||
-                    (!leaving.isEmpty() && leaving.contains(QStringLiteral("task:") + id));
+      inputs.busy = now.guarded || (!now.pending.isEmpty() && now.pending.contains(id)) ||
+                    (!now.uncertain.isEmpty() && now.uncertain.contains(id)) ||
+                    (!now.leaving.isEmpty() && now.leaving.contains(QStringLiteral("task:") + id));
     }
     inputs.index = static_cast<int>(i);
-    inputs.selected = anySelected && _build.selection.contains(workflowRef(entry));
+    inputs.selected = anySelected && now.selection.contains(workflowRef(entry));
     if (cell.counts)
-      inputs.units = known && tasksSame ? cell.inputs.units : workflowProgressUnits(_controller, entry, nullptr);
+      inputs.units = units ? *units : known ? cell.inputs.units : workflowProgressUnits(_controller, entry, nullptr);
     return inputs;
   };
   // The cards to make again, and those whose only change is their subtask list's state.
   std::vector<int> changed;
   std::vector<int> subtasksOnly;
-  // The usual sync: the same rows in the same places, compared where they stand.
-  // A row the controller replaced stays in its place when it is the same entry.
-  const auto samePlace = [&](std::size_t i) {
-    const WorkflowItem* was = table.cells[i].inputs.entry;
-    return was == entries[i] || (was->id == entries[i]->id && was->workflowType == entries[i]->workflowType);
+  const auto compare = [&](int i, const CardInputs& inputs) {
+    Slot& cell = table.cells[static_cast<std::size_t>(i)];
+    if (inputs == cell.inputs) return;
+    (inputs.sameButSubtasks(cell.inputs) ? subtasksOnly : changed).push_back(i);
+    cell.inputs = inputs;
   };
-  bool inPlace = entries.size() == table.cells.size();
-  for (std::size_t i = 0; inPlace && i < entries.size(); ++i) inPlace = samePlace(i);
-  if (inPlace) {
+  // The usual sync: the same entries in the same places, where a row the
+  // controller replaced is the same entry when it keeps its type and id.
+  bool inPlace = entries.size() == table.entries.size();
+  std::vector<int> replaced;
+  for (std::size_t i = 0; inPlace && i < entries.size(); ++i) {
+    const WorkflowItem* was = table.entries[i];
+    if (was == entries[i]) continue;
+    inPlace = was->id == entries[i]->id && was->workflowType == entries[i]->workflowType;
+    replaced.push_back(static_cast<int>(i));
+  }
+  // Only the replaced rows and the changed tasks' entries are read again
+  // while the cells' shared inputs, their order and the task list's length hold.
+  const bool follow = inPlace && table.shared && *table.shared == now && tasks.size() == table.tasks.size();
+  if (follow) {
+    for (const int i : replaced) table.entries[static_cast<std::size_t>(i)] = entries[static_cast<std::size_t>(i)];
+    std::vector<int> read = std::move(replaced);
+    // A group's or sprint's progress moves by what its changed tasks added and took away.
+    std::unordered_map<int, std::optional<WorkflowUnits>> counted;
+    for (const std::size_t t : tasksSame ? std::vector<std::size_t>() : tasks.changedSince(table.tasks)) {
+      const TaskItem& before = table.tasks[t];
+      const TaskItem& after = tasks[t];
+      for (const QString* id : {&before.id, &after.id}) {
+        for (auto it = table.taskCells.constFind(*id); it != table.taskCells.cend() && it.key() == *id; ++it)
+          read.push_back(*it);
+        if (before.id == after.id) break;
+      }
+      for (const int c : table.countCells) {
+        const WorkflowItem& entry = *entries[static_cast<std::size_t>(c)];
+        const WorkflowUnits add = unitsOf(entry, after);
+        const WorkflowUnits take = unitsOf(entry, before);
+        if (add.total == take.total && add.done == take.done) continue;
+        auto at = counted.find(c);
+        if (at == counted.end()) at = counted.emplace(c, table.cells[static_cast<std::size_t>(c)].inputs.units).first;
+        WorkflowUnits units = at->second.value_or(WorkflowUnits{});
+        units.done += add.done - take.done;
+        units.total += add.total - take.total;
+        at->second = units.total > 0 ? std::optional<WorkflowUnits>(units) : std::nullopt;
+        read.push_back(c);
+      }
+    }
+    // An open subtask list's editing follows more than its task (rights,
+    // writes in flight): built cards with an open list are read too, and
+    // cards built since they were last read.
+    for (const int b : built) {
+      const Slot& cell = table.cells[static_cast<std::size_t>(b)];
+      if (cell.inputs.subtasksOpen || !cell.readBuilt) read.push_back(b);
+    }
+    std::sort(read.begin(), read.end());
+    read.erase(std::unique(read.begin(), read.end()), read.end());
+    std::size_t nextBuilt = 0;
+    for (const int i : read) {
+      while (nextBuilt < built.size() && built[nextBuilt] < i) ++nextBuilt;
+      Slot& cell = table.cells[static_cast<std::size_t>(i)];
+      const auto units = counted.find(i);
+      const bool sameRow = cell.inputs.entry == entries[static_cast<std::size_t>(i)];
+      const bool sameTask = !cell.isTask || (cell.inputs.task && cell.taskPos >= 0 &&
+                                             &tasks[static_cast<std::size_t>(cell.taskPos)] == cell.inputs.task);
+      // The progress already counted holds for the same entry; moved only by the changes above.
+      const std::optional<WorkflowUnits> kept = cell.inputs.units;
+      compare(i, fill(cell, static_cast<std::size_t>(i), sameRow && sameTask,
+                      nextBuilt < built.size() && built[nextBuilt] == i,
+                      units != counted.end() ? &units->second : &kept));
+    }
+  } else if (inPlace) {
+    std::size_t nextBuilt = 0;
     for (std::size_t i = 0; i < entries.size(); ++i) {
+      while (nextBuilt < built.size() && built[nextBuilt] < static_cast<int>(i)) ++nextBuilt;
       Slot& cell = table.cells[i];
-      CardInputs inputs = fill(cell, i, cell.inputs.entry == entries[i], column->card(cell.key) != nullptr);
-      if (inputs == cell.inputs) continue;
-      (inputs.sameButSubtasks(cell.inputs) ? subtasksOnly : changed).push_back(static_cast<int>(i));
-      cell.inputs = inputs;
+      compare(static_cast<int>(i), fill(cell, i, cell.inputs.entry == entries[i] && tasksSame,
+                                        nextBuilt < built.size() && built[nextBuilt] == static_cast<int>(i)));
     }
   } else {
     Table next;
+    next.surface = table.surface;
     next.cells.reserve(entries.size());
     bool keysMoved = entries.size() != table.cells.size();
     for (std::size_t i = 0; i < entries.size(); ++i) {
       Slot slot;
-      slot.inputs = fill(slot, i, false);
+      slot.inputs = fill(slot, i, false, true);
       // The same row at the same place keeps its key without making it again.
       const Slot* old =
           i < table.cells.size() && table.cells[i].inputs.entry == entries[i] ? &table.cells[i] : nullptr;
@@ -676,7 +768,12 @@ void WorkflowView::_syncTable(DvLazyColumn* column, const std::vector<const Work
       next.cells.push_back(std::move(slot));
     }
     next.index.reserve(static_cast<qsizetype>(next.cells.size()));
-    for (std::size_t i = 0; i < next.cells.size(); ++i) next.index.insert(next.cells[i].key, static_cast<int>(i));
+    for (std::size_t i = 0; i < next.cells.size(); ++i) {
+      const Slot& cell = next.cells[i];
+      next.index.insert(cell.key, static_cast<int>(i));
+      if (cell.isTask) next.taskCells.insert(entries[i]->id, static_cast<int>(i));
+      if (cell.counts) next.countCells.push_back(static_cast<int>(i));
+    }
     table = std::move(next);
     if (keysMoved) {
       std::vector<DvLazyColumn::Item> items;
@@ -685,16 +782,22 @@ void WorkflowView::_syncTable(DvLazyColumn* column, const std::vector<const Work
       column->setItems(std::move(items));
     }
   }
+  if (!follow) table.entries = entries;
+  table.shared = std::move(now);
+  table.flow = _controller.workflowItems;
+  table.tasks = tasks;
+  table.groups = _controller.groups;
+  table.documents = _controller.documents;
+  table.tags = _controller.tags;
   // A list that opens or closes animates in the card as it stands.
   for (const int i : subtasksOnly) {
     const Slot& cell = table.cells[static_cast<std::size_t>(i)];
-    QWidget* holder = column->card(cell.key);
+    QWidget* holder = column->cardAt(i);
     if (holder && !_syncSubtasks(holder, *entries[static_cast<std::size_t>(i)], cell.inputs)) changed.push_back(i);
   }
   // Changed cards are made again in their holders; those not built yet will be made as they are.
   for (const int i : changed)
-    if (QWidget* holder = column->card(table.cells[static_cast<std::size_t>(i)].key))
-      _fillCard(holder, i, *entries[static_cast<std::size_t>(i)], entries);
+    if (QWidget* holder = column->cardAt(i)) _fillCard(holder, i, *entries[static_cast<std::size_t>(i)], entries);
 }
 
 QWidget* WorkflowView::_watchPill() {
@@ -895,8 +998,8 @@ QWidget* WorkflowView::_cardSurface(int index, const WorkflowItem& entry, const 
   header->addLayout(glyphBox);
   // The subtask chevron sits on the title's first line, below the type's name.
   const std::vector<QWidget*> gap =
-      _host.workflowTitleGap(entry, task, zenLineHeight(this, DvText::title(c.palette.text)),
-                             zenLineHeight(this, DvText::overline(c.palette.textFaint)) + 3);
+      _host.zenTitleGap(entry, task, zenLineHeight(this, DvText::title(c.palette.text)),
+                        zenLineHeight(this, DvText::overline(c.palette.textFaint)) + 3, nullptr);
   for (QWidget* part : gap) header->addWidget(part, 0, Qt::AlignTop);
   if (gap.empty()) header->addSpacing(29);
 
@@ -939,7 +1042,7 @@ QWidget* WorkflowView::_cardSurface(int index, const WorkflowItem& entry, const 
   actionsLayout->addWidget(workflowRemoveButton(controls, entry));
   header->addWidget(actions, 0, Qt::AlignTop);
   column->addLayout(header);
-  if (QWidget* subtasks = _host.workflowSubtasks(entry, task, 38)) column->addWidget(subtasks);
+  if (QWidget* subtasks = _host.zenSubtasks(entry, task, 38, nullptr)) column->addWidget(subtasks);
 
   if (!zen) {
     column->addSpacing(10);

@@ -9,6 +9,7 @@
 #include <QColor>
 #include <QDate>
 #include <QHash>
+#include <QMultiHash>
 #include <QPointer>
 #include <QSet>
 #include <QTimer>
@@ -47,6 +48,10 @@ class ZenSubtasks;
 class ZenSubtasksChevron;
 class WorkflowListSurface;
 
+// The local date, read from the time zone at most once a minute: a sync
+// that changes one card must not pay for the zone's rules each time.
+[[nodiscard]] QDate workflowToday();
+
 // What the view reads and asks of the screen it stands in.
 class WorkflowViewHost {
  public:
@@ -80,17 +85,10 @@ class WorkflowViewHost {
   [[nodiscard]] virtual WorkflowToolbarActions workflowToolbarActions() { return {}; }
   // What a task entry's menu opens with (focus, tab, window, notes); none leaves those entries out.
   [[nodiscard]] virtual TaskMenuRegionOptions workflowTaskMenu(const TaskItem&) { return {}; }
-  // A task entry's subtask list at `indent`, or null; whether it is open and may be changed.
-  [[nodiscard]] virtual QWidget* workflowSubtasks(const WorkflowItem&, const TaskItem*, double) { return nullptr; }
-  [[nodiscard]] virtual bool workflowSubtasksOpen(const QString&) { return false; }
+  // Whether a task entry's subtask list may be changed now.
   [[nodiscard]] virtual bool workflowSubtasksEditable(const TaskItem&) const { return false; }
-  // What stands between an entry's glyph and its title (the subtask chevron
-  // centred on a line `lineHeight` high, `top` below the top); empty: a plain gap.
-  [[nodiscard]] virtual std::vector<QWidget*> workflowTitleGap(const WorkflowItem&, const TaskItem*, double, double) {
-    return {};
-  }
   // Today's date for the deadline pills.
-  [[nodiscard]] virtual QDate today() const { return QDate::currentDate(); }
+  [[nodiscard]] virtual QDate today() const { return workflowToday(); }
   // A task entry's subtask list under its title, or null; whether it is open
   // now. `reuse`, the list or chevron made for the entry before, is brought
   // up to date and returned, so its animation and unconfirmed choices go on.
@@ -101,8 +99,9 @@ class WorkflowViewHost {
   // The current view's subtasks switch and the tasks shown opposite to it, read once per sync.
   [[nodiscard]] virtual bool zenSubtasksSwitchOn() { return false; }
   [[nodiscard]] virtual QSet<QString> zenSubtasksFlips() { return {}; }
-  // The controls between an entry's glyph and its title (the chevron slot);
-  // none leaves a plain slot of its width.
+  // The controls between an entry's glyph and its title (the subtask chevron
+  // centred on a line `lineHeight` high, `top` below the top); none leaves a
+  // plain slot of the chevron's width.
   [[nodiscard]] virtual std::vector<QWidget*> zenTitleGap(const WorkflowItem&, const TaskItem*,
                                                           double /*lineHeight*/, double /*top*/,
                                                           ZenSubtasksChevron* /*reuse*/ = nullptr) {
@@ -143,6 +142,9 @@ class WorkflowView final : public QWidget {
   [[nodiscard]] QScrollArea* scrollArea() const { return _scroll; }
   // How many cards were made by the last sync (kept ones are not counted).
   [[nodiscard]] int cardsMadeLastSync() const { return _made; }
+  // How many entries' inputs the last sync read: all of them after a change
+  // every card reads, else those whose rows or tasks changed and a few built cards.
+  [[nodiscard]] int entriesReadLastSync() const { return _read; }
   // The flow's changes the rows and cards call.
   [[nodiscard]] WorkflowOperations& operations() { return *_operations; }
 
@@ -189,6 +191,13 @@ class WorkflowView final : public QWidget {
     QSet<QString> hiddenColumns;
     bool busy = false;
 
+    // Whether the inputs every card of a sync shares are the same.
+    [[nodiscard]] bool sameShared(const CardInputs& o) const {
+      return count == o.count && zen == o.zen && wide == o.wide && enabled == o.enabled &&
+             background == o.background && groups == o.groups && documents == o.documents && tags == o.tags &&
+             notes == o.notes && today == o.today && watch == o.watch && list == o.list &&
+             widthClass == o.widthClass && hiddenColumns == o.hiddenColumns;
+    }
     // Whether the card shows the same but for its subtask list's open or editable state.
     [[nodiscard]] bool sameButSubtasks(const CardInputs& o) const {
       CardInputs same = *this;
@@ -237,12 +246,11 @@ class WorkflowView final : public QWidget {
 
   WorkflowViewHost& _host;
   DravelController& _controller;
+  // The last build; the lazy columns index into its sections' entries.
   WorkflowBuild _build;
+  WorkflowBuildCache _buildCache;
   // The flow's changes, bounded by this view's life.
   std::unique_ptr<WorkflowOperations> _operations;
-  // The entries the lazy columns index into, by section.
-  std::vector<const WorkflowItem*> _focusShown;
-  std::vector<const WorkflowItem*> _watchShown;
 
   QScrollArea* _scroll = nullptr;
   DvPageBody* _page = nullptr;
@@ -271,21 +279,47 @@ class WorkflowView final : public QWidget {
     qsizetype taskPos = -1;
     bool isTask = false;
     bool counts = false;
+    // Read while its card was built (a card built later read its state itself).
+    bool readBuilt = false;
+  };
+  // What the cards of a column read beside their own rows, the same for all of them.
+  struct TableShared {
+    CardInputs cards;
+    QSet<QString> leaving;
+    bool guarded = false;
+    bool subtasksOn = false;
+    QSet<QString> flips;
+    QSet<QString> pending;
+    QSet<QString> uncertain;
+    QSet<WorkflowRef> selection;
+    bool operator==(const TableShared& o) const {
+      return cards.sameShared(o.cards) && leaving == o.leaving && guarded == o.guarded &&
+             subtasksOn == o.subtasksOn && flips == o.flips && pending == o.pending && uncertain == o.uncertain &&
+             selection == o.selection;
+    }
   };
   struct Table {
     std::vector<Slot> cells;
     QHash<QString, int> index;
+    // The entries and the lists the cells were read from, kept alive while the cells point into them.
+    std::vector<const WorkflowItem*> entries;
+    RowList<WorkflowItem> flow;
+    RowList<TaskItem> tasks;
+    RowList<TaskGroup> groups;
+    RowList<TaskDocument> documents;
+    RowList<FocusTag> tags;
+    // The cells of task entries by task id, and those of groups and sprints, whose progress counts tasks.
+    QMultiHash<QString, int> taskCells;
+    std::vector<int> countCells;
+    // What the cells shared when last read; none before the first sync.
+    std::optional<TableShared> shared;
     // The list layout's surface around the column; null for cards.
     WorkflowListSurface* surface = nullptr;
   };
   std::unordered_map<const DvLazyColumn*, Table> _tables;
-  RowList<WorkflowItem> _seenFlow;
-  // The lists the kept inputs point into stay alive until the next sync compares them.
-  RowList<TaskItem> _seenTasks;
-  RowList<TaskGroup> _seenGroups;
-  RowList<TaskDocument> _seenDocuments;
-  RowList<FocusTag> _seenTags;
   int _made = 0;
+  int _read = 0;
+  QDate _today;
   bool _clearTip = false;
   // Cards paint from pictures while this is set (see the card's repaint boundary).
   std::shared_ptr<bool> _scrolling = std::make_shared<bool>(false);

@@ -87,7 +87,98 @@ WorkflowFilterVerdict workflowGroupFilterAccepts(const DravelController& control
   return {false, false};
 }
 
-WorkflowBuild buildWorkflow(const DravelController& controller, WorkflowBuildInput input) {
+namespace {
+
+constexpr int kLeftOut = -1;
+
+// Where the filter and the sections put an entry: its list, or none.
+enum class WorkflowPlace { focus, watch, none };
+
+WorkflowPlace placeOf(const DravelController& controller, const WorkflowItem& entry,
+                      const WorkflowGroupFilter& filter, bool watchSupported, bool* documentHidden) {
+  const WorkflowFilterVerdict verdict = workflowGroupFilterAccepts(controller, entry, filter);
+  if (documentHidden) *documentHidden = *documentHidden || verdict.documentHidden;
+  if (!verdict.accepted) return WorkflowPlace::none;
+  return watchSupported && entry.section == WorkflowSection::watch ? WorkflowPlace::watch : WorkflowPlace::focus;
+}
+
+WorkflowPlace placeIn(int place) {
+  if (place == kLeftOut) return WorkflowPlace::none;
+  return place >= 0 ? WorkflowPlace::focus : WorkflowPlace::watch;
+}
+
+// Splits the whole flow into the cache's lists.
+void splitFlow(const DravelController& controller, const WorkflowGroupFilter& filter, WorkflowBuildCache& into) {
+  const RowList<WorkflowItem>& flow = controller.workflowItems;
+  into.focus.clear();
+  into.watch.clear();
+  into.place.assign(flow.size(), kLeftOut);
+  into.documentsHidden = false;
+  into.present.reset();
+  into.taskEntries.reset();
+  std::size_t at = 0;
+  for (const WorkflowItem& entry : flow) {
+    switch (placeOf(controller, entry, filter, into.watchSupported, &into.documentsHidden)) {
+      case WorkflowPlace::focus:
+        into.place[at] = static_cast<int>(into.focus.size());
+        into.focus.push_back(&entry);
+        break;
+      case WorkflowPlace::watch:
+        into.place[at] = -2 - static_cast<int>(into.watch.size());
+        into.watch.push_back(&entry);
+        break;
+      case WorkflowPlace::none:
+        break;
+    }
+    ++at;
+  }
+}
+
+// Brings the cache's lists up to date from the rows changed since it was
+// split; false when an entry moved, came, went or changed its section or its
+// verdict, which only a new split tells.
+bool followFlow(const DravelController& controller, const WorkflowGroupFilter& filter, WorkflowBuildCache& cache) {
+  const RowList<WorkflowItem>& flow = controller.workflowItems;
+  if (!cache.built || flow.size() != cache.flow.size() || filter != cache.filter ||
+      controller.workflowWatchSupported() != cache.watchSupported)
+    return false;
+  // A filter reads the documents, and a sprint filter the tasks, beside the entries.
+  const bool filtered = !filter.groupIds.isEmpty();
+  if (filtered && (!controller.documents.sameAs(cache.documents) ||
+                   controller.documentsError.has_value() != cache.documentsError))
+    return false;
+  std::vector<std::size_t> changed = flow.changedSince(cache.flow);
+  if (filtered && filter.sprintId && !controller.tasks.sameAs(cache.tasks)) {
+    const RowList<TaskItem>& tasks = controller.tasks;
+    if (tasks.size() != cache.tasks.size()) return false;
+    if (!cache.taskEntries) {
+      QMultiHash<QString, std::size_t> byId;
+      for (std::size_t i = 0; i < cache.flow.size(); ++i)
+        if (isType(cache.flow[i], kWorkflowTypeTask)) byId.insert(cache.flow[i].id, i);
+      cache.taskEntries = std::move(byId);
+    }
+    for (const std::size_t t : tasks.changedSince(cache.tasks))
+      for (const QString& id : {cache.tasks[t].id, tasks[t].id})
+        for (auto it = cache.taskEntries->constFind(id); it != cache.taskEntries->cend() && it.key() == id; ++it)
+          changed.push_back(*it);
+  }
+  for (const std::size_t i : changed) {
+    const WorkflowItem& now = flow[i];
+    const WorkflowItem& before = cache.flow[i];
+    if (now.id != before.id || now.workflowType != before.workflowType) return false;
+    const int place = cache.place[i];
+    if (placeOf(controller, now, filter, cache.watchSupported, nullptr) != placeIn(place)) return false;
+    if (place >= 0)
+      cache.focus[static_cast<std::size_t>(place)] = &now;
+    else if (place != kLeftOut)
+      cache.watch[static_cast<std::size_t>(-2 - place)] = &now;
+  }
+  return true;
+}
+
+}  // namespace
+
+WorkflowBuild buildWorkflow(const DravelController& controller, WorkflowBuildInput input, WorkflowBuildCache* cache) {
   WorkflowBuild build;
   // 1. Pruning.
   WorkflowGroupFilter& filter = build.filter;
@@ -104,24 +195,33 @@ WorkflowBuild buildWorkflow(const DravelController& controller, WorkflowBuildInp
                       filter.groupIds.contains(sprint->groupId);
     if (!keep) filter.sprintId.reset();
   }
-  if (!input.selection.isEmpty()) {
-    QSet<WorkflowRef> present;
-    for (const WorkflowItem& entry : controller.workflowItems) present.insert(workflowRef(entry));
-    for (const WorkflowRef& ref : input.selection)
-      if (present.contains(ref)) build.selection.insert(ref);
-  }
 
-  // 2 and 3. Filtering and sections.
-  build.watchSupported = controller.workflowWatchSupported();
-  std::vector<const WorkflowItem*> focus;
-  for (const WorkflowItem& entry : controller.workflowItems) {
-    const WorkflowFilterVerdict verdict = workflowGroupFilterAccepts(controller, entry, filter);
-    build.documentsHidden = build.documentsHidden || verdict.documentHidden;
-    if (!verdict.accepted) continue;
-    if (build.watchSupported && entry.section == WorkflowSection::watch)
-      build.watch.push_back(&entry);
-    else
-      focus.push_back(&entry);
+  // 2 and 3. Filtering and sections, from the rows that changed when the rest stands.
+  WorkflowBuildCache local;
+  WorkflowBuildCache& split = cache ? *cache : local;
+  if (!followFlow(controller, filter, split)) {
+    split.watchSupported = controller.workflowWatchSupported();
+    splitFlow(controller, filter, split);
+  }
+  split.built = true;
+  split.flow = controller.workflowItems;
+  split.tasks = controller.tasks;
+  split.documents = controller.documents;
+  split.documentsError = controller.documentsError.has_value();
+  split.filter = filter;
+  build.watchSupported = split.watchSupported;
+  build.documentsHidden = split.documentsHidden;
+  build.watch = split.watch;
+
+  if (!input.selection.isEmpty()) {
+    if (!split.present) {
+      QSet<WorkflowRef> present;
+      present.reserve(static_cast<qsizetype>(split.flow.size()));
+      for (const WorkflowItem& entry : split.flow) present.insert(workflowRef(entry));
+      split.present = std::move(present);
+    }
+    for (const WorkflowRef& ref : input.selection)
+      if (split.present->contains(ref)) build.selection.insert(ref);
   }
 
   // 4. Visibility.
@@ -130,10 +230,10 @@ WorkflowBuild buildWorkflow(const DravelController& controller, WorkflowBuildInp
   build.focusShown = !hidden.contains(QLatin1String(kWorkflowSectionFocus));
 
   // 5. Zen limit.
-  build.focusTotal = static_cast<int>(focus.size());
+  build.focusTotal = static_cast<int>(split.focus.size());
   build.zenLimit = std::clamp(input.zenPrefsLimit, 0, build.focusTotal);
-  if (input.zen) focus.resize(static_cast<std::size_t>(build.zenLimit));
-  build.focus = std::move(focus);
+  const std::size_t shown = input.zen ? static_cast<std::size_t>(build.zenLimit) : split.focus.size();
+  build.focus.assign(split.focus.begin(), split.focus.begin() + static_cast<std::ptrdiff_t>(shown));
 
   // 6. Count.
   build.count = (build.focusShown ? static_cast<int>(build.focus.size()) : 0) +

@@ -6,12 +6,14 @@
 
 #include <QColor>
 #include <QDate>
+#include <QMultiHash>
 #include <QSet>
 #include <QString>
 #include <QStringList>
 #include <optional>
 #include <vector>
 
+#include "app/models/records/task_document.h"
 #include "app/models/records/task_item.h"
 #include "app/models/records/workflow_item.h"
 #include "app/state/controller/row_list.h"
@@ -47,6 +49,7 @@ struct WorkflowGroupFilter {
   QSet<QString> groupIds;
   bool exclude = false;
   std::optional<QString> sprintId;
+  friend bool operator==(const WorkflowGroupFilter&, const WorkflowGroupFilter&) = default;
 };
 
 struct WorkflowFilterVerdict {
@@ -82,7 +85,36 @@ struct WorkflowBuildInput {
   bool zen = false;
   int zenPrefsLimit = 0;
 };
-[[nodiscard]] WorkflowBuild buildWorkflow(const DravelController& controller, WorkflowBuildInput input);
+
+// What a build keeps for the next one, so that a change of a few rows of the
+// flow (or of a few tasks, under a sprint filter) reads those rows alone
+// while every other entry keeps its section and its place. Results are the
+// same as a build without it.
+struct WorkflowBuildCache {
+  bool built = false;
+  // What the kept lists were split from.
+  RowList<WorkflowItem> flow;
+  RowList<TaskItem> tasks;
+  RowList<TaskDocument> documents;
+  bool documentsError = false;
+  WorkflowGroupFilter filter;
+  bool watchSupported = false;
+  bool documentsHidden = false;
+  // The focus list before the cut, and the watch list.
+  std::vector<const WorkflowItem*> focus;
+  std::vector<const WorkflowItem*> watch;
+  // Per position of the flow: its index in `focus` (0 up), in `watch`
+  // (-2 down: -2 - index), or -1 when the filter left it out.
+  std::vector<int> place;
+  // The flow's refs, for the selection; made at the first need.
+  std::optional<QSet<WorkflowRef>> present;
+  // The positions of the task entries by task id, for the sprint filter; made at the first need.
+  std::optional<QMultiHash<QString, std::size_t>> taskEntries;
+};
+
+// With `cache`, the build reads only what changed since the build it was last given to.
+[[nodiscard]] WorkflowBuild buildWorkflow(const DravelController& controller, WorkflowBuildInput input,
+                                          WorkflowBuildCache* cache = nullptr);
 
 inline constexpr char kWorkflowDocumentsNotice[] =
     "Algunos documentos no se muestran porque sus grupos no están disponibles.";

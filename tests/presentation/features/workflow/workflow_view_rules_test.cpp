@@ -200,6 +200,65 @@ TEST_F(WorkflowRules, TheGroupFilterByItsEdgeCases) {
   }
 }
 
+// A build given the previous build's cache splits the flow as a build without
+// one does, across changes it follows (rows replaced in place, tasks under a
+// sprint filter) and those it must split again for.
+TEST_F(WorkflowRules, ACachedBuildSplitsAsAFreshOne) {
+  flow({entry("group", "g1"), entry("sprint", "s1", WorkflowSection::focus, QStringLiteral("g1")),
+        entry("task", "t1", WorkflowSection::focus, QStringLiteral("g1")),
+        entry("task", "t2", WorkflowSection::watch, QStringLiteral("g2")), entry("document", "d1"),
+        entry("document", "d2")});
+  const auto replaceEntry = [&](std::size_t i, const std::function<void(WorkflowItem&)>& change) {
+    WorkflowItem now = controller->workflowItems[i];
+    change(now);
+    controller->workflowItems = controller->workflowItems.replaced(i, now);
+  };
+  const auto replaceTask = [&](std::size_t i, const std::function<void(TaskItem&)>& change) {
+    TaskItem now = controller->tasks[i];
+    change(now);
+    controller->tasks = controller->tasks.replaced(i, now);
+  };
+  WorkflowGroupFilter filter;
+  QSet<WorkflowRef> selection;
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+  };
+  const std::vector<Step> steps = {
+      {"nothing changed", [] {}},
+      {"an entry renamed", [&] { replaceEntry(2, [](WorkflowItem& e) { e.title = QStringLiteral("otro"); }); }},
+      {"an entry moved to the radar", [&] { replaceEntry(2, [](WorkflowItem& e) { e.section = WorkflowSection::watch; }); }},
+      {"a selection", [&] { selection = {{QStringLiteral("task"), QStringLiteral("t2")}, {QStringLiteral("task"), QStringLiteral("gone")}}; }},
+      {"a filter on g1 with its sprint", [&] { filter = {{QStringLiteral("g1")}, false, QStringLiteral("s1")}; }},
+      {"a task renamed under the sprint filter", [&] { replaceTask(0, [](TaskItem& t) { t.title = QStringLiteral("x"); }); }},
+      {"a task leaving the sprint", [&] { replaceTask(0, [](TaskItem& t) { t.sprintId.reset(); }); }},
+      {"the task back in the sprint", [&] { replaceTask(0, [](TaskItem& t) { t.sprintId = QStringLiteral("s1"); }); }},
+      {"a filter on g1 alone", [&] { filter = {{QStringLiteral("g1")}, false, std::nullopt}; }},
+      {"an entry's group changed", [&] { replaceEntry(3, [](WorkflowItem& e) { e.groupId = QStringLiteral("g1"); }); }},
+      {"the documents failing", [&] { controller->documentsError = QStringLiteral("sin red"); }},
+      {"no filter", [&] { filter = {}; }},
+      {"an entry removed", [&] { controller->workflowItems = controller->workflowItems.without([](const WorkflowItem& e) { return e.id == QLatin1String("d2"); }); }},
+      {"the radar unsupported", [&] { controller->_workflowWatchEnabled = false; }},
+  };
+  WorkflowBuildCache cache;
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.change();
+    const WorkflowBuild cached = buildWorkflow(*controller, {filter, selection, false, 0}, &cache);
+    const WorkflowBuild fresh = buildWorkflow(*controller, {filter, selection, false, 0});
+    EXPECT_EQ(cached.focus, fresh.focus);
+    EXPECT_EQ(cached.watch, fresh.watch);
+    EXPECT_EQ(cached.documentsHidden, fresh.documentsHidden);
+    EXPECT_EQ(cached.selection, fresh.selection);
+    EXPECT_EQ(cached.filter, fresh.filter);
+    EXPECT_EQ(cached.count, fresh.count);
+    EXPECT_EQ(cached.focusTotal, fresh.focusTotal);
+    // The zen cut reads the same lists.
+    const WorkflowBuild cut = buildWorkflow(*controller, {filter, selection, true, 1}, &cache);
+    EXPECT_EQ(cut.focus, buildWorkflow(*controller, {filter, selection, true, 1}).focus);
+  }
+}
+
 TEST_F(WorkflowRules, SectionsSplitOnlyWhileTheWatchSectionIsSupported) {
   flow({entry("task", "t1"), entry("task", "t2", WorkflowSection::watch)});
   WorkflowBuild split = buildWorkflow(*controller, {});

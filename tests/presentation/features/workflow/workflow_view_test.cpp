@@ -3,6 +3,8 @@
 
 #include "app/presentation/features/workflow/workflow_drag.h"
 
+#include <QMap>
+#include <QRegularExpression>
 #include <QScrollArea>
 
 #include "app/ui/controls/dv_label.h"
@@ -206,6 +208,119 @@ TEST_F(WorkflowViewTest, ASyncKeepsUnchangedCards) {
   resync();
   EXPECT_EQ(card(entry("task", task(0).id)), first);
   EXPECT_EQ(view()->cardsMadeLastSync(), 1);
+}
+
+
+// What the built cards of the view show, by key: each part's key and class,
+// its text, tooltip, enabling and selection, sorted.
+QMap<QString, QStringList> cardsShown(const QWidget* screen) {
+  QMap<QString, QStringList> out;
+  for (QWidget* holder : screen->findChildren<QWidget*>(QRegularExpression(QStringLiteral("^wf-")))) {
+    if (!holder->isVisibleTo(screen->window())) continue;
+    QStringList parts;
+    for (QWidget* part : holder->findChildren<QWidget*>()) {
+      if (!part->isVisibleTo(holder)) continue;
+      QString line = part->objectName() + QLatin1Char('|') + QString::fromLatin1(part->metaObject()->className());
+      if (auto* label = qobject_cast<DvLabel*>(part)) line += QLatin1Char('|') + label->text();
+      line += QLatin1Char('|') + part->toolTip() + QLatin1Char('|') + part->accessibleName();
+      line += part->isEnabled() ? QStringLiteral("|on") : QStringLiteral("|off");
+      if (part->property("selected").isValid()) line += QStringLiteral("|selected=") + part->property("selected").toString();
+      parts << line;
+    }
+    parts.sort();
+    out.insert(holder->objectName(), parts);
+  }
+  return out;
+}
+
+// A sync that follows only the changed rows and tasks shows what a view built
+// afresh shows, step by step, in both layouts; a change of one task reads few entries.
+TEST_F(WorkflowViewTest, AFollowingSyncShowsWhatAFreshBuildShows) {
+  for (const char* layout : {"cards", "list"}) {
+    SCOPED_TRACE(layout);
+    const TaskGroup& first = controller->groups[0];
+    const TaskGroup& second = controller->groups[1];
+    // Tasks 0 and 1 in the first group, 2 with subtasks; the groups' entries count theirs.
+    const auto put = [&](std::size_t i, const std::function<void(TaskItem&)>& change) {
+      TaskItem now = task(i);
+      change(now);
+      controller->tasks = controller->tasks.replaced(i, now);
+    };
+    put(0, [&](TaskItem& t) { t.groupId = first.id; t.status = QStringLiteral("pending"); });
+    put(1, [&](TaskItem& t) { t.groupId = first.id; t.status = QStringLiteral("completed"); });
+    put(2, [&](TaskItem& t) {
+      Subtask a{QStringLiteral("s-a"), QStringLiteral("Paso A")};
+      a.parentTaskId = t.id;
+      Subtask b{QStringLiteral("s-b"), QStringLiteral("Paso B")};
+      b.parentTaskId = t.id;
+      t.subtasks = std::vector<Subtask>{a, b};
+    });
+    std::vector<WorkflowItem> flow = {entry("group", first.id), entry("group", second.id)};
+    for (std::size_t i = 0; i < 5; ++i) flow.push_back(entry("task", task(i).id));
+    controller->workflowLayout = QString::fromLatin1(layout);
+    openFlow(flow);
+    // Tall enough for every card to be built.
+    constexpr int kTall = 2400;
+    screen->resize(1280, kTall);
+    resync();
+    const auto fresh = [&] {
+      const QSet<WorkflowRef> selection = screen->workflowSelection();
+      screen.reset();
+      open(1280);
+      screen->resize(1280, kTall);
+      session().fields().view = 1;
+      screen->workflowSelection() = selection;
+      resync();
+      return cardsShown(screen.get());
+    };
+    struct Step {
+      const char* name;
+      std::function<void()> change;
+      // Whether the sync may read only a few entries.
+      bool few;
+    };
+    const std::vector<Step> steps = {
+        {"a status change", [&] { put(0, [](TaskItem& t) { t.status = QStringLiteral("completed"); }); }, true},
+        {"a rename", [&] { put(3, [](TaskItem& t) { t.title = QStringLiteral("Otro título"); }); }, true},
+        {"a renamed entry",
+         [&] {
+           WorkflowItem renamed = controller->workflowItems[4];
+           renamed.title = QStringLiteral("Copia renombrada");
+           controller->workflowItems = controller->workflowItems.replaced(4, renamed);
+         },
+         true},
+        {"a trashed task", [&] { put(4, [](TaskItem& t) { t.status = QStringLiteral("trash"); }); }, true},
+        {"a task moved to the other group", [&] { put(1, [&](TaskItem& t) { t.groupId = second.id; }); }, true},
+        {"a subtask done",
+         [&] { put(2, [](TaskItem& t) { (*t.subtasks)[0].status = QStringLiteral("completed"); }); }, true},
+        {"a selection", [&] { screen->workflowSelection() = {workflowRef(controller->workflowItems[3])}; }, false},
+        {"an entry added",
+         [&] {
+           controller->workflowItems = controller->workflowItems.appended(entry("task", task(5).id));
+         },
+         false},
+        {"an entry removed",
+         [&] {
+           controller->workflowItems = controller->workflowItems.without(
+               [&](const WorkflowItem& e) { return e.id == task(3).id; });
+         },
+         false},
+        {"a rename after them", [&] { put(0, [](TaskItem& t) { t.title = QStringLiteral("Último"); }); }, true},
+    };
+    for (const Step& step : steps) {
+      SCOPED_TRACE(step.name);
+      step.change();
+      resync();
+      const QMap<QString, QStringList> followed = cardsShown(screen.get());
+      if (step.few) EXPECT_LT(view()->entriesReadLastSync(), static_cast<int>(controller->workflowItems.size()));
+      const QMap<QString, QStringList> built = fresh();
+      EXPECT_EQ(followed.keys(), built.keys());
+      for (auto it = built.cbegin(); it != built.cend(); ++it) EXPECT_EQ(followed.value(it.key()), it.value()) << it.key().toStdString();
+    }
+    screen->workflowSelection().clear();
+    screen.reset();
+    controller->workflowLayout = QStringLiteral("cards");
+  }
 }
 
 }  // namespace
