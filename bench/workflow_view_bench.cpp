@@ -262,8 +262,7 @@ int main(int argc, char** argv) {
     const auto m = reporter.timeOf(measured);
     const auto b = reporter.timeOf(baseline);
     if (!m || !b || *b <= 0) return;
-    std::printf("%s %.3f ms, %s %.3f ms\n", measuredText, *m, baselineText, *b);
-    std::printf("%s / %s = %.2f (target <= %.1f)\n", measuredText, baselineText, *m / *b, target);
+    dravel::bench::printRatio(measuredText, *m, baselineText, *b, "ms", target);
   };
   ratio(dravel::kSyncBench, dravel::kAloneBench, "change and workflow sync", "change alone", dravel::kSyncTarget);
   ratio(dravel::kScrollBench, dravel::kPaintBench, "scroll step of the cards", "one painter drawing the cards",

@@ -208,14 +208,25 @@ WorkflowView::WorkflowView(WorkflowViewHost& host, QWidget* parent)
   outer->addWidget(_scroll);
   _rest.setSingleShot(true);
   _rest.setInterval(kRestMs);
-  connect(_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this] {
-    *_scrolling = true;
+  // The boundaries work only while the page scrolls: at rest a card paints
+  // itself, so the effects inside it (a subtask list growing) paint too.
+  const auto boundaries = [this](bool on) {
+    for (QWidget* holder : _scroll->widget()->findChildren<QWidget*>(QRegularExpression(QStringLiteral("^wf-"))))
+      if (auto* boundary = dynamic_cast<RepaintBoundary*>(holder->graphicsEffect())) {
+        if (!on) boundary->drop();
+        boundary->setEnabled(on);
+      }
+  };
+  connect(_scroll->verticalScrollBar(), &QScrollBar::valueChanged, this, [this, boundaries] {
+    if (!*_scrolling) {
+      *_scrolling = true;
+      boundaries(true);
+    }
     _rest.start();
   });
-  connect(&_rest, &QTimer::timeout, this, [this] {
+  connect(&_rest, &QTimer::timeout, this, [this, boundaries] {
     *_scrolling = false;
-    for (QWidget* holder : _scroll->widget()->findChildren<QWidget*>(QRegularExpression(QStringLiteral("^wf-"))))
-      if (auto* boundary = dynamic_cast<RepaintBoundary*>(holder->graphicsEffect())) boundary->drop();
+    boundaries(false);
     _scroll->viewport()->update();
   });
 
@@ -838,7 +849,9 @@ QWidget* WorkflowView::_card(int index, const WorkflowItem& entry, const std::ve
   // Enabled and aimed at its entry by each fill; a row carries its own drop target.
   if (!_listLayout()) new WorkflowDrop(holder, false, {});
   _fillCard(holder, index, entry, entries);
-  holder->setGraphicsEffect(new RepaintBoundary(_scrolling, holder));
+  auto* boundary = new RepaintBoundary(_scrolling, holder);
+  boundary->setEnabled(*_scrolling);
+  holder->setGraphicsEffect(boundary);
   return holder;
 }
 

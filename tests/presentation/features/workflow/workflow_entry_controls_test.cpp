@@ -16,6 +16,7 @@
 #include "app/ui/overlays/dv_overlay.h"
 #include "tests/presentation/features/workflow/workflow_test_entries.h"
 #include "tests/presentation/workspace/workspace_screen_fixture.h"
+#include "tests/support/log_capture.h"
 #include "tests/ui/drag/drag_driver.h"
 #include "tests/ui/overlays/menu_driver.h"
 
@@ -451,6 +452,8 @@ TEST_F(WorkflowEntryControlsTest, TheHandleDragsTheEntryOntoACardOnlyWhileEnable
 }
 
 TEST_F(WorkflowEntryControlsTest, CardsShowTheSubtaskChevronAndListBesideTheTitle) {
+  // The list's own effect paints inside the card without a second painter on one device.
+  LogCapture log;
   // A task with two subtasks, one in the trash.
   TaskItem withSubtasks = task(0);
   Subtask kept;
@@ -507,6 +510,8 @@ TEST_F(WorkflowEntryControlsTest, CardsShowTheSubtaskChevronAndListBesideTheTitl
   clock.advance(200);
   settle();
   EXPECT_TRUE(closed->dismissed());
+  static_cast<void>(screen->grab());
+  EXPECT_TRUE(log.startingWith(QStringLiteral("QPainter")).isEmpty()) << qPrintable(log.lines.join(u'\n'));
 }
 
 }  // namespace
