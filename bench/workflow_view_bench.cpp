@@ -93,12 +93,16 @@ class Shown {
   std::size_t _round = 0;
 };
 
+// The shown view, or null with the benchmark marked as skipped.
+WorkflowView* shownView(const Shown& shown, benchmark::State& state) {
+  WorkflowView* view = shown.view();
+  if (!view) state.SkipWithError("the workflow view is not shown");
+  return view;
+}
+
 void runChanges(benchmark::State& state, bool watched, const char* layout = kCards) {
   Shown shown(watched, layout);
-  if (watched && !shown.view()) {
-    state.SkipWithError("the workflow view is not shown");
-    return;
-  }
+  if (watched && !shownView(shown, state)) return;
   for (auto _ : state)
     if (!shown.round()) {
       state.SkipWithError("a change was not applied");
@@ -114,11 +118,8 @@ void ListChangeAndSync(benchmark::State& state) { runChanges(state, true, kList)
 // of its size, as the baseline paints its boxes and titles.
 void runScroll(benchmark::State& state, const char* layout) {
   Shown shown(true, layout);
-  WorkflowView* view = shown.view();
-  if (!view) {
-    state.SkipWithError("the workflow view is not shown");
-    return;
-  }
+  WorkflowView* view = shownView(shown, state);
+  if (!view) return;
   QScrollBar* bar = view->scrollArea()->verticalScrollBar();
   QImage frame(view->size(), QImage::Format_ARGB32_Premultiplied);
   const QList<DvLazyColumn*> columns = view->findChildren<DvLazyColumn*>();
@@ -144,11 +145,8 @@ void ListScrollStep(benchmark::State& state) { runScroll(state, kList); }
 // its glyph box, its type line and its title.
 void PaintStep(benchmark::State& state) {
   Shown shown(true);
-  WorkflowView* view = shown.view();
-  if (!view) {
-    state.SkipWithError("the workflow view is not shown");
-    return;
-  }
+  WorkflowView* view = shownView(shown, state);
+  if (!view) return;
   const DravelPalette& palette = DravelPalette::of(view);
   QImage frame(view->size(), QImage::Format_ARGB32_Premultiplied);
   const QFont title = DvText::title(palette.text).fontFor(view);
@@ -186,11 +184,8 @@ void PaintStep(benchmark::State& state) {
 // count, and the notes icon; every other row a deadline pill.
 void ListPaintStep(benchmark::State& state) {
   Shown shown(true, kList);
-  WorkflowView* view = shown.view();
-  if (!view) {
-    state.SkipWithError("the workflow view is not shown");
-    return;
-  }
+  WorkflowView* view = shownView(shown, state);
+  if (!view) return;
   const DravelPalette& palette = DravelPalette::of(view);
   QImage frame(view->size(), QImage::Format_ARGB32_Premultiplied);
   const QFont title = DvText::body(palette.text, 500).fontFor(view);

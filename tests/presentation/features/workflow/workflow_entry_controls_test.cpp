@@ -14,8 +14,8 @@
 #include "app/ui/drag/dv_drag_manager.h"
 #include "app/ui/overlays/dv_menu.h"
 #include "app/ui/overlays/dv_overlay.h"
+#include "tests/presentation/features/workflow/workflow_screen_fixture.h"
 #include "tests/presentation/features/workflow/workflow_test_entries.h"
-#include "tests/presentation/workspace/workspace_screen_fixture.h"
 #include "tests/support/log_capture.h"
 #include "tests/ui/drag/drag_driver.h"
 #include "tests/ui/overlays/menu_driver.h"
@@ -90,19 +90,8 @@ class KeySpy final : public QObject {
   }
 };
 
-class WorkflowEntryControlsTest : public WorkspaceScreenFixture {
+class WorkflowEntryControlsTest : public WorkflowScreenFixture {
  protected:
-  void openFlow(std::vector<WorkflowItem> items, int width = 1280) {
-    controller->workflowItems = RowList<WorkflowItem>::of(std::move(items));
-    open(width);
-    session().fields().view = 1;
-    resync();
-    ASSERT_NE(screen->workflowView(), nullptr);
-  }
-  void resync() {
-    screen->sync();
-    settle();
-  }
   [[nodiscard]] QWidget* surface(const WorkflowItem& e) const {
     return find(QStringLiteral("workflow-card-") + e.workflowType + QLatin1Char(':') + e.id);
   }

@@ -17,7 +17,7 @@
 #include "app/ui/controls/dv_lazy_column.h"
 #include "app/ui/drag/dv_drag_manager.h"
 #include "app/ui/foundation/dv_palette.h"
-#include "tests/presentation/workspace/workspace_screen_fixture.h"
+#include "tests/presentation/features/workflow/workflow_screen_fixture.h"
 #include "tests/presentation/workspace/workspace_server_fixture.h"
 #include "tests/support/task_signal_routes.h"
 #include "tests/ui/drag/drag_driver.h"
@@ -36,7 +36,7 @@ WorkflowItem entry(const char* type, const QString& id) {
 
 QString rowKey(const WorkflowItem& e) { return QStringLiteral("workflow-row-") + e.workflowType + QLatin1Char(':') + e.id; }
 
-class WorkflowRowsTest : public WorkspaceScreenFixture {
+class WorkflowRowsTest : public WorkflowScreenFixture {
  protected:
   void SetUp() override {
     WorkspaceScreenFixture::SetUp();
@@ -66,15 +66,7 @@ class WorkflowRowsTest : public WorkspaceScreenFixture {
   }
   void openList(int width = 1280, QSet<QString> hidden = {}) {
     controller->workflowHiddenColumns = std::move(hidden);
-    controller->workflowItems = RowList<WorkflowItem>::of({first, second, group});
-    open(width);
-    session().fields().view = 1;
-    resync();
-    ASSERT_NE(screen->workflowView(), nullptr);
-  }
-  void resync() {
-    screen->sync();
-    settle();
+    openFlow({first, second, group}, width);
   }
   [[nodiscard]] bool inside(const QString& key, const QString& ancestor) const {
     QWidget* widget = find(key);

@@ -11,28 +11,19 @@
 #include "app/ui/controls/dv_lazy_column.h"
 #include "app/ui/overlays/dv_dialog.h"
 #include "app/ui/overlays/dv_toast.h"
+#include "tests/presentation/features/workflow/workflow_screen_fixture.h"
 #include "tests/presentation/features/workflow/workflow_test_entries.h"
-#include "tests/presentation/workspace/workspace_screen_fixture.h"
 
 namespace dravel::test {
 namespace {
 
-class WorkflowViewTest : public WorkspaceScreenFixture {
+class WorkflowViewTest : public WorkflowScreenFixture {
  protected:
   void openFlow(std::vector<WorkflowItem> items, int width = 1280) {
-    controller->workflowItems = RowList<WorkflowItem>::of(std::move(items));
     controller->workflowError.reset();
-    open(width);
-    session().fields().view = 1;
-    screen->sync();
-    settle();
-    ASSERT_NE(view(), nullptr);
+    WorkflowScreenFixture::openFlow(std::move(items), width);
   }
   [[nodiscard]] WorkflowView* view() const { return screen->workflowView(); }
-  void resync() {
-    screen->sync();
-    settle();
-  }
   [[nodiscard]] QString text(const QString& key) const {
     auto* label = find<DvLabel>(key);
     return label ? label->text() : QString();
