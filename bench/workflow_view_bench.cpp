@@ -1,10 +1,11 @@
 // The workflow view on a workspace of 10,000 tasks with 2,000 of them in the
-// flow, in the cards and in the list layout: a live change of one task in the
-// flow followed by the screen's rebuild with the view's sync, beside the
-// change alone; and a scroll step (the column building what comes into view,
-// then the view's frame painted into an image) beside one QPainter drawing
-// the same visible boxes or rows and titles into an image of the same size.
-// Prints each pair and its ratio.
+// flow, in the cards and in the list layout: a round of live changes of tasks
+// in the flow, each followed by the screen's rebuild with the view's sync,
+// timed in pairs with the same round on a controller without a screen; and a
+// scroll step (the column building what comes into view, then the view's
+// frame painted into an image) beside one QPainter drawing the same visible
+// boxes or rows and titles into an image of the same size. Prints each pair
+// and its ratio.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -14,6 +15,7 @@
 #include <QScrollBar>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,6 +35,8 @@ namespace {
 constexpr int kTaskCount = 10'000;
 constexpr int kWorkflowCount = 2'000;
 constexpr int kChanges = 200;
+// Pairs of rounds, enough for steady medians (a few seconds).
+constexpr int kSyncRounds = 80;
 constexpr int kWidth = 1280;
 constexpr int kHeight = 800;
 constexpr int kStep = 120;
@@ -42,11 +46,8 @@ constexpr int kSteps = 24;
 constexpr double kSyncTarget = 2.0;
 // Scrolling moves cards that are already built and measured.
 constexpr double kScrollTarget = 3.0;
-constexpr auto kSyncBench = "ChangeAndSync";
-constexpr auto kAloneBench = "ChangeAlone";
 constexpr auto kScrollBench = "ScrollStep";
 constexpr auto kPaintBench = "PaintStep";
-constexpr auto kListSyncBench = "ListChangeAndSync";
 constexpr auto kListScrollBench = "ListScrollStep";
 constexpr auto kListPaintBench = "ListPaintStep";
 constexpr auto kCards = "cards";
@@ -100,19 +101,24 @@ WorkflowView* shownView(const Shown& shown, benchmark::State& state) {
   return view;
 }
 
-void runChanges(benchmark::State& state, bool watched, const char* layout = kCards) {
-  Shown shown(watched, layout);
-  if (watched && !shownView(shown, state)) return;
-  for (auto _ : state)
-    if (!shown.round()) {
-      state.SkipWithError("a change was not applied");
-      return;
-    }
+// A round on the shown view of `layout`, paired with the same round on a
+// controller of its own without a screen; medians in milliseconds.
+std::optional<bench::PairMedians> timeSyncs(const char* layout) {
+  Shown alone(false);
+  Shown shown(true, layout);
+  if (!shown.view()) {
+    std::fprintf(stderr, "the workflow view is not shown\n");
+    return std::nullopt;
+  }
+  bool failed = false;
+  const auto medians = bench::timeInPairs(kSyncRounds, [&](int) { failed = !alone.round() || failed; },
+                                          [&](int) { failed = !shown.round() || failed; });
+  if (failed) {
+    std::fprintf(stderr, "a change was not applied\n");
+    return std::nullopt;
+  }
+  return bench::PairMedians{medians.bareUs / 1000, medians.measuredUs / 1000};
 }
-
-void ChangeAndSync(benchmark::State& state) { runChanges(state, true); }
-void ChangeAlone(benchmark::State& state) { runChanges(state, false); }
-void ListChangeAndSync(benchmark::State& state) { runChanges(state, true, kList); }
 
 // One step of the page, then its frame: the view painted whole into an image
 // of its size, as the baseline paints its boxes and titles.
@@ -233,11 +239,8 @@ void ListPaintStep(benchmark::State& state) {
   }
 }
 
-BENCHMARK(ChangeAlone)->Name(kAloneBench)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(ChangeAndSync)->Name(kSyncBench)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(PaintStep)->Name(kPaintBench)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 BENCHMARK(ScrollStep)->Name(kScrollBench)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
-BENCHMARK(ListChangeAndSync)->Name(kListSyncBench)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 BENCHMARK(ListPaintStep)->Name(kListPaintBench)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 BENCHMARK(ListScrollStep)->Name(kListScrollBench)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 
@@ -248,8 +251,8 @@ int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
   benchmark::Initialize(&argc, argv);
-  std::printf("workspace: %d tasks, %d in the flow; %d changes of one task in the flow per round\n",
-              dravel::kTaskCount, dravel::kWorkflowCount, dravel::kChanges);
+  std::printf("workspace: %d tasks, %d in the flow; %d changes of one task in the flow per round, %d pairs of rounds\n",
+              dravel::kTaskCount, dravel::kWorkflowCount, dravel::kChanges, dravel::kSyncRounds);
   dravel::bench::RatioReporter reporter;
   benchmark::RunSpecifiedBenchmarks(&reporter);
   const auto ratio = [&](const char* measured, const char* baseline, const char* measuredText,
@@ -259,11 +262,16 @@ int main(int argc, char** argv) {
     if (!m || !b || *b <= 0) return;
     dravel::bench::printRatio(measuredText, *m, baselineText, *b, "ms", target);
   };
-  ratio(dravel::kSyncBench, dravel::kAloneBench, "change and workflow sync", "change alone", dravel::kSyncTarget);
+  const auto cards = dravel::timeSyncs(dravel::kCards);
+  const auto list = dravel::timeSyncs(dravel::kList);
+  if (cards)
+    dravel::bench::printRatio("change and workflow sync", cards->measuredUs, "change alone", cards->bareUs, "ms",
+                              dravel::kSyncTarget);
   ratio(dravel::kScrollBench, dravel::kPaintBench, "scroll step of the cards", "one painter drawing the cards",
         dravel::kScrollTarget);
-  ratio(dravel::kListSyncBench, dravel::kAloneBench, "change and workflow sync of the list", "change alone",
-        dravel::kSyncTarget);
+  if (list)
+    dravel::bench::printRatio("change and workflow sync of the list", list->measuredUs, "change alone", list->bareUs,
+                              "ms", dravel::kSyncTarget);
   ratio(dravel::kListScrollBench, dravel::kListPaintBench, "scroll step of the list", "one painter drawing the rows",
         dravel::kScrollTarget);
   benchmark::Shutdown();

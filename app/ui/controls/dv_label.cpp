@@ -131,7 +131,12 @@ void DvLabel::setSize(double size) {
 
 int DvLabel::linesFor(int width) const {
   if (_maxLines == 1 || _text.isEmpty()) return 1;
-  QTextLayout layout(_text, style().fontFor(this));
+  // Layouts ask a card's height several times a pass: the wrap is worked out once per text, width and font.
+  const QFont font = style().fontFor(this);
+  if (_wrap.lines > 0 && _wrap.width == width && _wrap.maxLines == _maxLines && _wrap.text == _text &&
+      _wrap.font == font)
+    return _wrap.lines;
+  QTextLayout layout(_text, font);
   QTextOption option;
   option.setWrapMode(QTextOption::WrapAtWordBoundaryOrAnywhere);
   layout.setTextOption(option);
@@ -144,7 +149,9 @@ int DvLabel::linesFor(int width) const {
     ++lines;
   }
   layout.endLayout();
-  return _maxLines > 0 ? std::min(lines, _maxLines) : std::max(lines, 1);
+  const int shown = _maxLines > 0 ? std::min(lines, _maxLines) : std::max(lines, 1);
+  _wrap = {_text, font, width, _maxLines, shown};
+  return shown;
 }
 
 QSize DvLabel::sizeHint() const {

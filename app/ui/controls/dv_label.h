@@ -66,6 +66,14 @@ class DvLabel final : public QWidget {
   QStaticText _shown;
   double _shownWidth = 0;
   QString _linesKey;
+  struct Wrap {
+    QString text;
+    QFont font;
+    int width = -1;
+    int maxLines = 0;
+    int lines = 0;
+  };
+  mutable Wrap _wrap;
   std::vector<std::pair<QPointF, QStaticText>> _lines;
 };
 

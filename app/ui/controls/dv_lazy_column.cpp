@@ -56,7 +56,7 @@ void DvLazyColumn::setItems(std::vector<Item> items) {
   for (int i = 0; i < count(); ++i) {
     if (_items[i].widget) _refresh(_items[i].widget, i);
   }
-  updateGeometry();
+  announce();
   place();
   scheduleMaterialize();
 }
@@ -91,7 +91,7 @@ void DvLazyColumn::rebuildCard(const QString& key) {
   slot.widget->deleteLater();
   slot.widget = nullptr;
   build(*found);
-  updateGeometry();
+  announce();
   place();
 }
 
@@ -99,7 +99,7 @@ QWidget* DvLazyColumn::ensureBuilt(const QString& key) {
   const auto found = _index.constFind(key);
   if (found == _index.constEnd()) return nullptr;
   QWidget* made = build(*found);
-  updateGeometry();
+  announce();
   place();
   return made;
 }
@@ -194,7 +194,7 @@ void DvLazyColumn::materialize() {
     y += h + gap;
   }
   if (built) {
-    updateGeometry();
+    announce();
     place();
   }
 }
@@ -231,12 +231,29 @@ void DvLazyColumn::showEvent(QShowEvent* event) {
   scheduleMaterialize();
 }
 
+void DvLazyColumn::announce() {
+  // Unknown until the next change is measured.
+  _announcedHeight = -1;
+  updateGeometry();
+}
+
+void DvLazyColumn::heightsChanged() {
+  _total = -1;
+  // A card that changed but kept its height moves nothing around the column.
+  const int w = width();
+  const int total = heightForWidth(w);
+  if (total != _announcedHeight || w != _announcedWidth) {
+    _announcedHeight = total;
+    _announcedWidth = w;
+    updateGeometry();
+  }
+  place();
+}
+
 bool DvLazyColumn::event(QEvent* event) {
   if (event->type() == QEvent::LayoutRequest) {
     for (Slot& slot : _items) slot.height = -1;
-    _total = -1;
-    updateGeometry();
-    place();
+    heightsChanged();
   }
   return QWidget::event(event);
 }
@@ -244,11 +261,9 @@ bool DvLazyColumn::event(QEvent* event) {
 bool DvLazyColumn::eventFilter(QObject* watched, QEvent* event) {
   // A card that changed its content asks for a new height.
   if (event->type() == QEvent::LayoutRequest && watched->parent() == this) {
-    for (Slot& slot : _items)
-      if (slot.widget == watched) slot.height = -1;
-    _total = -1;
-    updateGeometry();
-    place();
+    const auto found = std::find_if(_items.begin(), _items.end(), [&](const Slot& slot) { return slot.widget == watched; });
+    if (found != _items.end()) found->height = -1;
+    heightsChanged();
   }
   return QWidget::eventFilter(watched, event);
 }

@@ -83,6 +83,10 @@ class DvLazyColumn final : public QWidget {
   [[nodiscard]] int measure(QWidget* widget, int width) const;
   QWidget* build(int index);
   void place();
+  // Tells the parent the column's height may have changed.
+  void announce();
+  // Heights were marked for measuring: re-places the cards, announcing only a changed total.
+  void heightsChanged();
   void scheduleMaterialize();
   void watchScrolling();
 
@@ -98,6 +102,9 @@ class DvLazyColumn final : public QWidget {
   // The whole height at `_totalWidth`; -1 when something changed.
   mutable int _total = -1;
   mutable int _totalWidth = -1;
+  // The height the column last told its parent, at that width.
+  int _announcedHeight = -1;
+  int _announcedWidth = -1;
   bool _materializeQueued = false;
   bool _placing = false;
   QPointer<QObject> _watchedBar;

@@ -5,6 +5,7 @@
 #include <QImage>
 #include <QPlainTextEdit>
 #include <QScrollArea>
+#include <QVBoxLayout>
 #include <QScrollBar>
 #include <QStyleOptionSlider>
 #include <QSignalSpy>
@@ -14,6 +15,7 @@
 #include "app/ui/controls/dv_button.h"
 #include "app/ui/controls/dv_flow_layout.h"
 #include "app/ui/controls/dv_label.h"
+#include "app/ui/controls/dv_lazy_column.h"
 #include "app/ui/controls/dv_status.h"
 #include "app/ui/controls/dv_surface.h"
 #include "app/ui/controls/dv_toggles.h"
@@ -40,6 +42,85 @@ class DvControlsTest : public test::UiTest {
     return w;
   }
 };
+
+// A wrapping label's height follows its text, width, size and line limit, however often it is asked.
+TEST_F(DvControlsTest, AWrappingLabelsHeightFollowsWhatItWraps) {
+  auto* label = place(new DvLabel(QStringLiteral("uno dos tres cuatro cinco seis siete ocho nueve diez"),
+                                  DvTextRole::body, DvColorRole::text));
+  label->setMaxLines(0);
+  const int line = label->heightForWidth(4000);
+  const int narrow = label->heightForWidth(60);
+  EXPECT_GT(narrow, 2 * line);
+  EXPECT_EQ(label->heightForWidth(60), narrow);
+  EXPECT_EQ(label->heightForWidth(4000), line);
+  label->setMaxLines(2);
+  // Two lines at the line height, rounded once.
+  EXPECT_NEAR(label->heightForWidth(60), 2 * line, 1);
+  label->setMaxLines(0);
+  label->setText(QStringLiteral("uno"));
+  EXPECT_EQ(label->heightForWidth(60), line);
+  label->setText(QStringLiteral("uno dos tres cuatro cinco seis siete ocho nueve diez"));
+  EXPECT_EQ(label->heightForWidth(60), narrow);
+  label->setSize(40);
+  EXPECT_GT(label->heightForWidth(60), narrow);
+}
+
+// A card of a lazy column that changes but keeps its height leaves the other
+// cards and the column's height alone; one that grows moves the cards below
+// it and the column asks for its new height.
+TEST_F(DvControlsTest, ALazyColumnFollowsACardsHeight) {
+  auto* host = new QWidget(window.get());
+  auto* layout = new QVBoxLayout(host);
+  layout->setContentsMargins(0, 0, 0, 0);
+  // Each card as high as the block in its layout.
+  std::vector<QWidget*> cards;
+  std::vector<QWidget*> blocks;
+  auto* column = new DvLazyColumn(
+      [&](int) {
+        auto* card = new QWidget;
+        auto* inside = new QVBoxLayout(card);
+        inside->setContentsMargins(0, 0, 0, 0);
+        auto* block = new QWidget;
+        block->setFixedHeight(40);
+        inside->addWidget(block);
+        cards.push_back(card);
+        blocks.push_back(block);
+        return card;
+      },
+      [](QWidget*, int) {});
+  column->setSpacing(0);
+  layout->addWidget(column);
+  layout->addStretch(1);
+  host->setGeometry(0, 0, 400, 600);
+  host->show();
+  column->setItems({{QStringLiteral("a"), QStringLiteral("g")}, {QStringLiteral("b"), QStringLiteral("g")}});
+  QCoreApplication::processEvents();
+  column->materialize();
+  QCoreApplication::processEvents();
+  ASSERT_EQ(cards.size(), 2u);
+  EXPECT_EQ(cards[1]->y(), 40);
+  // The same height: the card lays out again, nothing moves.
+  struct MoveCounter final : QObject {
+    int moves = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::Move) ++moves;
+      return false;
+    }
+  } filter;
+  const int& moves = filter.moves;
+  cards[1]->installEventFilter(&filter);
+  blocks[0]->setMinimumWidth(10);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(moves, 0);
+  EXPECT_EQ(column->sizeHint().height(), 80);
+  // Taller: the card below moves down and the column asks for more.
+  blocks[0]->setFixedHeight(70);
+  QCoreApplication::processEvents();
+  EXPECT_EQ(cards[1]->y(), 70);
+  EXPECT_EQ(moves, 1);
+  EXPECT_EQ(column->sizeHint().height(), 110);
+  cards[1]->removeEventFilter(&filter);
+}
 
 // Every pressable control: a click, Enter and Space each call once; disabled, never.
 TEST_F(DvControlsTest, EveryPressableControlActivatesByMouseAndKeyboardAndNeverWhenDisabled) {

@@ -45,11 +45,15 @@ constexpr double kDeadlineIcon = 12;
 constexpr char kNotesIcon[] = "message-square";
 constexpr char kAssistantIcon[] = "sparkles";
 
+constexpr char kKitTooltipKey[] = "workflow-kit-tooltip";
+
 class KitTooltip final : public QObject {
  public:
   KitTooltip(QWidget* widget, QString text) : QObject(widget), _text(std::move(text)) {
+    setObjectName(QString::fromLatin1(kKitTooltipKey));
     widget->installEventFilter(this);
   }
+  void setText(QString text) { _text = std::move(text); }
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
@@ -108,6 +112,11 @@ void openNotes(const WorkflowCellContext& c, QWidget* anchor, const WorkflowItem
 
 void workflowKitTooltip(QWidget* widget, const QString& text) {
   widget->setToolTip(text);
+  // A widget keeps one tooltip, whose text a later call replaces.
+  if (auto* kept = widget->findChild<QObject*>(QString::fromLatin1(kKitTooltipKey), Qt::FindDirectChildrenOnly)) {
+    static_cast<KitTooltip*>(kept)->setText(text);
+    return;
+  }
   new KitTooltip(widget, text);
 }
 

@@ -17,6 +17,8 @@
 #include "app/state/controller/dravel_controller.h"
 #include "app/state/signals/ai_effect_registry.h"
 #include "app/ui/ai/dv_ai_effects.h"
+#include "app/ui/ai/dv_ai_signal.h"
+#include "app/ui/ai/dv_ai_text.h"
 #include "app/ui/controls/dv_button.h"
 #include "app/ui/controls/dv_pressable.h"
 #include "app/ui/drag/dv_drag_manager.h"
@@ -176,21 +178,24 @@ class Handle final : public QWidget {
     setFixedSize(static_cast<int>(size.width), static_cast<int>(size.height));
     setCursor(Qt::OpenHandCursor);
     setProperty("opacity", 1.0);
-    const bool enabled = workflowEnabled(c.host.controller());
-    workflowKitTooltip(this, enabled ? QStringLiteral("Reordenar ") + _entry.title +
-                                           QStringLiteral(". Alt y flechas para mover")
-                                     : QStringLiteral("Ordenación no disponible"));
-    if (!enabled) {
+    _enabled = workflowEnabled(c.host.controller());
+    showTitle();
+    if (!_enabled) {
       setCursor(Qt::ArrowCursor);
       return;
     }
     auto* source = new WorkflowDragSource(this, workflowRef(_entry), QPixmap());
-    const QString title = _entry.title;
-    source->setFeedbackMaker([this, title] { return workflowDragFeedback(this, title); });
+    source->setFeedbackMaker([this] { return workflowDragFeedback(this, _entry.title); });
     if (auto* drag = findChild<DvDragSource*>()) {
       connect(drag, &DvDragSource::started, this, [this] { setDimmed(true); });
       connect(drag, &DvDragSource::ended, this, [this] { setDimmed(false); });
     }
+  }
+
+  // The entry renamed: its tooltip and the card a drag carries name it anew.
+  void retitle(const QString& title) {
+    _entry.title = title;
+    showTitle();
   }
 
  protected:
@@ -247,6 +252,11 @@ class Handle final : public QWidget {
   }
 
  private:
+  void showTitle() {
+    workflowKitTooltip(this, _enabled ? QStringLiteral("Reordenar ") + _entry.title +
+                                            QStringLiteral(". Alt y flechas para mover")
+                                      : QStringLiteral("Ordenación no disponible"));
+  }
   void setDimmed(bool dimmed) {
     // The card the pointer carries names the entry; the tooltip would cover it.
     if (dimmed) DvTooltip::hideFor(this);
@@ -259,6 +269,7 @@ class Handle final : public QWidget {
   WorkflowItem _entry;
   std::vector<WorkflowItem> _list;
   WorkflowHandleSize _size;
+  bool _enabled = false;
 };
 
 // The options the task menu of an entry opens with.
@@ -280,6 +291,26 @@ TaskMenuRegionOptions menuOptions(const WorkflowEntryContext& c, const WorkflowI
 QWidget* workflowHandle(const WorkflowEntryContext& c, int index, const WorkflowItem& entry,
                         const std::vector<const WorkflowItem*>& list, WorkflowHandleSize size) {
   return new Handle(c, index, entry, copies(list), size);
+}
+
+void workflowRetitle(QWidget* built, const WorkflowItem& entry, const TaskItem* task) {
+  const QString& id = entry.id;
+  if (auto* text = built->findChild<DvAiText*>(QStringLiteral("workflow-title-") + id)) {
+    text->setText(entry.title);
+    for (QWidget* up = text->parentWidget(); up && up != built; up = up->parentWidget())
+      if (auto* title = qobject_cast<DvAiSignalTitle*>(up)) {
+        title->setIds(title->taskId(), std::nullopt, entry.title);
+        break;
+      }
+  }
+  if (auto* handle = dynamic_cast<Handle*>(built->findChild<QWidget*>(QStringLiteral("workflow-handle-") + id)))
+    handle->retitle(entry.title);
+  for (const QString& key : {QStringLiteral("workflow-menu-"), QStringLiteral("workflow-mobile-menu-")})
+    if (auto* menu = built->findChild<DvIconButton*>(key + id)) menu->setTooltip(QStringLiteral("Acciones de ") + entry.title);
+  if (auto* notes = built->findChild<DvIconButton*>(QStringLiteral("workflow-notes-") + id))
+    notes->setTooltip(QStringLiteral("Notas de ") + entry.title);
+  if (task)
+    for (TaskContextMenuRegion* region : built->findChildren<TaskContextMenuRegion*>()) region->setTask(*task);
 }
 
 QPixmap workflowDragFeedback(const QWidget* context, const QString& title) {

@@ -39,6 +39,9 @@ struct WorkflowHandleSize {
 
 [[nodiscard]] QWidget* workflowHandle(const WorkflowEntryContext& c, int index, const WorkflowItem& entry,
                                       const std::vector<const WorkflowItem*>& list, WorkflowHandleSize size = {});
+// A built card or row shows the entry's new title, and its controls name it: its
+// title alone changed, so nothing else of it is made again.
+void workflowRetitle(QWidget* built, const WorkflowItem& entry, const TaskItem* task);
 [[nodiscard]] QWidget* workflowRemoveButton(const WorkflowEntryContext& c, const WorkflowItem& entry);
 [[nodiscard]] QWidget* workflowMenu(const WorkflowEntryContext& c, const WorkflowItem& entry,
                                     const std::vector<const WorkflowItem*>& list, int index);

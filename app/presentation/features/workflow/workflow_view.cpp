@@ -591,6 +591,21 @@ WorkflowUnits unitsOf(const WorkflowItem& entry, const TaskItem& task) {
 
 }  // namespace
 
+bool WorkflowView::CardInputs::sameButTitle(const CardInputs& o) const {
+  if (!entry || !o.entry || !task || !o.task || (entry == o.entry && task == o.task)) return false;
+  CardInputs same = *this;
+  same.entry = o.entry;
+  same.task = o.task;
+  if (!(same == o)) return false;
+  WorkflowItem renamed = *entry;
+  renamed.title = o.entry->title;
+  if (!(renamed == *o.entry)) return false;
+  TaskItem retitled = *task;
+  retitled.title = o.task->title;
+  retitled.updatedAt = o.task->updatedAt;
+  return retitled == *o.task;
+}
+
 void WorkflowView::_syncTable(DvLazyColumn* column, const std::vector<const WorkflowItem*>& entries) {
   Table& table = _tables[column];
   const bool list = _listLayout();
@@ -677,13 +692,20 @@ void WorkflowView::_syncTable(DvLazyColumn* column, const std::vector<const Work
       inputs.units = units ? *units : known ? cell.inputs.units : workflowProgressUnits(_controller, entry, nullptr);
     return inputs;
   };
-  // The cards to make again, and those whose only change is their subtask list's state.
+  // The cards to make again, those whose only change is their subtask list's
+  // state, and those whose only change is their title.
   std::vector<int> changed;
   std::vector<int> subtasksOnly;
+  std::vector<int> retitled;
   const auto compare = [&](int i, const CardInputs& inputs) {
     Slot& cell = table.cells[static_cast<std::size_t>(i)];
     if (inputs == cell.inputs) return;
-    (inputs.sameButSubtasks(cell.inputs) ? subtasksOnly : changed).push_back(i);
+    if (inputs.sameButSubtasks(cell.inputs))
+      subtasksOnly.push_back(i);
+    else if (cell.inputs.sameButTitle(inputs))
+      retitled.push_back(i);
+    else
+      changed.push_back(i);
     cell.inputs = inputs;
   };
   // The usual sync: the same entries in the same places, where a row the
@@ -806,6 +828,11 @@ void WorkflowView::_syncTable(DvLazyColumn* column, const std::vector<const Work
     QWidget* holder = column->cardAt(i);
     if (holder && !_syncSubtasks(holder, *entries[static_cast<std::size_t>(i)], cell.inputs)) changed.push_back(i);
   }
+  for (const int i : retitled)
+    if (QWidget* holder = column->cardAt(i)) {
+      const Slot& cell = table.cells[static_cast<std::size_t>(i)];
+      workflowRetitle(holder, *entries[static_cast<std::size_t>(i)], cell.inputs.task);
+    }
   // Changed cards are made again in their holders; those not built yet will be made as they are.
   for (const int i : changed)
     if (QWidget* holder = column->cardAt(i)) _fillCard(holder, i, *entries[static_cast<std::size_t>(i)], entries);
@@ -922,7 +949,7 @@ void WorkflowView::_fillCard(QWidget* holder, int index, const WorkflowItem& ent
       if (self) startCaught(self->_operations->moveWorkflow(ref, target, after), "workflow move");
     });
   }
-  layout->addWidget(_operations->leave(entry, card));
+  _placeContent(holder, _operations->leave(entry, card));
 }
 
 bool WorkflowView::_syncSubtasks(QWidget* holder, const WorkflowItem& entry, const CardInputs& inputs) {
@@ -966,7 +993,14 @@ void WorkflowView::_fillRow(QWidget* holder, int index, const WorkflowItem& entr
     self->activate(entry, now);
   };
   QWidget* row = workflowRow(c, index, entry, task, entries);
-  holder->layout()->addWidget(_operations->leave(entry, row));
+  _placeContent(holder, _operations->leave(entry, row));
+}
+
+void WorkflowView::_placeContent(QWidget* holder, QWidget* content) {
+  holder->layout()->addWidget(content);
+  // Shown now, not on the layout's later turn: measured meanwhile as hidden, the
+  // holder would fold to nothing and move every card below it twice.
+  content->show();
 }
 
 QWidget* WorkflowView::_cardSurface(int index, const WorkflowItem& entry, const TaskItem* task,

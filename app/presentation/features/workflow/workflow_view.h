@@ -205,6 +205,9 @@ class WorkflowView final : public QWidget {
       same.subtasksEditable = o.subtasksEditable;
       return same == o;
     }
+    // Whether the card shows the same task and entry but for their titles (and
+    // the task's time of change, which a card does not show).
+    [[nodiscard]] bool sameButTitle(const CardInputs& o) const;
     bool operator==(const CardInputs& o) const {
       return (entry == o.entry || (entry && o.entry && *entry == *o.entry)) && task == o.task && index == o.index && count == o.count && selected == o.selected &&
              zen == o.zen && wide == o.wide && enabled == o.enabled && background == o.background &&
@@ -238,6 +241,8 @@ class WorkflowView final : public QWidget {
   void _fillRow(QWidget* holder, int index, const WorkflowItem& entry, const std::vector<const WorkflowItem*>& entries,
                 ZenSubtasks* keptList = nullptr, ZenSubtasksChevron* keptChevron = nullptr);
   [[nodiscard]] QWidget* _tableHolder(DvLazyColumn* column);
+  // The holder's new content, in its layout and shown at once.
+  void _placeContent(QWidget* holder, QWidget* content);
   [[nodiscard]] bool _listLayout() const;
   [[nodiscard]] QWidget* _watchPill();
   [[nodiscard]] WorkflowCellContext _cells() const;

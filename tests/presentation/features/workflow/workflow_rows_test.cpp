@@ -13,6 +13,7 @@
 #include "app/state/signals/task_signals_controller.h"
 #include "app/ui/ai/dv_ai_signal.h"
 #include "app/ui/ai/dv_ai_signal_views.h"
+#include "app/ui/ai/dv_ai_text.h"
 #include "app/ui/controls/dv_label.h"
 #include "app/ui/controls/dv_lazy_column.h"
 #include "app/ui/drag/dv_drag_manager.h"
@@ -237,12 +238,28 @@ TEST_F(WorkflowRowsTest, KeysAndASyncThatKeepsUnchangedRows) {
   ASSERT_TRUE(list);
   EXPECT_TRUE(qobject_cast<DvLazyColumn*>(list->rows()));
   QWidget* kept = find(rowKey(first));
+  // A rename keeps the row and changes its title where it stands; a status change makes it again.
   TaskItem changed = task(secondIndex);
   changed.title = QStringLiteral("Otro título");
   controller->tasks = controller->tasks.replaced(secondIndex, changed);
+  WorkflowItem renamed = controller->workflowItems[1];
+  ASSERT_EQ(renamed.id, changed.id);
+  renamed.title = changed.title;
+  controller->workflowItems = controller->workflowItems.replaced(1, renamed);
+  QWidget* renamedRow = find(rowKey(renamed));
   resync();
   EXPECT_EQ(find(rowKey(first)), kept);
-  EXPECT_EQ(screen->workflowView()->cardsMadeLastSync(), 1);
+  EXPECT_EQ(find(rowKey(renamed)), renamedRow);
+  EXPECT_EQ(screen->workflowView()->cardsMadeLastSync(), 0);
+  auto* title = find<DvAiText>(QStringLiteral("workflow-title-") + changed.id);
+  ASSERT_TRUE(title);
+  EXPECT_EQ(title->text(), changed.title);
+  changed.status = QStringLiteral("completed");
+  controller->tasks = controller->tasks.replaced(secondIndex, changed);
+  resync();
+  EXPECT_EQ(find(rowKey(first)), kept);
+  // The row and its group's progress.
+  EXPECT_EQ(screen->workflowView()->cardsMadeLastSync(), changed.groupId == group.id ? 2 : 1);
   // A hidden column is read by every row.
   controller->workflowHiddenColumns = {QStringLiteral("tags")};
   resync();

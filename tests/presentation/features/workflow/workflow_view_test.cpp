@@ -7,6 +7,8 @@
 #include <QRegularExpression>
 #include <QScrollArea>
 
+#include "app/presentation/features/task_menu/task_context_menu.h"
+#include "app/ui/ai/dv_ai_text.h"
 #include "app/ui/controls/dv_label.h"
 #include "app/ui/controls/dv_lazy_column.h"
 #include "app/ui/overlays/dv_dialog.h"
@@ -16,6 +18,16 @@
 
 namespace dravel::test {
 namespace {
+
+// Counts the moves of one widget.
+struct MoveCounter final : QObject {
+  explicit MoveCounter(QWidget* widget) { widget->installEventFilter(this); }
+  bool eventFilter(QObject*, QEvent* event) override {
+    if (event->type() == QEvent::Move) ++moves;
+    return false;
+  }
+  int moves = 0;
+};
 
 class WorkflowViewTest : public WorkflowScreenFixture {
  protected:
@@ -194,13 +206,59 @@ TEST_F(WorkflowViewTest, ASyncKeepsUnchangedCards) {
   QWidget* first = card(entry("task", task(0).id));
   ASSERT_NE(first, nullptr);
   TaskItem changed = task(1);
-  changed.title = QStringLiteral("Otro título");
+  changed.status = QStringLiteral("completed");
   controller->tasks = controller->tasks.replaced(1, changed);
   resync();
   EXPECT_EQ(card(entry("task", task(0).id)), first);
   EXPECT_EQ(view()->cardsMadeLastSync(), 1);
 }
 
+// A renamed task keeps its card: the title and the controls that name the
+// entry change where they stand, and the card's neighbours do not move.
+TEST_F(WorkflowViewTest, ARenameRetitlesTheCardInPlace) {
+  struct Case {
+    const char* name;
+    bool alsoStatus;
+    int made;
+  };
+  for (const Case& c : {Case{"the title alone", false, 0}, Case{"the title and the status", true, 1}}) {
+    SCOPED_TRACE(c.name);
+    openFlow({entry("task", task(0).id), entry("task", task(1).id)});
+    const WorkflowItem renamed = entry("task", task(0).id);
+    QPointer<QWidget> was = card(renamed);
+    QWidget* below = find(QStringLiteral("wf-task:") + task(1).id);
+    ASSERT_TRUE(was && below);
+    const QPoint belowAt = below->pos();
+    MoveCounter moves(below);
+    TaskItem now = task(0);
+    now.title = QStringLiteral("Informe renombrado");
+    now.updatedAt = QStringLiteral("2026-12-27T10:00:00.000Z");
+    if (c.alsoStatus) now.status = QStringLiteral("completed");
+    WorkflowItem flowRow = controller->workflowItems[0];
+    flowRow.title = now.title;
+    controller->tasks = controller->tasks.replaced(0, now);
+    controller->workflowItems = controller->workflowItems.replaced(0, flowRow);
+    resync();
+    EXPECT_EQ(view()->cardsMadeLastSync(), c.made);
+    EXPECT_EQ(card(renamed) == was.data(), c.made == 0);
+    auto* title = find<DvAiText>(QStringLiteral("workflow-title-") + now.id);
+    ASSERT_NE(title, nullptr);
+    EXPECT_EQ(title->text(), now.title);
+    QWidget* handle = find(QStringLiteral("workflow-handle-") + now.id);
+    ASSERT_NE(handle, nullptr);
+    EXPECT_EQ(handle->toolTip(), QStringLiteral("Reordenar Informe renombrado. Alt y flechas para mover"));
+    QWidget* menu = find(QStringLiteral("workflow-menu-") + now.id);
+    ASSERT_NE(menu, nullptr);
+    EXPECT_EQ(menu->accessibleName(), QStringLiteral("Acciones de Informe renombrado"));
+    auto* region = find(QStringLiteral("workflow-task-menu-") + now.id)->findChild<TaskContextMenuRegion*>();
+    ASSERT_NE(region, nullptr);
+    EXPECT_EQ(region->task().title, now.title);
+    // A card made again is measured with its new content, not folded meanwhile.
+    EXPECT_EQ(below->pos(), belowAt);
+    EXPECT_EQ(moves.moves, 0);
+    screen.reset();
+  }
+}
 
 // What the built cards of the view show, by key: each part's key and class,
 // its text, tooltip, enabling and selection, sorted.
@@ -213,6 +271,7 @@ QMap<QString, QStringList> cardsShown(const QWidget* screen) {
       if (!part->isVisibleTo(holder)) continue;
       QString line = part->objectName() + QLatin1Char('|') + QString::fromLatin1(part->metaObject()->className());
       if (auto* label = qobject_cast<DvLabel*>(part)) line += QLatin1Char('|') + label->text();
+      if (auto* text = qobject_cast<DvAiText*>(part)) line += QLatin1Char('|') + text->text();
       line += QLatin1Char('|') + part->toolTip() + QLatin1Char('|') + part->accessibleName();
       line += part->isEnabled() ? QStringLiteral("|on") : QStringLiteral("|off");
       if (part->property("selected").isValid()) line += QStringLiteral("|selected=") + part->property("selected").toString();
