@@ -700,12 +700,15 @@ void WorkflowView::_syncTable(DvLazyColumn* column, const std::vector<const Work
   const auto compare = [&](int i, const CardInputs& inputs) {
     Slot& cell = table.cells[static_cast<std::size_t>(i)];
     if (inputs == cell.inputs) return;
-    if (inputs.sameButSubtasks(cell.inputs))
-      subtasksOnly.push_back(i);
-    else if (cell.inputs.sameButTitle(inputs))
-      retitled.push_back(i);
-    else
-      changed.push_back(i);
+    // How a card changed matters only to a built one: the others are made as they come into view.
+    if (column->cardAt(i)) {
+      if (inputs.sameButSubtasks(cell.inputs))
+        subtasksOnly.push_back(i);
+      else if (cell.inputs.sameButTitle(inputs))
+        retitled.push_back(i);
+      else
+        changed.push_back(i);
+    }
     cell.inputs = inputs;
   };
   // The usual sync: the same entries in the same places, where a row the
