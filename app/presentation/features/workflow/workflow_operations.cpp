@@ -324,9 +324,11 @@ QWidget* WorkflowOperations::entryStatusControl(const WorkflowItem& entry, QWidg
 }
 
 bool WorkflowOperations::taskStatusEnabled(const TaskItem& task) const {
-  return _controller.canEditTask(task) && !_controller.pendingTaskWrites.contains(task.id) &&
-         !_controller.guardedActionInFlight &&
-         !_host.workflowLeaving().contains(QStringLiteral("task:") + task.id);
+  // Asked by every status control on each change: the leaving key is made only when something leaves.
+  const QSet<QString>& leaving = _host.workflowLeaving();
+  return !_controller.guardedActionInFlight && !_controller.pendingTaskWrites.contains(task.id) &&
+         (leaving.isEmpty() || !leaving.contains(QStringLiteral("task:") + task.id)) &&
+         _controller.canEditTask(task);
 }
 
 QWidget* WorkflowOperations::taskStatusControl(const WorkflowItem& entry, const TaskItem& task,
