@@ -210,12 +210,23 @@ class DvAiSignalTitle final : public QWidget {
 
   [[nodiscard]] QSize sizeHint() const override;
   [[nodiscard]] QSize minimumSizeHint() const override;
+  // A title that wraps is as high as its lines at the width left beside the pill.
+  [[nodiscard]] bool hasHeightForWidth() const override { return _child && _child->hasHeightForWidth(); }
+  [[nodiscard]] int heightForWidth(int width) const override;
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
   bool event(QEvent* event) override;
 
  private:
+  // The child's and the pill's widths at `width`; no pill width while none is shown.
+  struct Split {
+    int child = 0;
+    int pill = 0;
+    int pillHeight = 0;
+    bool pillShown = false;
+  };
+  [[nodiscard]] Split split(int width) const;
   void resolve();
   void rebuild();
   void place();

@@ -415,6 +415,11 @@ void DvAiSignalTitle::setIds(std::optional<QString> taskId, std::optional<QStrin
 
 bool DvAiSignalTitle::event(QEvent* event) {
   if (event->type() == QEvent::Show || event->type() == QEvent::ParentChange) resolve();
+  // The title's text changed its size: so does this, for the layout around it.
+  if (event->type() == QEvent::LayoutRequest) {
+    updateGeometry();
+    place();
+  }
   return QWidget::event(event);
 }
 
@@ -503,24 +508,40 @@ DvAiSignalPill* DvAiSignalTitle::pill() const { return _pill; }
 
 DvAiTaskChips* DvAiSignalTitle::chips() const { return _chips; }
 
+DvAiSignalTitle::Split DvAiSignalTitle::split(int width) const {
+  Split out;
+  out.child = width;
+  if (!_child || !_slop) return out;
+  const std::optional<double> cap = pillCap(_subtaskId ? kSubtaskCap : kChipsCap, logical(this, width));
+  if (!cap) return out;
+  const int capPx = DvTokens::ipx(this, *cap);
+  const QSize pill = _chips ? _chips->sizeFor(static_cast<int>(*cap)) : _slop->sizeHint();
+  out.pill = std::min(pill.width(), capPx);
+  out.pillHeight = pill.height();
+  out.pillShown = true;
+  const int gap = DvTokens::ipx(this, kGap);
+  out.child = std::max(0, std::min(_child->sizeHint().width(), width - gap - out.pill));
+  return out;
+}
+
+int DvAiSignalTitle::heightForWidth(int width) const {
+  if (!_child) return 0;
+  const Split parts = split(width);
+  const int child = _child->heightForWidth(parts.child);
+  return parts.pillShown ? std::max(child, parts.pillHeight) : child;
+}
+
 void DvAiSignalTitle::place() {
   if (!_child) return;
-  const double available = logical(this, width());
-  const std::optional<double> cap = pillCap(_subtaskId ? kSubtaskCap : kChipsCap, available);
-  if (!_slop || !cap) {
+  const Split parts = split(width());
+  if (!parts.pillShown) {
     if (_slop) _slop->hide();
     _child->setGeometry(rect());
     return;
   }
-  const int capPx = DvTokens::ipx(this, *cap);
-  int pillWidth = _chips ? _chips->sizeFor(static_cast<int>(*cap)).width() : _slop->sizeHint().width();
-  pillWidth = std::min(pillWidth, capPx);
-  const int gap = DvTokens::ipx(this, kGap);
-  const int childWidth = std::max(0, std::min(_child->sizeHint().width(), width() - gap - pillWidth));
-  _child->setGeometry(0, 0, childWidth, height());
-  const int pillHeight =
-      _chips ? _chips->sizeFor(static_cast<int>(*cap)).height() : _slop->sizeHint().height();
-  _slop->setGeometry(childWidth + gap, (height() - pillHeight) / 2, pillWidth, pillHeight);
+  _child->setGeometry(0, 0, parts.child, height());
+  _slop->setGeometry(parts.child + DvTokens::ipx(this, kGap), (height() - parts.pillHeight) / 2, parts.pill,
+                     parts.pillHeight);
   // Kept only for the slop's own margins: the chips' own slops carry theirs.
   if (_chips) _slop->setSlop(QMarginsF());
   _slop->show();

@@ -161,6 +161,40 @@ TEST_F(SignalViewsTest, ATitleCarriesItsSubtaskPillOnlyWhenItFits) {
   EXPECT_FALSE(title->pill()) << "the signal went";
 }
 
+// A wrapping title is as high as its lines at the width it gets: all of it
+// without a pill, what the pill leaves with one; a longer text asks its
+// layout for the new height.
+TEST_F(SignalViewsTest, AWrappingTitleIsAsHighAsItsLinesBesideThePill) {
+  const QString words = QStringLiteral("Revisar el contenido con el equipo de diseño antes del jueves");
+  auto* host = new QWidget(window.get());
+  auto* layout = new QVBoxLayout(host);
+  layout->setContentsMargins(0, 0, 0, 0);
+  auto* text = new DvLabel(QStringLiteral("Paso"));
+  text->setMaxLines(0);
+  auto* title = new DvAiSignalTitle(QStringLiteral("t1"), QStringLiteral("s1"), QStringLiteral("Paso"), text,
+                                    controller.get(), false);
+  layout->addWidget(title);
+  layout->addStretch(1);
+  host->setGeometry(10, 10, 200, 400);
+  host->show();
+  settle();
+  ASSERT_TRUE(title->hasHeightForWidth());
+  const int line = title->heightForWidth(200);
+  EXPECT_EQ(line, text->heightForWidth(200));
+  text->setText(words);
+  settle();
+  settle();
+  EXPECT_GT(title->heightForWidth(200), line);
+  EXPECT_EQ(title->height(), title->heightForWidth(200));
+  // With its pill the text wraps in what is left beside it.
+  const int alone = title->heightForWidth(200);
+  put(signalJson(QStringLiteral("sig1"), QStringLiteral("t1"), "working", QStringLiteral("s1")));
+  settle();
+  ASSERT_TRUE(title->pill());
+  EXPECT_GE(title->heightForWidth(200), alone);
+  EXPECT_EQ(title->heightForWidth(200), text->heightForWidth(text->width()));
+}
+
 TEST_F(SignalViewsTest, APressTenPixelsBelowAChipActsOnItEvenOverAPressableRow) {
   put(signalJson(QStringLiteral("b1"), QStringLiteral("t1"), "blocked"));
   auto* row = new DvPressable(window.get());

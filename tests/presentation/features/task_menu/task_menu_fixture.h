@@ -51,8 +51,10 @@ class TaskMenuFixture : public CanvasFixture {
   }
   [[nodiscard]] DvToastCard* toast() const { return DvToast::current(screen.get()); }
   [[nodiscard]] bool toastSays(const QString& text) const { return toast() && toast()->message() == text; }
+  // Hidden at once and deleted on a later turn of the loop: either is gone from the window.
   [[nodiscard]] bool anchorGone() const {
-    return screen->window()->findChild<QWidget*>(QStringLiteral("task-menu-anchor")) == nullptr;
+    const QWidget* anchor = screen->window()->findChild<QWidget*>(QStringLiteral("task-menu-anchor"));
+    return anchor == nullptr || !anchor->isVisible();
   }
 };
 

@@ -216,12 +216,17 @@ TEST_F(WorkflowViewTest, ASyncKeepsUnchangedCards) {
 // A renamed task keeps its card: the title and the controls that name the
 // entry change where they stand, and the card's neighbours do not move.
 TEST_F(WorkflowViewTest, ARenameRetitlesTheCardInPlace) {
+  // A title long enough to take a second line.
+  const QString longTitle = QStringLiteral("Informe renombrado ") + QString(QStringLiteral("con más palabras ")).repeated(8);
   struct Case {
     const char* name;
+    QString title;
     bool alsoStatus;
     int made;
   };
-  for (const Case& c : {Case{"the title alone", false, 0}, Case{"the title and the status", true, 1}}) {
+  for (const Case& c : {Case{"the title alone", QStringLiteral("Informe renombrado"), false, 0},
+                        Case{"the title and the status", QStringLiteral("Informe renombrado"), true, 1},
+                        Case{"a longer title", longTitle, false, 0}}) {
     SCOPED_TRACE(c.name);
     openFlow({entry("task", task(0).id), entry("task", task(1).id)});
     const WorkflowItem renamed = entry("task", task(0).id);
@@ -229,9 +234,10 @@ TEST_F(WorkflowViewTest, ARenameRetitlesTheCardInPlace) {
     QWidget* below = find(QStringLiteral("wf-task:") + task(1).id);
     ASSERT_TRUE(was && below);
     const QPoint belowAt = below->pos();
+    const int heightWas = was->height();
     MoveCounter moves(below);
     TaskItem now = task(0);
-    now.title = QStringLiteral("Informe renombrado");
+    now.title = c.title;
     now.updatedAt = QStringLiteral("2026-12-27T10:00:00.000Z");
     if (c.alsoStatus) now.status = QStringLiteral("completed");
     WorkflowItem flowRow = controller->workflowItems[0];
@@ -246,16 +252,26 @@ TEST_F(WorkflowViewTest, ARenameRetitlesTheCardInPlace) {
     EXPECT_EQ(title->text(), now.title);
     QWidget* handle = find(QStringLiteral("workflow-handle-") + now.id);
     ASSERT_NE(handle, nullptr);
-    EXPECT_EQ(handle->toolTip(), QStringLiteral("Reordenar Informe renombrado. Alt y flechas para mover"));
+    EXPECT_EQ(handle->toolTip(), QStringLiteral("Reordenar ") + c.title + QStringLiteral(". Alt y flechas para mover"));
     QWidget* menu = find(QStringLiteral("workflow-menu-") + now.id);
     ASSERT_NE(menu, nullptr);
-    EXPECT_EQ(menu->accessibleName(), QStringLiteral("Acciones de Informe renombrado"));
+    EXPECT_EQ(menu->accessibleName(), QStringLiteral("Acciones de ") + c.title);
     auto* region = find(QStringLiteral("workflow-task-menu-") + now.id)->findChild<TaskContextMenuRegion*>();
     ASSERT_NE(region, nullptr);
     EXPECT_EQ(region->task().title, now.title);
-    // A card made again is measured with its new content, not folded meanwhile.
-    EXPECT_EQ(below->pos(), belowAt);
-    EXPECT_EQ(moves.moves, 0);
+    if (c.title == longTitle) {
+      // The new height travels up the card's nested hosts, one turn of the loop each.
+      for (int turn = 0; turn < 5; ++turn) QCoreApplication::processEvents();
+      // The card grows where it stands and the card below moves down by as much, once.
+      const int grown = card(renamed)->height() - heightWas;
+      EXPECT_GT(grown, 0);
+      EXPECT_EQ(below->pos(), belowAt + QPoint(0, grown));
+      EXPECT_EQ(moves.moves, 1);
+    } else {
+      // A card made again is measured with its new content, not folded meanwhile.
+      EXPECT_EQ(below->pos(), belowAt);
+      EXPECT_EQ(moves.moves, 0);
+    }
     screen.reset();
   }
 }
