@@ -238,10 +238,16 @@ QSize DvAiText::minimumSizeHint() const {
 }
 
 int DvAiText::heightForWidth(int width) const {
-  const auto lines = lineRanges(_text, shownStyle().fontFor(this), width, _maxLines != 1);
+  const QFont font = shownStyle().fontFor(this);
+  const double lineH = lineHeight();
+  if (_measured.width == width && _measured.maxLines == _maxLines && _measured.text == _text &&
+      _measured.font == font)
+    return static_cast<int>(std::ceil(_measured.height * lineH));
+  const auto lines = lineRanges(_text, font, width, _maxLines != 1);
   int n = std::max(1, static_cast<int>(lines.size()));
   if (_maxLines > 0) n = std::min(n, _maxLines);
-  return static_cast<int>(std::ceil(n * lineHeight()));
+  _measured = {_text, font, width, _maxLines, n};
+  return static_cast<int>(std::ceil(n * lineH));
 }
 
 bool DvAiText::event(QEvent* event) {

@@ -93,6 +93,15 @@ class DvAiText final : public QWidget {
 
   // The laid-out paragraph: the shown text (the cut last line ends in an
   // ellipsis), how much of `_text` it keeps, and the cluster boundaries.
+  // The last height asked for, by what it was worked out from: layouts ask a row's height often.
+  struct Measured {
+    QString text;
+    QFont font;
+    int width = -1;
+    int maxLines = -1;
+    int height = 0;
+  };
+  mutable Measured _measured;
   mutable bool _laidOut = false;
   mutable int _layoutWidth = -1;
   mutable QTextLayout _layout;

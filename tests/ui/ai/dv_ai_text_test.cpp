@@ -154,6 +154,27 @@ TEST_F(DvAiTextTest, GlyphCacheLivesOnlyWhileTheTextResolves) {
   EXPECT_EQ(view->cachedGlyphs(), 0);
 }
 
+// The height at a width follows the text, the line limit, the width and the size, asked once or often.
+TEST_F(DvAiTextTest, TheHeightFollowsWhatItIsWorkedOutFrom) {
+  const QString text = QStringLiteral("palabra ").repeated(40).trimmed();
+  auto* view = new DvAiText(QStringLiteral("palabra"), std::nullopt, 0, Qt::ElideRight, window.get());
+  const int line = view->heightForWidth(200);
+  EXPECT_EQ(view->heightForWidth(200), line);
+  view->setText(text);
+  const int many = view->heightForWidth(200);
+  EXPECT_GT(many, 3 * line);
+  EXPECT_LT(view->heightForWidth(400), many);
+  EXPECT_EQ(view->heightForWidth(200), many);
+  view->setMaxLines(2);
+  // Two lines at the line height, rounded once.
+  EXPECT_NEAR(view->heightForWidth(200), view->heightForWidth(4000) * 2, 1);
+  view->setMaxLines(0);
+  view->setStyle(DvText::heading(QColor(0, 0, 0)));
+  EXPECT_GT(view->heightForWidth(200), many);
+  view->setText(QStringLiteral("palabra"));
+  EXPECT_LT(view->heightForWidth(200), many);
+}
+
 TEST_F(DvAiTextTest, LongTextIsCutWithAnEllipsisOnItsLastLine) {
   showWindow();
   const QString text = QStringLiteral("palabra ").repeated(40).trimmed();
