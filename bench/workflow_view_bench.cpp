@@ -4,16 +4,15 @@
 // timed in pairs with the same round on a controller without a screen; and a
 // scroll step (the column building what comes into view, then the view's
 // frame painted into an image) beside one QPainter drawing the same visible
-// boxes or rows and titles into an image of the same size. Prints each pair
-// and its ratio.
-#include <benchmark/benchmark.h>
-
+// boxes or rows and titles into an image of the same size, also in pairs.
+// Prints each pair of medians and its ratio.
 #include <QApplication>
 #include <QImage>
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <cstdio>
+#include <functional>
 #include <memory>
 #include <optional>
 #include <string>
@@ -46,10 +45,10 @@ constexpr int kSteps = 24;
 constexpr double kSyncTarget = 2.0;
 // Scrolling moves cards that are already built and measured.
 constexpr double kScrollTarget = 3.0;
-constexpr auto kScrollBench = "ScrollStep";
-constexpr auto kPaintBench = "PaintStep";
-constexpr auto kListScrollBench = "ListScrollStep";
-constexpr auto kListPaintBench = "ListPaintStep";
+// Pairs of a few steps each, in turn with the baseline's frames, so a slow
+// spell of the machine falls on both alike.
+constexpr int kScrollRounds = 300;
+constexpr int kPairSteps = 4;
 constexpr auto kCards = "cards";
 constexpr auto kList = "list";
 
@@ -94,13 +93,6 @@ class Shown {
   std::size_t _round = 0;
 };
 
-// The shown view, or null with the benchmark marked as skipped.
-WorkflowView* shownView(const Shown& shown, benchmark::State& state) {
-  WorkflowView* view = shown.view();
-  if (!view) state.SkipWithError("the workflow view is not shown");
-  return view;
-}
-
 // A round on the shown view of `layout`, paired with the same round on a
 // controller of its own without a screen; medians in milliseconds.
 std::optional<bench::PairMedians> timeSyncs(const char* layout) {
@@ -121,17 +113,14 @@ std::optional<bench::PairMedians> timeSyncs(const char* layout) {
 }
 
 // One step of the page, then its frame: the view painted whole into an image
-// of its size, as the baseline paints its boxes and titles.
-void runScroll(benchmark::State& state, const char* layout) {
-  Shown shown(true, layout);
-  WorkflowView* view = shownView(shown, state);
-  if (!view) return;
+// of its size, as the baseline paints its boxes and titles. The cards of the
+// steps' range are built and measured once before it is timed.
+std::function<void()> scrollStep(WorkflowView* view, QImage& frame) {
   QScrollBar* bar = view->scrollArea()->verticalScrollBar();
-  QImage frame(view->size(), QImage::Format_ARGB32_Premultiplied);
   const QList<DvLazyColumn*> columns = view->findChildren<DvLazyColumn*>();
-  int step = 0;
-  const auto once = [&] {
-    const int phase = step++ % (2 * kSteps);
+  auto step = std::make_shared<int>(0);
+  auto once = [view, bar, columns, step, &frame] {
+    const int phase = (*step)++ % (2 * kSteps);
     bar->setValue(phase < kSteps ? bar->value() + kStep : bar->value() - kStep);
     // The column builds the cards that come into view (on the next turn in the window).
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
@@ -139,34 +128,26 @@ void runScroll(benchmark::State& state, const char* layout) {
     QPainter painter(&frame);
     view->render(&painter);
   };
-  // Warm up: the cards of the steps' range are built and measured once.
   for (int i = 0; i < 4 * kSteps; ++i) once();
-  for (auto _ : state) once();
+  return once;
 }
-
-void ScrollStep(benchmark::State& state) { runScroll(state, kCards); }
-void ListScrollStep(benchmark::State& state) { runScroll(state, kList); }
 
 // The same frame drawn by hand: the background, and per visible card its box,
 // its glyph box, its type line and its title.
-void PaintStep(benchmark::State& state) {
-  Shown shown(true);
-  WorkflowView* view = shownView(shown, state);
-  if (!view) return;
+std::function<void()> cardsPainter(const WorkflowView* view, QImage& frame) {
   const DravelPalette& palette = DravelPalette::of(view);
-  QImage frame(view->size(), QImage::Format_ARGB32_Premultiplied);
   const QFont title = DvText::title(palette.text).fontFor(view);
   const QFont overline = DvText::overline(palette.textFaint).fontFor(view);
   constexpr int kCardHeight = 130;
   const int visible = frame.height() / kCardHeight + 2;
-  int offset = 0;
-  for (auto _ : state) {
-    offset = (offset + kStep) % kCardHeight;
+  auto offset = std::make_shared<int>(0);
+  return [&palette, title, overline, visible, offset, &frame] {
+    *offset = (*offset + kStep) % kCardHeight;
     QPainter painter(&frame);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.fillRect(frame.rect(), palette.bg);
     for (int i = 0; i < visible; ++i) {
-      const QRectF box(300, i * kCardHeight - offset, 680, kCardHeight - 16);
+      const QRectF box(300, i * kCardHeight - *offset, 680, kCardHeight - 16);
       painter.setPen(QPen(palette.border, 1));
       painter.setBrush(palette.surface);
       painter.drawRoundedRect(box, 12, 12);
@@ -178,22 +159,16 @@ void PaintStep(benchmark::State& state) {
       painter.drawText(QPointF(box.left() + 68, box.top() + 24), QStringLiteral("TAREA"));
       painter.setFont(title);
       painter.setPen(palette.text);
-      painter.drawText(QPointF(box.left() + 68, box.top() + 44),
-                       QStringLiteral("Informe revisado %1").arg(i));
+      painter.drawText(QPointF(box.left() + 68, box.top() + 44), QStringLiteral("Informe revisado %1").arg(i));
     }
-    benchmark::DoNotOptimize(frame.bits());
-  }
+  };
 }
 
 // The list's frame drawn by hand: the background, the surface, and per
 // visible row its line, glyph box, title, group chip, progress track, bar and
 // count, and the notes icon; every other row a deadline pill.
-void ListPaintStep(benchmark::State& state) {
-  Shown shown(true, kList);
-  WorkflowView* view = shownView(shown, state);
-  if (!view) return;
+std::function<void()> rowsPainter(const WorkflowView* view, QImage& frame) {
   const DravelPalette& palette = DravelPalette::of(view);
-  QImage frame(view->size(), QImage::Format_ARGB32_Premultiplied);
   const QFont title = DvText::body(palette.text, 500).fontFor(view);
   const QFont chip = DvText::caption(palette.text, 500).fontFor(view);
   constexpr int kRowHeight = 56;
@@ -207,17 +182,17 @@ void ListPaintStep(benchmark::State& state) {
     icon.drawRoundedRect(QRectF(1.5, 2.5, 12, 9), 2, 2);
   }
   const int visible = frame.height() / kRowHeight + 2;
-  int offset = 0;
-  for (auto _ : state) {
-    offset = (offset + kStep) % kRowHeight;
+  auto offset = std::make_shared<int>(0);
+  return [&palette, title, chip, notes, visible, offset, &frame] {
+    *offset = (*offset + kStep) % kRowHeight;
     QPainter painter(&frame);
     painter.setRenderHint(QPainter::Antialiasing);
     painter.fillRect(frame.rect(), palette.bg);
     painter.setPen(QPen(palette.border, 1));
     painter.setBrush(palette.surface);
-    painter.drawRoundedRect(QRectF(160, -offset, 960, visible * kRowHeight), 12, 12);
+    painter.drawRoundedRect(QRectF(160, -*offset, 960, visible * kRowHeight), 12, 12);
     for (int i = 0; i < visible; ++i) {
-      const double top = i * kRowHeight - offset;
+      const double top = i * kRowHeight - *offset;
       painter.fillRect(QRectF(160, top, 960, 1), palette.rowLine());
       painter.setPen(Qt::NoPen);
       painter.setBrush(palette.accentSoft());
@@ -235,14 +210,32 @@ void ListPaintStep(benchmark::State& state) {
       painter.drawText(QPointF(862, top + 32), QStringLiteral("%1/8").arg(i % 8));
       if (i % 2 == 0) painter.drawText(QPointF(932, top + 32), QStringLiteral("En %1 días").arg(i + 2));
     }
-    benchmark::DoNotOptimize(frame.bits());
-  }
+  };
 }
 
-BENCHMARK(PaintStep)->Name(kPaintBench)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
-BENCHMARK(ScrollStep)->Name(kScrollBench)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
-BENCHMARK(ListPaintStep)->Name(kListPaintBench)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
-BENCHMARK(ListScrollStep)->Name(kListScrollBench)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
+// Scroll steps on the view of `layout` paired with the baseline's frames of
+// the same size, each pair `kPairSteps` of each; medians per step in
+// milliseconds.
+std::optional<bench::PairMedians> timeScroll(
+    const char* layout, const std::function<std::function<void()>(const WorkflowView*, QImage&)>& baseline) {
+  Shown shown(true, layout);
+  WorkflowView* view = shown.view();
+  if (!view) {
+    std::fprintf(stderr, "the workflow view is not shown\n");
+    return std::nullopt;
+  }
+  QImage frame(view->size(), QImage::Format_ARGB32_Premultiplied);
+  QImage painted(view->size(), QImage::Format_ARGB32_Premultiplied);
+  const std::function<void()> step = scrollStep(view, frame);
+  const std::function<void()> paint = baseline(view, painted);
+  const auto steps = [](const std::function<void()>& one) {
+    return [&one](int) {
+      for (int i = 0; i < kPairSteps; ++i) one();
+    };
+  };
+  const auto medians = bench::timeInPairs(kScrollRounds, steps(paint), steps(step));
+  return bench::PairMedians{medians.bareUs / 1000 / kPairSteps, medians.measuredUs / 1000 / kPairSteps};
+}
 
 }  // namespace
 }  // namespace dravel
@@ -250,30 +243,20 @@ BENCHMARK(ListScrollStep)->Name(kListScrollBench)->Unit(benchmark::kMillisecond)
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  std::printf("workspace: %d tasks, %d in the flow; %d changes of one task in the flow per round, %d pairs of rounds\n",
-              dravel::kTaskCount, dravel::kWorkflowCount, dravel::kChanges, dravel::kSyncRounds);
-  dravel::bench::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  const auto ratio = [&](const char* measured, const char* baseline, const char* measuredText,
-                         const char* baselineText, double target) {
-    const auto m = reporter.timeOf(measured);
-    const auto b = reporter.timeOf(baseline);
-    if (!m || !b || *b <= 0) return;
-    dravel::bench::printRatio(measuredText, *m, baselineText, *b, "ms", target);
+  std::printf("workspace: %d tasks, %d in the flow; %d changes of one task in the flow per round, %d pairs of rounds; "
+              "%d pairs of %d scroll steps\n",
+              dravel::kTaskCount, dravel::kWorkflowCount, dravel::kChanges, dravel::kSyncRounds, dravel::kScrollRounds,
+              dravel::kPairSteps);
+  const auto print = [](const std::optional<dravel::bench::PairMedians>& medians, const char* measured,
+                        const char* baseline, double target) {
+    if (medians) dravel::bench::printRatio(measured, medians->measuredUs, baseline, medians->bareUs, "ms", target);
   };
-  const auto cards = dravel::timeSyncs(dravel::kCards);
-  const auto list = dravel::timeSyncs(dravel::kList);
-  if (cards)
-    dravel::bench::printRatio("change and workflow sync", cards->measuredUs, "change alone", cards->bareUs, "ms",
-                              dravel::kSyncTarget);
-  ratio(dravel::kScrollBench, dravel::kPaintBench, "scroll step of the cards", "one painter drawing the cards",
-        dravel::kScrollTarget);
-  if (list)
-    dravel::bench::printRatio("change and workflow sync of the list", list->measuredUs, "change alone", list->bareUs,
-                              "ms", dravel::kSyncTarget);
-  ratio(dravel::kListScrollBench, dravel::kListPaintBench, "scroll step of the list", "one painter drawing the rows",
-        dravel::kScrollTarget);
-  benchmark::Shutdown();
+  print(dravel::timeSyncs(dravel::kCards), "change and workflow sync", "change alone", dravel::kSyncTarget);
+  print(dravel::timeScroll(dravel::kCards, dravel::cardsPainter), "scroll step of the cards",
+        "one painter drawing the cards", dravel::kScrollTarget);
+  print(dravel::timeSyncs(dravel::kList), "change and workflow sync of the list", "change alone",
+        dravel::kSyncTarget);
+  print(dravel::timeScroll(dravel::kList, dravel::rowsPainter), "scroll step of the list",
+        "one painter drawing the rows", dravel::kScrollTarget);
   return 0;
 }

@@ -178,7 +178,7 @@ void EditorMenuRow::paintEvent(QPaintEvent*) {
 // ---- view ----
 
 EditorMenuView::EditorMenuView(EditorChromeController* controller, EditorMenuData menu, QWidget* parent)
-    : QWidget(parent), _controller(controller), _menu(std::move(menu)), _enter(0, this) {
+    : QWidget(parent), _controller(controller), _menu(std::move(menu)), _enter(0) {
   setObjectName(QStringLiteral("editor-native-menu"));
   setFocusPolicy(Qt::NoFocus);
   _box = new MenuBox(this);

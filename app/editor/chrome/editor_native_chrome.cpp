@@ -50,8 +50,8 @@ EditorNativeChrome::EditorNativeChrome(EditorChromeController* controller, QWidg
       _controller(controller),
       _webView(webView),
       _followsKeyboard(followsKeyboard),
-      _coverOpacity(0, this),
-      _surface(1, this) {
+      _coverOpacity(0),
+      _surface(1) {
   setObjectName(QStringLiteral("editor-native-chrome"));
   if (webView) webView->setParent(this);
   if (cover) {

@@ -404,7 +404,7 @@ void ChromeTopLink::paintEvent(QPaintEvent*) {
 // ---- ChromeSyncIndicator
 
 ChromeSyncIndicator::ChromeSyncIndicator(QWidget* parent)
-    : QWidget(parent), _opacity(0, this), _spin([this] { update(); }, this) {
+    : QWidget(parent), _opacity(0), _spin([this] { update(); }, this) {
   setObjectName(QStringLiteral("workspace-sync"));
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   connect(&_opacity, &DvAnimation::valueChanged, this, [this] { update(); });
@@ -624,7 +624,7 @@ void ChromeNavSlot::paintEvent(QPaintEvent*) {
 // ---- ChromeNavIndicator
 
 ChromeNavIndicator::ChromeNavIndicator(QWidget* parent)
-    : QWidget(parent), _position(0, this), _opacity(0, this) {
+    : QWidget(parent), _position(0), _opacity(0) {
   setObjectName(QStringLiteral("workspace-nav-indicator"));
   setAttribute(Qt::WA_TransparentForMouseEvents);
   const auto moved = [this] {

@@ -72,7 +72,7 @@ class FreeArea final : public QWidget {
 
 class WorkspaceTabBar::Tab final : public DvPressable {
  public:
-  Tab(WorkspaceTabBar& bar, QWidget* parent) : DvPressable(parent), _bar(bar), _x(0, this), _width(0, this) {
+  Tab(WorkspaceTabBar& bar, QWidget* parent) : DvPressable(parent), _bar(bar), _x(0), _width(0) {
     connect(&_x, &DvAnimation::valueChanged, this, [this] { applyGeometry(); });
     connect(&_width, &DvAnimation::valueChanged, this, [this] { applyGeometry(); });
     connect(&_fade, &DvAnimation::valueChanged, this, [this] {

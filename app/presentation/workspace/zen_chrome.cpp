@@ -25,7 +25,7 @@ ZenChrome::ZenChrome(bool hidden, bool collapse, QPointF offset, QWidget* child,
       _collapse(collapse),
       _offset(offset),
       _child(child),
-      _c(hidden ? 0 : 1, this),
+      _c(hidden ? 0 : 1),
       _curve(easeInOut()) {
   if (_child) {
     _child->setParent(this);

@@ -14,7 +14,7 @@ namespace dravel {
 // ---- ghost ----
 
 DvGhost::DvGhost(QWidget* host, QPixmap picture, QPoint from)
-    : QWidget(host), _picture(std::move(picture)), _from(from), _to(from), _t(0, this) {
+    : QWidget(host), _picture(std::move(picture)), _from(from), _to(from), _t(0) {
   setAttribute(Qt::WA_TransparentForMouseEvents);
   const QSize size = (QSizeF(_picture.size()) / _picture.devicePixelRatio()).toSize();
   setGeometry(QRect(from, size));
@@ -260,7 +260,7 @@ int DvAnimatedChildren::fadingCopies() const {
 // ---- reorder scope ----
 
 DvReorderItem::DvReorderItem(QString key, QWidget* child, QWidget* parent)
-    : QWidget(parent), _key(std::move(key)), _child(child), _opacity(1, this) {
+    : QWidget(parent), _key(std::move(key)), _child(child), _opacity(1) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   if (child) layout->addWidget(child);

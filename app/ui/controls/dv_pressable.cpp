@@ -104,7 +104,7 @@ void dvPaintFocusRing(QPainter& painter, const QWidget* widget, const QRectF& re
   dvPaintShadows(painter, rect, radius, ring);
 }
 
-DvPressable::DvPressable(QWidget* parent) : QWidget(parent), _hover(0, this) {
+DvPressable::DvPressable(QWidget* parent) : QWidget(parent), _hover(0) {
   installAccessibleFactory();
   setAttribute(Qt::WA_Hover);
   setMouseTracking(true);

@@ -61,7 +61,7 @@ class DvReorderList::Backing final : public QWidget {
   DvReorderList* _list;
 };
 
-DvReorderList::DvReorderList(QWidget* parent) : QWidget(parent), _lift(0, this), _backing(new Backing(this)) {
+DvReorderList::DvReorderList(QWidget* parent) : QWidget(parent), _lift(0), _backing(new Backing(this)) {
   QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
   policy.setHeightForWidth(true);
   setSizePolicy(policy);

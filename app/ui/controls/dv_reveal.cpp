@@ -33,7 +33,7 @@ class RevealVeil final : public QWidget {
 
 }  // namespace
 
-DvReveal::DvReveal(QWidget* parent) : QWidget(parent), _t(0, this) {
+DvReveal::DvReveal(QWidget* parent) : QWidget(parent), _t(0) {
   QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   policy.setHeightForWidth(true);
   setSizePolicy(policy);

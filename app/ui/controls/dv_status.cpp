@@ -459,7 +459,7 @@ void DvAutosaveIndicator::resizeEvent(QResizeEvent*) { _row->setGeometry(rect())
 // ---- DvSubtaskProgress
 
 DvSubtaskProgress::DvSubtaskProgress(QWidget* parent)
-    : QWidget(parent), _done(0, this), _fraction(0, this), _pulse(0, this) {
+    : QWidget(parent), _done(0), _fraction(0), _pulse(0) {
   connect(&_pulse, &DvAnimation::valueChanged, this, qOverload<>(&QWidget::update));
   installStatusAccessibility();
   dvFollowEnvironment(this);

@@ -119,7 +119,7 @@ class ExpansionHeader final : public DvPressable {
 }  // namespace
 
 DvExpansion::DvExpansion(const QString& title, QWidget* body, QWidget* parent)
-    : QWidget(parent), _body(body), _layout(new QVBoxLayout(this)), _title(title), _turn(0, this) {
+    : QWidget(parent), _body(body), _layout(new QVBoxLayout(this)), _title(title), _turn(0) {
   _layout->setSpacing(0);
   auto* header = new ExpansionHeader(this, this);
   _header = header;

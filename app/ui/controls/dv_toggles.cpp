@@ -26,7 +26,7 @@ const QString kRemoveLabel = QStringLiteral("Quitar");
 // ---- DvToggle
 
 DvToggle::DvToggle(bool value, OnChanged onChanged, int durationMs, QWidget* parent)
-    : DvPressable(parent), _value(value), _durationMs(durationMs), _on(value ? 1 : 0, this) {
+    : DvPressable(parent), _value(value), _durationMs(durationMs), _on(value ? 1 : 0) {
   connect(&_on, &DvAnimation::valueChanged, this, [this] { update(); });
   setOnChanged(std::move(onChanged));
 }

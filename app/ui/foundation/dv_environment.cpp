@@ -30,11 +30,14 @@ QHash<const QWidget*, DvEnvironment*>& environments() {
 DvEnvironment* directEnvironment(const QWidget* w) { return environments().value(w, nullptr); }
 
 // Reconnects its widget to the environment of whatever window it lands in.
+// Not the widget's child (a widget's children are walked on each render):
+// it goes with the widget.
 class EnvironmentFollower final : public QObject {
  public:
   EnvironmentFollower(QWidget* widget, std::function<void()> onChange, bool onWidth)
-      : QObject(widget), _widget(widget), _onChange(std::move(onChange)), _onWidth(onWidth) {
+      : _widget(widget), _onChange(std::move(onChange)), _onWidth(onWidth) {
     widget->installEventFilter(this);
+    connect(widget, &QObject::destroyed, [this] { delete this; });
     relink();
   }
 

@@ -32,7 +32,8 @@ struct DvMotion {
 
 // A value running from its current value to a target over a duration, sampled
 // from the kit clock, so tests step it with a ManualClock. Emits `valueChanged`
-// on every frame while it runs and once when it arrives.
+// on every frame while it runs and once when it arrives. A member animation
+// takes no parent: a widget's children are walked on each render.
 class DvAnimation final : public QObject {
   Q_OBJECT
 

@@ -164,7 +164,7 @@ void dvCloseRoutesAboveFirst(const QWidget* widget) {
 // ---- route ----
 
 DvRoute::DvRoute(QWidget* window, DvRouteOptions options)
-    : QWidget(window), _options(options), _enter(0, this) {
+    : QWidget(window), _options(options), _enter(0) {
   setAccessibleName(_options.barrierLabel);
   setFocusPolicy(Qt::StrongFocus);
   setAttribute(Qt::WA_NoMousePropagation);

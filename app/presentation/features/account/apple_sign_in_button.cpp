@@ -57,7 +57,7 @@ QFont labelFont(double pixelSize) {
 }  // namespace
 
 AppleSignInButton::AppleSignInButton(Action onPressed, bool busy, QWidget* parent)
-    : DvPressable(parent), _onPressed(std::move(onPressed)), _busy(busy), _opacity(1, this), _scale(1, this) {
+    : DvPressable(parent), _onPressed(std::move(onPressed)), _busy(busy), _opacity(1), _scale(1) {
   setSizePolicy(QSizePolicy::Expanding, QSizePolicy::Fixed);
   setSemanticLabel(QString::fromUtf8(kLabel));
   connect(&_opacity, &DvAnimation::valueChanged, this, qOverload<>(&QWidget::update));

@@ -254,8 +254,8 @@ AiSignalsFab::AiSignalsFab(TaskSignalsController& controller, Sources sources, C
       _controller(&controller),
       _sources(std::move(sources)),
       _now(now),
-      _vis(0, this),
-      _width(kHeight, this) {
+      _vis(0),
+      _width(kHeight) {
   setObjectName(QStringLiteral("ai-signals-fab-host"));
   _body = new Body(*this);
   _body->setParent(this);

@@ -209,7 +209,7 @@ class BlockerSectionCard final : public QWidget {
   using TileFor = std::function<void(BlockerTile*, const TaskItem&)>;
 
   BlockerSectionCard(const QString& id, DravelController& controller, OpenFocus openFocus)
-      : _controller(controller), _openFocus(std::move(openFocus)), _turn(0, this), _hover(0, this) {
+      : _controller(controller), _openFocus(std::move(openFocus)), _turn(0), _hover(0) {
     setObjectName(QStringLiteral("blocker-section-") + id);
     auto* column = new QVBoxLayout(this);
     column->setSpacing(0);

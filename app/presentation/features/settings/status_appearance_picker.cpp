@@ -293,7 +293,7 @@ class StatusAppearancePicker::Swatch final : public DvPressable {
 class StatusAppearancePicker::Tile final : public DvPressable {
  public:
   Tile(const StatusIconLabel& icon, QWidget* parent)
-      : DvPressable(parent), _name(icon.name), _chosen(0, this) {
+      : DvPressable(parent), _name(icon.name), _chosen(0) {
     setObjectName(QStringLiteral("status-icon-") + icon.name);
     const QString label = icon.label.isEmpty() ? icon.name : icon.label;
     setToolTip(label);

@@ -55,8 +55,8 @@ SharedTimerButton::SharedTimerButton(SharedTimerController& controller, TimerOpe
     : DvPressable(parent),
       _controller(&controller),
       _sources(std::move(sources)),
-      _width(kHeight, this),
-      _fade(1, this) {
+      _width(kHeight),
+      _fade(1) {
   setObjectName(QStringLiteral("shared-timer-button"));
   setToolTip(QStringLiteral("Temporizador"));
   setOnTap([this] { _openPanel(); });

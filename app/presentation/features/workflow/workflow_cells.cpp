@@ -45,36 +45,31 @@ constexpr double kDeadlineIcon = 12;
 constexpr char kNotesIcon[] = "message-square";
 constexpr char kAssistantIcon[] = "sparkles";
 
-constexpr char kKitTooltipKey[] = "workflow-kit-tooltip";
-
+// The kit's tooltip with the widget's own tooltip text: one filter shared by
+// every widget, not a child of each (a widget's children are walked on each
+// render).
 class KitTooltip final : public QObject {
- public:
-  KitTooltip(QWidget* widget, QString text) : QObject(widget), _text(std::move(text)) {
-    setObjectName(QString::fromLatin1(kKitTooltipKey));
-    widget->installEventFilter(this);
-  }
-  void setText(QString text) { _text = std::move(text); }
-
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
     auto* widget = static_cast<QWidget*>(watched);
     if (event->type() == QEvent::ToolTip) return true;
-    if (event->type() == QEvent::Enter) DvTooltip::showFor(widget, _text);
+    if (event->type() == QEvent::Enter) DvTooltip::showFor(widget, widget->toolTip());
     if (event->type() == QEvent::Leave || event->type() == QEvent::Hide) DvTooltip::hideFor(widget);
     return false;
   }
-
- private:
-  QString _text;
 };
 
-// A rounded box filled with one colour around one child.
+KitTooltip& kitTooltip() {
+  static auto* filter = new KitTooltip;
+  return *filter;
+}
+
+// A rounded box filled with one colour, its icon painted in the middle: no
+// child widget, as a long list has one in every row.
 class Glyph final : public QWidget {
  public:
-  Glyph(QColor fill, QWidget* icon) : _fill(fill) {
-    auto* layout = new QHBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(icon, 0, Qt::AlignCenter);
+  Glyph(QColor fill, QString icon, QColor color) : _fill(fill), _icon(std::move(icon)), _color(color) {
+    dvFollowEnvironment(this);
     setFixedSize(kGlyphBox, kGlyphBox);
   }
 
@@ -85,10 +80,16 @@ class Glyph final : public QWidget {
     painter.setPen(Qt::NoPen);
     painter.setBrush(_fill);
     painter.drawRoundedRect(QRectF(rect()), kGlyphRadius, kGlyphRadius);
+    const double size = DvEnvironment::of(this).px(kGlyphIcon);
+    const double side = std::ceil(size);
+    const QRectF box(std::floor((width() - side) / 2), std::floor((height() - side) / 2), side, side);
+    dvPaintIcon(painter, box, DvIconRef(_icon), size, _color);
   }
 
  private:
   QColor _fill;
+  QString _icon;
+  QColor _color;
 };
 
 QWidget* wrap(std::vector<QWidget*> items) {
@@ -111,13 +112,9 @@ void openNotes(const WorkflowCellContext& c, QWidget* anchor, const WorkflowItem
 }  // namespace
 
 void workflowKitTooltip(QWidget* widget, const QString& text) {
+  // A later call replaces the text; the filter is installed once.
   widget->setToolTip(text);
-  // A widget keeps one tooltip, whose text a later call replaces.
-  if (auto* kept = widget->findChild<QObject*>(QString::fromLatin1(kKitTooltipKey), Qt::FindDirectChildrenOnly)) {
-    static_cast<KitTooltip*>(kept)->setText(text);
-    return;
-  }
-  new KitTooltip(widget, text);
+  widget->installEventFilter(&kitTooltip());
 }
 
 WorkflowPill::WorkflowPill(QString text, DvTextStyle style, QColor fill, QString icon, int maxWidth, bool tall,
@@ -164,8 +161,7 @@ void WorkflowPill::paintEvent(QPaintEvent*) {
 
 QWidget* workflowTypeGlyph(const WorkflowCellContext& c, const WorkflowItem& entry, const TaskItem* task) {
   const QColor color = workflowTypeColor(c.controller, entry, task, c.palette);
-  auto* icon = new DravelIcon(workflowTypeIcon(entry.workflowType), kGlyphIcon, color);
-  auto* glyph = new Glyph(dvWithAlpha(color, 0.14), icon);
+  auto* glyph = new Glyph(dvWithAlpha(color, 0.14), workflowTypeIcon(entry.workflowType), color);
   glyph->setObjectName(QStringLiteral("workflow-glyph-%1-%2").arg(entry.workflowType, entry.id));
   workflowKitTooltip(glyph, workflowTypeName(entry.workflowType));
   return glyph;

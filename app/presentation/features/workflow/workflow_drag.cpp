@@ -68,8 +68,9 @@ WorkflowDragSource::WorkflowDragSource(QWidget* handle, WorkflowRef ref, QPixmap
       _handle(handle),
       _ref(std::move(ref)),
       _feedback(std::move(feedback)),
-      _standIn(childWhenDragging),
-      _state(&WorkflowDrag::of(handle)) {
+      _standIn(childWhenDragging) {
+  // The window's drag flag is found when a drag starts: a handle made before
+  // it is in a window would make a flag of its own.
   if (_standIn) _standIn->hide();
   auto* source = new DvDragSource(handle, [this](QPoint) -> std::optional<DvDragStart> {
     return DvDragStart{DvDragPayload{QString::fromLatin1(kWorkflowPayload), _ref},

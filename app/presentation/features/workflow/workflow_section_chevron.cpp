@@ -10,7 +10,7 @@
 namespace dravel {
 
 WorkflowSectionChevron::WorkflowSectionChevron(bool collapsed, QWidget* parent)
-    : QWidget(parent), _collapsed(collapsed), _turn(collapsed ? 1 : 0, this) {
+    : QWidget(parent), _collapsed(collapsed), _turn(collapsed ? 1 : 0) {
   setAttribute(Qt::WA_TransparentForMouseEvents);
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   connect(&_turn, &DvAnimation::valueChanged, this, [this] { update(); });

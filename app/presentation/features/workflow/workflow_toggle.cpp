@@ -32,7 +32,7 @@ DvTextStyle labelStyle(const QColor& color) { return DvText::make(color, 500, Wo
 }  // namespace
 
 WorkflowToggle::WorkflowToggle(bool inWorkflow, std::function<void()> onToggle, QWidget* parent)
-    : DvPressable(parent), _inWorkflow(inWorkflow), _on(inWorkflow ? 1 : 0, this) {
+    : DvPressable(parent), _inWorkflow(inWorkflow), _on(inWorkflow ? 1 : 0) {
   setObjectName(QString::fromUtf8(kKey));
   setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Fixed);
   setCursorShape(Qt::PointingHandCursor);

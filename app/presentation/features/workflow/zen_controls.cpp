@@ -54,7 +54,7 @@ DvIconButton* stripButton(const char* key, const DvIconRef& icon, const QString&
 }  // namespace
 
 ZenSubtasksSwitch::ZenSubtasksSwitch(bool value, std::function<void(bool)> onToggle, QWidget* parent)
-    : DvPressable(parent), _value(value), _onToggle(std::move(onToggle)), _hoverFill(0, this) {
+    : DvPressable(parent), _value(value), _onToggle(std::move(onToggle)), _hoverFill(0) {
   _switch = new DvSwitch(value, {}, this);
   _switch->setAttribute(Qt::WA_TransparentForMouseEvents);
   _switch->setFocusPolicy(Qt::NoFocus);

@@ -92,7 +92,7 @@ class ZenGrowEffect final : public QGraphicsEffect {
 // short fade and growth, and the tooltip after a steady hover.
 class ZenSubtaskStatusButton final : public DvPressable {
  public:
-  explicit ZenSubtaskStatusButton(QWidget* parent) : DvPressable(parent), _swap(1, this) {
+  explicit ZenSubtaskStatusButton(QWidget* parent) : DvPressable(parent), _swap(1) {
     connect(&_swap, &DvAnimation::valueChanged, this, [this] { update(); });
     connect(this, &DvPressable::stateChanged, this, [this] { followHover(); });
   }
@@ -260,7 +260,7 @@ ZenSubtasks::ZenSubtasks(QString taskId, std::vector<Subtask> subtasks, bool ope
       _editable(editable),
       _onChanged(std::move(onChanged)),
       _signals(signalsController),
-      _openAnim(open ? 1 : 0, this) {
+      _openAnim(open ? 1 : 0) {
   setObjectName(QStringLiteral("zen-subtasks-") + _taskId);
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
   connect(&_openAnim, &DvAnimation::valueChanged, this, [this] {
@@ -493,7 +493,7 @@ ZenSubtasksChevron::ZenSubtasksChevron(QString taskId, int done, int total, bool
       _onToggle(std::move(onToggle)),
       _top(top),
       _lineHeight(lineHeight),
-      _turn(open ? 1 : 0, this) {
+      _turn(open ? 1 : 0) {
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   connect(&_turn, &DvAnimation::valueChanged, this, [this] {
     if (_button) _button->update();
