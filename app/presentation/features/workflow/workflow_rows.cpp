@@ -51,10 +51,15 @@ QWidget* fixedGap(int width) {
 
 bool isTask(const WorkflowItem& entry) { return entry.workflowType == QLatin1String(kWorkflowTypeTask); }
 
-// A cell of a fixed width: `child` itself made that wide, or an empty box.
+// A cell of a fixed width under `key`: `child` itself made that wide, or an
+// empty box; a keyed child as wide as the cell keeps its own key.
 // No wrapper: every widget of a row costs on each frame of a long list.
 QWidget* fixedCell(QWidget* child, int width, const QString& key, bool keepWidth = false) {
   if (child) {
+    // A keyed child already as wide as its cell is the cell.
+    if (!keepWidth && !child->objectName().isEmpty() && child->minimumWidth() == width &&
+        child->maximumWidth() == width)
+      return child;
     auto* holder = child;
     // A wrapper only where the child keeps a key or a width of its own.
     if (keepWidth || !child->objectName().isEmpty()) {
