@@ -54,15 +54,15 @@ bool isTask(const WorkflowItem& entry) { return entry.workflowType == QLatin1Str
 // A cell of a fixed width under `key`: `child` itself made that wide, or an
 // empty box; a keyed child as wide as the cell keeps its own key.
 // No wrapper: every widget of a row costs on each frame of a long list.
-QWidget* fixedCell(QWidget* child, int width, const QString& key, bool keepWidth = false) {
+QWidget* fixedCell(QWidget* child, int width, const QString& key) {
   if (child) {
     // A keyed child already as wide as its cell is the cell.
-    if (!keepWidth && !child->objectName().isEmpty() && child->minimumWidth() == width &&
+    if (!child->objectName().isEmpty() && child->minimumWidth() == width &&
         child->maximumWidth() == width)
       return child;
     auto* holder = child;
-    // A wrapper only where the child keeps a key or a width of its own.
-    if (keepWidth || !child->objectName().isEmpty()) {
+    // A wrapper only where the child keeps a key of its own.
+    if (!child->objectName().isEmpty()) {
       holder = new QWidget;
       auto* layout = new QHBoxLayout(holder);
       layout->setContentsMargins(0, 0, 0, 0);
@@ -250,8 +250,14 @@ QWidget* wideContent(const WorkflowRowContext& c, int index, const WorkflowItem&
                  {.lineHeight = workflowProgressLine(context, entry, task)});
   }
   if (shown.due) {
-      QWidget* due = task ? workflowDeadlinePill(c.cells, task->dueDate) : nullptr;
-    row->addCell(fixedCell(due, Col::kDue, QStringLiteral("workflow-row-due-") + entry.id, true));
+    // The pill is its own cell, drawn at its width at the cell's left.
+    QWidget* due = task ? workflowDeadlinePill(c.cells, task->dueDate) : nullptr;
+    const QString key = QStringLiteral("workflow-row-due-") + entry.id;
+    if (due) {
+      due->setObjectName(key);
+      due->setFixedWidth(Col::kDue);
+    }
+    row->addCell(fixedCell(due, Col::kDue, key));
   }
   auto* actions = new QWidget;
   actions->setObjectName(QStringLiteral("workflow-row-actions-") + entry.id);
