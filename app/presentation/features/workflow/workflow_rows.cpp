@@ -201,15 +201,15 @@ QWidget* wideContent(const WorkflowRowContext& c, int index, const WorkflowItem&
   auto* column = new QVBoxLayout(body);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  auto* lineBox = new QWidget;
-  auto* line = new QHBoxLayout(lineBox);
+  // The title line lays out glyph, gap and title itself: no box inside it.
+  auto* titleLine = new ZenRowLine(nullptr);
+  titleLine->setObjectName(QStringLiteral("workflow-row-line-") + entry.id);
+  auto* line = new QHBoxLayout(titleLine);
   line->setContentsMargins(0, 0, 0, 0);
   line->setSpacing(0);
   line->addWidget(workflowTypeGlyph(c.cells, entry, task), 0, Qt::AlignTop);
   addTitleGap(line, c, entry, task, kGlyphLine, 0);
   line->addWidget(titleView(c, entry, 1, shown.titlePills), 1, Qt::AlignVCenter);
-  auto* titleLine = new ZenRowLine(lineBox);
-  titleLine->setObjectName(QStringLiteral("workflow-row-line-") + entry.id);
   column->addWidget(titleLine);
   if (entry.noteText && !entry.noteText->isEmpty())
     if (QWidget* note = workflowNotesPreview(c.cells, entry)) column->addWidget(note);
