@@ -120,11 +120,18 @@ class DvAiEffectHost::Glow final : public QWidget {
     DvAiGlowPainter{
         &dvAiEffectSpec(*_host->_kind), palette.accent, palette.isDark, _host->_radius, _host->_sparkle,
         DvEnvironment::of(this).scale()}
-        .paint(painter, QRectF(rect()), _host->_animation->value());
+        .paint(painter, QRectF(rect()), _host->_animation->value(), &_cache);
+  }
+  void hideEvent(QHideEvent* event) override {
+    QWidget::hideEvent(event);
+    _cache.clear();
   }
 
  private:
+  friend class DvAiEffectHost;
   DvAiEffectHost* _host;
+  // Kept between the frames of one effect.
+  DvAiGlowCache _cache;
 };
 
 DvAiEffectHost::DvAiEffectHost(AiEffectRegistry* registry, const QString& effectKey, QWidget* child,
@@ -159,6 +166,8 @@ void DvAiEffectHost::sync(AiEffectRegistry* registry, const QString& effectKey, 
 void DvAiEffectHost::sync() { lookForMark(); }
 
 double DvAiEffectHost::progress() const { return _animation ? _animation->value() : 0; }
+
+bool DvAiEffectHost::glowCached() const { return !_glow->_cache.isEmpty(); }
 
 void DvAiEffectHost::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);

@@ -73,6 +73,8 @@ class DvAiEffectHost final : public QWidget {
   [[nodiscard]] std::optional<AiEffectKind> kind() const { return _kind; }
   // The running effect's t, 0 while idle.
   [[nodiscard]] double progress() const;
+  // Whether the glow keeps an image between its frames (only while it plays).
+  [[nodiscard]] bool glowCached() const;
 
  protected:
   void showEvent(QShowEvent* event) override;

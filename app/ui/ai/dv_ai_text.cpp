@@ -54,6 +54,22 @@ std::vector<std::pair<int, int>> lineRanges(const QString& text, const QFont& fo
   return ranges;
 }
 
+// The alphabet the character `c` resolves through; none for a blank, which stays.
+const char* alphabetOf(const QString& c) {
+  if (isBlank(c)) return nullptr;
+  const QString upper = c.toUpper();
+  const QString lower = c.toLower();
+  return c == upper && c == lower ? kSigns : c == upper ? kCapitals : kSmall;
+}
+
+char glyphIn(const char* alphabet, int i, int k) {
+  const auto length = static_cast<std::int64_t>(std::char_traits<char>::length(alphabet));
+  const std::int64_t index =
+      ((static_cast<std::int64_t>(i) + 1) * kIndexPrime + static_cast<std::int64_t>(k) * kStepPrime) %
+      kIndexModulus;
+  return alphabet[index % length];
+}
+
 int commonPrefix(const QString& a, const QString& b) {
   const int n = static_cast<int>(std::min(a.size(), b.size()));
   int i = 0;
@@ -64,15 +80,8 @@ int commonPrefix(const QString& a, const QString& b) {
 }  // namespace
 
 QString dvAiGlyphFor(const QString& c, int i, int k) {
-  if (isBlank(c)) return c;
-  const QString upper = c.toUpper();
-  const QString lower = c.toLower();
-  const char* alphabet = c == upper && c == lower ? kSigns : c == upper ? kCapitals : kSmall;
-  const auto length = static_cast<std::int64_t>(std::char_traits<char>::length(alphabet));
-  const std::int64_t index =
-      ((static_cast<std::int64_t>(i) + 1) * kIndexPrime + static_cast<std::int64_t>(k) * kStepPrime) %
-      kIndexModulus;
-  return QString(QLatin1Char(alphabet[index % length]));
+  const char* alphabet = alphabetOf(c);
+  return alphabet ? QString(QLatin1Char(glyphIn(alphabet, i, k))) : c;
 }
 
 DvAiText::DvAiText(const QString& text, std::optional<DvTextStyle> style, int maxLines,
@@ -142,7 +151,7 @@ int DvAiText::revealedCount() const { return frame().revealed; }
 QStringList DvAiText::shownGlyphs() const {
   QStringList out;
   if (!_phase->active()) return out;
-  for (const auto& glyph : glyphs(frame())) out << glyph.text;
+  for (const auto& glyph : glyphs(frame())) out << QString(QLatin1Char(glyph.glyph));
   return out;
 }
 
@@ -156,6 +165,10 @@ void DvAiText::ensureLayout() const {
   _clusters.push_back(0);
   while (finder.toNextBoundary() > 0) _clusters.push_back(static_cast<int>(finder.position()));
   if (_clusters.back() != _text.size()) _clusters.push_back(static_cast<int>(_text.size()));
+  _alphabets.clear();
+  _alphabets.reserve(_clusters.size() - 1);
+  for (size_t i = 0; i + 1 < _clusters.size(); ++i)
+    _alphabets.push_back(alphabetOf(_text.mid(_clusters[i], _clusters[i + 1] - _clusters[i])));
 
   const QFont font = shownStyle().fontFor(this);
   const QFontMetricsF metrics(font);
@@ -197,6 +210,19 @@ void DvAiText::ensureLayout() const {
   }
   _layout.endLayout();
   _boxes.clear();
+  _lineRuns.assign(static_cast<size_t>(_layout.lineCount()), std::nullopt);
+}
+
+int DvAiText::cachedLines() const {
+  ensureLayout();
+  return static_cast<int>(
+      std::count_if(_lineRuns.begin(), _lineRuns.end(), [](const auto& r) { return r.has_value(); }));
+}
+
+const QList<QGlyphRun>& DvAiText::lineRuns(int line) const {
+  auto& runs = _lineRuns[static_cast<size_t>(line)];
+  if (!runs) runs = _layout.lineAt(line).glyphRuns();
+  return *runs;
 }
 
 DvAiText::Frame DvAiText::frame() const {
@@ -213,14 +239,13 @@ DvAiText::Frame DvAiText::frame() const {
 std::vector<DvAiText::Glyph> DvAiText::glyphs(const Frame& frame) const {
   std::vector<Glyph> out;
   const int count = static_cast<int>(_clusters.size()) - 1;
+  out.reserve(static_cast<size_t>(std::max(0, count - frame.revealed)));
   for (int i = frame.revealed; i < count; ++i) {
-    const int start = _clusters[static_cast<size_t>(i)];
-    const int end = _clusters[static_cast<size_t>(i) + 1];
     // Characters cut off by the ellipsis have no place to show a glyph.
-    if (end > _kept) break;
-    const QString cluster = _text.mid(start, end - start);
-    if (isBlank(cluster)) continue;
-    out.push_back({i, dvAiGlyphFor(cluster, i, frame.step)});
+    if (_clusters[static_cast<size_t>(i) + 1] > _kept) break;
+    const char* alphabet = _alphabets[static_cast<size_t>(i)];
+    if (!alphabet) continue;
+    out.push_back({i, glyphIn(alphabet, i, frame.step)});
   }
   return out;
 }
@@ -262,7 +287,7 @@ void DvAiText::resizeEvent(QResizeEvent* event) {
 
 void DvAiText::onPhase() { update(); }
 
-void DvAiText::paintEvent(QPaintEvent*) {
+void DvAiText::paintEvent(QPaintEvent* event) {
   ensureLayout();
   QPainter painter(this);
   painter.setRenderHint(QPainter::TextAntialiasing);
@@ -270,24 +295,41 @@ void DvAiText::paintEvent(QPaintEvent*) {
   const DvTextStyle style = shownStyle();
   painter.setPen(style.color);
   if (!_phase->active()) {
-    if (!_glyphCache.isEmpty()) _glyphCache.clear();
+    if (_cachedGlyphs > 0) {
+      _glyphCache = {};
+      _cachedGlyphs = 0;
+    }
     _layout.draw(&painter, QPointF(0, 0));
     return;
   }
   const Frame f = frame();
   painter.setOpacity(std::clamp(f.phase / kFadeShare, 0.0, 1.0));
-  QList<QTextLayout::FormatRange> hidden;
+  paintRevealed(painter, f, event->rect());
+  paintGlyphs(painter, glyphs(f), event->rect());
+}
+
+// Only the revealed characters are drawn, the layout staying where it is:
+// whole lines from their kept glyphs, the line being revealed up to its last
+// shown character.
+void DvAiText::paintRevealed(QPainter& painter, const Frame& frame, const QRect& exposed) const {
+  const int length = static_cast<int>(_layout.text().size());
   const int count = static_cast<int>(_clusters.size()) - 1;
-  if (f.revealed < count) {
-    QTextLayout::FormatRange rest;
-    rest.start =
-        std::min(_clusters[static_cast<size_t>(f.revealed)], static_cast<int>(_layout.text().size()));
-    rest.length = static_cast<int>(_layout.text().size()) - rest.start;
-    rest.format.setForeground(Qt::transparent);
-    hidden << rest;
+  const int shown =
+      frame.revealed < count ? std::min(_clusters[static_cast<size_t>(frame.revealed)], length) : length;
+  // Accents and descenders may reach a little past a line's box.
+  const double reach = lineHeight();
+  for (int i = 0; i < _layout.lineCount(); ++i) {
+    const QTextLine line = _layout.lineAt(i);
+    if (line.textStart() >= shown) break;
+    if (line.y() + line.height() + reach < exposed.top() || line.y() - reach > exposed.bottom() + 1) continue;
+    const int end = line.textStart() + line.textLength();
+    if (end <= shown) {
+      for (const QGlyphRun& run : lineRuns(i)) painter.drawGlyphRun(QPointF(0, 0), run);
+    } else {
+      for (const QGlyphRun& run : line.glyphRuns(line.textStart(), shown - line.textStart()))
+        painter.drawGlyphRun(QPointF(0, 0), run);
+    }
   }
-  _layout.draw(&painter, QPointF(0, 0), hidden);
-  paintGlyphs(painter, glyphs(f));
 }
 
 QRectF DvAiText::boxOf(int cluster) const {
@@ -307,7 +349,7 @@ QRectF DvAiText::boxOf(int cluster) const {
   return _boxes[static_cast<size_t>(cluster)];
 }
 
-void DvAiText::paintGlyphs(QPainter& painter, const std::vector<Glyph>& glyphs) {
+void DvAiText::paintGlyphs(QPainter& painter, const std::vector<Glyph>& glyphs, const QRect& exposed) {
   const auto& palette = DravelPalette::of(this);
   const QColor color = dvWithAlpha(palette.accent, palette.isDark ? kGlyphAlphaDark : kGlyphAlphaLight);
   const QFont font = _layout.font();
@@ -315,37 +357,86 @@ void DvAiText::paintGlyphs(QPainter& painter, const std::vector<Glyph>& glyphs) 
   const double scale = env.scale() * env.textScale();
   const double dpr = painter.device() ? painter.device()->devicePixelRatioF() : 1;
   if (font != _glyphFont || color != _glyphColor || scale != _glyphScale || dpr != _glyphDpr) {
-    _glyphCache.clear();
+    _glyphCache = {};
+    _cachedGlyphs = 0;
     _glyphFont = font;
     _glyphColor = color;
     _glyphScale = scale;
     _glyphDpr = dpr;
   }
   const QFontMetricsF metrics(font);
-  painter.setRenderHint(QPainter::SmoothPixmapTransform);
+  const double height = metrics.height();
+  const QRectF visible = QRectF(exposed).adjusted(-1, -1, 1, 1);
+  // Glyphs of one font go out as one run; the rest one by one.
+  QRawFont batchFont;
+  QList<quint32> indexes;
+  QList<QPointF> positions;
+  painter.setPen(color);
   for (const auto& glyph : glyphs) {
     const QRectF box = boxOf(glyph.cluster);
     if (box.width() <= 0 || box.height() <= 0) continue;
-    auto cached = _glyphCache.find(glyph.text);
-    if (cached == _glyphCache.end()) {
-      // Laid out and drawn once per glyph text; a frame only places images.
-      const QSizeF size(metrics.horizontalAdvance(glyph.text), metrics.height());
-      QImage image((size * dpr).toSize().expandedTo(QSize(1, 1)), QImage::Format_ARGB32_Premultiplied);
-      image.setDevicePixelRatio(dpr);
-      image.fill(Qt::transparent);
-      QPainter face(&image);
-      face.setRenderHint(QPainter::TextAntialiasing);
-      face.setFont(font);
-      face.setPen(color);
-      face.drawText(QPointF(0, metrics.ascent()), glyph.text);
-      face.end();
-      cached = _glyphCache.insert(glyph.text, GlyphImage{image, size});
+    auto& face = _glyphCache[static_cast<unsigned char>(glyph.glyph) & 0x7f];
+    if (!face) {
+      // Laid out once per glyph text, left to right.
+      QTextLayout layout(QString(QLatin1Char(glyph.glyph)), font);
+      QTextOption option;
+      option.setTextDirection(Qt::LeftToRight);
+      layout.setTextOption(option);
+      layout.beginLayout();
+      QTextLine line = layout.createLine();
+      layout.endLayout();
+      face = GlyphFace{layout.glyphRuns(), line.isValid() ? line.horizontalAdvance() : 0, {}};
+      for (auto& run : face->runs) {
+        QList<QPointF> at = run.positions();
+        for (auto& p : at) p.ry() -= line.ascent();
+        run.setPositions(at);
+      }
+      ++_cachedGlyphs;
     }
-    const QSizeF size = cached->size;
-    const double sx = size.width() > box.width() ? box.width() / size.width() : 1;
-    const QPointF at(box.left() + (box.width() - size.width() * sx) / 2,
-                     box.top() + (box.height() - size.height()) / 2);
-    painter.drawImage(QRectF(at, QSizeF(size.width() * sx, size.height())), cached->image);
+    const double width = face->advance;
+    const double top = box.top() + (box.height() - height) / 2;
+    if (width > box.width()) {
+      // Squeezed to the box's width: an image per glyph and width, on whole device pixels.
+      const QRectF target(box.left(), top, box.width(), height);
+      if (!target.intersects(visible)) continue;
+      const int key = static_cast<int>(std::lround(box.width() * 64));
+      auto image = face->squeezed.find(key);
+      if (image == face->squeezed.end()) {
+        QImage made(QSizeF(box.width() * dpr, height * dpr).toSize().expandedTo(QSize(1, 1)),
+                    QImage::Format_ARGB32_Premultiplied);
+        made.setDevicePixelRatio(dpr);
+        made.fill(Qt::transparent);
+        QPainter squeeze(&made);
+        squeeze.setRenderHint(QPainter::TextAntialiasing);
+        squeeze.setPen(color);
+        squeeze.scale(box.width() / width, 1);
+        for (const auto& run : face->runs) squeeze.drawGlyphRun(QPointF(0, metrics.ascent()), run);
+        squeeze.end();
+        image = face->squeezed.insert(key, made);
+      }
+      const QPointF at(std::round(target.left() * dpr) / dpr, std::round(target.top() * dpr) / dpr);
+      painter.drawImage(at, *image);
+      continue;
+    }
+    const QPointF origin(box.left() + (box.width() - width) / 2, top + metrics.ascent());
+    if (!QRectF(origin.x(), top, width, height).intersects(visible)) continue;
+    for (const auto& run : face->runs) {
+      if (face->runs.size() == 1 && run.glyphIndexes().size() == 1 &&
+          (indexes.isEmpty() || run.rawFont() == batchFont)) {
+        if (indexes.isEmpty()) batchFont = run.rawFont();
+        indexes << run.glyphIndexes().front();
+        positions << origin + run.positions().front();
+      } else {
+        painter.drawGlyphRun(origin, run);
+      }
+    }
+  }
+  if (!indexes.isEmpty()) {
+    QGlyphRun run;
+    run.setRawFont(batchFont);
+    run.setGlyphIndexes(indexes);
+    run.setPositions(positions);
+    painter.drawGlyphRun(QPointF(0, 0), run);
   }
 }
 

@@ -2,11 +2,13 @@
 // an effect that reveals text; plain text otherwise.
 #pragma once
 
+#include <QGlyphRun>
 #include <QHash>
 #include <QImage>
 #include <QString>
 #include <QTextLayout>
 #include <QWidget>
+#include <array>
 #include <optional>
 #include <vector>
 
@@ -47,7 +49,9 @@ class DvAiText final : public QWidget {
   // The glyphs painted now over the hidden characters, in text order.
   [[nodiscard]] QStringList shownGlyphs() const;
   // Distinct glyph texts laid out for the current effect.
-  [[nodiscard]] int cachedGlyphs() const { return static_cast<int>(_glyphCache.size()); }
+  [[nodiscard]] int cachedGlyphs() const { return _cachedGlyphs; }
+  // Lines whose glyphs are kept between frames for the current layout.
+  [[nodiscard]] int cachedLines() const;
 
   [[nodiscard]] QSize sizeHint() const override;
   [[nodiscard]] QSize minimumSizeHint() const override;
@@ -67,11 +71,14 @@ class DvAiText final : public QWidget {
   };
   struct Glyph {
     int cluster;
-    QString text;
+    char glyph;  // every alphabet is ASCII
   };
-  struct GlyphImage {
-    QImage image;
-    QSizeF size;  // the glyph's advance and line height
+  // A glyph text laid out once: its glyphs from the origin on the baseline,
+  // its advance, and its images squeezed into boxes narrower than it.
+  struct GlyphFace {
+    QList<QGlyphRun> runs;
+    double advance = 0;
+    QHash<int, QImage> squeezed;  // by the box's width in 1/64 pixel
   };
 
   [[nodiscard]] DvTextStyle shownStyle() const;
@@ -82,7 +89,9 @@ class DvAiText final : public QWidget {
   [[nodiscard]] Frame frame() const;
   [[nodiscard]] std::vector<Glyph> glyphs(const Frame& frame) const;
   [[nodiscard]] QRectF boxOf(int cluster) const;
-  void paintGlyphs(QPainter& painter, const std::vector<Glyph>& glyphs);
+  [[nodiscard]] const QList<QGlyphRun>& lineRuns(int line) const;
+  void paintRevealed(QPainter& painter, const Frame& frame, const QRect& exposed) const;
+  void paintGlyphs(QPainter& painter, const std::vector<Glyph>& glyphs, const QRect& exposed);
   void onPhase();
 
   QString _text;
@@ -106,13 +115,18 @@ class DvAiText final : public QWidget {
   mutable int _layoutWidth = -1;
   mutable QTextLayout _layout;
   mutable int _kept = 0;
-  mutable std::vector<int> _clusters;  // start offsets, then the text's length
-  mutable std::vector<QRectF> _boxes;  // tight boxes of the characters, on first need
+  mutable std::vector<int> _clusters;           // start offsets, then the text's length
+  mutable std::vector<QRectF> _boxes;           // tight boxes of the characters, on first need
+  mutable std::vector<const char*> _alphabets;  // each character's glyph alphabet, null for a blank
+  // The glyphs of each whole line, shaped once per layout: a frame draws the
+  // revealed lines from these and shapes only the line being revealed.
+  mutable std::vector<std::optional<QList<QGlyphRun>>> _lineRuns;
 
   // Glyph texts laid out in the glyph style, for the style and text scale they were made for.
-  QHash<QString, GlyphImage> _glyphCache;
+  std::array<std::optional<GlyphFace>, 128> _glyphCache;
+  int _cachedGlyphs = 0;
   QFont _glyphFont;
-  QColor _glyphColor;
+  QColor _glyphColor;  // for the squeezed images
   double _glyphScale = 0;
   double _glyphDpr = 0;
 };

@@ -7,6 +7,8 @@
 #include <QPainterPath>
 #include <algorithm>
 #include <cmath>
+#include <cstring>
+#include <limits>
 #include <numbers>
 
 #include "app/ui/foundation/dv_palette.h"
@@ -47,7 +49,10 @@ void fillBand(QPainter& painter, double left, double right, double height, const
 // in logical pixels under the painter's scale. The straight runs are filled
 // as rectangles and only the corners stroked: a stroke of the whole outline
 // rasterizes the whole rectangle, which costs a large glow several times more.
-void strokeOutline(QPainter& painter, double width, double height, double radius, const QColor& color) {
+// Only the corners reaching the rows from `top` to `bottom` are stroked.
+void strokeOutline(QPainter& painter, double width, double height, double radius, const QColor& color,
+                   double top = -std::numeric_limits<double>::infinity(),
+                   double bottom = std::numeric_limits<double>::infinity()) {
   if (width < 2 || height < 2) return;
   const double r = std::clamp(radius, 0.0, std::min(width, height) / 2);
   const double edge = std::max(r, 1.0);
@@ -59,10 +64,14 @@ void strokeOutline(QPainter& painter, double width, double height, double radius
   painter.setPen(QPen(color, 1, Qt::SolidLine, Qt::FlatCap));
   painter.setBrush(Qt::NoBrush);
   const double d = 2 * r - 1;  // the corners' centre line, half a pixel in
-  painter.drawArc(QRectF(0.5, 0.5, d, d), 90 * 16, 90 * 16);
-  painter.drawArc(QRectF(width - 0.5 - d, 0.5, d, d), 0, 90 * 16);
-  painter.drawArc(QRectF(0.5, height - 0.5 - d, d, d), 180 * 16, 90 * 16);
-  painter.drawArc(QRectF(width - 0.5 - d, height - 0.5 - d, d, d), 270 * 16, 90 * 16);
+  if (top < r + 1) {
+    painter.drawArc(QRectF(0.5, 0.5, d, d), 90 * 16, 90 * 16);
+    painter.drawArc(QRectF(width - 0.5 - d, 0.5, d, d), 0, 90 * 16);
+  }
+  if (bottom > height - r - 1) {
+    painter.drawArc(QRectF(0.5, height - 0.5 - d, d, d), 180 * 16, 90 * 16);
+    painter.drawArc(QRectF(width - 0.5 - d, height - 0.5 - d, d, d), 270 * 16, 90 * 16);
+  }
 }
 
 }  // namespace
@@ -119,15 +128,77 @@ const DvAiEffectSpec& DvAiEffectSpec::subtaskProgress() {
   return spec;
 }
 
-void DvAiGlowPainter::paint(QPainter& painter, const QRectF& rect, double t) const {
+void DvAiGlowPainter::paint(QPainter& painter, const QRectF& rect, double t, DvAiGlowCache* cache) const {
   if (!spec || rect.width() <= 0 || rect.height() <= 0 || scale <= 0) return;
   t = std::clamp(t, 0.0, 1.0);
+  const double W = rect.width() / scale, H = rect.height() / scale;
+  // Put together from rows only where the painter lands on whole device pixels.
+  const QTransform device = painter.deviceTransform();
+  const double dpr = device.m11();
+  const QPointF origin = device.map(rect.topLeft());
+  const bool onPixels = cache && device.type() <= QTransform::TxScale && dpr > 0 && device.m22() == dpr &&
+                        origin.x() == std::round(origin.x()) && origin.y() == std::round(origin.y());
+  painter.save();
+  if (onPixels && composeBody(*cache, rect, dpr, t)) {
+    painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+    painter.drawImage(rect.topLeft(), cache->_frame);
+  } else {
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.translate(rect.topLeft());
+    painter.scale(scale, scale);
+    constexpr double kAll = std::numeric_limits<double>::infinity();
+    paintBody(painter, W, H, t, -kAll, kAll);
+  }
+  painter.restore();
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
   painter.translate(rect.topLeft());
   painter.scale(scale, scale);
-  const double W = rect.width() / scale, H = rect.height() / scale;
+  paintSparkle(painter, W, H, t);
+  painter.restore();
+}
 
+bool DvAiGlowPainter::composeBody(DvAiGlowCache& cache, const QRectF& rect, double dpr, double t) const {
+  const QSize size(static_cast<int>(std::ceil(rect.width() * dpr)),
+                   static_cast<int>(std::ceil(rect.height() * dpr)));
+  if (size.isEmpty()) return false;
+  QImage& frame = cache._frame;
+  if (frame.size() != size) frame = QImage(size, QImage::Format_ARGB32_Premultiplied);
+  if (frame.isNull()) return false;
+  frame.setDevicePixelRatio(1);
+  // Below the corners and the frame's top run and above the bottom ones
+  // every row is the same: those are painted once and copied.
+  const double unit = dpr * scale;
+  const int edge = static_cast<int>(std::ceil(std::max(radius, 1.0) * unit)) + 1;
+  const int rows = size.height();
+  const bool alike = rows > 2 * edge + 2;
+  const int topRows = alike ? edge + 1 : rows;
+  const auto bytes = static_cast<size_t>(frame.bytesPerLine());
+  std::memset(frame.scanLine(0), 0, bytes * static_cast<size_t>(topRows));
+  if (alike) std::memset(frame.scanLine(rows - edge), 0, bytes * static_cast<size_t>(edge));
+  {
+    QPainter p(&frame);
+    const auto pass = [&](int from, int to) {
+      p.save();
+      p.setClipRect(QRect(0, from, size.width(), to - from));
+      p.setRenderHint(QPainter::Antialiasing);
+      p.scale(unit, unit);
+      paintBody(p, rect.width() / scale, rect.height() / scale, t, from / unit, to / unit);
+      p.restore();
+    };
+    pass(0, topRows);
+    if (alike) pass(rows - edge, rows);
+  }
+  if (alike) {
+    const uchar* row = frame.constScanLine(edge);
+    for (int y = edge + 1; y < rows - edge; ++y) std::memcpy(frame.scanLine(y), row, bytes);
+  }
+  frame.setDevicePixelRatio(dpr);
+  return true;
+}
+
+void DvAiGlowPainter::paintBody(QPainter& painter, double W, double H, double t, double top,
+                                double bottom) const {
   // Every fill is one pass over the shape: a clip of the whole shape, or a
   // second fill, costs a large glow as much again.
   const QRectF area(0, 0, W, H);
@@ -174,9 +245,11 @@ void DvAiGlowPainter::paint(QPainter& painter, const QRectF& rect, double t) con
   if (fade > 0) {
     const double alpha =
         spec->bar ? (isDark ? kBarFrameDark : kBarFrameLight) : (isDark ? kFrameDark : kFrameLight);
-    strokeOutline(painter, W, H, radius, dvWithAlpha(color, fade * alpha));
+    strokeOutline(painter, W, H, radius, dvWithAlpha(color, fade * alpha), top, bottom);
   }
+}
 
+void DvAiGlowPainter::paintSparkle(QPainter& painter, double W, double H, double t) const {
   double size = 0, alpha = 0;
   if (!spec->bar) {
     size = DvAiEase::outBack(DvAiEase::interval(t, 0, kSparkleGrowEnd));
@@ -184,22 +257,20 @@ void DvAiGlowPainter::paint(QPainter& painter, const QRectF& rect, double t) con
   } else {
     size = alpha = std::sin(std::numbers::pi * DvAiEase::interval(t, 0, kSparkleBarEnd));
   }
-  if (size > 0 && alpha > 0) {
-    const double r = spec->sparkleRadius * (isDark ? kSparkleDarkFactor : 1) * size;
-    const double h = kSparkleInset + r;
-    const QPointF centre((W - 2 * h) * (sparkleAlignment.x() + 1) / 2 + h,
-                         h + (H - 2 * h) * (sparkleAlignment.y() + 1) / 2);
-    QPolygonF star;
-    for (int i = 0; i < 8; ++i) {
-      const double angle = i * std::numbers::pi / 4 - std::numbers::pi / 2 + kSparkleTurn * t;
-      const double d = i % 2 == 0 ? r : kSparkleInner * r;
-      star << centre + QPointF(std::cos(angle) * d, std::sin(angle) * d);
-    }
-    painter.setPen(Qt::NoPen);
-    painter.setBrush(dvWithAlpha(color, std::min(1.0, alpha)));
-    painter.drawPolygon(star);
+  if (size <= 0 || alpha <= 0) return;
+  const double r = spec->sparkleRadius * (isDark ? kSparkleDarkFactor : 1) * size;
+  const double h = kSparkleInset + r;
+  const QPointF centre((W - 2 * h) * (sparkleAlignment.x() + 1) / 2 + h,
+                       h + (H - 2 * h) * (sparkleAlignment.y() + 1) / 2);
+  QPolygonF star;
+  for (int i = 0; i < 8; ++i) {
+    const double angle = i * std::numbers::pi / 4 - std::numbers::pi / 2 + kSparkleTurn * t;
+    const double d = i % 2 == 0 ? r : kSparkleInner * r;
+    star << centre + QPointF(std::cos(angle) * d, std::sin(angle) * d);
   }
-  painter.restore();
+  painter.setPen(Qt::NoPen);
+  painter.setBrush(dvWithAlpha(color, std::min(1.0, alpha)));
+  painter.drawPolygon(star);
 }
 
 void DvAiShimmerPainter::paint(QPainter& painter, const QRectF& rect, double t) const {

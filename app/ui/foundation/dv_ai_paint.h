@@ -4,6 +4,7 @@
 #pragma once
 
 #include <QColor>
+#include <QImage>
 #include <QPointF>
 #include <QRectF>
 
@@ -40,9 +41,25 @@ struct DvAiEffectSpec {
   [[nodiscard]] static const DvAiEffectSpec& subtaskProgress();
 };
 
+// What one glow keeps between its frames: the image a frame's tint, sweep and
+// frame are put together in, in device pixels. Every frame paints it whole.
+class DvAiGlowCache {
+ public:
+  [[nodiscard]] bool isEmpty() const { return _frame.isNull(); }
+  // The image's size in device pixels.
+  [[nodiscard]] QSize size() const { return _frame.size(); }
+  void clear() { _frame = QImage(); }
+
+ private:
+  friend struct DvAiGlowPainter;
+  QImage _frame;
+};
+
 // The glow of an effect at t over `rect` (device-independent pixels), painted
 // in logical pixels times `scale`: tint, sweep band (or the bar style), frame
 // and the eight-pointed sparkle at `sparkleAlignment` (-1..1 on each axis).
+// With a cache, a painter that maps to whole device pixels gets the frame put
+// together from a few rows, the rest of the glow being those rows again.
 struct DvAiGlowPainter {
   const DvAiEffectSpec* spec;
   QColor color;
@@ -51,7 +68,16 @@ struct DvAiGlowPainter {
   QPointF sparkleAlignment{-1, -1};
   double scale = 1;
 
-  void paint(QPainter& painter, const QRectF& rect, double t) const;
+  void paint(QPainter& painter, const QRectF& rect, double t, DvAiGlowCache* cache = nullptr) const;
+
+ private:
+  // The tint, sweep (or bar) and frame over (0, 0, w, h) in logical pixels,
+  // under a painter already placed and scaled; only what reaches the rows
+  // from `top` to `bottom` (logical) is drawn.
+  void paintBody(QPainter& painter, double w, double h, double t, double top, double bottom) const;
+  // Puts the body together in `cache` at `dpr`; false when it cannot be.
+  bool composeBody(DvAiGlowCache& cache, const QRectF& rect, double dpr, double t) const;
+  void paintSparkle(QPainter& painter, double w, double h, double t) const;
 };
 
 // The shimmer over a pill at t of its arrival pulse: tint, a band sweeping

@@ -153,6 +153,32 @@ TEST_F(DvAiEffectHostTest, TextAndDrawInOutsideAHostShowTheirContentPlainly) {
   EXPECT_TRUE(allSolid(drawIn->grab().toImage()));
 }
 
+// The glow keeps its frame's image while it plays: a host resized and
+// retinted paints what a host that never had another size paints, and the
+// image goes when the effect ends.
+TEST_F(DvAiEffectHostTest, AGlowAfterAResizeAndAThemeChangePaintsAsAFreshOne) {
+  showWindow();
+  registry.mark(QStringLiteral("a"), AiEffectKind::note);
+  registry.mark(QStringLiteral("b"), AiEffectKind::note);
+  auto* resized = new Solid(QSize(200, 40));
+  auto* a = host(QStringLiteral("a"), resized, 12);
+  auto* b = host(QStringLiteral("b"), new Solid(QSize(160, 90)), 12);
+  clock.advance(100);
+  (void)a->grab();
+  EXPECT_TRUE(a->glowCached());
+  resized->setFixedSize(160, 90);
+  a->resize(160, 90);
+  env->setTheme(QStringLiteral("light"));
+  for (int frame = 0; frame < 3; ++frame) {
+    SCOPED_TRACE(frame);
+    EXPECT_EQ(a->grab().toImage(), b->grab().toImage());
+    clock.advance(DvMotion::kFrameMs);
+  }
+  clock.advance(2'400);
+  EXPECT_FALSE(a->playing());
+  EXPECT_FALSE(a->glowCached());
+}
+
 TEST_F(DvAiEffectHostTest, DrawInRevealsClockwiseOnlyForAppearInItsWindow) {
   showWindow();
   registry.mark(kKey, AiEffectKind::appear);

@@ -52,12 +52,12 @@ QImage transparentRender(QWidget* view) {
 class DvAiTextTest : public test::AiUiTest {
  protected:
   // A text inside a host that starts playing `kind` now.
-  DvAiText* playing(const QString& text, AiEffectKind kind, int maxLines = 1) {
+  DvAiText* playing(const QString& text, AiEffectKind kind, int maxLines = 1, int width = 400) {
     const QString key = QStringLiteral("k%1").arg(++_keys);
     registry.mark(key, kind);
     auto* view = new DvAiText(text, DvText::body(QColor(0, 255, 0)), maxLines);
     auto* host = new DvAiEffectHost(&registry, key, view, 0, QPointF(1, -1), window.get());
-    host->resize(400, host->sizeHint().height());
+    host->resize(width, maxLines == 1 ? host->sizeHint().height() : host->heightForWidth(width));
     host->show();
     return view;
   }
@@ -152,6 +152,68 @@ TEST_F(DvAiTextTest, GlyphCacheLivesOnlyWhileTheTextResolves) {
   clock.advance(3'000);
   (void)view->grab();
   EXPECT_EQ(view->cachedGlyphs(), 0);
+}
+
+// Revealed lines are drawn from glyphs kept between frames: they look as the
+// same text painted plainly does.
+TEST_F(DvAiTextTest, RevealedLinesLookAsThePlainText) {
+  showWindow();
+  const QString word = QStringLiteral("palabra");
+  const int words = 12;
+  const QString text = (word + QLatin1Char(' ')).repeated(words).trimmed();
+  const int width = DvAiText(word, DvText::body(QColor(0, 255, 0))).sizeHint().width() * 3 / 2;
+  DvAiText* resolving = playing(text, AiEffectKind::note, 0, width);
+  auto* plain = new DvAiText(text, DvText::body(QColor(0, 255, 0)), 0, Qt::ElideRight, window.get());
+  plain->resize(resolving->size());
+  plain->show();
+  clock.advance(450);  // faded in, the reveal well on its way
+  ASSERT_TRUE(resolving->resolving());
+  const int shown = resolving->revealedCount();
+  ASSERT_GT(shown, 2 * 8);
+  ASSERT_LT(shown, resolving->characterCount());
+  // One word a line: "palabra " is a line's 8 characters.
+  const QImage a = transparentRender(resolving), b = transparentRender(plain);
+  const double line = static_cast<double>(resolving->height()) / words;
+  const int whole = static_cast<int>((shown / 8) * line) - 1;
+  for (int y = 0; y < whole; ++y)
+    for (int x = 0; x < a.width(); ++x) ASSERT_EQ(a.pixel(x, y), b.pixel(x, y)) << x << "," << y;
+  // The lines still hidden show glyphs, not the text.
+  EXPECT_NE(a.copy(0, whole + 2 * line, a.width(), line), b.copy(0, whole + 2 * line, a.width(), line));
+}
+
+// What a text keeps between frames goes with a new width or theme: the next
+// frame is the frame of a text built afresh in the same place of the effect.
+TEST_F(DvAiTextTest, AFrameAfterAResizeOrAThemeChangeIsAFreshTextsFrame) {
+  showWindow();
+  const QString text = QStringLiteral("Lista de pasos: revisar, ordenar y enviar el informe ").repeated(4);
+  registry.mark(QStringLiteral("both"), AiEffectKind::note);
+  auto* holder = new QWidget;
+  holder->setFixedSize(700, 500);
+  auto* kept = new DvAiText(text, std::nullopt, 0, Qt::ElideRight, holder);
+  kept->setGeometry(0, 0, 320, kept->heightForWidth(320));
+  auto* host =
+      new DvAiEffectHost(&registry, QStringLiteral("both"), holder, 12, QPointF(-1, 1), window.get());
+  host->show();
+  clock.advance(300);
+  ASSERT_TRUE(kept->resolving());
+  (void)transparentRender(kept);
+  EXPECT_GT(kept->cachedLines(), 0);
+  EXPECT_GT(kept->cachedGlyphs(), 0);
+
+  kept->resize(260, kept->heightForWidth(260));
+  EXPECT_EQ(kept->cachedLines(), 0);
+  env->setTheme(QStringLiteral("light"));
+  // Built now, it joins the running effect with nothing kept.
+  auto* fresh = new DvAiText(text, std::nullopt, 0, Qt::ElideRight, holder);
+  fresh->setGeometry(0, 250, 260, fresh->heightForWidth(260));
+  fresh->show();
+  ASSERT_TRUE(fresh->resolving());
+  for (int frame = 0; frame < 3; ++frame) {
+    SCOPED_TRACE(frame);
+    EXPECT_EQ(transparentRender(kept), transparentRender(fresh));
+    EXPECT_EQ(kept->cachedGlyphs(), fresh->cachedGlyphs());
+    clock.advance(DvMotion::kFrameMs);
+  }
 }
 
 // The height at a width follows the text, the line limit, the width and the size, asked once or often.

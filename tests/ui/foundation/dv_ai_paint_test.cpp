@@ -4,6 +4,7 @@
 
 #include <QImage>
 #include <QPainter>
+#include <algorithm>
 #include <cmath>
 #include <functional>
 
@@ -94,6 +95,113 @@ TEST(DvAiGlowPainterTest, MoveBarFadesAtTheLeftEdgeOverAFadingWash) {
   // Light themes wash fainter.
   const QImage light = glow(DvAiEffectSpec::move(), t, false);
   EXPECT_NEAR(alphaAt(light, 1, 20), over(0.85 * (1 - m), 0.20 * (1 - m)), 3);
+}
+
+// One glow frame on an image of `device` pixels at `dpr`, filled with `ground`,
+// the glow over `rect` (logical) under `transform`, with `cache` or without.
+struct GlowFrame {
+  const DvAiEffectSpec* spec;
+  QColor color;
+  bool dark;
+  double radius;
+  double scale;
+  double t;
+  QRectF rect;
+};
+
+QImage paintGlow(const GlowFrame& f, QSize device, double dpr, QColor ground, DvAiGlowCache* cache,
+                 const QTransform& transform = {}) {
+  QImage image(device, QImage::Format_ARGB32_Premultiplied);
+  image.setDevicePixelRatio(dpr);
+  image.fill(ground);
+  QPainter painter(&image);
+  painter.setTransform(transform);
+  DvAiGlowPainter{f.spec, f.color, f.dark, f.radius, QPointF(1, -1), f.scale}.paint(painter, f.rect, f.t,
+                                                                                    cache);
+  painter.end();
+  return image;
+}
+
+// The largest difference of any channel between two images of one size.
+int largestDifference(const QImage& a, const QImage& b) {
+  int most = 0;
+  for (int y = 0; y < a.height(); ++y)
+    for (int x = 0; x < a.width(); ++x) {
+      const QRgb p = a.pixel(x, y), q = b.pixel(x, y);
+      for (int shift : {0, 8, 16, 24})
+        most = std::max(most, std::abs(int((p >> shift) & 0xff) - int((q >> shift) & 0xff)));
+    }
+  return most;
+}
+
+// A frame put together from its edge rows and one copied middle row shows
+// what the glow painted whole shows, at every kind, corner, scale and ratio.
+TEST(DvAiGlowCacheTest, AFramePutTogetherFromRowsIsTheGlowPaintedWhole) {
+  struct Case {
+    const char* name;
+    const DvAiEffectSpec* spec;
+    double radius, scale, dpr, t;
+    QRectF rect;
+  };
+  const Case cases[] = {
+      {"note, round corners", &DvAiEffectSpec::note(), 12, 1, 1, 0.15, QRectF(0, 0, 240, 120)},
+      {"appear, square, at its start", &DvAiEffectSpec::appear(), 0, 1, 1, 0, QRectF(3, 2, 200, 80)},
+      {"move bar", &DvAiEffectSpec::move(), 4, 1, 1, 0.3, QRectF(0, 0, 180, 60)},
+      {"subtask, late", &DvAiEffectSpec::subtaskProgress(), 4, 1, 1, 0.9, QRectF(0, 0, 150, 50)},
+      {"scaled", &DvAiEffectSpec::note(), 12, 1.5, 1, 0.1, QRectF(0, 0, 231, 97)},
+      {"double ratio", &DvAiEffectSpec::appear(), 12, 1, 2, 0.2, QRectF(1, 1, 120, 60)},
+      {"fractional size", &DvAiEffectSpec::note(), 4, 1, 1, 0.2, QRectF(0, 0, 120.5, 70.25)},
+      {"too low for a middle", &DvAiEffectSpec::note(), 12, 1, 1, 0.2, QRectF(0, 0, 120, 20)},
+      {"radius past half the height", &DvAiEffectSpec::note(), 40, 1, 1, 0.2, QRectF(0, 0, 160, 50)},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.name);
+    const GlowFrame frame{c.spec, kAccent, true, c.radius, c.scale, c.t, c.rect};
+    const QSize device = (QSizeF(c.rect.right() + 4, c.rect.bottom() + 4) * c.dpr).toSize();
+    DvAiGlowCache cache;
+    const QImage whole = paintGlow(frame, device, c.dpr, Qt::transparent, nullptr);
+    const QImage composed = paintGlow(frame, device, c.dpr, Qt::transparent, &cache);
+    EXPECT_FALSE(cache.isEmpty());
+    EXPECT_EQ(composed, whole);
+    // Over a ground the frame is laid on in one piece: within rounding.
+    const QColor ground(30, 30, 40);
+    EXPECT_LE(largestDifference(paintGlow(frame, device, c.dpr, ground, &cache),
+                                paintGlow(frame, device, c.dpr, ground, nullptr)),
+              2);
+  }
+}
+
+// A cache kept from frames of another size, colour, theme, corner and moment
+// leaves nothing of them in the next frame.
+TEST(DvAiGlowCacheTest, AKeptCacheLeavesNothingOfEarlierFrames) {
+  const GlowFrame next{&DvAiEffectSpec::note(), kAccent, false, 4, 1, 0.2, QRectF(0, 0, 200, 90)};
+  const QSize device(200, 90);
+  DvAiGlowCache fresh;
+  const QImage expected = paintGlow(next, device, 1, Qt::transparent, &fresh);
+  const GlowFrame earlier[] = {
+      {&DvAiEffectSpec::note(), QColor(250, 20, 20), true, 4, 1, 0.05, QRectF(0, 0, 200, 90)},
+      {&DvAiEffectSpec::move(), kAccent, true, 12, 1, 0.1, QRectF(0, 0, 300, 140)},
+      {&DvAiEffectSpec::appear(), QColor(20, 250, 20), true, 0, 1, 0, QRectF(0, 0, 120, 40)},
+  };
+  for (const auto& before : earlier) {
+    DvAiGlowCache kept;
+    (void)paintGlow(before, (before.rect.size() + QSizeF(1, 1)).toSize(), 1, Qt::transparent, &kept);
+    EXPECT_EQ(paintGlow(next, device, 1, Qt::transparent, &kept), expected);
+    EXPECT_EQ(kept.size(), QSize(200, 90));
+  }
+}
+
+// A painter off whole pixels, or turned, gets the glow painted whole.
+TEST(DvAiGlowCacheTest, APainterOffWholePixelsLeavesTheCacheAlone) {
+  const GlowFrame frame{&DvAiEffectSpec::note(), kAccent, true, 4, 1, 0.2, QRectF(0, 0, 100, 60)};
+  const QTransform offsets[] = {QTransform::fromTranslate(0.5, 0), QTransform().rotate(10),
+                                QTransform::fromScale(1.5, 1)};
+  for (const auto& transform : offsets) {
+    DvAiGlowCache cache;
+    const QImage image = paintGlow(frame, QSize(160, 120), 1, Qt::transparent, &cache, transform);
+    EXPECT_TRUE(cache.isEmpty());
+    EXPECT_EQ(image, paintGlow(frame, QSize(160, 120), 1, Qt::transparent, nullptr, transform));
+  }
 }
 
 TEST(DvAiShimmerPainterTest, HalfwayTheBandIsCentredAndEverythingAtHalfStrength) {
