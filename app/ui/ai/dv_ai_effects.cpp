@@ -143,10 +143,8 @@ DvAiEffectHost::DvAiEffectHost(AiEffectRegistry* registry, const QString& effect
       _radius(radius),
       _sparkle(sparkleAlignment) {
   _scope = new DvAiEffectScope(this);
-  _glow = new Glow(this);
   auto* layout = bareLayout(this);
   if (child) layout->addWidget(child);
-  _glow->raise();
 }
 
 DvAiEffectHost::~DvAiEffectHost() = default;
@@ -156,7 +154,7 @@ void DvAiEffectHost::sync(AiEffectRegistry* registry, const QString& effectKey, 
   if (radius != _radius || sparkleAlignment != _sparkle) {
     _radius = radius;
     _sparkle = sparkleAlignment;
-    _glow->update();
+    if (_glow) _glow->update();
   }
   _registry = registry;
   _key = effectKey;
@@ -167,7 +165,7 @@ void DvAiEffectHost::sync() { lookForMark(); }
 
 double DvAiEffectHost::progress() const { return _animation ? _animation->value() : 0; }
 
-bool DvAiEffectHost::glowCached() const { return !_glow->_cache.isEmpty(); }
+bool DvAiEffectHost::glowCached() const { return _glow && !_glow->_cache.isEmpty(); }
 
 void DvAiEffectHost::showEvent(QShowEvent* event) {
   QWidget::showEvent(event);
@@ -178,7 +176,7 @@ void DvAiEffectHost::showEvent(QShowEvent* event) {
 
 void DvAiEffectHost::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  _glow->setGeometry(rect());
+  if (_glow) _glow->setGeometry(rect());
 }
 
 void DvAiEffectHost::childEvent(QChildEvent* event) {
@@ -201,6 +199,9 @@ void DvAiEffectHost::lookForMark() {
 void DvAiEffectHost::play(AiEffectKind kind) {
   DvAnimation* previous = _animation;
   auto* animation = new DvAnimation(0, this);
+  // Made for the first effect: most hosts never play one, and every child
+  // widget costs each render of a long list.
+  if (!_glow) _glow = new Glow(this);
   connect(animation, &DvAnimation::valueChanged, _glow, qOverload<>(&QWidget::update));
   connect(animation, &DvAnimation::finished, this, [this, animation] { finish(animation); });
   _animation = animation;
@@ -221,7 +222,7 @@ void DvAiEffectHost::finish(DvAnimation* animation) {
   if (animation != _animation) return;
   _animation = nullptr;
   _kind.reset();
-  _glow->hide();
+  if (_glow) _glow->hide();
   _scope->set(nullptr, std::nullopt);
   animation->disconnect();
   animation->deleteLater();

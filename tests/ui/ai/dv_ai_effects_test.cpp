@@ -116,6 +116,10 @@ TEST_F(DvAiEffectHostTest, ReducedMotionUsesTheMarkUpWithALineAndPaintsNothing) 
 
 TEST_F(DvAiEffectHostTest, GlowIsPaintedOverTheChildAndLeavesThePointerToIt) {
   showWindow();
+  // A host that plays nothing holds its child alone.
+  auto* idle = host(QStringLiteral("idle"));
+  EXPECT_EQ(idle->findChildren<QWidget*>().size(), 1);
+  EXPECT_TRUE(allSolid(idle->grab().toImage()));
   registry.mark(kKey, AiEffectKind::appear);
   auto* h = host(kKey);
   // Halfway through the sweep (0.185 of 3 s) the band's centre is at the middle.
