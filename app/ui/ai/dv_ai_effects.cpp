@@ -4,6 +4,8 @@
 #include <QPainter>
 #include <QVBoxLayout>
 
+#include <memory>
+
 #include "app/platform/diagnostics.h"
 #include "app/ui/ai/dv_ai_phase.h"
 #include "app/ui/foundation/dv_environment.h"
@@ -60,7 +62,7 @@ DvAiEffectScope* DvAiEffectScope::maybeOf(const QWidget* widget) {
 // ---- DvAiPhase
 
 DvAiPhase::DvAiPhase(QWidget* owner, WindowEnd windowEnd, std::function<void()> onChange)
-    : QObject(owner), _owner(owner), _windowEnd(std::move(windowEnd)), _onChange(std::move(onChange)) {}
+    : _owner(owner), _windowEnd(std::move(windowEnd)), _onChange(std::move(onChange)) {}
 
 void DvAiPhase::refresh() {
   DvAiEffectScope* scope = DvAiEffectScope::maybeOf(_owner);
@@ -258,7 +260,7 @@ class DvAiDrawIn::Mask final : public QGraphicsEffect {
 };
 
 DvAiDrawIn::DvAiDrawIn(QWidget* child, QWidget* parent)
-    : QWidget(parent), _child(child), _phase(new DvAiPhase(this, drawInEnd, [this] { refresh(); })) {
+    : QWidget(parent), _child(child), _phase(std::make_unique<DvAiPhase>(this, drawInEnd, [this] { refresh(); })) {
   auto* layout = bareLayout(this);
   if (child) layout->addWidget(child);
 }

@@ -8,6 +8,7 @@
 #include <QPointer>
 #include <QString>
 #include <QWidget>
+#include <memory>
 #include <optional>
 
 #include "app/state/signals/ai_effect_registry.h"
@@ -122,7 +123,8 @@ class DvAiDrawIn final : public QWidget {
   void refresh();
 
   QPointer<QWidget> _child;
-  DvAiPhase* _phase;
+  // Owned, not a child: a widget's children are walked on each render.
+  std::unique_ptr<DvAiPhase> _phase;
   QPointer<Mask> _mask;
 };
 

@@ -23,7 +23,8 @@ class DvAiPhase final : public QObject {
   // The end of the active window for a kind; 0 never activates.
   using WindowEnd = std::function<double(AiEffectKind)>;
 
-  // `onChange` runs on every tick while active and when activity changes.
+  // `onChange` runs on every tick while active and when activity changes. The
+  // owner keeps it (it is not the owner's child).
   DvAiPhase(QWidget* owner, WindowEnd windowEnd, std::function<void()> onChange);
 
   // The owner's dependencies may have changed (shown, moved to another parent):

@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cstdint>
 
+#include <memory>
+
 #include "app/ui/ai/dv_ai_effects.h"
 #include "app/ui/ai/dv_ai_phase.h"
 #include "app/ui/foundation/dv_environment.h"
@@ -91,7 +93,7 @@ DvAiText::DvAiText(const QString& text, std::optional<DvTextStyle> style, int ma
       _style(std::move(style)),
       _maxLines(std::max(0, maxLines)),
       _overflow(overflow),
-      _phase(new DvAiPhase(this, textEnd, [this] { onPhase(); })) {
+      _phase(std::make_unique<DvAiPhase>(this, textEnd, [this] { onPhase(); })) {
   dvFollowEnvironment(this, [this] { invalidate(); });
   setAccessibleName(text);
   setMaxLines(_maxLines);

@@ -8,6 +8,7 @@
 #include <QString>
 #include <QTextLayout>
 #include <QWidget>
+#include <memory>
 #include <array>
 #include <optional>
 #include <vector>
@@ -98,7 +99,8 @@ class DvAiText final : public QWidget {
   std::optional<DvTextStyle> _style;
   int _maxLines;
   Qt::TextElideMode _overflow;
-  DvAiPhase* _phase;
+  // Owned, not a child: a widget's children are walked on each render.
+  std::unique_ptr<DvAiPhase> _phase;
 
   // The laid-out paragraph: the shown text (the cut last line ends in an
   // ellipsis), how much of `_text` it keeps, and the cluster boundaries.
