@@ -268,7 +268,14 @@ void DvIconButton::resizeEvent(QResizeEvent* event) {
   }
 }
 
+void DvIconButton::setIconColor(const QColor& color) {
+  if (color == _iconColor) return;
+  _iconColor = color;
+  update();
+}
+
 QColor DvIconButton::iconColor() const {
+  if (_iconColor.isValid()) return _iconColor;
   const auto& p = DravelPalette::of(this);
   const auto st = state();
   QColor c = _tone == DvTone::neutral ? (st.hovered ? p.text : p.textMuted) : dvToneAccent(_tone, p);

@@ -83,6 +83,8 @@ class DvIconButton final : public DvPressable {
 
   void setIcon(const DvIconRef& icon);
   void setIconView(QWidget* view);
+  // One colour for the icon whatever the tone and state; invalid: the tone's.
+  void setIconColor(const QColor& color);
   // None disables it and dims the icon.
   void setOnPressed(Action onPressed) { setOnTap(std::move(onPressed)); }
   // Also the accessible label.
@@ -105,6 +107,7 @@ class DvIconButton final : public DvPressable {
  private:
   [[nodiscard]] double box() const;
   DvIconRef _icon;
+  QColor _iconColor;
   QPointer<QWidget> _view;
   DvTone _tone = DvTone::neutral;
   double _box = 0;

@@ -233,6 +233,14 @@ TEST_F(DvControlsTest, IconButtonDimsItsIconWithoutActionAndReadsItsTooltip) {
   EXPECT_EQ(iface->text(QAccessible::Name), "Eliminar");
   on->setTone(DvTone::danger);
   EXPECT_EQ(on->iconColor().rgb(), dvToneColor(DvTone::danger).rgb());
+  // A colour of its own holds whatever the tone and the state, until it is cleared.
+  const QColor own(QStringLiteral("#12a150"));
+  on->setIconColor(own);
+  off->setIconColor(own);
+  EXPECT_EQ(on->iconColor(), own);
+  EXPECT_EQ(off->iconColor(), own);
+  on->setIconColor(QColor());
+  EXPECT_EQ(on->iconColor().rgb(), dvToneColor(DvTone::danger).rgb());
 }
 
 TEST_F(DvControlsTest, ChipRemoveControlCallsOnlyOnRemove) {

@@ -144,7 +144,9 @@ void WorkflowPill::paintEvent(QPaintEvent*) {
   painter.setRenderHint(QPainter::Antialiasing);
   painter.setPen(Qt::NoPen);
   painter.setBrush(_fill);
-  painter.drawRoundedRect(QRectF(rect()), kPillRadius, kPillRadius);
+  // Given more room than it needs (as a cell of its own), the pill keeps its width at the left.
+  const double shownWidth = std::min(width(), sizeHint().width());
+  painter.drawRoundedRect(QRectF(0, 0, shownWidth, height()), kPillRadius, kPillRadius);
   double x = kPadX;
   if (!_icon.isEmpty()) {
     const double dpr = devicePixelRatioF();
@@ -154,7 +156,7 @@ void WorkflowPill::paintEvent(QPaintEvent*) {
   }
   painter.setFont(_style.fontFor(this));
   painter.setPen(_style.color);
-  const QRectF box(x, 0, width() - x - kPadX, height());
+  const QRectF box(x, 0, shownWidth - x - kPadX, height());
   painter.drawText(box, Qt::AlignVCenter | Qt::AlignLeft,
                    painter.fontMetrics().elidedText(_text, Qt::ElideRight, static_cast<int>(box.width())));
 }

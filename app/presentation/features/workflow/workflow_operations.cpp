@@ -351,7 +351,7 @@ QWidget* WorkflowOperations::taskStatusControl(const WorkflowItem& entry, const 
     QString icon;
     QColor color;
     bool enabled = false;
-    QPointer<DravelIcon> view;
+    bool made = false;
     // What the look was last read from: the task's row (none: the copy made
     // with) and the custom statuses.
     std::shared_ptr<const TaskItem> row;
@@ -366,7 +366,7 @@ QWidget* WorkflowOperations::taskStatusControl(const WorkflowItem& entry, const 
     const TaskItem& now = row ? *row : given;
     const bool enabled = taskStatusEnabled(now);
     // Most notifications are about other rows: the look stands as it is.
-    if (!force && shown->view && row == shown->row && enabled == shown->enabled &&
+    if (!force && shown->made && row == shown->row && enabled == shown->enabled &&
         _controller.statuses.sameAs(shown->statuses))
       return;
     shown->row = std::move(row);
@@ -375,19 +375,16 @@ QWidget* WorkflowOperations::taskStatusControl(const WorkflowItem& entry, const 
     const StatusIconColor visual = taskStatusVisual(palette, _controller, now);
     const QColor color = enabled ? visual.color : palette.textFaint;
     const QString tooltip = QStringLiteral("Estado: ") + taskStatusName(_controller, now);
-    const bool first = !shown->view;
+    const bool first = !shown->made;
+    shown->made = true;
     if (first || tooltip != shown->tooltip) {
       shown->tooltip = tooltip;
       guard->setTooltip(tooltip);
     }
-    if (first) {
-      shown->view = new DravelIcon(visual.icon, kStatusIcon, color);
+    // The button paints the status's icon in its colour, whatever its hover.
+    if (first || visual.icon != shown->icon || color != shown->color) {
       guard->setIcon(DvIconRef(visual.icon));
-      guard->setIconView(shown->view);
-    } else if (visual.icon != shown->icon || color != shown->color) {
-      guard->setIcon(DvIconRef(visual.icon));
-      shown->view->setName(visual.icon);
-      shown->view->setColor(color);
+      guard->setIconColor(color);
     }
     shown->icon = visual.icon;
     shown->color = color;

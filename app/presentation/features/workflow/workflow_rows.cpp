@@ -51,13 +51,18 @@ QWidget* fixedGap(int width) {
 
 bool isTask(const WorkflowItem& entry) { return entry.workflowType == QLatin1String(kWorkflowTypeTask); }
 
-// A cell of a fixed width: `child` itself made that wide, or an empty box.
+// A cell of a fixed width under `key`: `child` itself made that wide, or an
+// empty box; a keyed child as wide as the cell keeps its own key.
 // No wrapper: every widget of a row costs on each frame of a long list.
-QWidget* fixedCell(QWidget* child, int width, const QString& key, bool keepWidth = false) {
+QWidget* fixedCell(QWidget* child, int width, const QString& key) {
   if (child) {
+    // A keyed child already as wide as its cell is the cell.
+    if (!child->objectName().isEmpty() && child->minimumWidth() == width &&
+        child->maximumWidth() == width)
+      return child;
     auto* holder = child;
-    // A wrapper only where the child keeps a key or a width of its own.
-    if (keepWidth || !child->objectName().isEmpty()) {
+    // A wrapper only where the child keeps a key of its own.
+    if (!child->objectName().isEmpty()) {
       holder = new QWidget;
       auto* layout = new QHBoxLayout(holder);
       layout->setContentsMargins(0, 0, 0, 0);
@@ -196,15 +201,15 @@ QWidget* wideContent(const WorkflowRowContext& c, int index, const WorkflowItem&
   auto* column = new QVBoxLayout(body);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
-  auto* lineBox = new QWidget;
-  auto* line = new QHBoxLayout(lineBox);
+  // The title line lays out glyph, gap and title itself: no box inside it.
+  auto* titleLine = new ZenRowLine(nullptr);
+  titleLine->setObjectName(QStringLiteral("workflow-row-line-") + entry.id);
+  auto* line = new QHBoxLayout(titleLine);
   line->setContentsMargins(0, 0, 0, 0);
   line->setSpacing(0);
   line->addWidget(workflowTypeGlyph(c.cells, entry, task), 0, Qt::AlignTop);
   addTitleGap(line, c, entry, task, kGlyphLine, 0);
   line->addWidget(titleView(c, entry, 1, shown.titlePills), 1, Qt::AlignVCenter);
-  auto* titleLine = new ZenRowLine(lineBox);
-  titleLine->setObjectName(QStringLiteral("workflow-row-line-") + entry.id);
   column->addWidget(titleLine);
   if (entry.noteText && !entry.noteText->isEmpty())
     if (QWidget* note = workflowNotesPreview(c.cells, entry)) column->addWidget(note);
@@ -245,8 +250,14 @@ QWidget* wideContent(const WorkflowRowContext& c, int index, const WorkflowItem&
                  {.lineHeight = workflowProgressLine(context, entry, task)});
   }
   if (shown.due) {
-      QWidget* due = task ? workflowDeadlinePill(c.cells, task->dueDate) : nullptr;
-    row->addCell(fixedCell(due, Col::kDue, QStringLiteral("workflow-row-due-") + entry.id, true));
+    // The pill is its own cell, drawn at its width at the cell's left.
+    QWidget* due = task ? workflowDeadlinePill(c.cells, task->dueDate) : nullptr;
+    const QString key = QStringLiteral("workflow-row-due-") + entry.id;
+    if (due) {
+      due->setObjectName(key);
+      due->setFixedWidth(Col::kDue);
+    }
+    row->addCell(fixedCell(due, Col::kDue, key));
   }
   auto* actions = new QWidget;
   actions->setObjectName(QStringLiteral("workflow-row-actions-") + entry.id);

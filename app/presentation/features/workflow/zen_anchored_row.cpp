@@ -71,13 +71,19 @@ void ZenRowMarker::attach() {
   if (_row) _row->registerMarker(this);
 }
 
-QSize ZenRowMarker::sizeHint() const { return _child ? natural(_child) : QSize(0, 0); }
+QSize ZenRowMarker::sizeHint() const { return _child ? natural(_child) : QWidget::sizeHint().expandedTo(QSize(0, 0)); }
 
-QSize ZenRowMarker::minimumSizeHint() const { return _child ? _child->minimumSizeHint() : QSize(0, 0); }
+QSize ZenRowMarker::minimumSizeHint() const {
+  return _child ? _child->minimumSizeHint() : QWidget::minimumSizeHint().expandedTo(QSize(0, 0));
+}
 
-bool ZenRowMarker::hasHeightForWidth() const { return _child && _child->hasHeightForWidth(); }
+bool ZenRowMarker::hasHeightForWidth() const { return _child ? _child->hasHeightForWidth() : QWidget::hasHeightForWidth(); }
 
-int ZenRowMarker::heightForWidth(int width) const { return _child ? heightAt(_child, width) : 0; }
+int ZenRowMarker::heightForWidth(int width) const {
+  if (_child) return heightAt(_child, width);
+  const int h = QWidget::heightForWidth(width);
+  return h < 0 ? sizeHint().height() : h;
+}
 
 bool ZenRowMarker::event(QEvent* event) {
   if (event->type() == QEvent::ParentChange || event->type() == QEvent::Show) attach();

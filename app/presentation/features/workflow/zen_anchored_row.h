@@ -34,7 +34,8 @@ struct ZenRowCell {
 
 class ZenAnchoredRow;
 
-// Base of the two markers: a proxy of one child that tells its row where it is.
+// Base of the two markers: a proxy of one child that tells its row where it is;
+// without a child, a box laid out by a layout of its own.
 class ZenRowMarker : public QWidget {
   Q_OBJECT
 

@@ -169,6 +169,17 @@ TEST_F(WorkflowRowsTest, CellsByWidthAndHiddenColumns) {
       QWidget* actionsHead = find(QStringLiteral("workflow-list-header-actions"));
       EXPECT_EQ(actionsCell->mapTo(screen.get(), QPoint(actionsCell->width(), 0)).x(),
                 actionsHead->mapTo(screen.get(), QPoint(actionsHead->width(), 0)).x());
+      if (c.dueCell) {
+        // The deadline pill is its cell: drawn at its own width at the cell's left.
+        QWidget* due = find(QStringLiteral("workflow-row-due-") + id);
+        ASSERT_LT(due->sizeHint().width(), due->width());
+        QImage image(due->size(), QImage::Format_ARGB32_Premultiplied);
+        image.fill(Qt::transparent);
+        due->render(&image, QPoint(), QRegion(), QWidget::DrawChildren);
+        EXPECT_GT(qAlpha(image.pixel(4, due->height() / 2)), 0);
+        EXPECT_EQ(qAlpha(image.pixel(due->sizeHint().width() + 2, due->height() / 2)), 0);
+        EXPECT_EQ(qAlpha(image.pixel(due->width() - 2, due->height() / 2)), 0);
+      }
     } else {
       // Narrow: the deadline and progress join the chips under the title.
       EXPECT_TRUE(inside(QStringLiteral("workflow-row-due-") + id, QStringLiteral("workflow-row-chips-") + id));

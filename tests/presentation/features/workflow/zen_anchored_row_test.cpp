@@ -5,7 +5,9 @@
 #include <QApplication>
 #include <QMouseEvent>
 #include <QTest>
+#include <QHBoxLayout>
 #include <QVBoxLayout>
+#include <string>
 
 namespace dravel {
 namespace {
@@ -23,14 +25,23 @@ struct Body {
   ZenRowLine* line;
   ZenRowGap* gap;
 };
-Body body(int titleHeight, int gapHeight, double progress, bool withLine = true) {
+enum class Line { none, child, ownLayout };
+Body body(int titleHeight, int gapHeight, double progress, Line kind = Line::child) {
   auto* widget = new QWidget;
   auto* column = new QVBoxLayout(widget);
   column->setContentsMargins(0, 0, 0, 0);
   column->setSpacing(0);
   ZenRowLine* line = nullptr;
-  if (withLine) {
+  if (kind == Line::child) {
     line = new ZenRowLine(fixed(100, titleHeight));
+    column->addWidget(line);
+  } else if (kind == Line::ownLayout) {
+    // A line without a child: its own layout holds what it shows.
+    line = new ZenRowLine(nullptr);
+    auto* inside = new QHBoxLayout(line);
+    inside->setContentsMargins(0, 0, 0, 0);
+    inside->addWidget(fixed(40, titleHeight));
+    inside->addWidget(fixed(60, titleHeight / 2), 0, Qt::AlignVCenter);
     column->addWidget(line);
   } else {
     column->addWidget(fixed(100, titleHeight));
@@ -98,7 +109,7 @@ TEST_F(AnchoredRow, AClosedListKeepsEveryCellCentred) {
 
 TEST_F(AnchoredRow, AGapWithoutALineKeepsCellsCentred) {
   QWidget* chip = fixed(20, 10);
-  Body b = body(20, 60, 1.0, false);
+  Body b = body(20, 60, 1.0, Line::none);
   row.addCell(chip);
   row.addCell(b.widget, {.body = true});
   lay();
@@ -107,12 +118,14 @@ TEST_F(AnchoredRow, AGapWithoutALineKeepsCellsCentred) {
   EXPECT_EQ(chip->y(), 5);
 }
 
-TEST_F(AnchoredRow, CellsSlideTowardsTheTitleLineByTheOpening) {
+class AnchoredRowByLine : public AnchoredRow, public ::testing::WithParamInterface<Line> {};
+
+TEST_P(AnchoredRowByLine, CellsSlideTowardsTheTitleLineByTheOpening) {
   // Row closed height 40 (the tall cell); title line 20 high at the body's top.
   QWidget* tall = fixed(10, 40);
   QWidget* near = fixed(10, 30);   // centred at 5, aligned at 5 + ... see below
   QWidget* far = fixed(10, 12);    // centred at 14, aligned at 14 - 4
-  Body b = body(20, 60, 0.5);
+  Body b = body(20, 60, 0.5, GetParam());
   row.addCell(tall);
   row.addCell(near, {.lineHeight = 16.0});
   row.addCell(far, {.lineHeight = 4.0});
@@ -134,7 +147,13 @@ TEST_F(AnchoredRow, CellsSlideTowardsTheTitleLineByTheOpening) {
   b.gap->setProgress(0);
   lay();
   EXPECT_EQ(near->y(), 5);
+  EXPECT_EQ(b.line->height(), 20);
 }
+
+INSTANTIATE_TEST_SUITE_P(LineKinds, AnchoredRowByLine, ::testing::Values(Line::child, Line::ownLayout),
+                         [](const ::testing::TestParamInfo<Line>& info) {
+                           return std::string(info.param == Line::child ? "AChild" : "ItsOwnLayout");
+                         });
 
 TEST_F(AnchoredRow, MarkersLeaveTheRowWhenMovedOrDestroyed) {
   Body b = body(20, 10, 1.0);
