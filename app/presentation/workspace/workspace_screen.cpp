@@ -72,6 +72,8 @@ WorkspaceScreen::WorkspaceScreen(DravelController& controller, bool demo, Extern
       _aiFabShown(new WorkspaceFlag(this)),
       _scrollingDown(new WorkspaceFlag(this)) {
   setObjectName(QStringLiteral("workspace-screen"));
+  // Its paint fills it whole in the page colour: no background under that first.
+  setAttribute(Qt::WA_OpaquePaintEvent);
   if (!parent) DvEnvironment::attach(this);
   auto store = services.tabsStore ? services.tabsStore : std::make_shared<FileWorkspaceTabsStore>();
   _session = new WorkspaceTabSession(controller, std::move(store), _recent, this);

@@ -185,9 +185,9 @@ void DvLabel::paintEvent(QPaintEvent*) {
   const double lineH = s.lineHeightPx(env.scale() * env.textScale());
   const QFontMetricsF fm(font);
   if (_maxLines == 1) {
-    const QString key = font.key() + QChar(0) + QString::number(width()) + QChar(0) + _text;
-    if (key != _shownKey) {
-      _shownKey = key;
+    Laid laid{font, width(), 1, 0, _text};
+    if (!(laid == _shownFor)) {
+      _shownFor = std::move(laid);
       const QString shown = fm.elidedText(_text, Qt::ElideRight, width());
       _shown.setText(shown);
       _shown.setTextFormat(Qt::PlainText);
@@ -211,10 +211,9 @@ void DvLabel::paintEvent(QPaintEvent*) {
     return;
   }
   // Lines at the style's line height; the last allowed line is elided.
-  const QString key = font.key() + QChar(0) + QString::number(width()) + QChar(0) +
-                      QString::number(_maxLines) + QChar(0) + QString::number(lineH) + QChar(0) + _text;
-  if (key != _linesKey) {
-    _linesKey = key;
+  Laid laid{font, width(), _maxLines, lineH, _text};
+  if (!(laid == _linesFor)) {
+    _linesFor = std::move(laid);
     _lines.clear();
     QTextLayout layout(_text, font);
     QTextOption option;

@@ -2,6 +2,7 @@
 // Always plain text: what users or the server wrote is never read as markup.
 #pragma once
 
+#include <QFont>
 #include <QStaticText>
 #include <QWidget>
 #include <utility>
@@ -61,11 +62,21 @@ class DvLabel final : public QWidget {
   int _maxLines = 1;
   Qt::Alignment _align = Qt::AlignLeft | Qt::AlignVCenter;
   QColor _strike;
+  // What the shown lines were laid out for; compared field by field, since
+  // building a font's key string on every paint costs more than the text.
+  struct Laid {
+    QFont font;
+    int width = -1;
+    int maxLines = 0;
+    double lineHeight = 0;
+    QString text;
+    bool operator==(const Laid&) const = default;
+  };
   // One line laid out once per text, width and font, not on every paint.
-  QString _shownKey;
+  Laid _shownFor;
   QStaticText _shown;
   double _shownWidth = 0;
-  QString _linesKey;
+  Laid _linesFor;
   struct Wrap {
     QString text;
     QFont font;

@@ -136,11 +136,38 @@ QString DravelIcon::assetPath(const QString& name) {
   return kAssetPrefix + (isKnown(name) ? name : kFallbackName) + QStringLiteral(".svg");
 }
 
+namespace {
+
+// The pixmaps asked for while painting, found without building a key string:
+// every row and button asks for its icons on every frame.
+struct DrawnKey {
+  QString name;
+  double size;
+  QRgb color;
+  double dpr;
+  bool operator==(const DrawnKey&) const = default;
+};
+
+size_t qHash(const DrawnKey& key, size_t seed = 0) {
+  return qHashMulti(seed, key.name, key.size, key.color, key.dpr);
+}
+
+constexpr qsizetype kDrawnLimit = 512;
+
+}  // namespace
+
 QPixmap DravelIcon::pixmap(const QString& name, double size, const QColor& color, double dpr) {
+  static QHash<DrawnKey, QPixmap> drawn;
+  DrawnKey drawnKey{name, size, color.rgba(), dpr};
+  if (auto found = drawn.constFind(drawnKey); found != drawn.constEnd()) return found.value();
+  if (drawn.size() >= kDrawnLimit) drawn.clear();
   const QString path = assetPath(name);
   const QString key = cacheKey(path, size, color, dpr);
   QPixmap pm;
-  if (QPixmapCache::find(key, &pm)) return pm;
+  if (QPixmapCache::find(key, &pm)) {
+    drawn.insert(std::move(drawnKey), pm);
+    return pm;
+  }
   QImage image = blankImage(size, dpr);
   {
     QPainter p(&image);
@@ -149,6 +176,7 @@ QPixmap DravelIcon::pixmap(const QString& name, double size, const QColor& color
   }
   pm = tinted(std::move(image), color, dpr);
   QPixmapCache::insert(key, pm);
+  drawn.insert(std::move(drawnKey), pm);
   return pm;
 }
 

@@ -4,7 +4,13 @@
 #include <QGraphicsOpacityEffect>
 #include <QPainter>
 #include <QTextLayout>
+#include <QHash>
+#include <QPaintEngine>
+#include <QStaticText>
+#include <QStyle>
 #include <cmath>
+#include <map>
+#include <vector>
 
 #include "app/ui/foundation/dv_environment.h"
 #include "app/ui/foundation/dv_motion.h"
@@ -14,10 +20,12 @@ namespace dravel {
 namespace {
 constexpr int kSpinnerTurnMs = 1000;
 constexpr double kSpinnerSweep = 270;
-}  // namespace
+// Below this many device pixels a box is cheap enough to draw as a path.
+constexpr double kPatchedArea = 8192;
+constexpr std::size_t kPatchCacheLimit = 256;
 
-void dvFillRounded(QPainter& painter, const QRectF& rect, double radius, const QColor& fill,
-                   const QColor& border, double borderWidth) {
+void pathRounded(QPainter& painter, const QRectF& rect, double radius, const QColor& fill,
+                 const QColor& border, double borderWidth) {
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing);
   if (border.isValid() && border.alpha() > 0) {
@@ -34,6 +42,186 @@ void dvFillRounded(QPainter& painter, const QRectF& rect, double radius, const Q
   painter.restore();
 }
 
+// A small copy of a box: two corners and one pixel wide and high along each
+// side long enough to stretch (the box's own length along a short side),
+// drawn at the box's offset within its first pixel.
+struct PatchKey {
+  double radius;
+  QRgb fill;
+  QRgb border;
+  double borderWidth;
+  double dx;
+  double dy;
+  int width;
+  int height;
+  auto operator<=>(const PatchKey&) const = default;
+};
+
+const QPixmap& patchFor(const PatchKey& key, const QColor& fill, const QColor& border) {
+  static std::map<PatchKey, QPixmap> cache;
+  if (auto found = cache.find(key); found != cache.end()) return found->second;
+  if (cache.size() >= kPatchCacheLimit) cache.clear();
+  QPixmap patch(key.width, key.height);
+  patch.fill(Qt::transparent);
+  {
+    QPainter painter(&patch);
+    // The same box, shortened by whole pixels: its edges and corners fall as the full box's do.
+    pathRounded(painter, QRectF(key.dx, key.dy, key.width - key.dx * 2, key.height - key.dy * 2), key.radius,
+                fill, border, key.borderWidth);
+  }
+  return cache.emplace(key, std::move(patch)).first->second;
+}
+
+// Pieces of one side of a box: where in the box, where in the patch.
+struct Span {
+  int at;
+  int length;
+  int from;
+  int fromLength;
+};
+
+std::vector<Span> spansOf(int length, int corner, int patch) {
+  if (patch == length) return {{0, length, 0, length}};
+  return {{0, corner, 0, corner},
+          {corner, length - 2 * corner, corner, 1},
+          {length - corner, corner, corner + 1, corner}};
+}
+
+// Large boxes (cards, bars) cost their whole area in antialiased spans when
+// drawn as paths, on every paint. Their corners and edges come from a cached
+// patch and their inside is one plain fill. False when the painter or the box
+// does not allow it (a scale or turn, a box not a whole number of pixels).
+bool patchedRounded(QPainter& painter, const QRectF& rect, double radius, const QColor& fill,
+                    const QColor& border, double borderWidth) {
+  const QTransform& transform = painter.deviceTransform();
+  if (transform.type() > QTransform::TxTranslate) return false;
+  if (!painter.paintEngine() || painter.paintEngine()->type() != QPaintEngine::Raster) return false;
+  if (painter.compositionMode() != QPainter::CompositionMode_SourceOver) return false;
+  if (rect.width() * rect.height() < kPatchedArea) return false;
+  const QRectF box = rect.translated(transform.dx(), transform.dy());
+  const double left = std::floor(box.left());
+  const double top = std::floor(box.top());
+  const double dx = box.left() - left;
+  const double dy = box.top() - top;
+  // The far edges must sit in their pixels as the near ones do.
+  const auto whole = [](double v) { return std::abs(v - std::round(v)) < 1e-6; };
+  if (!whole(box.width()) || !whole(box.height()) || !whole(dx * 2) || !whole(dy * 2)) return false;
+  if (!whole(transform.dx()) || !whole(transform.dy())) return false;
+  const int corner = static_cast<int>(std::ceil(std::max(0.0, radius) + borderWidth)) + 2;
+  const int width = static_cast<int>(std::ceil(box.right()) - left);
+  const int height = static_cast<int>(std::ceil(box.bottom()) - top);
+  const int stretched = 2 * corner + 1;
+  const int patchW = width > stretched ? stretched : width;
+  const int patchH = height > stretched ? stretched : height;
+  // Nothing to stretch: the patch would be as big as the box.
+  if (patchW == width && patchH == height) return false;
+  const QColor shownBorder = border.isValid() && border.alpha() > 0 ? border : QColor();
+  const QColor shownFill = fill.isValid() && fill.alpha() > 0 ? fill : QColor();
+  const PatchKey key{radius,
+                     shownFill.isValid() ? shownFill.rgba() : 0u,
+                     shownBorder.isValid() ? shownBorder.rgba() : 0u,
+                     shownBorder.isValid() ? borderWidth : 0,
+                     dx,
+                     dy,
+                     patchW,
+                     patchH};
+  const QPixmap& patch = patchFor(key, shownFill, shownBorder);
+  const int x0 = static_cast<int>(std::lround(left - transform.dx()));
+  const int y0 = static_cast<int>(std::lround(top - transform.dy()));
+  const std::vector<Span> columns = spansOf(width, corner, patchW);
+  const std::vector<Span> rows = spansOf(height, corner, patchH);
+  painter.save();
+  painter.setRenderHint(QPainter::Antialiasing, false);
+  painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+  for (std::size_t r = 0; r < rows.size(); ++r) {
+    for (std::size_t c = 0; c < columns.size(); ++c) {
+      const Span& column = columns[c];
+      const Span& row = rows[r];
+      const QRect target(x0 + column.at, y0 + row.at, column.length, row.length);
+      if (columns.size() == 3 && rows.size() == 3 && r == 1 && c == 1) {
+        // The inside: one plain fill.
+        if (shownFill.isValid()) painter.fillRect(target, shownFill);
+        continue;
+      }
+      painter.drawPixmap(target, patch, QRect(column.from, row.from, column.fromLength, row.fromLength));
+    }
+  }
+  painter.restore();
+  return true;
+}
+
+// One line of painted text, elided and laid out once per text, font and
+// width: faces that paint their labels (quiet lines, chips, links) would
+// otherwise shape them again on every frame.
+struct LineKey {
+  QString text;
+  QFont font;
+  qint64 width;
+  bool operator==(const LineKey&) const = default;
+};
+
+size_t qHash(const LineKey& key, size_t seed = 0) {
+  return qHashMulti(seed, key.text, key.font, key.width);
+}
+
+struct LaidLine {
+  QStaticText text;
+  double width = 0;
+  double height = 0;
+};
+
+constexpr qsizetype kLineCacheLimit = 1024;
+
+// False when the line must take the general path (breaks or tabs in it,
+// an alignment other than the usual ones, a box lower than the font).
+bool drawCachedLine(QPainter& painter, const QRectF& rect, const QString& text, const QFont& font,
+                    Qt::Alignment align) {
+  constexpr Qt::Alignment handled = Qt::AlignLeft | Qt::AlignRight | Qt::AlignHCenter | Qt::AlignTop |
+                                    Qt::AlignBottom | Qt::AlignVCenter | Qt::AlignAbsolute;
+  if ((align & ~handled) != 0 || (align & Qt::AlignJustify) == Qt::AlignJustify) return false;
+  for (const QChar ch : text) {
+    if (ch == u'\n' || ch == u'\r' || ch == u'\t' || ch == QChar::LineSeparator ||
+        ch == QChar::ParagraphSeparator)
+      return false;
+  }
+  static QHash<LineKey, LaidLine> cache;
+  LineKey key{text, font, std::llround(rect.width() * 64)};
+  auto found = cache.find(key);
+  if (found == cache.end()) {
+    if (cache.size() >= kLineCacheLimit) cache.clear();
+    const QFontMetricsF fm(font);
+    LaidLine laid;
+    const QString shown = fm.elidedText(text, Qt::ElideRight, rect.width());
+    laid.text.setText(shown);
+    laid.text.setTextFormat(Qt::PlainText);
+    laid.text.setPerformanceHint(QStaticText::AggressiveCaching);
+    laid.text.prepare(QTransform(), font);
+    laid.width = fm.horizontalAdvance(shown);
+    laid.height = fm.height();
+    found = cache.insert(std::move(key), std::move(laid));
+  }
+  const LaidLine& laid = found.value();
+  if (laid.height > rect.height() || laid.width > rect.width() + 0.5) return false;
+  const Qt::Alignment horizontal = QStyle::visualAlignment(painter.layoutDirection(), align);
+  double x = rect.left();
+  if (horizontal & Qt::AlignRight) x = rect.right() - laid.width;
+  if (horizontal & Qt::AlignHCenter) x = rect.left() + (rect.width() - laid.width) / 2;
+  double y = rect.top();
+  if (align & Qt::AlignBottom) y = rect.bottom() - laid.height;
+  if (align & Qt::AlignVCenter) y = rect.top() + (rect.height() - laid.height) / 2;
+  painter.drawStaticText(QPointF(x, y), laid.text);
+  return true;
+}
+}  // namespace
+
+void dvFillRounded(QPainter& painter, const QRectF& rect, double radius, const QColor& fill,
+                   const QColor& border, double borderWidth) {
+  const bool bordered = border.isValid() && border.alpha() > 0;
+  if (!bordered && !(fill.isValid() && fill.alpha() > 0)) return;
+  if (patchedRounded(painter, rect, radius, fill, border, borderWidth)) return;
+  pathRounded(painter, rect, radius, fill, border, borderWidth);
+}
+
 void dvDrawText(QPainter& painter, const QWidget* widget, const QRectF& rect, const QString& text,
                 const DvTextStyle& style, Qt::Alignment align, bool wrap) {
   if (text.isEmpty()) return;
@@ -43,7 +231,7 @@ void dvDrawText(QPainter& painter, const QWidget* widget, const QRectF& rect, co
   painter.setPen(style.color);
   if (wrap) {
     painter.drawText(rect, static_cast<int>(align) | Qt::TextWordWrap, text);
-  } else {
+  } else if (!drawCachedLine(painter, rect, text, font, align)) {
     const QFontMetricsF fm(font);
     painter.drawText(rect, static_cast<int>(align) | Qt::TextSingleLine,
                      fm.elidedText(text, Qt::ElideRight, rect.width()));

@@ -73,6 +73,9 @@ TEST(DravelIcon, TintedWithTheColourAndSizedForTheDevicePixelRatio) {
   // The same request is answered from the cache; another colour is not.
   EXPECT_EQ(DravelIcon::pixmap("check", 24, Qt::black, 2.0).cacheKey(), crisp.cacheKey());
   EXPECT_NE(DravelIcon::pixmap("check", 24, Qt::blue, 2.0).cacheKey(), crisp.cacheKey());
+  EXPECT_EQ(DravelIcon::pixmap("check", 20, Qt::black, 2.0).width(), 40);
+  EXPECT_EQ(DravelIcon::pixmap("check", 24, Qt::black, 1.0).width(), 24);
+  EXPECT_NE(DravelIcon::pixmap("circle", 24, Qt::black, 2.0).cacheKey(), crisp.cacheKey());
 }
 
 TEST(DvIconFont, ResolvesAsLucide300AndHasEveryGlyphTheScreensName) {

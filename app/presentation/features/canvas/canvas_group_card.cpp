@@ -284,11 +284,6 @@ void CanvasGroupCard::buildSections() {
   _documents->setFixedHeight(kChipHeight);
   actionRow->addWidget(_documents);
   _layout->addWidget(_actions);
-  _documentsSection = new QWidget;
-  auto* documentsBox = new QVBoxLayout(_documentsSection);
-  documentsBox->setContentsMargins(10, 10, 10, 10);
-  _documentsSection->hide();
-  _layout->addWidget(_documentsSection);
 
   _rows = new DvAnimatedColumn;
   _rows->setIsUserDragging([this] { return _host.userDragging(); });
@@ -443,7 +438,14 @@ void CanvasGroupCard::sync(const TaskGroup& group) {
     _host.rebuild();
   });
 
-  _documentsSection->setVisible(documentsShown);
+  if (documentsShown && !_documentsSection) {
+    // Made when first opened: most cards never open theirs.
+    _documentsSection = new QWidget;
+    auto* documentsBox = new QVBoxLayout(_documentsSection);
+    documentsBox->setContentsMargins(10, 10, 10, 10);
+    _layout->insertWidget(_layout->indexOf(_actions) + 1, _documentsSection);
+  }
+  if (_documentsSection) _documentsSection->setVisible(documentsShown);
   if (documentsShown) {
     if (!_documentsPanel) {
       _documentsPanel = new CanvasGroupDocuments(_host);
@@ -574,7 +576,7 @@ void CanvasGroupCard::paintEvent(QPaintEvent*) {
   dvFillRounded(painter, box, kRadius, palette.surface, _taskHovers ? palette.accent : palette.border);
   // The hairlines above the action row and the quiet lines.
   for (QWidget* child : {_actions, _documentsSection}) {
-    if (child->isVisible()) painter.fillRect(QRect(1, child->y(), width() - 2, 1), palette.rowLine());
+    if (child && child->isVisible()) painter.fillRect(QRect(1, child->y(), width() - 2, 1), palette.rowLine());
   }
 }
 

@@ -65,8 +65,7 @@ CanvasTaskRow::CanvasTaskRow(DravelController& controller, QString groupId,
       _draggable(new TaskDraggable(controller, {}, this)),
       _region(new TaskContextMenuRegion(this, controller, {})),
       _handle(new TaskDragHandle(controller, {}, kHeight, this)),
-      _titleLabel(new DvLabel),
-      _line(new TaskDropLine(this)) {
+      _titleLabel(new DvLabel) {
   setFixedHeight(kHeight);
   _title = new DvAiSignalTitle(std::nullopt, std::nullopt, std::nullopt, _titleLabel,
                                &controller.taskSignals(), true, this);
@@ -140,6 +139,9 @@ int CanvasTaskRow::trailingWidth() const {
 void CanvasTaskRow::setDropAfter(std::optional<bool> after) {
   if (after == _dropAfter) return;
   _dropAfter = after;
+  // Made at the first hover: most rows never show one.
+  if (!_line && after) _line = new TaskDropLine(this);
+  if (!_line) return;
   _line->setVisible(after.has_value());
   if (after) _line->setGeometry(0, *after ? height() - kLineHeight : 0, width(), kLineHeight);
   _line->raise();
@@ -149,7 +151,7 @@ void CanvasTaskRow::resizeEvent(QResizeEvent*) {
   _handle->move(kHandleInset, 0);
   const int x = leftInset() + kMark + kMarkGap;
   _title->setGeometry(x, 1, std::max(0, width() - x - trailingWidth() - kRightInset), kHeight - 1);
-  if (_dropAfter) _line->setGeometry(0, *_dropAfter ? height() - kLineHeight : 0, width(), kLineHeight);
+  if (_dropAfter && _line) _line->setGeometry(0, *_dropAfter ? height() - kLineHeight : 0, width(), kLineHeight);
 }
 
 void CanvasTaskRow::paintEvent(QPaintEvent*) {

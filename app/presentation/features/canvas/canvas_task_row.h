@@ -56,7 +56,7 @@ class CanvasTaskRow final : public DvPressable {
   TaskDragHandle* _handle;
   DvLabel* _titleLabel;
   QWidget* _title;
-  QWidget* _line;
+  QWidget* _line = nullptr;
   std::optional<QString> _due;
   bool _overdue = false;
   std::optional<QString> _initial;

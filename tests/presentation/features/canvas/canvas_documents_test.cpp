@@ -161,8 +161,10 @@ class CanvasDocumentsTest : public CanvasFixture {
 TEST_F(CanvasDocumentsTest, ThePanelSearchesItsDocumentsAndOpensThem) {
   open();
   const QString g = groupId(0);
+  EXPECT_FALSE(panel(g));
   openDocuments(g);
   ASSERT_TRUE(panel(g));
+  EXPECT_TRUE(panel(g)->isVisibleTo(screen.get())) << "the section is made and shown at the first open";
   ASSERT_TRUE(visible(g, QStringLiteral("canvas-document-") + documentId(0)));
   EXPECT_FALSE(visible(g, QStringLiteral("canvas-document-clear-filters")));
 
@@ -192,6 +194,7 @@ TEST_F(CanvasDocumentsTest, ThePanelSearchesItsDocumentsAndOpensThem) {
   openDocuments(g);
   EXPECT_FALSE(panel(g) && panel(g)->isVisibleTo(screen.get()));
   openDocuments(g);
+  EXPECT_TRUE(panel(g)->isVisibleTo(screen.get()));
   EXPECT_TRUE(screen->canvasHost().fields().groupDocumentCards.contains(g));
 }
 
@@ -293,6 +296,7 @@ TEST_F(CanvasLastNoteTest, TheCardsLoadOneAfterAnotherAndShowTheAuthor) {
   EXPECT_EQ(line(1)->findChild<DvLabel*>(QStringLiteral("canvas-last-note-author"))->text(),
             QStringLiteral("Nota"));
   EXPECT_FALSE(line(2)->isVisibleTo(screen.get())) << "a group without notes takes no room";
+  EXPECT_EQ(line(2)->findChild<DvLabel*>(), nullptr) << "nor builds the note's box";
   server.clearFaults();
   screen->sync();
   settle();

@@ -163,6 +163,8 @@ TEST_F(CanvasDragTest, ATaskDroppedOnARowsUpperOrLowerHalfGoesBeforeOrAfterIt) {
   };
   const QStringList before = order();
   ASSERT_EQ(before.size(), 4);
+  // A row makes its line when a task first hovers it.
+  EXPECT_EQ(row(before[0])->findChild<QWidget*>(QStringLiteral("task-drop-line")), nullptr);
   DragDriver driver = pointer();
   // The last task onto the upper half of the first row: first.
   driver.press(row(before[3]), {60, 17});
@@ -191,6 +193,7 @@ TEST_F(CanvasDragTest, ATaskOverItsOwnRowOrARowThatRefusesItShowsNoLineAndChange
   driver.moveTo(row(taskId(0)), {80, 28});
   driver.moveTo(row(taskId(0)), {90, 26});
   auto* line = row(taskId(0))->findChild<QWidget*>(QStringLiteral("task-drop-line"));
+  ASSERT_NE(line, nullptr);
   EXPECT_TRUE(line->isVisible()) << "its own row takes the drag";
   driver.releaseHere();
   settle();
@@ -201,7 +204,8 @@ TEST_F(CanvasDragTest, ATaskOverItsOwnRowOrARowThatRefusesItShowsNoLineAndChange
   driver.moveTo(screen.get(), {1100, 500});
   controller->guardedActionInFlight = true;
   driver.moveTo(row(taskId(2)), {80, 6});
-  EXPECT_FALSE(row(taskId(2))->findChild<QWidget*>(QStringLiteral("task-drop-line"))->isVisible());
+  const auto* refused = row(taskId(2))->findChild<QWidget*>(QStringLiteral("task-drop-line"));
+  EXPECT_TRUE(!refused || !refused->isVisible());
   EXPECT_FALSE(row(taskId(2))->dropAfter().has_value());
   EXPECT_FALSE(card(groupId(2))->taskHovers());
   driver.releaseHere();

@@ -61,11 +61,18 @@ class NoteGlyph final : public QWidget {
 }  // namespace
 
 GroupLastNote::GroupLastNote(DravelController& controller, QString groupId, QWidget* parent)
-    : QWidget(parent), _controller(controller), _groupId(std::move(groupId)), _box(new QWidget(this)) {
+    : QWidget(parent), _controller(controller), _groupId(std::move(groupId)) {
   setObjectName(QStringLiteral("canvas-last-note-") + _groupId);
   auto* outer = new QVBoxLayout(this);
   outer->setContentsMargins(14, 0, 14, 10);
-  outer->addWidget(_box);
+  if (!controller.groupLastNoteLoaded(_groupId)) enqueue(controller, _groupId);
+  connect(&controller, &DravelController::changed, this, [this] { sync(); });
+  sync();
+}
+
+void GroupLastNote::build() {
+  _box = new QWidget(this);
+  layout()->addWidget(_box);
   auto* inner = new QVBoxLayout(_box);
   inner->setContentsMargins(10, 8, 10, 8);
   inner->setSpacing(3);
@@ -84,9 +91,6 @@ GroupLastNote::GroupLastNote(DravelController& controller, QString groupId, QWid
   _content->setSize(kTextSize);
   _content->setMaxLines(2);
   inner->addWidget(_content);
-  if (!controller.groupLastNoteLoaded(_groupId)) enqueue(controller, _groupId);
-  connect(&controller, &DravelController::changed, this, [this] { sync(); });
-  sync();
 }
 
 void GroupLastNote::enqueue(DravelController& controller, const QString& groupId) {
@@ -110,6 +114,8 @@ void GroupLastNote::sync() {
     enqueue(_controller, _groupId);
   }
   const std::optional<WorkflowNote> note = _controller.lastNoteForGroup(_groupId);
+  // The box is made with the group's first note: most groups have none.
+  if (note && !_box) build();
   setVisible(note.has_value());
   if (!note) return;
   _author->setText(authorOf(*note));
@@ -123,6 +129,7 @@ QSize GroupLastNote::sizeHint() const { return {320, heightForWidth(320)}; }
 
 void GroupLastNote::paintEvent(QPaintEvent*) {
   QPainter painter(this);
+  if (!_box) return;
   painter.setRenderHint(QPainter::Antialiasing);
   dvFillRounded(painter, QRectF(_box->geometry()), kBoxRadius, DravelPalette::of(this).surfaceAlt);
 }

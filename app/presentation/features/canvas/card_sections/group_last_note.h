@@ -36,12 +36,13 @@ class GroupLastNote final : public QWidget {
 
  private:
   void sync();
+  void build();
 
   DravelController& _controller;
   const QString _groupId;
-  QWidget* _box;
-  DvLabel* _author;
-  DvLabel* _content;
+  QWidget* _box = nullptr;
+  DvLabel* _author = nullptr;
+  DvLabel* _content = nullptr;
   // The group's note was loaded at the last look.
   bool _sawLoaded = false;
 };
