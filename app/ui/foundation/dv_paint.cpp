@@ -8,6 +8,7 @@
 #include <QPaintEngine>
 #include <QStaticText>
 #include <QStyle>
+#include <array>
 #include <cmath>
 #include <map>
 #include <vector>
@@ -133,17 +134,37 @@ bool patchedRounded(QPainter& painter, const QRectF& rect, double radius, const 
   painter.save();
   painter.setRenderHint(QPainter::Antialiasing, false);
   painter.setRenderHint(QPainter::SmoothPixmapTransform, false);
+  // Only what lands on the device is drawn: a box far larger than it (a long
+  // list's surface) would otherwise fill and stretch pieces it never shows.
+  // The engine's device is what is painted into (a widget's painter draws into its window's image).
+  const QPaintDevice* into = painter.paintEngine()->paintDevice();
+  if (!into) into = painter.device();
+  const QRect device(static_cast<int>(std::lround(-transform.dx())), static_cast<int>(std::lround(-transform.dy())),
+                     into->width(), into->height());
+  // One axis of a piece cut to what is shown: where it lands, and where in the patch it is read.
+  const auto cut = [](int at, int length, int from, int fromLength, int lo, int hi) {
+    const int start = std::max(at, lo);
+    const int end = std::min(at + length, hi);
+    // A stretched piece reads its one pixel wherever it lands.
+    const int source = fromLength == length ? from + (start - at) : from;
+    return std::array<int, 4>{start, end - start, source, fromLength == length ? end - start : fromLength};
+  };
   for (std::size_t r = 0; r < rows.size(); ++r) {
     for (std::size_t c = 0; c < columns.size(); ++c) {
       const Span& column = columns[c];
       const Span& row = rows[r];
-      const QRect target(x0 + column.at, y0 + row.at, column.length, row.length);
+      const auto [x, w, sx, sw] = cut(x0 + column.at, column.length, column.from, column.fromLength, device.left(),
+                                      device.left() + device.width());
+      const auto [y, h, sy, sh] = cut(y0 + row.at, row.length, row.from, row.fromLength, device.top(),
+                                      device.top() + device.height());
+      if (w <= 0 || h <= 0) continue;
+      const QRect target(x, y, w, h);
       if (columns.size() == 3 && rows.size() == 3 && r == 1 && c == 1) {
         // The inside: one plain fill.
         if (shownFill.isValid()) painter.fillRect(target, shownFill);
         continue;
       }
-      painter.drawPixmap(target, patch, QRect(column.from, row.from, column.fromLength, row.fromLength));
+      painter.drawPixmap(target, patch, QRect(sx, sy, sw, sh));
     }
   }
   painter.restore();

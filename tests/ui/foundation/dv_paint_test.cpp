@@ -75,6 +75,13 @@ TEST(DvFillRounded, LargeBoxesLookAsTheirPathsDo) {
       {"a thick border only", QRectF(30, 20, 260, 160), 16, QColor(), QColor(0xD0, 0x44, 0x3A), 2, {}},
       {"a moved painter", QRectF(0.5, 0.5, 199, 149), 8, QColor(0xEE, 0xEE, 0xEE), QColor(0x33, 0x33, 0x33),
        1, QPoint(37, 41)},
+      // A long list's surface: only what lands on the image is drawn, its corners far out of it.
+      {"a surface running far past both ends", QRectF(20.5, -50000.5, 299, 100199), 12, QColor(0xFF, 0xFF, 0xFF),
+       QColor(0xDD, 0xD8, 0xCC), 1, {}},
+      {"a surface running far below", QRectF(10.5, 30.5, 299, 99999), 12, QColor(0xFF, 0xFF, 0xFF),
+       QColor(0xDD, 0xD8, 0xCC), 1, QPoint(-3, -7)},
+      {"a bar running far past the right", QRectF(-20000, 100, 60000, 40), 8, QColor(0x6D, 0x5A, 0xE6), QColor(), 1,
+       {}},
   };
   for (const BoxCase& c : cases) {
     SCOPED_TRACE(c.name);
