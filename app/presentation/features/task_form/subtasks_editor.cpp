@@ -77,14 +77,16 @@ class SubtaskTitle final : public QWidget {
     const QFont f = font();
     const int pad = DvTokens::ipx(this, kTitlePadding);
     // Layouts ask again and again while a long list settles; laying the
-    // text out is what costs, so the last two answers are kept.
+    // text out is what costs, so the last answers are kept: enough for the
+    // widths a row asks in turn (its own, the room beside a signal pill, one
+    // line for the minimum) not to push each other out.
     for (const Measure& m : _measures)
       if (m.width == width && m.pad == pad && m.font == f) return m.height;
     const QFontMetricsF metrics(f);
     const QRectF box = metrics.boundingRect(QRectF(0, 0, std::max(1, width), 10000), flags(), _text);
     const int height = static_cast<int>(std::ceil(box.height())) + 2 * pad;
     _measures[_nextMeasure] = {width, pad, f, height};
-    _nextMeasure = 1 - _nextMeasure;
+    _nextMeasure = (_nextMeasure + 1) % static_cast<int>(_measures.size());
     return height;
   }
   [[nodiscard]] QSize sizeHint() const override {
@@ -133,7 +135,7 @@ class SubtaskTitle final : public QWidget {
   };
   QString _text;
   bool _done = false;
-  mutable std::array<Measure, 2> _measures;
+  mutable std::array<Measure, 4> _measures;
   mutable int _nextMeasure = 0;
 };
 
