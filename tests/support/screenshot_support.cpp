@@ -16,6 +16,11 @@ QString screenshotFolder(int argc, char** argv) {
   return folder;
 }
 
+const QStringList& screenshotThemes() {
+  static const QStringList themes{QStringLiteral("light"), QStringLiteral("dark")};
+  return themes;
+}
+
 void settleForShot() {
   for (int i = 0; i < 6; ++i) {
     QApplication::processEvents();
@@ -38,9 +43,14 @@ std::unique_ptr<QWidget> screenshotWindow(const QString& theme, int width, int h
 }
 
 void ShotWriter::operator()(QWidget& widget, const QString& name, const QString& theme, int width) {
+  file(widget, QStringLiteral("%1-%2-%3.png").arg(name, theme).arg(width));
+}
+
+void ShotWriter::file(QWidget& widget, const QString& file, bool compact) {
   settleForShot();
-  const QString path = QStringLiteral("%1/%2-%3-%4.png").arg(_folder, name, theme).arg(width);
-  const bool ok = widget.grab().save(path);
+  const QString path = QStringLiteral("%1/%2").arg(_folder, file);
+  // PNG's quality picks the compression: 0 is the strongest, -1 the default.
+  const bool ok = widget.grab().save(path, "PNG", compact ? 0 : -1);
   if (!ok) ++_failures;
   std::printf("%s %s\n", ok ? "wrote" : "could not write", qPrintable(path));
 }
