@@ -1,6 +1,5 @@
 #include "tests/support/screenshot_support.h"
 
-#include <QApplication>
 #include <QDir>
 #include <QTest>
 #include <cstdio>
@@ -9,6 +8,12 @@
 #include "app/ui/foundation/dv_palette.h"
 
 namespace dravel::test {
+
+ScreenshotApplication::Platform::Platform() {
+  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
+}
+
+ScreenshotApplication::ScreenshotApplication(int& argc, char** argv) : _application(argc, argv) {}
 
 QString screenshotFolder(int argc, char** argv) {
   const QString folder = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
@@ -21,21 +26,32 @@ const QStringList& screenshotThemes() {
   return themes;
 }
 
-void settleForShot() {
-  for (int i = 0; i < 6; ++i) {
+const std::vector<int>& screenshotWidths() {
+  static const std::vector<int> widths{1280, 600};
+  return widths;
+}
+
+void settleForShot(int rounds) {
+  for (int i = 0; i < rounds; ++i) {
     QApplication::processEvents();
     QTest::qWait(30);
   }
 }
 
+void themeForShot(QWidget& window, const QString& theme, bool background) {
+  DvEnvironment& environment = DvEnvironment::attach(&window);
+  environment.setTheme(theme);
+  environment.setReducedMotion(true);
+  if (!background) return;
+  QPalette page = window.palette();
+  page.setColor(QPalette::Window, DravelPalette::named(theme).bg);
+  window.setPalette(page);
+  window.setAutoFillBackground(true);
+}
+
 std::unique_ptr<QWidget> screenshotWindow(const QString& theme, int width, int height) {
   auto window = std::make_unique<QWidget>();
-  DvEnvironment::attach(window.get()).setTheme(theme);
-  DvEnvironment::of(window.get()).setReducedMotion(true);
-  QPalette background = window->palette();
-  background.setColor(QPalette::Window, DravelPalette::named(theme).bg);
-  window->setPalette(background);
-  window->setAutoFillBackground(true);
+  themeForShot(*window, theme);
   window->resize(width, height);
   window->show();
   settleForShot();
@@ -46,8 +62,15 @@ void ShotWriter::operator()(QWidget& widget, const QString& name, const QString&
   file(widget, QStringLiteral("%1-%2-%3.png").arg(name, theme).arg(width));
 }
 
+std::function<void(const QString&)> ShotWriter::of(QWidget& widget, const QString& theme, int width,
+                                                   const QString& prefix) {
+  return [this, &widget, theme, width, prefix](const QString& name) {
+    (*this)(widget, prefix + name, theme, width);
+  };
+}
+
 void ShotWriter::file(QWidget& widget, const QString& file, bool compact) {
-  settleForShot();
+  settleForShot(_settleRounds);
   const QString path = QStringLiteral("%1/%2").arg(_folder, file);
   // PNG's quality picks the compression: 0 is the strongest, -1 the default.
   const bool ok = widget.grab().save(path, "PNG", compact ? 0 : -1);

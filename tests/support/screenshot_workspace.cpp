@@ -9,25 +9,39 @@
 
 namespace dravel::test {
 
-ScreenshotWorkspace::ScreenshotWorkspace(int taskCount, bool serverSignIn) {
+ScreenshotWorkspace::ScreenshotWorkspace(int taskCount, bool serverSignIn) : _serverSignIn(serverSignIn) {
   server.start();
   userId = server.addAccount(QString::fromLatin1(kEmail), QString::fromLatin1(kPassword),
                              QStringLiteral("Ana Martínez"));
   seedSampleWorkspace(server, userId, taskCount);
   const auto secrets = std::make_shared<MemorySecretStore>();
-  HttpDravelRepository::SignInOptions signIn;
-  if (serverSignIn) signIn.serverOAuth = std::make_shared<ServerOAuth>(QUrl(server.origin()));
-  auto repository = std::make_shared<HttpDravelRepository>(secrets, signIn, server.origin());
-  DravelControllerOptions options;
-  options.workspaceOrigin = QUrl(server.origin());
-  options.workspaceStore = std::make_shared<EncryptedWorkspaceStore>(_folder.path(), secrets);
-  controller = std::make_unique<DravelController>(repository, options);
+  store = std::make_shared<EncryptedWorkspaceStore>(_folder.path(), secrets);
+  controller = _controller(secrets, store);
 }
 
 ScreenshotWorkspace::~ScreenshotWorkspace() = default;
 
-void ScreenshotWorkspace::signIn() {
-  await(controller->login(QString::fromLatin1(kEmail), QString::fromLatin1(kPassword)));
+std::unique_ptr<DravelController> ScreenshotWorkspace::newController() const {
+  const auto secrets = std::make_shared<MemorySecretStore>();
+  return _controller(secrets, std::make_shared<EncryptedWorkspaceStore>(_folder.path(), secrets));
+}
+
+std::unique_ptr<DravelController> ScreenshotWorkspace::_controller(
+    const std::shared_ptr<MemorySecretStore>& secrets,
+    std::shared_ptr<EncryptedWorkspaceStore> workspaceStore) const {
+  HttpDravelRepository::SignInOptions signIn;
+  if (_serverSignIn) signIn.serverOAuth = std::make_shared<ServerOAuth>(QUrl(server.origin()));
+  auto repository = std::make_shared<HttpDravelRepository>(secrets, signIn, server.origin());
+  DravelControllerOptions options;
+  options.workspaceOrigin = QUrl(server.origin());
+  options.workspaceStore = std::move(workspaceStore);
+  return std::make_unique<DravelController>(repository, options);
+}
+
+void ScreenshotWorkspace::signIn() { signIn(*controller); }
+
+void ScreenshotWorkspace::signIn(DravelController& controller) {
+  await(controller.login(QString::fromLatin1(kEmail), QString::fromLatin1(kPassword)));
 }
 
 }  // namespace dravel::test

@@ -6,6 +6,8 @@
 #include <QTemporaryDir>
 #include <memory>
 
+#include "app/data/store/encrypted_workspace_store.h"
+#include "app/platform/memory_secret_store.h"
 #include "app/state/controller/dravel_controller.h"
 #include "tests/support/local_workspace_server.h"
 
@@ -22,13 +24,24 @@ class ScreenshotWorkspace {
 
   // Signs in (again after a sign-out).
   void signIn();
+  // Another controller on the same server and store folder, with keys of its
+  // own in memory; `signIn` signs it in with the sample account.
+  [[nodiscard]] std::unique_ptr<DravelController> newController() const;
+  static void signIn(DravelController& controller);
 
   LocalWorkspaceServer server;
   QString userId;
+  // The store of `controller`, for what a program writes there before signing in.
+  std::shared_ptr<EncryptedWorkspaceStore> store;
   std::unique_ptr<DravelController> controller;
 
  private:
+  [[nodiscard]] std::unique_ptr<DravelController> _controller(
+      const std::shared_ptr<MemorySecretStore>& secrets,
+      std::shared_ptr<EncryptedWorkspaceStore> workspaceStore) const;
+
   QTemporaryDir _folder;
+  bool _serverSignIn = false;
 };
 
 }  // namespace dravel::test

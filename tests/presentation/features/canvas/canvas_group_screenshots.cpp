@@ -4,18 +4,9 @@
 // (over the canvas or in the top bar) and its dialog, the shared column, the
 // documents panel as a list and as cards with the tag menu open, and the
 // cards' last notes, for a person to look at.
-#include <QApplication>
-#include <QDir>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTemporaryDir>
-#include <QTest>
-#include <cstdio>
 
-#include "app/data/http/http_dravel_repository.h"
-#include "app/data/store/encrypted_workspace_store.h"
-#include "app/platform/external_actions.h"
-#include "app/platform/memory_secret_store.h"
 #include "app/presentation/features/canvas/canvas_group_card.h"
 #include "app/presentation/features/canvas/canvas_view.h"
 #include "app/presentation/features/canvas/card_sections/group_document_tags_picker.h"
@@ -24,26 +15,18 @@
 #include "app/state/controller/dravel_controller.h"
 #include "app/ui/controls/dv_button.h"
 #include "app/ui/controls/dv_pressable.h"
-#include "app/ui/foundation/dv_environment.h"
 #include "app/ui/overlays/dv_menu.h"
 #include "app/ui/overlays/dv_overlay.h"
-#include "tests/presentation/workspace/workspace_device_files.h"
-#include "tests/support/local_workspace_server.h"
+#include "tests/support/screenshot_screen.h"
+#include "tests/support/screenshot_support.h"
+#include "tests/support/screenshot_workspace.h"
 #include "tests/support/test_support.h"
-#include "tests/support/workspace_load_routes.h"
 
 using namespace dravel;
 
 namespace {
 
 constexpr int kHeight = 820;
-
-void settle() {
-  for (int i = 0; i < 6; ++i) {
-    QApplication::processEvents();
-    QTest::qWait(30);
-  }
-}
 
 void seed(test::LocalWorkspaceServer& server, const QString& userId, const QString& otherId) {
   const std::string user = userId.toStdString();
@@ -106,50 +89,26 @@ void seed(test::LocalWorkspaceServer& server, const QString& userId, const QStri
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication application(argc, argv);
-  const QString out = argc > 1 ? QString::fromUtf8(argv[1]) : QStringLiteral(".");
-  QDir().mkpath(out);
-  test::LocalWorkspaceServer server;
-  server.start();
-  const QString email = QStringLiteral("ana@example.com");
-  const QString password = QStringLiteral("secreto");
-  const QString userId = server.addAccount(email, password, QStringLiteral("Ana Martínez"));
-  const QString otherId =
-      server.addAccount(QStringLiteral("beto@example.com"), password, QStringLiteral("Beto"));
-  test::seedSampleWorkspace(server, userId, 24);
-  seed(server, userId, otherId);
-  QTemporaryDir storeFolder;
-  int failures = 0;
-  for (const QString& theme : {QStringLiteral("light"), QStringLiteral("dark")}) {
+  test::ScreenshotApplication application(argc, argv);
+  test::ShotWriter shoot(test::screenshotFolder(argc, argv));
+  test::ScreenshotWorkspace workspace(24);
+  const QString& userId = workspace.userId;
+  const QString otherId = workspace.server.addAccount(
+      QStringLiteral("beto@example.com"), QString::fromLatin1(test::ScreenshotWorkspace::kPassword),
+      QStringLiteral("Beto"));
+  seed(workspace.server, userId, otherId);
+  for (const QString& theme : test::screenshotThemes()) {
     for (const int width : {1280, 700, 600}) {
-      const auto secrets = std::make_shared<MemorySecretStore>();
-      auto repository = std::make_shared<HttpDravelRepository>(secrets, server.origin());
-      DravelControllerOptions options;
-      options.workspaceOrigin = QUrl(server.origin());
-      options.workspaceStore = std::make_shared<EncryptedWorkspaceStore>(storeFolder.path(), secrets);
-      DravelController controller(repository, options);
-      test::await(controller.login(email, password));
+      const auto made = workspace.newController();
+      DravelController& controller = *made;
+      test::ScreenshotWorkspace::signIn(controller);
       test::await(controller.loadShares());
-      ExternalActions externalActions;
-      test::WorkspaceDeviceFiles deviceFiles;
       WorkspacePresenters presenters;
       presenters.showGroupConfig = [](QWidget*, const TaskGroup&) {};
       presenters.showGroupPerformance = [](QWidget*, const TaskGroup&) {};
-      WorkspaceScreen screen(controller, false, externalActions, presenters, deviceFiles.services());
-      DvEnvironment::of(&screen).setTheme(theme);
-      DvEnvironment::of(&screen).setReducedMotion(true);
-      screen.resize(width, kHeight);
-      screen.show();
-      QTest::qWaitForWindowExposed(&screen);
-      settle();
-      const auto shot = [&](const QString& name) {
-        settle();
-        const QString path = QStringLiteral("%1/group-%2-%3-%4.png").arg(out, name, theme).arg(width);
-        const bool ok = screen.grab().save(path);
-        failures += ok ? 0 : 1;
-        std::printf("%s %s\n", ok ? "wrote" : "could not write", qPrintable(path));
-      };
+      test::ScreenshotScreen shown(controller, theme, width, kHeight, presenters);
+      WorkspaceScreen& screen = shown.screen;
+      const auto shot = shoot.of(screen, theme, width, QStringLiteral("group-"));
       CanvasView* canvas = screen.canvas();
       if (!canvas) continue;
       const QString first = userId + QStringLiteral("-group-0");
@@ -162,7 +121,7 @@ int main(int argc, char** argv) {
         menu->open();
         shot(QStringLiteral("menu"));
         if (menu->openRoute()) menu->openRoute()->dismiss();
-        settle();
+        test::settleForShot();
       }
       // The invitations dialog.
       for (auto* button : screen.findChildren<CanvasInvitationsButton*>()) {
@@ -171,18 +130,18 @@ int main(int argc, char** argv) {
         shot(QStringLiteral("invitations"));
         for (auto* close : screen.findChildren<DvButton*>(QStringLiteral("invitations-close")))
           close->activate();
-        settle();
+        test::settleForShot();
         break;
       }
       // The documents panel as a list, then as cards with the tag menu open.
       if (auto* chip = screen.findChild<DvPressable*>(QStringLiteral("canvas-documents-") + first)) {
         chip->activate();
-        settle();
+        test::settleForShot();
         shot(QStringLiteral("documents-list"));
         if (auto* cards = screen.findChild<DvPressable*>(QStringLiteral("canvas-document-view-") + first +
                                                          QStringLiteral("-cards")))
           cards->activate();
-        settle();
+        test::settleForShot();
         if (auto* picker = screen.findChild<GroupDocumentTagsPicker*>()) {
           picker->toggleMenu();
           shot(QStringLiteral("documents-cards-tags"));
@@ -198,5 +157,5 @@ int main(int argc, char** argv) {
       shot(QStringLiteral("shared"));
     }
   }
-  return failures == 0 ? 0 : 1;
+  return shoot.exitCode();
 }

@@ -3,39 +3,25 @@
 // 600, light and dark, with a person's and an assistant's notes, a note the
 // server refused and the review band of a publish whose answer was lost,
 // against the local workspace server.
-#include <QApplication>
-#include <QDir>
 #include <QHBoxLayout>
 #include <QScrollArea>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
 #include <cstdio>
 
-#include "app/data/http/http_dravel_repository.h"
-#include "app/data/store/encrypted_workspace_store.h"
-#include "app/platform/memory_secret_store.h"
 #include "app/presentation/features/notes/notes_panel.h"
 #include "app/state/controller/dravel_controller.h"
 #include "app/state/notes/notes_controller.h"
 #include "app/ui/controls/dv_button.h"
-#include "app/ui/foundation/dv_environment.h"
-#include "tests/support/local_workspace_server.h"
+#include "tests/support/screenshot_support.h"
+#include "tests/support/screenshot_workspace.h"
 #include "tests/support/test_support.h"
-#include "tests/support/workspace_load_routes.h"
 
 using namespace dravel;
 
 namespace {
 
 constexpr int kHeight = 800;
-
-void settle() {
-  for (int i = 0; i < 8; ++i) {
-    QApplication::processEvents();
-    QTest::qWait(30);
-  }
-}
 
 void addNote(test::LocalWorkspaceServer& server, const QString& id, const QString& owner,
              const QString& author, const QString& task, const char* name, const char* content,
@@ -56,21 +42,16 @@ void addNote(test::LocalWorkspaceServer& server, const QString& id, const QStrin
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication application(argc, argv);
-  const QString out = argc > 1 ? QString::fromUtf8(argv[1]) : QStringLiteral(".");
-  QDir().mkpath(out);
-  int failures = 0;
-  for (const QString theme : {QStringLiteral("light"), QStringLiteral("dark")}) {
-    for (const int width : {1280, 600}) {
-      test::LocalWorkspaceServer server;
-      server.start();
-      const QString email = QStringLiteral("ana@example.com");
-      const QString password = QStringLiteral("secreto");
-      const QString userId = server.addAccount(email, password, QStringLiteral("Ana Martínez"));
-      const QString other =
-          server.addAccount(QStringLiteral("beto@example.com"), password, QStringLiteral("Beto"));
-      test::seedSampleWorkspace(server, userId);
+  test::ScreenshotApplication application(argc, argv);
+  test::ShotWriter shoot(test::screenshotFolder(argc, argv), 8);
+  for (const QString& theme : test::screenshotThemes()) {
+    for (const int width : test::screenshotWidths()) {
+      test::ScreenshotWorkspace workspace(40);
+      test::LocalWorkspaceServer& server = workspace.server;
+      const QString& userId = workspace.userId;
+      const QString other = server.addAccount(QStringLiteral("beto@example.com"),
+                                              QString::fromLatin1(test::ScreenshotWorkspace::kPassword),
+                                              QStringLiteral("Beto"));
       const QString task = userId + QStringLiteral("-task-1");
       addNote(server, "n-1", userId, other, task, "Beto Ruiz", "¿Podemos mover la revisión al jueves?",
               "2026-03-02T09:05:00.000Z", "human");
@@ -80,22 +61,11 @@ int main(int argc, char** argv) {
               "Resumen: la revisión pasa al jueves 5 a las 10:00; quedan dos subtareas abiertas.",
               "2026-03-02T10:15:00.000Z", "agent");
 
-      QTemporaryDir storeFolder;
-      const auto secrets = std::make_shared<MemorySecretStore>();
-      auto repository = std::make_shared<HttpDravelRepository>(secrets, server.origin());
-      DravelControllerOptions options;
-      options.workspaceOrigin = QUrl(server.origin());
-      options.workspaceStore = std::make_shared<EncryptedWorkspaceStore>(storeFolder.path(), secrets);
-      DravelController controller(repository, options);
-      test::await(controller.login(email, password));
+      workspace.signIn();
+      DravelController& controller = *workspace.controller;
 
       QWidget window;
-      DvEnvironment::attach(&window).setTheme(theme);
-      DvEnvironment::of(&window).setReducedMotion(true);
-      QPalette background = window.palette();
-      background.setColor(QPalette::Window, DravelPalette::named(theme).bg);
-      window.setPalette(background);
-      window.setAutoFillBackground(true);
+      test::themeForShot(window, theme);
       auto* column = new QVBoxLayout(&window);
       auto* row = new QHBoxLayout;
       row->addSpacing(width > 700 ? 180 : 0);
@@ -108,10 +78,10 @@ int main(int argc, char** argv) {
       column->addStretch(1);
       window.resize(width, kHeight);
       window.show();
-      settle();
+      test::settleForShot(8);
 
       auto opening = showNotesThread(anchor, controller, QStringLiteral("task"), task, anchor);
-      settle();
+      test::settleForShot(8);
       auto* panel = window.findChild<NotesPanel*>(QStringLiteral("notes-panel"));
       if (!panel || !test::waitUntil([&] { return panel->controller()->loaded; })) {
         std::printf("the thread did not load\n");
@@ -128,14 +98,8 @@ int main(int argc, char** argv) {
       test::await(notes.saveDraft(QStringLiteral("Confirmado con el cliente.")));
       test::await(notes.create());
       test::await(notes.saveDraft(QStringLiteral("Borrador a medio escribir")));
-      settle();
-      const auto shot = [&](const QString& name) {
-        settle();
-        const QString path = QStringLiteral("%1/%2-%3-%4.png").arg(out, name, theme).arg(width);
-        const bool ok = window.grab().save(path);
-        failures += ok ? 0 : 1;
-        std::printf("%s %s\n", ok ? "wrote" : "could not write", qPrintable(path));
-      };
+      test::settleForShot(8);
+      const auto shot = shoot.of(window, theme, width);
       shot(QStringLiteral("notes"));
       // Further down: the assistant's note and a person's.
       if (auto* agent = window.findChild<QWidget*>(QStringLiteral("note-n-3")))
@@ -143,5 +107,5 @@ int main(int argc, char** argv) {
       shot(QStringLiteral("notes-scrolled"));
     }
   }
-  return failures == 0 ? 0 : 1;
+  return shoot.exitCode();
 }

@@ -2,28 +2,19 @@
 // 1280 and 600 logical pixels wide, in a light and a dark theme, against the
 // local workspace server, for a person to look at: every section (the end of
 // the long General section too) and the import dialog with its error.
-#include <QApplication>
-#include <QDir>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTemporaryDir>
 #include <QTest>
-#include <cstdio>
 
-#include "app/data/http/http_dravel_repository.h"
-#include "app/data/store/encrypted_workspace_store.h"
-#include "app/platform/memory_secret_store.h"
 #include "app/presentation/features/settings/settings_screen.h"
 #include "app/presentation/view_support.h"
 #include "app/state/controller/dravel_controller.h"
 #include "app/ui/controls/dv_button.h"
 #include "app/ui/controls/dv_text_field.h"
-#include "app/ui/foundation/dv_environment.h"
 #include "app/ui/overlays/dv_overlay.h"
-#include "tests/support/live_event_server.h"
-#include "tests/support/local_workspace_server.h"
+#include "tests/support/screenshot_support.h"
+#include "tests/support/screenshot_workspace.h"
 #include "tests/support/test_support.h"
-#include "tests/support/workspace_load_routes.h"
 
 using namespace dravel;
 
@@ -31,64 +22,30 @@ namespace {
 
 constexpr int kHeight = 800;
 
-void settle() {
-  for (int i = 0; i < 6; ++i) {
-    QApplication::processEvents();
-    QTest::qWait(30);
-  }
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication application(argc, argv);
-  const QString out = argc > 1 ? QString::fromUtf8(argv[1]) : QStringLiteral(".");
-  QDir().mkpath(out);
-  test::LocalWorkspaceServer server;
-  server.start();
-  const QString email = QStringLiteral("ana@example.com");
-  const QString password = QStringLiteral("secreto");
-  const QString ana = server.addAccount(email, password, QStringLiteral("Ana Martínez"));
-  test::seedSampleWorkspace(server, ana, 12);
+  test::ScreenshotApplication application(argc, argv);
+  test::ShotWriter shoot(test::screenshotFolder(argc, argv));
+  test::ScreenshotWorkspace workspace(12);
+  test::LocalWorkspaceServer& server = workspace.server;
+  const QString& ana = workspace.userId;
   server.collection(QStringLiteral("reminders"))[ana.toStdString()] = {
       {"email", true}, {"time", "07:30"}, {"timeZone", "Asia/Tokyo"}};
   server.collection(QStringLiteral("reminderEmail"))["verified"] = false;
-
-  QTemporaryDir storeFolder;
-  const auto secrets = std::make_shared<MemorySecretStore>();
-  auto repository = std::make_shared<HttpDravelRepository>(secrets, server.origin());
-  DravelControllerOptions options;
-  options.workspaceOrigin = QUrl(server.origin());
-  options.workspaceStore = std::make_shared<EncryptedWorkspaceStore>(storeFolder.path(), secrets);
-  DravelController controller(repository, options);
-  test::await(controller.login(email, password));
+  workspace.signIn();
+  DravelController& controller = *workspace.controller;
   Json config = Json::object();
   config["focusCardHiddenFields"] = Json::array({"timer", "notes"});
   config["urgencyDaysThreshold"] = 3;
   test::await(controller.updateSharedConfig(config));
 
-  int failures = 0;
-  for (const QString theme : {QStringLiteral("light"), QStringLiteral("dark")}) {
+  for (const QString& theme : test::screenshotThemes()) {
     test::await(controller.updateTheme(theme));
-    for (const int width : {1280, 600}) {
-      QWidget window;
-      DvEnvironment::attach(&window).setTheme(theme);
-      DvEnvironment::of(&window).setReducedMotion(true);
-      QPalette background = window.palette();
-      background.setColor(QPalette::Window, DravelPalette::named(theme).bg);
-      window.setPalette(background);
-      window.setAutoFillBackground(true);
-      window.resize(width, kHeight);
-      window.show();
-      settle();
-      const auto shot = [&](const QString& name) {
-        settle();
-        const QString path = QStringLiteral("%1/%2-%3-%4.png").arg(out, name, theme).arg(width);
-        const bool ok = window.grab().save(path);
-        failures += ok ? 0 : 1;
-        std::printf("%s %s\n", ok ? "wrote" : "could not write", qPrintable(path));
-      };
+    for (const int width : test::screenshotWidths()) {
+      const auto made = test::screenshotWindow(theme, width, kHeight);
+      QWidget& window = *made;
+      const auto shot = shoot.of(window, theme, width);
       startCaught(showSettingsDialog(&window, controller, false, 0), "screenshot dialog");
       test::waitUntil([&] { return window.findChild<SettingsScreen*>() != nullptr; });
       auto* screen = window.findChild<SettingsScreen*>();
@@ -96,7 +53,7 @@ int main(int argc, char** argv) {
                                  "trash",   "data",  "sync",      "profile"};
       for (int i = 0; i < names.size(); ++i) {
         screen->selectSection(i);
-        settle();
+        test::settleForShot();
         if (i == 2)
           test::waitUntil([&] { return window.findChild<QWidget*>(QStringLiteral("reminders-form")); });
         shot(QStringLiteral("settings-") + names[i]);
@@ -112,9 +69,9 @@ int main(int argc, char** argv) {
         }
       }
       screen->selectSection(6);
-      settle();
+      test::settleForShot();
       QTest::mouseClick(window.findChild<DvButton*>(QStringLiteral("data-import")), Qt::LeftButton);
-      settle();
+      test::settleForShot();
       if (auto* field = window.findChild<DvTextField*>(QStringLiteral("data-import-field"))) {
         field->setText(QStringLiteral("[1, 2]"));
         QTest::mouseClick(window.findChild<DvButton*>(QStringLiteral("data-import-confirm")), Qt::LeftButton);
@@ -122,8 +79,8 @@ int main(int argc, char** argv) {
       }
       shot(QStringLiteral("settings-import"));
       DvOverlayStack::of(&window)->closeRoutesAboveFirst();
-      settle();
+      test::settleForShot();
     }
   }
-  return failures == 0 ? 0 : 1;
+  return shoot.exitCode();
 }

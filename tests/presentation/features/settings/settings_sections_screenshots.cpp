@@ -4,26 +4,20 @@
 // look at: the statuses with a row's picker and the form's picker open and a
 // row being dragged, the connections with a calendar and tokens, the trash.
 #include <QApplication>
-#include <QDir>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTemporaryDir>
 #include <QTest>
 #include <cstdio>
 
-#include "app/data/http/http_dravel_repository.h"
-#include "app/data/store/encrypted_workspace_store.h"
-#include "app/platform/memory_secret_store.h"
 #include "app/presentation/features/settings/settings_catalogue.h"
 #include "app/presentation/features/settings/settings_screen.h"
 #include "app/presentation/view_support.h"
 #include "app/state/controller/dravel_controller.h"
 #include "app/ui/drag/dv_drag_manager.h"
-#include "app/ui/foundation/dv_environment.h"
 #include "app/ui/overlays/dv_overlay.h"
-#include "tests/support/local_workspace_server.h"
+#include "tests/support/screenshot_support.h"
+#include "tests/support/screenshot_workspace.h"
 #include "tests/support/test_support.h"
-#include "tests/support/workspace_load_routes.h"
 #include "tests/ui/drag/drag_driver.h"
 
 using namespace dravel;
@@ -31,13 +25,6 @@ using namespace dravel;
 namespace {
 
 constexpr int kHeight = 800;
-
-void settle() {
-  for (int i = 0; i < 6; ++i) {
-    QApplication::processEvents();
-    QTest::qWait(30);
-  }
-}
 
 void seed(test::LocalWorkspaceServer& server, const QString& user) {
   Json& statuses = server.collection(QStringLiteral("custom-statuses"));
@@ -84,56 +71,30 @@ void seed(test::LocalWorkspaceServer& server, const QString& user) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication application(argc, argv);
-  const QString out = argc > 1 ? QString::fromUtf8(argv[1]) : QStringLiteral(".");
-  QDir().mkpath(out);
-  test::LocalWorkspaceServer server;
-  server.start();
-  const QString email = QStringLiteral("ana@example.com");
-  const QString password = QStringLiteral("secreto");
-  const QString ana = server.addAccount(email, password, QStringLiteral("Ana Martínez"));
-  test::seedSampleWorkspace(server, ana, 12);
-  seed(server, ana);
+  test::ScreenshotApplication application(argc, argv);
+  test::ShotWriter shoot(test::screenshotFolder(argc, argv));
+  test::ScreenshotWorkspace workspace(12);
+  seed(workspace.server, workspace.userId);
+  workspace.signIn();
+  DravelController& controller = *workspace.controller;
 
-  QTemporaryDir storeFolder;
-  const auto secrets = std::make_shared<MemorySecretStore>();
-  auto repository = std::make_shared<HttpDravelRepository>(secrets, server.origin());
-  DravelControllerOptions options;
-  options.workspaceOrigin = QUrl(server.origin());
-  options.workspaceStore = std::make_shared<EncryptedWorkspaceStore>(storeFolder.path(), secrets);
-  DravelController controller(repository, options);
-  test::await(controller.login(email, password));
-
-  int failures = 0;
-  for (const QString theme : {QStringLiteral("light"), QStringLiteral("dark")}) {
+  for (const QString& theme : test::screenshotThemes()) {
     test::await(controller.updateTheme(theme));
-    for (const int width : {1280, 600}) {
+    for (const int width : test::screenshotWidths()) {
       QWidget window;
-      DvEnvironment::attach(&window).setTheme(theme);
-      DvEnvironment::of(&window).setReducedMotion(true);
-      QPalette background = window.palette();
-      background.setColor(QPalette::Window, DravelPalette::named(theme).bg);
-      window.setPalette(background);
-      window.setAutoFillBackground(true);
+      test::themeForShot(window, theme);
       window.resize(width, kHeight);
       window.show();
       QApplication::setActiveWindow(&window);
-      settle();
-      const auto shot = [&](const QString& name) {
-        settle();
-        const QString path = QStringLiteral("%1/%2-%3-%4.png").arg(out, name, theme).arg(width);
-        const bool ok = window.grab().save(path);
-        failures += ok ? 0 : 1;
-        std::printf("%s %s\n", ok ? "wrote" : "could not write", qPrintable(path));
-      };
+      test::settleForShot();
+      const auto shot = shoot.of(window, theme, width);
       const auto click = [&](const QString& name) {
         if (auto* w = window.findChild<QWidget*>(name)) {
           QTest::mouseClick(w, Qt::LeftButton, {}, w->rect().center());
-          settle();
+          test::settleForShot();
         } else {
           std::printf("missing %s\n", qPrintable(name));
-          ++failures;
+          shoot.fail();
         }
       };
       const auto reveal = [&](const QString& name) {
@@ -143,7 +104,7 @@ int main(int argc, char** argv) {
       startCaught(showSettingsDialog(&window, controller, false, kSettingsStatuses), "screenshot dialog");
       test::waitUntil([&] { return window.findChild<SettingsScreen*>() != nullptr; });
       auto* screen = window.findChild<SettingsScreen*>();
-      settle();
+      test::settleForShot();
       shot(QStringLiteral("statuses"));
 
       click(QStringLiteral("status-appearance-extra-2"));
@@ -159,7 +120,7 @@ int main(int argc, char** argv) {
       // A row lifted half-way to its new place.
       auto* scroll = window.findChild<QScrollArea*>(QStringLiteral("settings-content"));
       scroll->verticalScrollBar()->setValue(0);
-      settle();
+      test::settleForShot();
       if (auto* grip = window.findChild<QWidget*>(QStringLiteral("status-grip-extra-3"))) {
         test::DragDriver pointer(&window);
         pointer.press(grip, grip->rect().center());
@@ -167,19 +128,19 @@ int main(int argc, char** argv) {
         shot(QStringLiteral("statuses-drag"));
         DvDragManager::of(&window)->cancel();
         pointer.releaseHere();
-        settle();
+        test::settleForShot();
       }
 
       screen->selectSection(kSettingsConnections);
       test::waitUntil([&] { return window.findChild<QWidget*>(QStringLiteral("mcp-token-t1")) != nullptr; });
       shot(QStringLiteral("connections"));
       screen->selectSection(kSettingsTrash);
-      settle();
+      test::settleForShot();
       test::waitUntil([&] { return !controller.trashLoading && !controller.trash.empty(); });
       shot(QStringLiteral("trash"));
       DvOverlayStack::of(&window)->closeRoutesAboveFirst();
-      settle();
+      test::settleForShot();
     }
   }
-  return failures == 0 ? 0 : 1;
+  return shoot.exitCode();
 }

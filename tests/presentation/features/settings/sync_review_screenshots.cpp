@@ -3,18 +3,11 @@
 // theme, against the local workspace server, with a card of every kind (a
 // loaded comparison and a loaded schedule among them) and a log, scrolled
 // from top to end, for a person to look at.
-#include <QApplication>
-#include <QDir>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTemporaryDir>
 #include <QTest>
-#include <cstdio>
 
-#include "app/data/http/http_dravel_repository.h"
 #include "app/data/queue/durable_queue.h"
-#include "app/data/store/encrypted_workspace_store.h"
-#include "app/platform/memory_secret_store.h"
 #include "app/presentation/features/settings/settings_screen.h"
 #include "app/presentation/features/settings/sync/sync_review_cards.h"
 #include "app/presentation/features/settings/sync/sync_review_panel.h"
@@ -22,12 +15,10 @@
 #include "app/state/controller/dravel_controller.h"
 #include "app/state/tasks/task_schedule_controller.h"
 #include "app/ui/controls/dv_button.h"
-#include "app/ui/foundation/dv_environment.h"
 #include "app/ui/overlays/dv_overlay.h"
-#include "tests/support/local_workspace_server.h"
 #include "tests/support/screenshot_support.h"
+#include "tests/support/screenshot_workspace.h"
 #include "tests/support/test_support.h"
-#include "tests/support/workspace_load_routes.h"
 
 using namespace dravel;
 
@@ -62,22 +53,15 @@ ActionOptions scheduleOptions(const QString& owner, const QString& task, const J
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication application(argc, argv);
+  test::ScreenshotApplication application(argc, argv);
   test::ShotWriter shot(test::screenshotFolder(argc, argv));
-  test::LocalWorkspaceServer server;
-  server.start();
-  const QString email = QStringLiteral("ana@example.com");
-  const QString password = QStringLiteral("secreto");
-  const QString ana = server.addAccount(email, password, QStringLiteral("Ana Martínez"));
-  test::seedSampleWorkspace(server, ana, 12);
+  test::ScreenshotWorkspace workspace(12);
+  test::LocalWorkspaceServer& server = workspace.server;
+  const QString& ana = workspace.userId;
   const QString task1 = ana + QStringLiteral("-task-1");
   const QString task2 = ana + QStringLiteral("-task-2");
   const QString group0 = ana + QStringLiteral("-group-0");
 
-  QTemporaryDir storeFolder;
-  const auto secrets = std::make_shared<MemorySecretStore>();
-  const auto store = std::make_shared<EncryptedWorkspaceStore>(storeFolder.path(), secrets);
   // A log of withdrawn changes, read with the journal at sign-in.
   Json log = Json::array();
   for (int i = 0; i < 10; ++i)
@@ -86,14 +70,11 @@ int main(int argc, char** argv) {
                        {"resourceId", QStringLiteral("r%1").arg(i).toStdString()},
                        {"fields", {"title"}},
                        {"status", i % 3 ? 404 : 403}});
-  test::await(store->writeAtomic(WorkspaceScope{QUrl(server.origin()), ana}, QStringLiteral("journal"),
-                                 Json{{"version", 1}, {"operations", Json::array()}, {"syncLog", log}}));
-  auto repository = std::make_shared<HttpDravelRepository>(secrets, server.origin());
-  DravelControllerOptions options;
-  options.workspaceOrigin = QUrl(server.origin());
-  options.workspaceStore = store;
-  DravelController controller(repository, options);
-  test::await(controller.login(email, password));
+  test::await(
+      workspace.store->writeAtomic(WorkspaceScope{QUrl(server.origin()), ana}, QStringLiteral("journal"),
+                                   Json{{"version", 1}, {"operations", Json::array()}, {"syncLog", log}}));
+  workspace.signIn();
+  DravelController& controller = *workspace.controller;
   test::waitUntil([&] { return !controller._flushInFlight; });
 
   DurableQueue& queue = *controller.queue;
@@ -134,9 +115,9 @@ int main(int argc, char** argv) {
   change(queue, ana + QStringLiteral("-task-5"), Json{{"title", "En cola"}}, PendingPhase::sending);
   controller.error = QStringLiteral("La acción ya no está disponible.");
 
-  for (const QString& theme : {QStringLiteral("light"), QStringLiteral("dark")}) {
+  for (const QString& theme : test::screenshotThemes()) {
     controller.theme = theme;
-    for (const int width : {1280, 600}) {
+    for (const int width : test::screenshotWidths()) {
       const auto made = test::screenshotWindow(theme, width, kHeight);
       QWidget& window = *made;
       controller._notify();

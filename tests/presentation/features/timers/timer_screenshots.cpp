@@ -3,32 +3,27 @@
 // idle button beside the running pill, and the panel of a running pomodoro
 // and of a stopwatch.
 #include <QApplication>
-#include <QDir>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
-#include <cstdio>
 
 #include "app/presentation/features/timers/shared_timer_button.h"
 #include "app/ui/overlays/dv_overlay.h"
 #include "tests/presentation/features/timers/timer_view_fixture.h"
+#include "tests/support/screenshot_support.h"
 
 namespace dravel {
 namespace {
 
 constexpr int kHeight = 760;
 
+// Turns of the event loop without waiting: the timer runs on its test clock.
 void settle() {
   for (int i = 0; i < 5; ++i) QApplication::processEvents();
 }
 
 struct Shots : test::TimerViewFixture {
-  int write(const QString& out, const QString& theme, int width) {
-    int failures = 0;
-    DvEnvironment::of(&window).setTheme(theme);
-    QPalette background = window.palette();
-    background.setColor(QPalette::Window, DravelPalette::named(theme).bg);
-    window.setPalette(background);
-    window.setAutoFillBackground(true);
+  void write(test::ShotWriter& shoot, const QString& theme, int width) {
+    test::themeForShot(window, theme);
     window.resize(width, kHeight);
 
     server.state.taskIds = QStringList{QStringLiteral("t1"), QStringLiteral("t2")};
@@ -62,13 +57,7 @@ struct Shots : test::TimerViewFixture {
     button->move(width - 16 - button->width(), kHeight - 64 - button->height());
     idleButton->move(button->x() - 24 - idleButton->width(), button->y());
 
-    const auto shot = [&](const QString& name) {
-      settle();
-      const QString path = QStringLiteral("%1/%2-%3-%4.png").arg(out, name, theme).arg(width);
-      const bool ok = window.grab().save(path);
-      failures += ok ? 0 : 1;
-      std::printf("%s %s\n", ok ? "wrote" : "could not write", qPrintable(path));
-    };
+    const auto shot = shoot.of(window, theme, width);
     shot(QStringLiteral("timer-buttons"));
     openSignal.raise();
     test::waitUntil([&] { return button->panelOpen(); });
@@ -88,7 +77,6 @@ struct Shots : test::TimerViewFixture {
     settle();
     delete button;
     delete idleButton;
-    return failures;
   }
 };
 
@@ -96,16 +84,13 @@ struct Shots : test::TimerViewFixture {
 }  // namespace dravel
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication application(argc, argv);
-  const QString out = argc > 1 ? QString::fromUtf8(argv[1]) : QStringLiteral(".");
-  QDir().mkpath(out);
-  int failures = 0;
-  for (const QString theme : {QStringLiteral("light"), QStringLiteral("dark")}) {
-    for (const int width : {1280, 600}) {
+  dravel::test::ScreenshotApplication application(argc, argv);
+  dravel::test::ShotWriter shoot(dravel::test::screenshotFolder(argc, argv));
+  for (const QString& theme : dravel::test::screenshotThemes()) {
+    for (const int width : dravel::test::screenshotWidths()) {
       dravel::Shots shots;
-      failures += shots.write(out, theme, width);
+      shots.write(shoot, theme, width);
     }
   }
-  return failures == 0 ? 0 : 1;
+  return shoot.exitCode();
 }

@@ -3,40 +3,25 @@
 // against the local workspace server, for a person to look at: each tab of
 // the configuration, the notice of remote changes, the read-only dialog, and
 // the performance report with figures and empty.
-#include <QApplication>
-#include <QDir>
-#include <QTemporaryDir>
 #include <QTest>
-#include <cstdio>
 
-#include "app/data/http/http_dravel_repository.h"
-#include "app/data/store/encrypted_workspace_store.h"
-#include "app/platform/memory_secret_store.h"
 #include "app/presentation/features/groups/governance/group_configuration_dialog.h"
 #include "app/presentation/features/groups/governance/group_performance_dialog.h"
 #include "app/presentation/view_support.h"
 #include "app/state/controller/dravel_controller.h"
 #include "app/ui/controls/dv_surface.h"
 #include "app/ui/controls/dv_toggles.h"
-#include "app/ui/foundation/dv_environment.h"
 #include "app/ui/overlays/dv_overlay.h"
 #include "tests/support/live_event_server.h"
-#include "tests/support/local_workspace_server.h"
+#include "tests/support/screenshot_support.h"
+#include "tests/support/screenshot_workspace.h"
 #include "tests/support/test_support.h"
-#include "tests/support/workspace_load_routes.h"
 
 using namespace dravel;
 
 namespace {
 
 constexpr int kHeight = 800;
-
-void settle() {
-  for (int i = 0; i < 6; ++i) {
-    QApplication::processEvents();
-    QTest::qWait(30);
-  }
-}
 
 std::string text(const QString& s) { return s.toStdString(); }
 
@@ -83,20 +68,17 @@ void seed(test::LocalWorkspaceServer& server, const QString& ana, const QString&
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication application(argc, argv);
-  const QString out = argc > 1 ? QString::fromUtf8(argv[1]) : QStringLiteral(".");
-  QDir().mkpath(out);
-  test::LocalWorkspaceServer server;
-  server.start();
-  const QString email = QStringLiteral("ana@example.com");
-  const QString password = QStringLiteral("secreto");
-  const QString ana = server.addAccount(email, password, QStringLiteral("Ana Martínez"));
+  test::ScreenshotApplication application(argc, argv);
+  test::ShotWriter shoot(test::screenshotFolder(argc, argv));
+  test::ScreenshotWorkspace workspace(60);
+  test::LocalWorkspaceServer& server = workspace.server;
+  const QString email = QString::fromLatin1(test::ScreenshotWorkspace::kEmail);
+  const QString password = QString::fromLatin1(test::ScreenshotWorkspace::kPassword);
+  const QString& ana = workspace.userId;
   const QString beto =
       server.addAccount(QStringLiteral("beto@example.com"), password, QStringLiteral("Beto Ruiz"));
   const QString carla =
       server.addAccount(QStringLiteral("carla@example.com"), password, QStringLiteral("Carla Díaz"));
-  test::seedSampleWorkspace(server, ana, 60);
   const QString group0 = ana + QStringLiteral("-group-0");
   seed(server, ana, group0, beto, carla);
   // A group of Beto's that Ana only reads.
@@ -112,14 +94,8 @@ int main(int argc, char** argv) {
       {"resourceType", "group"}, {"resourceId", "beto-group"}, {"status", "active"},
       {"role", "viewer"}};
 
-  QTemporaryDir storeFolder;
-  const auto secrets = std::make_shared<MemorySecretStore>();
-  auto repository = std::make_shared<HttpDravelRepository>(secrets, server.origin());
-  DravelControllerOptions options;
-  options.workspaceOrigin = QUrl(server.origin());
-  options.workspaceStore = std::make_shared<EncryptedWorkspaceStore>(storeFolder.path(), secrets);
-  DravelController controller(repository, options);
-  test::await(controller.login(email, password));
+  workspace.signIn();
+  DravelController& controller = *workspace.controller;
   test::waitUntil([&] { return controller.linkState == WsLinkState::connected; });
   TaskGroup sharedGroup = TaskGroup::fromJson(shared);
   sharedGroup.sharedWithMe = true;
@@ -134,26 +110,14 @@ int main(int argc, char** argv) {
   const TaskGroup quiet = controller.groups[controller.groups.size() - 1];
   server.collection(QStringLiteral("group-performance"))[text(quiet.id)] = {{"people", Json::array()}};
 
-  int failures = 0;
-  for (const QString theme : {QStringLiteral("light"), QStringLiteral("dark")}) {
-    for (const int width : {1280, 600}) {
+  for (const QString& theme : test::screenshotThemes()) {
+    for (const int width : test::screenshotWidths()) {
       QWidget window;
-      DvEnvironment::attach(&window).setTheme(theme);
-      DvEnvironment::of(&window).setReducedMotion(true);
-      QPalette background = window.palette();
-      background.setColor(QPalette::Window, DravelPalette::named(theme).bg);
-      window.setPalette(background);
-      window.setAutoFillBackground(true);
+      test::themeForShot(window, theme);
       window.resize(width, kHeight);
       window.show();
-      settle();
-      const auto shot = [&](const QString& name) {
-        settle();
-        const QString path = QStringLiteral("%1/%2-%3-%4.png").arg(out, name, theme).arg(width);
-        const bool ok = window.grab().save(path);
-        failures += ok ? 0 : 1;
-        std::printf("%s %s\n", ok ? "wrote" : "could not write", qPrintable(path));
-      };
+      test::settleForShot();
+      const auto shot = shoot.of(window, theme, width);
       const auto closeAll = [&] {
         DvOverlayStack::of(&window)->closeRoutesAboveFirst();
         test::waitUntil([&] {
@@ -163,7 +127,7 @@ int main(int argc, char** argv) {
       const auto expand = [&](const QString& key) {
         if (auto* card = window.findChild<DvExpansion*>(key)) card->setExpanded(true);
         if (auto* card = window.findChild<governance::LinesCard*>(key)) card->setExpanded(true);
-        settle();
+        test::settleForShot();
       };
       const auto config = [&](const TaskGroup& shown) {
         startCaught(showGroupConfigDialog(&window, controller, shown), "screenshot dialog");
@@ -171,13 +135,13 @@ int main(int argc, char** argv) {
           auto* dialog = window.findChild<GroupConfigDialog*>();
           return dialog && !dialog->loading();
         });
-        settle();
+        test::settleForShot();
         return window.findChild<GroupConfigDialog*>();
       };
       const auto tab = [&](int index) {
         if (auto* tabs = window.findChild<DvSegmented*>(QStringLiteral("config-tabs")))
           QTest::mouseClick(tabs->segmentAt(index), Qt::LeftButton);
-        settle();
+        test::settleForShot();
       };
 
       config(group);
@@ -201,10 +165,10 @@ int main(int argc, char** argv) {
         // The transition cards, with the notice above them.
         QTest::mouseClick(window.findChild<DvSegmented*>(QStringLiteral("state-mode"))->segmentAt(1),
                           Qt::LeftButton);
-        settle();
+        test::settleForShot();
         if (auto* confirm = window.findChild<QWidget*>(QStringLiteral("dv-confirm"))) {
           QTest::mouseClick(confirm, Qt::LeftButton);
-          settle();
+          test::settleForShot();
         }
         Q_UNUSED(dialog);
       }
@@ -233,5 +197,5 @@ int main(int argc, char** argv) {
       closeAll();
     }
   }
-  return failures == 0 ? 0 : 1;
+  return shoot.exitCode();
 }
