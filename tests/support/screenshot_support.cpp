@@ -1,6 +1,7 @@
 #include "tests/support/screenshot_support.h"
 
 #include <QDir>
+#include <QPainter>
 #include <QTest>
 #include <cstdio>
 
@@ -56,6 +57,11 @@ std::unique_ptr<QWidget> screenshotWindow(const QString& theme, int width, int h
   window->show();
   settleForShot();
   return window;
+}
+
+void ShotBackdrop::paintEvent(QPaintEvent*) {
+  QPainter painter(this);
+  painter.fillRect(rect(), DravelPalette::of(this).bg);
 }
 
 void ShotWriter::operator()(QWidget& widget, const QString& name, const QString& theme, int width) {

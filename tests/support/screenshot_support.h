@@ -46,6 +46,13 @@ void themeForShot(QWidget& window, const QString& theme, bool background = true)
 // A shown top-level window in `theme`, with reduced motion and the theme's page background.
 [[nodiscard]] std::unique_ptr<QWidget> screenshotWindow(const QString& theme, int width, int height);
 
+// A window that paints the theme's page behind what a program puts on it, so
+// dialogs show over something.
+class ShotBackdrop final : public QWidget {
+ protected:
+  void paintEvent(QPaintEvent* event) override;
+};
+
 class ShotWriter {
  public:
   // `settleRounds`: how long each shot waits first (see settleForShot).

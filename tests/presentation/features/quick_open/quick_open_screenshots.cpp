@@ -2,30 +2,21 @@
 // screen on the demo workspace, in its three steps, at 1280 and 600 logical
 // pixels wide in a light and a dark theme, for a person to look at.
 #include <QApplication>
-#include <QDir>
 #include <QTest>
 #include <cstdio>
 
 #include "app/data/demo/fixture_dravel_repository.h"
-#include "app/platform/external_actions.h"
 #include "app/presentation/features/quick_open/quick_open_panel.h"
 #include "app/presentation/workspace/workspace_screen.h"
 #include "app/state/controller/dravel_controller.h"
 #include "app/ui/controls/dv_text_field.h"
-#include "app/ui/foundation/dv_environment.h"
-#include "tests/presentation/workspace/workspace_device_files.h"
+#include "tests/support/screenshot_screen.h"
+#include "tests/support/screenshot_support.h"
 #include "tests/support/test_support.h"
 
 using namespace dravel;
 
 namespace {
-
-void settle() {
-  for (int i = 0; i < 5; ++i) {
-    QApplication::processEvents();
-    QTest::qWait(20);
-  }
-}
 
 QuickOpenPanel* shownPanel(QWidget* root) {
   for (auto* panel : root->findChildren<QuickOpenPanel*>())
@@ -48,54 +39,39 @@ void key(QWidget* editor, Qt::Key k) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral(".");
-  QDir().mkpath(out);
-  int failures = 0;
+  test::ScreenshotApplication application(argc, argv);
+  test::ShotWriter shoot(test::screenshotFolder(argc, argv), 5);
   SystemClock& clock = SystemClock::instance();
-  for (const QString& theme : {QStringLiteral("light"), QStringLiteral("dark")}) {
-    for (const int width : {1280, 600}) {
+  for (const QString& theme : test::screenshotThemes()) {
+    for (const int width : test::screenshotWidths()) {
       DravelController controller(std::make_shared<FixtureDravelRepository>(clock),
                                   DravelControllerOptions{});
       test::await(controller.login(QStringLiteral("demo@example.com"), QStringLiteral("demo")));
-      test::WorkspaceDeviceFiles files;
-      ExternalActions actions;
-      WorkspaceScreen screen(controller, true, actions, {}, files.services());
-      DvEnvironment::of(&screen).setTheme(theme);
-      DvEnvironment::of(&screen).setReducedMotion(true);
-      screen.resize(width, 800);
-      screen.show();
-      settle();
+      test::ScreenshotScreen shown(controller, theme, width, 800, {}, true);
+      WorkspaceScreen& screen = shown.screen;
       QTest::keyClick(screen.windowHandle(), Qt::Key_O, Qt::ControlModifier);
-      settle();
+      test::settleForShot(5);
       QuickOpenPanel* panel = shownPanel(&screen);
       if (!panel) {
         std::fprintf(stderr, "no quick open at %d %s\n", width, qPrintable(theme));
-        ++failures;
+        shoot.fail();
         continue;
       }
-      const auto shot = [&](const char* name) {
-        settle();
-        const QString path = QStringLiteral("%1/quick-open-%2-%3-%4.png")
-                                 .arg(out, QString::fromLatin1(name), theme)
-                                 .arg(width);
-        if (!screen.grab().save(path)) ++failures;
-        std::printf("wrote %s\n", qPrintable(path));
-      };
-      shot("empty");
+      const auto shot = shoot.of(screen, theme, width, QStringLiteral("quick-open-"));
+      shot(QStringLiteral("empty"));
       QWidget* editor = panel->field()->editor();
       typeInto(editor, QStringLiteral("re"));
       key(editor, Qt::Key_Down);
-      shot("search");
+      shot(QStringLiteral("search"));
       typeInto(editor, QStringLiteral("visar propuesta nueva"));
       key(editor, Qt::Key_Return);
-      shot("group");
+      shot(QStringLiteral("group"));
       typeInto(editor, QStringLiteral("Lanzamiento"));
       key(editor, Qt::Key_Up);
       for (int i = 0; i < 8; ++i) key(editor, Qt::Key_Down);
       key(editor, Qt::Key_Return);
-      shot("column");
+      shot(QStringLiteral("column"));
     }
   }
-  return failures == 0 ? 0 : 1;
+  return shoot.exitCode();
 }

@@ -3,11 +3,8 @@
 // the schedule dialog at 1280 and 560 and the gallery sections of the
 // recurrence picker and the subtasks editor, for a person to look at.
 #include <QApplication>
-#include <QDir>
-#include <QPainter>
 #include <QTest>
 #include <QVBoxLayout>
-#include <cstdio>
 
 #include "app/data/demo/fixture_dravel_repository.h"
 #include "app/platform/clock.h"
@@ -17,10 +14,9 @@
 #include "app/presentation/view_support.h"
 #include "app/state/controller/dravel_controller.h"
 #include "app/ui/controls/dv_label.h"
-#include "app/ui/foundation/dv_environment.h"
-#include "app/ui/foundation/dv_palette.h"
 #include "app/ui/gallery/gallery.h"
 #include "app/ui/overlays/dv_overlay.h"
+#include "tests/support/screenshot_support.h"
 #include "tests/support/test_support.h"
 
 using namespace dravel;
@@ -29,37 +25,12 @@ namespace {
 
 constexpr int kHeight = 800;
 
-void settle() {
-  for (int i = 0; i < 6; ++i) {
-    QApplication::processEvents();
-    QTest::qWait(40);
-  }
-}
-
-// The window's background, so the dialogs show over something.
-class Backdrop final : public QWidget {
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.fillRect(rect(), DravelPalette::of(this).bg);
-  }
-};
-
-bool save(QWidget* host, const QString& path) {
-  const bool ok = host->grab().save(path);
-  std::printf("%s %s\n", ok ? "wrote" : "FAILED", qPrintable(path));
-  return ok;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication application(argc, argv);
-  const QString out = argc > 1 ? QString::fromUtf8(argv[1]) : QStringLiteral(".");
-  QDir().mkpath(out);
-  int failures = 0;
-  for (const QString& theme : {QStringLiteral("light"), QStringLiteral("dark")}) {
+  test::ScreenshotApplication application(argc, argv);
+  test::ShotWriter shoot(test::screenshotFolder(argc, argv), 8);
+  for (const QString& theme : test::screenshotThemes()) {
     DravelController controller(std::make_shared<FixtureDravelRepository>());
     test::await(controller.login(QStringLiteral("demo@example.com"), QStringLiteral("demo")));
     // A task of the user's own with a due date, so the fields show values.
@@ -70,17 +41,15 @@ int main(int argc, char** argv) {
         break;
       }
     const auto shot = [&](int width, const QString& name, std::function<void(QWidget*)> open) {
-      Backdrop host;
-      DvEnvironment::attach(&host).setTheme(theme);
-      DvEnvironment::of(&host).setReducedMotion(true);
+      test::ShotBackdrop host;
+      test::themeForShot(host, theme, false);
       host.resize(width, kHeight);
       host.show();
       static_cast<void>(QTest::qWaitForWindowExposed(&host));
       open(&host);
-      settle();
-      if (!save(&host, QStringLiteral("%1/%2_%3_%4.png").arg(out, name, theme).arg(width))) ++failures;
+      shoot.file(host, QStringLiteral("%1_%2_%3.png").arg(name, theme).arg(width));
       dvCloseRoutesAboveFirst(&host);
-      settle();
+      test::settleForShot(8);
     };
     for (const int width : {1280, 500}) {
       shot(width, QStringLiteral("form_create"), [&](QWidget* host) {
@@ -105,8 +74,8 @@ int main(int argc, char** argv) {
       });
     }
     // The gallery's sections of the task detail's pieces.
-    Backdrop page;
-    DvEnvironment::attach(&page).setTheme(theme);
+    test::ShotBackdrop page;
+    test::themeForShot(page, theme, false);
     auto* column = new QVBoxLayout(&page);
     column->setContentsMargins(24, 24, 24, 24);
     for (const auto& section : gallery::gallerySections())
@@ -118,8 +87,7 @@ int main(int argc, char** argv) {
     page.resize(900, 1000);
     page.show();
     static_cast<void>(QTest::qWaitForWindowExposed(&page));
-    settle();
-    if (!save(&page, QStringLiteral("%1/gallery_%2.png").arg(out, theme))) ++failures;
+    shoot.file(page, QStringLiteral("gallery_%1.png").arg(theme));
   }
-  return failures == 0 ? 0 : 1;
+  return shoot.exitCode();
 }

@@ -3,12 +3,9 @@
 // and open, the tag manager dialog and the contact field with its panel,
 // for a person to look at.
 #include <QApplication>
-#include <QDir>
 #include <QLineEdit>
-#include <QPainter>
 #include <QTest>
 #include <QVBoxLayout>
-#include <cstdio>
 #include <utility>
 
 #include "app/data/demo/fixture_dravel_repository.h"
@@ -20,9 +17,8 @@
 #include "app/state/controller/dravel_controller.h"
 #include "app/ui/controls/dv_label.h"
 #include "app/ui/controls/dv_text_field.h"
-#include "app/ui/foundation/dv_environment.h"
-#include "app/ui/foundation/dv_palette.h"
 #include "app/ui/overlays/dv_overlay.h"
+#include "tests/support/screenshot_support.h"
 #include "tests/support/test_support.h"
 
 using namespace dravel;
@@ -31,29 +27,17 @@ namespace {
 
 constexpr int kHeight = 720;
 
-void settle() {
-  for (int i = 0; i < 8; ++i) {
-    QApplication::processEvents();
-    QTest::qWait(40);
-  }
-}
-
-class Backdrop final : public QWidget {
- protected:
-  void paintEvent(QPaintEvent*) override {
-    QPainter painter(this);
-    painter.fillRect(rect(), DravelPalette::of(this).bg);
-  }
-};
-
 QCoro::Task<std::vector<ContactSuggestion>> contacts(QString query, int limit) {
   std::vector<ContactSuggestion> all = {
-      {QStringLiteral("u-2"), QStringLiteral("Beatriz Ortega"), QStringLiteral("beatriz@example.com"), std::nullopt},
-      {QStringLiteral("u-3"), QStringLiteral("Bruno Díaz"), QStringLiteral("bruno.diaz@example.com"), std::nullopt},
+      {QStringLiteral("u-2"), QStringLiteral("Beatriz Ortega"), QStringLiteral("beatriz@example.com"),
+       std::nullopt},
+      {QStringLiteral("u-3"), QStringLiteral("Bruno Díaz"), QStringLiteral("bruno.diaz@example.com"),
+       std::nullopt},
       {std::nullopt, QString(), QStringLiteral("b.invitada@example.com"), std::nullopt}};
   std::vector<ContactSuggestion> found;
   for (const auto& c : all)
-    if ((c.name + u' ' + c.email).contains(query, Qt::CaseInsensitive) && static_cast<int>(found.size()) < limit)
+    if ((c.name + u' ' + c.email).contains(query, Qt::CaseInsensitive) &&
+        static_cast<int>(found.size()) < limit)
       found.push_back(c);
   co_return found;
 }
@@ -61,19 +45,15 @@ QCoro::Task<std::vector<ContactSuggestion>> contacts(QString query, int limit) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication application(argc, argv);
-  const QString out = argc > 1 ? QString::fromUtf8(argv[1]) : QStringLiteral(".");
-  QDir().mkpath(out);
-  int failures = 0;
-  for (const QString& theme : {QStringLiteral("light"), QStringLiteral("dark")}) {
+  test::ScreenshotApplication application(argc, argv);
+  test::ShotWriter shoot(test::screenshotFolder(argc, argv), 8);
+  for (const QString& theme : test::screenshotThemes()) {
     DravelController controller(std::make_shared<FixtureDravelRepository>());
     test::await(controller.login(QStringLiteral("demo@example.com"), QStringLiteral("demo")));
-    for (const int width : {1280, 600}) {
+    for (const int width : test::screenshotWidths()) {
       const auto shot = [&](const QString& name, const std::function<void(QWidget*, QVBoxLayout*)>& fill) {
-        Backdrop host;
-        DvEnvironment::attach(&host).setTheme(theme);
-        DvEnvironment::of(&host).setReducedMotion(true);
+        test::ShotBackdrop host;
+        test::themeForShot(host, theme, false);
         auto* column = new QVBoxLayout(&host);
         column->setContentsMargins(24, 24, 24, 24);
         column->setSpacing(16);
@@ -84,25 +64,24 @@ int main(int argc, char** argv) {
         static_cast<void>(QTest::qWaitForWindowActive(&host));
         fill(&host, column);
         column->addStretch(1);
-        settle();
-        const QString path = QStringLiteral("%1/%2_%3_%4.png").arg(out, name, theme).arg(width);
-        const bool ok = host.grab().save(path);
-        std::printf("%s %s\n", ok ? "wrote" : "FAILED", qPrintable(path));
-        if (!ok) ++failures;
+        shoot.file(host, QStringLiteral("%1_%2_%3.png").arg(name, theme).arg(width));
         dvCloseRoutesAboveFirst(&host);
-        settle();
+        test::settleForShot(8);
       };
-      const auto pickers = [&](QWidget*, QVBoxLayout* column, TaskTagPicker** tags, TaskAssigneePicker** people) {
-        column->addWidget(new DvLabel(QStringLiteral("Etiquetas"), DvTextRole::label, DvColorRole::textMuted));
+      const auto pickers = [&](QWidget*, QVBoxLayout* column, TaskTagPicker** tags,
+                               TaskAssigneePicker** people) {
+        column->addWidget(
+            new DvLabel(QStringLiteral("Etiquetas"), DvTextRole::label, DvColorRole::textMuted));
         *tags = new TaskTagPicker(controller, QStringLiteral("task-1"), {}, true);
         column->addWidget(*tags);
-        column->addWidget(new DvLabel(QStringLiteral("Responsables"), DvTextRole::label, DvColorRole::textMuted));
+        column->addWidget(
+            new DvLabel(QStringLiteral("Responsables"), DvTextRole::label, DvColorRole::textMuted));
         *people = new TaskAssigneePicker(controller, QStringLiteral("task-1"), {});
         column->addWidget(*people);
         column->addWidget(new DvLabel(QStringLiteral("Otra tarea, solo lectura"), DvTextRole::label,
                                       DvColorRole::textMuted));
         column->addWidget(new TaskTagPicker(controller, QStringLiteral("task-2"), {}, false));
-        settle();
+        test::settleForShot(8);
       };
       shot(QStringLiteral("pickers_closed"), [&](QWidget* host, QVBoxLayout* column) {
         TaskTagPicker* tags = nullptr;
@@ -128,11 +107,11 @@ int main(int argc, char** argv) {
         pickers(host, column, &tags, &people);
         people->togglePanel();
       });
-      shot(QStringLiteral("manager"), [&](QWidget* host, QVBoxLayout*) {
-        startCaught(showTagManagerDialog(host, controller), "shot");
-      });
+      shot(QStringLiteral("manager"),
+           [&](QWidget* host, QVBoxLayout*) { startCaught(showTagManagerDialog(host, controller), "shot"); });
       // The panel's suggestions, and the row that offers an address no contact has.
-      for (const auto& [name, typed] : {std::pair{"contact", "b"}, std::pair{"contact_use", "nueva@example.com"}}) {
+      for (const auto& [name, typed] :
+           {std::pair{"contact", "b"}, std::pair{"contact_use", "nueva@example.com"}}) {
         shot(QString::fromLatin1(name), [&, typed = typed](QWidget*, QVBoxLayout* column) {
           auto* text = new ContactTextController;
           ContactAutocompleteOptions options;
@@ -144,14 +123,14 @@ int main(int argc, char** argv) {
           text->setParent(field);
           field->setMaximumWidth(420);
           column->addWidget(field);
-          settle();
+          test::settleForShot(8);
           field->textField()->lineEdit()->setFocus();
           QTest::keyClicks(field->textField()->lineEdit(), QString::fromLatin1(typed));
-          settle();
+          test::settleForShot(8);
           QTest::keyClick(field->textField()->lineEdit(), Qt::Key_Down);
         });
       }
     }
   }
-  return failures == 0 ? 0 : 1;
+  return shoot.exitCode();
 }
