@@ -1,30 +1,21 @@
 // editor_chrome_screenshots OUT_DIR: writes the native touch chrome (toolbar
 // and an open "@" menu with tabs) at 390 and 820 wide and the full-screen
 // editor page at 390, light and dark, around a stand-in for the web view.
-#include <QApplication>
-#include <QDir>
 #include <QPainter>
 #include <QTest>
-#include <cstdio>
 
 #include "app/editor/chrome/editor_chrome_controller.h"
 #include "app/editor/chrome/editor_fullscreen_page.h"
 #include "app/editor/chrome/editor_native_chrome.h"
 #include "app/editor/chrome/editor_platform.h"
-#include "app/ui/foundation/dv_environment.h"
+#include "app/ui/foundation/dv_palette.h"
 #include "app/ui/foundation/dv_text.h"
 #include "app/ui/overlays/dv_overlay.h"
+#include "tests/support/screenshot_support.h"
 
 using namespace dravel;
 
 namespace {
-
-void settle() {
-  for (int i = 0; i < 8; ++i) {
-    QApplication::processEvents();
-    QTest::qWait(30);
-  }
-}
 
 // Paints a few lines of a page where the web view would be.
 class PageStandIn final : public QWidget {
@@ -78,35 +69,25 @@ EditorChromeController* readyController(QObject* parent, bool withMenu) {
   return controller;
 }
 
-bool save(QWidget& window, const QString& path) {
-  const bool ok = window.grab().save(path);
-  std::printf("%s %s\n", ok ? "wrote" : "FAILED", qPrintable(path));
-  return ok;
-}
-
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication application(argc, argv);
-  const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("editor-chrome-shots");
-  QDir().mkpath(out);
-  bool ok = true;
-  for (const QString theme : {QStringLiteral("light"), QStringLiteral("dark")}) {
+  test::ScreenshotApplication application(argc, argv);
+  test::ShotWriter shoot(test::screenshotFolder(argc, argv), 8);
+  for (const QString& theme : test::screenshotThemes()) {
     for (const int width : {390, 820}) {
       EditorPlatform tablet;
       tablet.kind = width < 600 ? EditorPlatformKind::android : EditorPlatformKind::ios;
       tablet.screen = QSizeF(width, width < 600 ? 844 : 1180);
       EditorPlatformSource::instance().setValue(tablet);
       QWidget window;
-      DvEnvironment::attach(&window).setTheme(theme);
+      test::themeForShot(window, theme, false);
       window.resize(width, 640);
       auto* controller = readyController(&window, true);
       auto* chrome = new EditorNativeChrome(controller, new PageStandIn, false, nullptr, &window);
       chrome->setGeometry(window.rect());
       window.show();
-      settle();
-      ok = save(window, QStringLiteral("%1/editor-chrome-%2-%3.png").arg(out, theme).arg(width)) && ok;
+      shoot(window, QStringLiteral("editor-chrome"), theme, width);
     }
 
     // The full-screen page on a phone, the keyboard up, saving.
@@ -116,10 +97,10 @@ int main(int argc, char** argv) {
     phone.topPadding = 0;
     EditorPlatformSource::instance().setValue(phone);
     QWidget window;
-    DvEnvironment::attach(&window).setTheme(theme);
+    test::themeForShot(window, theme, false);
     window.resize(390, 844);
     window.show();
-    settle();
+    test::settleForShot(8);
     DvRoute* route = EditorFullscreenPage::push(
         &window, QStringLiteral("Plan de lanzamiento del trimestre con un título largo"),
         [&window](EditorFullscreenPage* page, std::function<void(bool)> report) {
@@ -133,9 +114,8 @@ int main(int argc, char** argv) {
     phone.bottomInset = 300;
     EditorPlatformSource::instance().setValue(phone);
     QTest::qWait(400);
-    settle();
-    ok = save(window, QStringLiteral("%1/editor-fullscreen-%2-390.png").arg(out, theme)) && ok;
+    shoot(window, QStringLiteral("editor-fullscreen"), theme, 390);
   }
   EditorPlatformSource::instance().reset();
-  return ok ? 0 : 1;
+  return shoot.exitCode();
 }

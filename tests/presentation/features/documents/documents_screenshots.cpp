@@ -1,30 +1,29 @@
 // Writes the documents view at 1280, 900, 700 and 599 in both themes to
 // OUT_DIR, for a person to look at.
 #include <QApplication>
-#include <QDir>
 #include <QTest>
 
 #include "app/data/demo/fixture_dravel_repository.h"
 #include "app/presentation/features/documents/documents_screen.h"
 #include "app/state/controller/dravel_controller.h"
-#include "app/ui/foundation/dv_environment.h"
 #include "app/ui/foundation/dv_motion.h"
+#include "tests/support/screenshot_support.h"
 #include "tests/support/test_support.h"
 
 using namespace dravel;
 
 int main(int argc, char** argv) {
-  QApplication app(argc, argv);
-  const QString out = argc > 1 ? QString::fromLocal8Bit(argv[1]) : QStringLiteral("/tmp/shots/documents");
-  QDir().mkpath(out);
+  test::ScreenshotApplication application(argc, argv);
+  test::ShotWriter shoot(test::screenshotFolder(argc, argv));
   ManualClock clock;
   DvMotion::setClock(&clock);
   auto fixture = std::make_shared<FixtureDravelRepository>(clock);
   DravelController controller(fixture, DravelControllerOptions{.clock = &clock});
   test::await(controller.login(QStringLiteral("demo@example.com"), QStringLiteral("demo")));
-  std::vector<FocusTag> tags = {{QStringLiteral("t1"), QStringLiteral("Urgente"), QStringLiteral("#ef4444"), {}},
-                                {QStringLiteral("t2"), QStringLiteral("Legal"), QStringLiteral("#22c55e"), {}},
-                                {QStringLiteral("t3"), QStringLiteral("Cliente"), QStringLiteral("#3b82f6"), {}}};
+  std::vector<FocusTag> tags = {
+      {QStringLiteral("t1"), QStringLiteral("Urgente"), QStringLiteral("#ef4444"), {}},
+      {QStringLiteral("t2"), QStringLiteral("Legal"), QStringLiteral("#22c55e"), {}},
+      {QStringLiteral("t3"), QStringLiteral("Cliente"), QStringLiteral("#3b82f6"), {}}};
   std::vector<TaskDocument> documents = controller.documents.values();
   const QStringList groupIds = [&] {
     QStringList ids;
@@ -37,8 +36,9 @@ int main(int argc, char** argv) {
     d.userId = controller.user->id;
     d.title = i == 0 ? QStringLiteral("Acta de la reunión de planificación trimestral con el equipo de obra")
                      : QStringLiteral("Documento de ejemplo %1").arg(i);
-    d.content = i % 3 == 0 ? QStringLiteral("<p>Resumen de acuerdos, responsables y próximos pasos del proyecto.</p>")
-                           : QString();
+    d.content =
+        i % 3 == 0 ? QStringLiteral("<p>Resumen de acuerdos, responsables y próximos pasos del proyecto.</p>")
+                   : QString();
     d.updatedAt = QStringLiteral("2025-0%1-1%2T10:00:00Z").arg(1 + i % 9).arg(i % 9);
     d.isFavorite = i == 2;
     d.linkedGroupIdsKnown = true;
@@ -49,13 +49,12 @@ int main(int argc, char** argv) {
   }
   controller.tags = RowList<FocusTag>::of(tags);
   controller.documents = RowList<TaskDocument>::of(documents);
-  for (const bool dark : {false, true}) {
+  for (const QString& theme : test::screenshotThemes()) {
     for (const int width : {1280, 900, 700, 599}) {
       QWidget window;
-      DvEnvironment& env = DvEnvironment::attach(&window);
-      env.setReducedMotion(true);
-      env.setTheme(dark ? QStringLiteral("dark") : QStringLiteral("light"));
-      auto* screen = new DocumentsScreen(controller, {}, [](const TaskDocument&) {}, &window);
+      test::themeForShot(window, theme, false);
+      auto* screen = new DocumentsScreen(
+          controller, {}, [](const TaskDocument&) {}, &window);
       window.resize(width, 900);
       screen->resize(window.size());
       window.show();
@@ -63,8 +62,8 @@ int main(int argc, char** argv) {
       for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
       screen->syncNow();
       for (int i = 0; i < 10; ++i) QCoreApplication::processEvents();
-      window.grab().save(QStringLiteral("%1/list-%2-%3.png").arg(out).arg(width).arg(dark ? "dark" : "light"));
+      shoot.file(window, QStringLiteral("list-%1-%2.png").arg(width).arg(theme));
     }
   }
-  return 0;
+  return shoot.exitCode();
 }
