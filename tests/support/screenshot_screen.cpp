@@ -8,7 +8,7 @@ namespace dravel::test {
 
 ScreenshotScreen::ScreenshotScreen(DravelController& controller, const QString& theme, int width, int height,
                                    WorkspacePresenters presenters, bool demo)
-    : screen(controller, demo, _externalActions, std::move(presenters), _deviceFiles.services()) {
+    : screen(controller, demo, externalActions, std::move(presenters), deviceFiles.services()) {
   // The screen paints its own page.
   themeForShot(screen, theme, false);
   screen.resize(width, height);

@@ -15,11 +15,8 @@ class ScreenshotScreen {
   ScreenshotScreen(DravelController& controller, const QString& theme, int width, int height,
                    WorkspacePresenters presenters = {}, bool demo = false);
 
- private:
-  ExternalActions _externalActions;
-  WorkspaceDeviceFiles _deviceFiles;
-
- public:
+  ExternalActions externalActions;
+  WorkspaceDeviceFiles deviceFiles;
   WorkspaceScreen screen;
 };
 

@@ -1,19 +1,16 @@
 // workflow_operations_screenshots OUT_DIR: writes a task entry's status menu
 // open over the workflow view and the confirmation of "Limpiar flujo", at
 // 1280 and 600 in a light and a dark theme, for a person to look at.
-#include <QApplication>
 #include <QHBoxLayout>
 #include <QTest>
 
-#include "app/platform/external_actions.h"
 #include "app/presentation/features/workflow/workflow_view.h"
 #include "app/presentation/workspace/workspace_screen.h"
 #include "app/presentation/workspace/workspace_tab_session.h"
 #include "app/state/controller/dravel_controller.h"
 #include "app/ui/controls/dv_button.h"
-#include "app/ui/foundation/dv_environment.h"
 #include "app/ui/overlays/dv_overlay.h"
-#include "tests/presentation/workspace/workspace_device_files.h"
+#include "tests/support/screenshot_screen.h"
 #include "tests/support/screenshot_support.h"
 #include "tests/support/screenshot_workspace.h"
 
@@ -42,24 +39,15 @@ QWidget* placeStatusControl(WorkspaceScreen& screen, DravelController& controlle
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication application(argc, argv);
-  const QString out = test::screenshotFolder(argc, argv);
-  test::ShotWriter shot(out);
+  test::ScreenshotApplication application(argc, argv);
+  test::ShotWriter shot(test::screenshotFolder(argc, argv));
   test::ScreenshotWorkspace workspace(12);
   workspace.signIn();
   DravelController& controller = *workspace.controller;
-  int missing = 0;
-  for (const QString& theme : {QStringLiteral("light"), QStringLiteral("dark")}) {
-    for (const int width : {1280, 600}) {
-      ExternalActions externalActions;
-      test::WorkspaceDeviceFiles deviceFiles;
-      WorkspaceScreen screen(controller, false, externalActions, {}, deviceFiles.services());
-      DvEnvironment::of(&screen).setTheme(theme);
-      DvEnvironment::of(&screen).setReducedMotion(true);
-      screen.resize(width, kHeight);
-      screen.show();
-      QTest::qWaitForWindowExposed(&screen);
+  for (const QString& theme : test::screenshotThemes()) {
+    for (const int width : test::screenshotWidths()) {
+      test::ScreenshotScreen shown(controller, theme, width, kHeight);
+      WorkspaceScreen& screen = shown.screen;
       screen.session().fields().view = 1;
       screen.sync();
       test::settleForShot();
@@ -74,7 +62,7 @@ int main(int argc, char** argv) {
         dvCloseRoutesAboveFirst(&screen);
         test::settleForShot();
       } else {
-        ++missing;
+        shot.fail();
       }
 
       if (auto* clear = screen.findChild<DvButton*>(QStringLiteral("workflow-clear"))) {
@@ -83,9 +71,9 @@ int main(int argc, char** argv) {
         dvCloseRoutesAboveFirst(&screen);
         test::settleForShot();
       } else {
-        ++missing;
+        shot.fail();
       }
     }
   }
-  return shot.failures() == 0 && missing == 0 ? 0 : 1;
+  return shot.exitCode();
 }

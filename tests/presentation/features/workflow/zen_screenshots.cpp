@@ -3,14 +3,11 @@
 // subtask lists with their chevrons, the group filter popup and the
 // sections and columns menus, at 1280 and 600 in a light and a dark theme,
 // for a person to look at.
-#include <QApplication>
 #include <QHBoxLayout>
-#include <QTest>
 #include <QVBoxLayout>
 
 #include "app/platform/clock.h"
 #include "app/platform/diagnostics.h"
-#include "app/platform/external_actions.h"
 #include "app/presentation/features/workflow/workflow_group_filter_popup.h"
 #include "app/presentation/features/workflow/workflow_toolbar.h"
 #include "app/presentation/features/workflow/zen_subtasks.h"
@@ -22,8 +19,9 @@
 #include "app/ui/foundation/dv_environment.h"
 #include "app/ui/overlays/dv_overlay.h"
 #include "tests/presentation/workspace/workspace_device_files.h"
-#include "tests/support/screenshot_support.h"
 #include "tests/state/controller/demo_controller.h"
+#include "tests/support/screenshot_screen.h"
+#include "tests/support/screenshot_support.h"
 #include "tests/support/screenshot_workspace.h"
 
 using namespace dravel;
@@ -55,8 +53,9 @@ QWidget* subtaskRows(QWidget* parent) {
     row->setSpacing(0);
     row->addSpacing(24);
     row->addSpacing(4);
-    auto* chevron = new ZenSubtasksChevron(QString::fromLatin1(taskId), 1, 3, withList,
-                                           withList ? std::function<void()>([] {}) : std::function<void()>(), 0, 24);
+    auto* chevron =
+        new ZenSubtasksChevron(QString::fromLatin1(taskId), 1, 3, withList,
+                               withList ? std::function<void()>([] {}) : std::function<void()>(), 0, 24);
     row->addWidget(chevron, 0, Qt::AlignTop);
     row->addSpacing(5);
     row->addWidget(new DvLabel(QString::fromUtf8(title), DvTextRole::body), 1, Qt::AlignVCenter);
@@ -65,8 +64,9 @@ QWidget* subtaskRows(QWidget* parent) {
   column->addWidget(titleLine("t1", "Revisar propuesta", true));
   column->addWidget(new ZenSubtasks(QStringLiteral("t1"),
                                     {sample("s1", "Preparar borrador", "completed"),
-                                     sample("s2", "Revisar contenido con el equipo de diseño antes de la reunión "
-                                                  "del jueves para acordar el alcance",
+                                     sample("s2",
+                                            "Revisar contenido con el equipo de diseño antes de la reunión "
+                                            "del jueves para acordar el alcance",
                                             "in_progress"),
                                      sample("s3", "Enviar al cliente", "pending")},
                                     true, 38, true, [](Subtask, QString) -> QCoro::Task<> { co_return; }));
@@ -78,23 +78,16 @@ QWidget* subtaskRows(QWidget* parent) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication application(argc, argv);
-  const QString out = test::screenshotFolder(argc, argv);
-  test::ShotWriter shot(out);
+  test::ScreenshotApplication application(argc, argv);
+  test::ShotWriter shot(test::screenshotFolder(argc, argv));
   test::ScreenshotWorkspace workspace(12);
   workspace.signIn();
   DravelController& controller = *workspace.controller;
-  for (const QString& theme : {QStringLiteral("light"), QStringLiteral("dark")}) {
-    for (const int width : {1280, 600}) {
-      ExternalActions externalActions;
-      test::WorkspaceDeviceFiles deviceFiles;
-      WorkspaceScreen screen(controller, false, externalActions, {}, deviceFiles.services());
-      DvEnvironment::of(&screen).setTheme(theme);
-      DvEnvironment::of(&screen).setReducedMotion(true);
-      screen.resize(width, kHeight);
-      screen.show();
-      QTest::qWaitForWindowExposed(&screen);
+  for (const QString& theme : test::screenshotThemes()) {
+    for (const int width : test::screenshotWidths()) {
+      test::ScreenshotScreen shown(controller, theme, width, kHeight);
+      WorkspaceScreen& screen = shown.screen;
+      test::WorkspaceDeviceFiles& deviceFiles = shown.deviceFiles;
       screen.session().fields().view = 1;
       screen.sync();
       shot(screen, QStringLiteral("workflow"), theme, width);
@@ -132,13 +125,8 @@ int main(int argc, char** argv) {
           items.push_back(std::move(copy));
         }
         demo->workflowItems = RowList<WorkflowItem>::of(std::move(items));
-        test::WorkspaceDeviceFiles foldFiles;
-        WorkspaceScreen folding(*demo, false, externalActions, {}, foldFiles.services());
-        DvEnvironment::of(&folding).setTheme(theme);
-        DvEnvironment::of(&folding).setReducedMotion(true);
-        folding.resize(width, kHeight);
-        folding.show();
-        QTest::qWaitForWindowExposed(&folding);
+        test::ScreenshotScreen foldingShown(*demo, theme, width, kHeight);
+        WorkspaceScreen& folding = foldingShown.screen;
         folding.session().fields().view = 1;
         folding.sync();
         test::settleForShot();
@@ -160,7 +148,8 @@ int main(int argc, char** argv) {
         screen.sync();
         test::settleForShot();
       };
-      if (!controller.groups.empty()) screen.setWorkflowGroupFilter({{controller.groups[0].id}, false, std::nullopt});
+      if (!controller.groups.empty())
+        screen.setWorkflowGroupFilter({{controller.groups[0].id}, false, std::nullopt});
       controller.workflowLayout = QStringLiteral("list");
       placeToolbar();
       shot(screen, QStringLiteral("toolbar-list"), theme, width);
@@ -178,10 +167,11 @@ int main(int argc, char** argv) {
 
       WorkflowGroupFilter filter;
       if (!controller.groups.empty()) filter.groupIds.insert(controller.groups[0].id);
-      startCaught(showWorkflowGroupFilter(groups, controller,
-                                          {[&filter] { return filter; },
-                                           [&filter](WorkflowGroupFilter next) { filter = std::move(next); }}),
-                  "group filter shot");
+      startCaught(
+          showWorkflowGroupFilter(groups, controller,
+                                  {[&filter] { return filter; },
+                                   [&filter](WorkflowGroupFilter next) { filter = std::move(next); }}),
+          "group filter shot");
       shot(screen, QStringLiteral("group-filter"), theme, width);
       dvCloseRoutesAboveFirst(&screen);
       test::settleForShot();
@@ -202,5 +192,5 @@ int main(int argc, char** argv) {
       shot(*window, QStringLiteral("subtasks"), theme, width);
     }
   }
-  return shot.failures() == 0 ? 0 : 1;
+  return shot.exitCode();
 }
