@@ -9,7 +9,8 @@
 
 namespace dravel::test {
 
-ScreenshotWorkspace::ScreenshotWorkspace(int taskCount, bool serverSignIn) : _serverSignIn(serverSignIn) {
+ScreenshotWorkspace::ScreenshotWorkspace(int taskCount, bool serverSignIn, Clock* clock)
+    : _serverSignIn(serverSignIn), _clock(clock) {
   server.start();
   userId = server.addAccount(QString::fromLatin1(kEmail), QString::fromLatin1(kPassword),
                              QStringLiteral("Ana Martínez"));
@@ -35,6 +36,7 @@ std::unique_ptr<DravelController> ScreenshotWorkspace::_controller(
   DravelControllerOptions options;
   options.workspaceOrigin = QUrl(server.origin());
   options.workspaceStore = std::move(workspaceStore);
+  if (_clock) options.clock = _clock;
   return std::make_unique<DravelController>(repository, options);
 }
 

@@ -18,8 +18,9 @@ class ScreenshotWorkspace {
   static constexpr auto kEmail = "ana@example.com";
   static constexpr auto kPassword = "secreto";
 
-  // `taskCount` sample tasks; `serverSignIn` offers the browser sign-in too.
-  explicit ScreenshotWorkspace(int taskCount = 12, bool serverSignIn = false);
+  // `taskCount` sample tasks; `serverSignIn` offers the browser sign-in too;
+  // `clock`, when given, drives the controllers' timers (it outlives them).
+  explicit ScreenshotWorkspace(int taskCount = 12, bool serverSignIn = false, Clock* clock = nullptr);
   ~ScreenshotWorkspace();
 
   // Signs in (again after a sign-out).
@@ -42,6 +43,7 @@ class ScreenshotWorkspace {
 
   QTemporaryDir _folder;
   bool _serverSignIn = false;
+  Clock* _clock = nullptr;
 };
 
 }  // namespace dravel::test

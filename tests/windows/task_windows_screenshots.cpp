@@ -1,7 +1,6 @@
 // task_windows_screenshots OUT_DIR: the demo's main window beside a task
 // window opened through the hub, the task window 900 x 640 and 600 wide, in
 // a light and a dark theme, for a person to look at.
-#include <QApplication>
 #include <QDir>
 #include <QPainter>
 #include <cstdio>
@@ -30,11 +29,10 @@ constexpr int kGap = 24;
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication application(argc, argv);
+  test::ScreenshotApplication application(argc, argv);
   const QString folder = test::screenshotFolder(argc, argv);
   int failures = 0;
-  for (const QString& theme : {QStringLiteral("light"), QStringLiteral("dark")}) {
+  for (const QString& theme : test::screenshotThemes()) {
     for (const int width : {900, 600}) {
       DravelController controller(std::make_shared<FixtureDravelRepository>());
       test::await(controller.login(QStringLiteral("demo@example.com"), QStringLiteral("demo")));
@@ -86,7 +84,8 @@ int main(int argc, char** argv) {
         painter.drawImage(0, 0, main);
         painter.drawImage(main.width() + kGap, 0, task);
       }
-      const QString path = QDir(folder).filePath(QStringLiteral("task-window-%1-%2.png").arg(theme).arg(width));
+      const QString path =
+          QDir(folder).filePath(QStringLiteral("task-window-%1-%2.png").arg(theme).arg(width));
       if (both.save(path)) {
         std::printf("%s (title: %s)\n", qPrintable(path), qPrintable(host->window()->windowTitle()));
       } else {

@@ -3,7 +3,6 @@
 // the social sign-in block and its Apple button (also busy), the profile
 // settings with the danger zone, and the account deletion dialog's form and
 // administrator states, against the local workspace server.
-#include <QApplication>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QVBoxLayout>
@@ -34,7 +33,8 @@ Json summaryWithNotices(bool canDelete) {
   data["confirmationPhrase"] = "ELIMINAR";
   data["owned"] = Json{{"tasks", 42}, {"groups", 1}, {"documents", 0}};
   data["sharedWithMe"] = 2;
-  data["sharedGroups"] = Json::array({Json{{"id", "g1"}, {"title", "Reforma de la cocina"}, {"collaborators", 3}}});
+  data["sharedGroups"] =
+      Json::array({Json{{"id", "g1"}, {"title", "Reforma de la cocina"}, {"collaborators", 3}}});
   data["membership"] = Json{{"plan", "pro"}, {"autoRenew", true}};
   return data;
 }
@@ -42,16 +42,15 @@ Json summaryWithNotices(bool canDelete) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication application(argc, argv);
+  test::ScreenshotApplication application(argc, argv);
   test::ShotWriter write(test::screenshotFolder(argc, argv));
   // With the browser sign-in offered, so that the social block shows both buttons.
   test::ScreenshotWorkspace workspace(6, true);
   test::LocalWorkspaceServer& server = workspace.server;
   DravelController& controller = *workspace.controller;
 
-  for (const QString theme : {QStringLiteral("light"), QStringLiteral("dark")}) {
-    for (const int width : {1280, 600}) {
+  for (const QString& theme : test::screenshotThemes()) {
+    for (const int width : test::screenshotWidths()) {
       const auto shown = test::screenshotWindow(theme, width, kHeight);
       QWidget& window = *shown;
       auto* column = new QVBoxLayout(&window);
@@ -72,7 +71,8 @@ int main(int argc, char** argv) {
 
       // Signed in: the profile with the danger zone, and the deletion dialog.
       workspace.signIn();
-      startCaught(showSettingsDialog(&window, controller, false, kSettingsProfile), "settings in screenshots");
+      startCaught(showSettingsDialog(&window, controller, false, kSettingsProfile),
+                  "settings in screenshots");
       test::waitUntil([&] { return window.findChild<SettingsScreen*>() != nullptr; });
       test::settleForShot();
       if (auto* scroll = window.findChild<QScrollArea*>(QStringLiteral("settings-content")))
@@ -92,7 +92,8 @@ int main(int argc, char** argv) {
         test::settleForShot();
         server.clearFaults();
         if (canDelete) {
-          startCaught(showSettingsDialog(&window, controller, false, kSettingsProfile), "settings in screenshots");
+          startCaught(showSettingsDialog(&window, controller, false, kSettingsProfile),
+                      "settings in screenshots");
           test::settleForShot();
         }
       }

@@ -4,17 +4,9 @@
 // 700 and 600 logical pixels wide in a light and a dark theme; and the
 // workspace on the local server's sample signals with the button above the
 // shared timer's.
-#include <QApplication>
 #include <QDateTime>
-#include <QTemporaryDir>
-#include <QTest>
 #include <QVBoxLayout>
-#include <cstdio>
 
-#include "app/data/http/http_dravel_repository.h"
-#include "app/data/store/encrypted_workspace_store.h"
-#include "app/platform/external_actions.h"
-#include "app/platform/memory_secret_store.h"
 #include "app/presentation/features/ai_signals/ai_signals_fab.h"
 #include "app/presentation/workspace/workspace_screen.h"
 #include "app/state/controller/dravel_controller.h"
@@ -22,14 +14,13 @@
 #include "app/ui/ai/dv_ai_signal.h"
 #include "app/ui/ai/dv_ai_signal_views.h"
 #include "app/ui/controls/dv_label.h"
-#include "app/ui/foundation/dv_environment.h"
 #include "app/ui/overlays/dv_overlay.h"
-#include "tests/presentation/workspace/workspace_device_files.h"
 #include "tests/support/local_workspace_server.h"
+#include "tests/support/screenshot_screen.h"
 #include "tests/support/screenshot_support.h"
+#include "tests/support/screenshot_workspace.h"
 #include "tests/support/task_signal_routes.h"
 #include "tests/support/test_support.h"
-#include "tests/support/workspace_load_routes.h"
 
 using namespace dravel;
 
@@ -93,31 +84,17 @@ std::optional<QString> titleOf(const QString& id) {
 // The workspace signed in to the local server, whose sample signals show on
 // the button above the shared timer's.
 void workspaceShots(test::ShotWriter& shot) {
-  test::LocalWorkspaceServer server;
-  server.start();
-  const QString email = QStringLiteral("ana@example.com");
-  const QString password = QStringLiteral("secreto");
-  const QString userId = server.addAccount(email, password, QStringLiteral("Ana Martínez"));
-  test::seedSampleWorkspace(server, userId, 24);
+  test::ScreenshotWorkspace workspace(24);
+  test::LocalWorkspaceServer& server = workspace.server;
+  const QString& userId = workspace.userId;
   test::seedSampleTaskSignals(server, userId);
-  QTemporaryDir storeFolder;
-  for (const QString& theme : {QStringLiteral("light"), QStringLiteral("dark")}) {
-    for (const int width : {1280, 600}) {
-      const auto secrets = std::make_shared<MemorySecretStore>();
-      auto repository = std::make_shared<HttpDravelRepository>(secrets, server.origin());
-      DravelControllerOptions options;
-      options.workspaceOrigin = QUrl(server.origin());
-      options.workspaceStore = std::make_shared<EncryptedWorkspaceStore>(storeFolder.path(), secrets);
-      DravelController controller(repository, options);
-      test::await(controller.login(email, password));
-      ExternalActions externalActions;
-      test::WorkspaceDeviceFiles deviceFiles;
-      WorkspaceScreen screen(controller, false, externalActions, {}, deviceFiles.services());
-      DvEnvironment::of(&screen).setTheme(theme);
-      DvEnvironment::of(&screen).setReducedMotion(true);
-      screen.resize(width, kHeight);
-      screen.show();
-      QTest::qWaitForWindowExposed(&screen);
+  for (const QString& theme : test::screenshotThemes()) {
+    for (const int width : test::screenshotWidths()) {
+      const auto made = workspace.newController();
+      DravelController& controller = *made;
+      test::ScreenshotWorkspace::signIn(controller);
+      test::ScreenshotScreen shown(controller, theme, width, kHeight);
+      WorkspaceScreen& screen = shown.screen;
       test::waitUntil([&] { return !controller.taskSignals().signalList().empty(); }, 5000);
       shot(screen, QStringLiteral("workspace"), theme, width);
     }
@@ -127,10 +104,9 @@ void workspaceShots(test::ShotWriter& shot) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication application(argc, argv);
+  test::ScreenshotApplication application(argc, argv);
   test::ShotWriter shot(test::screenshotFolder(argc, argv));
-  for (const QString& theme : {QStringLiteral("light"), QStringLiteral("dark")}) {
+  for (const QString& theme : test::screenshotThemes()) {
     for (const int width : {1280, 800, 700, 600}) {
       TaskSignalsController controller([](const TaskSignal&) {}, []() -> RequestFunction { return {}; });
       feed(controller);

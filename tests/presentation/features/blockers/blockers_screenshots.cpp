@@ -1,18 +1,12 @@
 // blockers_screenshots OUT_DIR: writes the workspace's blockers view (view 4)
 // of the sample workspace, with one section folded, at 1280 and 600 in a
 // light and a dark theme, for a person to look at.
-#include <QApplication>
-#include <QDir>
 #include <QScrollArea>
 #include <QScrollBar>
-#include <QTest>
-#include <cstdio>
 
-#include "app/platform/external_actions.h"
 #include "app/presentation/workspace/workspace_screen.h"
 #include "app/state/controller/dravel_controller.h"
-#include "app/ui/foundation/dv_environment.h"
-#include "tests/presentation/workspace/workspace_device_files.h"
+#include "tests/support/screenshot_screen.h"
 #include "tests/support/screenshot_support.h"
 #include "tests/support/screenshot_workspace.h"
 #include "tests/support/test_support.h"
@@ -20,8 +14,7 @@
 using namespace dravel;
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication application(argc, argv);
+  test::ScreenshotApplication application(argc, argv);
   const QString out = test::screenshotFolder(argc, argv);
   test::ScreenshotWorkspace workspace(40);
   const QString user = workspace.userId;
@@ -43,16 +36,10 @@ int main(int argc, char** argv) {
   DravelController& controller = *workspace.controller;
   controller.setBlockerSectionCollapsed(user + QStringLiteral("-group-2"), true);
   test::ShotWriter shot(out);
-  for (const QString& theme : {QStringLiteral("light"), QStringLiteral("dark")}) {
-    for (const int width : {1280, 600}) {
-      ExternalActions externalActions;
-      test::WorkspaceDeviceFiles deviceFiles;
-      WorkspaceScreen screen(controller, false, externalActions, {}, deviceFiles.services());
-      DvEnvironment::of(&screen).setTheme(theme);
-      DvEnvironment::of(&screen).setReducedMotion(true);
-      screen.resize(width, 900);
-      screen.show();
-      QTest::qWaitForWindowExposed(&screen);
+  for (const QString& theme : test::screenshotThemes()) {
+    for (const int width : test::screenshotWidths()) {
+      test::ScreenshotScreen shown(controller, theme, width, 900);
+      WorkspaceScreen& screen = shown.screen;
       screen.onTopLink(WorkspaceScreen::kBlockersView);
       shot(screen, QStringLiteral("blockers"), theme, width);
       // The end of the list: the folded section, "Sin grupo" and the tip.

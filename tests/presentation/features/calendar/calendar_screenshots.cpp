@@ -1,7 +1,6 @@
 // calendar_screenshots OUT_DIR: writes the calendar on the local workspace
 // server's sample workspace, for a person to look at: month, week, agenda and
 // rows grouped by assignee, at 1280, 900 and 600 wide, light and dark.
-#include <QApplication>
 #include <QVBoxLayout>
 
 #include "app/platform/clock.h"
@@ -13,8 +12,7 @@
 using namespace dravel;
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication application(argc, argv);
+  test::ScreenshotApplication application(argc, argv);
   test::ShotWriter write(test::screenshotFolder(argc, argv));
   test::ScreenshotWorkspace workspace(80);
   workspace.signIn();
@@ -22,7 +20,7 @@ int main(int argc, char** argv) {
   // The sample's due dates lie from May 2024 on.
   ManualClock clock(QDateTime(QDate(2024, 5, 15), QTime(10, 0)).toMSecsSinceEpoch());
 
-  for (const QString theme : {QStringLiteral("light"), QStringLiteral("dark")}) {
+  for (const QString& theme : test::screenshotThemes()) {
     for (const int width : {1280, 900, 600}) {
       for (const char* mode : {"month", "week", "agenda", "grouped"}) {
         const auto shown = test::screenshotWindow(theme, width, 900);

@@ -2,7 +2,6 @@
 // the reader of a demo document with linked groups, a blocking reason and
 // rich content as a dialog at 1280, 600 and 479 wide and as a tab at 1280,
 // and its metadata form at 1280 and 599, for a person to look at.
-#include <QApplication>
 #include <QVBoxLayout>
 
 #include "app/data/demo/fixture_dravel_repository.h"
@@ -46,10 +45,9 @@ TaskDocument dressedDocument(DravelController& controller) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication application(argc, argv);
+  test::ScreenshotApplication application(argc, argv);
   test::ShotWriter shoot(test::screenshotFolder(argc, argv));
-  for (const QString& theme : {QStringLiteral("light"), QStringLiteral("dark")}) {
+  for (const QString& theme : test::screenshotThemes()) {
     DravelController controller(std::make_shared<FixtureDravelRepository>());
     test::await(controller.login(QStringLiteral("demo@example.com"), QStringLiteral("demo")));
     const TaskDocument document = dressedDocument(controller);

@@ -3,25 +3,17 @@
 // with the discard box, with a booking under review) and the private review
 // of a booking, light and dark, at 1280 and 640 logical pixels wide,
 // against the local workspace server, for a person to look at.
-#include <QApplication>
-#include <QTemporaryDir>
-#include <QTest>
-#include <cstdio>
 
-#include "app/data/http/http_dravel_repository.h"
-#include "app/data/store/encrypted_workspace_store.h"
-#include "app/platform/memory_secret_store.h"
 #include "app/presentation/features/focus_timer/focus_time_private_review.h"
 #include "app/presentation/features/focus_timer/focus_timer_bar.h"
 #include "app/presentation/features/focus_timer/focus_timer_dialog.h"
 #include "app/state/focus_timer/focus_timer_controller.h"
 #include "app/ui/controls/dv_pressable.h"
-#include "app/ui/foundation/dv_environment.h"
 #include "app/ui/overlays/dv_overlay.h"
 #include "tests/support/local_workspace_server.h"
 #include "tests/support/screenshot_support.h"
+#include "tests/support/screenshot_workspace.h"
 #include "tests/support/test_support.h"
-#include "tests/support/workspace_load_routes.h"
 
 using namespace dravel;
 
@@ -38,35 +30,25 @@ void place(QWidget& window, QWidget& bar, int row) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication application(argc, argv);
+  test::ScreenshotApplication application(argc, argv);
   test::ShotWriter shot(test::screenshotFolder(argc, argv));
-  test::LocalWorkspaceServer server;
-  server.start();
-  const QString email = QStringLiteral("ana@example.com");
-  const QString password = QStringLiteral("secreto");
-  const QString ana = server.addAccount(email, password, QStringLiteral("Ana Martínez"));
-  test::seedSampleWorkspace(server, ana, 16);
+  ManualClock clock;
+  test::ScreenshotWorkspace workspace(16, false, &clock);
+  test::LocalWorkspaceServer& server = workspace.server;
+  const QString& ana = workspace.userId;
   const auto groupOf = [&](int n) { return ana + QStringLiteral("-group-") + QString::number(n); };
   Json& rows = server.collection(QStringLiteral("tasks"));
   const Json first = rows[(ana + QStringLiteral("-task-0")).toStdString()];
-  for (const auto& [id, title] : {std::pair{"informe", "Informe trimestral"}, std::pair{"infra", "Revisar INFRA"}}) {
+  for (const auto& [id, title] :
+       {std::pair{"informe", "Informe trimestral"}, std::pair{"infra", "Revisar INFRA"}}) {
     Json row = first;
     row["id"] = (ana + QStringLiteral("-task-") + QString::fromLatin1(id)).toStdString();
     row["title"] = title;
     rows[row["id"].get<std::string>()] = row;
   }
 
-  QTemporaryDir storeFolder;
-  const auto secrets = std::make_shared<MemorySecretStore>();
-  auto repository = std::make_shared<HttpDravelRepository>(secrets, server.origin());
-  ManualClock clock;
-  DravelControllerOptions options;
-  options.workspaceOrigin = QUrl(server.origin());
-  options.workspaceStore = std::make_shared<EncryptedWorkspaceStore>(storeFolder.path(), secrets);
-  options.clock = &clock;
-  DravelController controller(repository, options);
-  test::await(controller.login(email, password));
+  workspace.signIn();
+  DravelController& controller = *workspace.controller;
   test::waitUntil([&] { return controller.queue && controller.queue->restored(); });
   const QString informe = ana + QStringLiteral("-task-informe");
 
@@ -76,11 +58,11 @@ int main(int argc, char** argv) {
     session.taskId = ana + QStringLiteral("-task-2");
     session.workMs = 47 * 60'000 + 12'000;
     const FocusSession stored = test::await(controller.queue->saveFocusSession(groupOf(2), session, 0));
-    static_cast<void>(
-        test::await(controller.queue->enqueueFocusTime(groupOf(2), session.taskId, ana, Json(60'000), stored, false)));
+    static_cast<void>(test::await(
+        controller.queue->enqueueFocusTime(groupOf(2), session.taskId, ana, Json(60'000), stored, false)));
   }
 
-  for (const QString theme : {QStringLiteral("light"), QStringLiteral("dark")}) {
+  for (const QString& theme : test::screenshotThemes()) {
     for (const int width : {1280, 640}) {
       const auto shown = test::screenshotWindow(theme, width, kHeight);
       QWidget& window = *shown;
@@ -112,7 +94,8 @@ int main(int argc, char** argv) {
       test::settleForShot();
       shot(window, QStringLiteral("dialog-to-book"), theme, width);
       if (DvRoute* route = DvOverlayStack::of(&window)->top()) {
-        if (auto* reset = route->findChild<DvPressable*>(QStringLiteral("focus-timer-reset"))) reset->activate();
+        if (auto* reset = route->findChild<DvPressable*>(QStringLiteral("focus-timer-reset")))
+          reset->activate();
       }
       shot(window, QStringLiteral("dialog-discard"), theme, width);
       DvOverlayStack::of(&window)->closeRoutesAboveFirst();
@@ -137,7 +120,8 @@ int main(int argc, char** argv) {
       auto reviewing = showFocusTimePrivateReview(&window, controller, groupOf(2));
       test::settleForShot();
       if (DvRoute* route = DvOverlayStack::of(&window)->top()) {
-        if (auto* card = route->findChild<FocusTimePrivateReviewCard*>()) static_cast<void>(test::await(card->review().review()));
+        if (auto* card = route->findChild<FocusTimePrivateReviewCard*>())
+          static_cast<void>(test::await(card->review().review()));
       }
       shot(window, QStringLiteral("private-review"), theme, width);
       DvOverlayStack::of(&window)->closeRoutesAboveFirst();

@@ -1,7 +1,6 @@
 // share_screenshots OUT_DIR: writes the share dialog of a group with its
 // accesses and of a document, light and dark, at 1280 and 600 wide, against
 // the local workspace server, for a person to look at.
-#include <QApplication>
 
 #include "app/presentation/features/share/group_share_dialog.h"
 #include "app/presentation/view_support.h"
@@ -15,30 +14,34 @@
 using namespace dravel;
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication application(argc, argv);
+  test::ScreenshotApplication application(argc, argv);
   test::ShotWriter write(test::screenshotFolder(argc, argv));
   test::ScreenshotWorkspace workspace(6);
   test::LocalWorkspaceServer& server = workspace.server;
   const QString ana = workspace.userId;
   const QString group = ana + QStringLiteral("-group-0");
   int n = 0;
-  for (const auto& [who, status, role] : {std::tuple{"vera@example.com", "active", "viewer"},
-                                          std::tuple{"eduardo.largo.apellido@example.com", "pending", "editor"},
-                                          std::tuple{"dani@example.com", "declined", "commenter"}}) {
+  for (const auto& [who, status, role] :
+       {std::tuple{"vera@example.com", "active", "viewer"},
+        std::tuple{"eduardo.largo.apellido@example.com", "pending", "editor"},
+        std::tuple{"dani@example.com", "declined", "commenter"}}) {
     const std::string id = "share-" + std::to_string(++n);
-    server.collection(QStringLiteral("shares"))[id] = {{"id", id},         {"ownerUserId", ana.toStdString()},
-                                                       {"granteeEmail", who}, {"resourceType", "group"},
+    server.collection(QStringLiteral("shares"))[id] = {{"id", id},
+                                                       {"ownerUserId", ana.toStdString()},
+                                                       {"granteeEmail", who},
+                                                       {"resourceType", "group"},
                                                        {"resourceId", group.toStdString()},
-                                                       {"status", status}, {"role", role},
-                                                       {"viewOwnTasksOnly", n == 1}, {"editOwnTasksOnly", false}};
+                                                       {"status", status},
+                                                       {"role", role},
+                                                       {"viewOwnTasksOnly", n == 1},
+                                                       {"editOwnTasksOnly", false}};
   }
   workspace.signIn();
   DravelController& controller = *workspace.controller;
   test::await(controller.loadShares());
 
-  for (const QString theme : {QStringLiteral("light"), QStringLiteral("dark")}) {
-    for (const int width : {1280, 600}) {
+  for (const QString& theme : test::screenshotThemes()) {
+    for (const int width : test::screenshotWidths()) {
       const auto window = test::screenshotWindow(theme, width, 900);
       startCaught(showGroupShareDialog(window.get(), controller, QStringLiteral("group"), group,
                                        QStringLiteral("Proyecto 1")),

@@ -2,15 +2,13 @@
 // detail of a demo task with subtasks, tags, assignees, a recurrence and a
 // blocking reason as a dialog at 1280 and 600 wide and as a tab at 1280,
 // for a person to look at.
-#include <QApplication>
 #include <QVBoxLayout>
-
-#include "app/ui/overlays/dv_overlay.h"
 
 #include "app/data/demo/fixture_dravel_repository.h"
 #include "app/presentation/features/task_detail/task_detail_hosts.h"
 #include "app/presentation/workspace/workspace_tab_session.h"
 #include "app/state/controller/dravel_controller.h"
+#include "app/ui/overlays/dv_overlay.h"
 #include "tests/support/screenshot_support.h"
 #include "tests/support/test_support.h"
 
@@ -45,15 +43,14 @@ TaskItem dressedTask(DravelController& controller) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication application(argc, argv);
+  test::ScreenshotApplication application(argc, argv);
   test::ShotWriter shoot(test::screenshotFolder(argc, argv));
-  for (const QString& theme : {QStringLiteral("light"), QStringLiteral("dark")}) {
+  for (const QString& theme : test::screenshotThemes()) {
     DravelController controller(std::make_shared<FixtureDravelRepository>());
     test::await(controller.login(QStringLiteral("demo@example.com"), QStringLiteral("demo")));
     const TaskItem task = dressedTask(controller);
     WorkspacePresenters presenters;
-    for (const int width : {1280, 600}) {
+    for (const int width : test::screenshotWidths()) {
       auto window = test::screenshotWindow(theme, width, 900);
       TaskDetailHost host;
       if (width >= 640) host.onOpenInTab = [](const TaskItem&) {};

@@ -3,16 +3,10 @@
 // the inline autosave fields, light and dark, 1280 and 600 wide.
 #include <QApplication>
 #include <QContextMenuEvent>
-#include <QDir>
-#include <QTemporaryDir>
 #include <QTest>
 #include <QVBoxLayout>
 #include <cstdio>
 
-#include "app/data/http/http_dravel_repository.h"
-#include "app/data/store/encrypted_workspace_store.h"
-#include "app/platform/external_actions.h"
-#include "app/platform/memory_secret_store.h"
 #include "app/presentation/features/canvas/canvas_task_row.h"
 #include "app/presentation/features/inline_fields/inline_autosave_field.h"
 #include "app/presentation/features/task_menu/task_bulk_menu.h"
@@ -21,15 +15,14 @@
 #include "app/presentation/workspace/workspace_screen.h"
 #include "app/state/controller/dravel_controller.h"
 #include "app/ui/controls/dv_text_field.h"
-#include "app/ui/foundation/dv_environment.h"
 #include "app/ui/overlays/dv_menu.h"
 #include "app/ui/overlays/dv_overlay.h"
-#include "tests/presentation/workspace/workspace_device_files.h"
 #include "tests/support/local_workspace_server.h"
+#include "tests/support/screenshot_screen.h"
 #include "tests/support/screenshot_support.h"
+#include "tests/support/screenshot_workspace.h"
 #include "tests/support/test_support.h"
 #include "tests/ui/overlays/menu_driver.h"
-#include "tests/support/workspace_load_routes.h"
 
 using namespace dravel;
 
@@ -53,35 +46,18 @@ void closeMenus(QWidget* window) {
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication application(argc, argv);
+  test::ScreenshotApplication application(argc, argv);
   test::ShotWriter shot(test::screenshotFolder(argc, argv));
-  test::LocalWorkspaceServer server;
-  server.start();
-  const QString email = QStringLiteral("ana@example.com");
-  const QString password = QStringLiteral("secreto");
-  const QString userId = server.addAccount(email, password, QStringLiteral("Ana Martínez"));
-  test::seedSampleWorkspace(server, userId, 24);
-  QTemporaryDir storeFolder;
-  int failures = 0;
-  for (const QString& theme : {QStringLiteral("light"), QStringLiteral("dark")}) {
-    for (const int width : {1280, 600}) {
-      const auto secrets = std::make_shared<MemorySecretStore>();
-      auto repository = std::make_shared<HttpDravelRepository>(secrets, server.origin());
-      DravelControllerOptions options;
-      options.workspaceOrigin = QUrl(server.origin());
-      options.workspaceStore = std::make_shared<EncryptedWorkspaceStore>(storeFolder.path(), secrets);
-      DravelController controller(repository, options);
-      test::await(controller.login(email, password));
-      ExternalActions externalActions;
-      test::WorkspaceDeviceFiles deviceFiles;
-      WorkspaceScreen screen(controller, false, externalActions, {}, deviceFiles.services());
-      DvEnvironment::of(&screen).setTheme(theme);
-      DvEnvironment::of(&screen).setReducedMotion(true);
-      screen.resize(width, kHeight);
-      screen.show();
-      QTest::qWaitForWindowExposed(&screen);
-      settle();
+  test::ScreenshotWorkspace workspace(24);
+  test::LocalWorkspaceServer& server = workspace.server;
+  const QString& userId = workspace.userId;
+  for (const QString& theme : test::screenshotThemes()) {
+    for (const int width : test::screenshotWidths()) {
+      const auto made = workspace.newController();
+      DravelController& controller = *made;
+      test::ScreenshotWorkspace::signIn(controller);
+      test::ScreenshotScreen shown(controller, theme, width, kHeight);
+      WorkspaceScreen& screen = shown.screen;
       const auto screenShot = [&](const QString& name) {
         shot(screen, QStringLiteral("task-menu-") + name, theme, width);
       };
@@ -94,7 +70,7 @@ int main(int argc, char** argv) {
         }
       if (!row) {
         std::printf("no task row shown\n");
-        ++failures;
+        shot.fail();
         continue;
       }
       // A right click on the row, then its status submenu.
@@ -151,5 +127,5 @@ int main(int argc, char** argv) {
       shot(panel, QStringLiteral("task-menu-inline-fields"), theme, width);
     }
   }
-  return failures + shot.failures() == 0 ? 0 : 1;
+  return shot.exitCode();
 }
