@@ -1,9 +1,6 @@
 #include "tests/presentation/rich_content_sheets.h"
 
-#include <QApplication>
-#include <QTest>
 #include <QVBoxLayout>
-#include <cstdio>
 
 #include "app/data/demo/fixture_dravel_repository.h"
 #include "app/platform/clock.h"
@@ -13,7 +10,6 @@
 #include "app/state/controller/dravel_controller.h"
 #include "app/ui/controls/dv_button.h"
 #include "app/ui/controls/dv_label.h"
-#include "app/ui/foundation/dv_environment.h"
 #include "app/ui/overlays/dv_overlay.h"
 #include "tests/support/test_support.h"
 
@@ -66,13 +62,6 @@ QString fixtureDocument(const DravelController& controller, const QString& trash
 // Tall enough for the whole document in the card.
 constexpr int kHeight = 1700;
 
-void settle() {
-  for (int i = 0; i < 5; ++i) {
-    QApplication::processEvents();
-    QTest::qWait(30);
-  }
-}
-
 QWidget* body(DravelController& controller, const QString& html) {
   auto* column = new QWidget;
   auto* layout = new QVBoxLayout(column);
@@ -100,7 +89,7 @@ std::vector<QWidget*> actions() {
 
 }  // namespace
 
-int richContentSheets(const QString& out) {
+void richContentSheets(ShotWriter& shoot) {
   ManualClock clock;
   DravelController controller(std::make_shared<FixtureDravelRepository>(clock),
                               DravelControllerOptions{.clock = &clock});
@@ -119,18 +108,11 @@ int richContentSheets(const QString& out) {
     controller.tasks = controller.tasks.replaced(0, progress);
   }
   const QString html = fixtureDocument(controller, trashedId);
-  int failures = 0;
-  for (const QString& theme : {QStringLiteral("light"), QStringLiteral("dark")}) {
-    for (const int width : {1280, 600}) {
+  for (const QString& theme : screenshotThemes()) {
+    for (const int width : screenshotWidths()) {
       for (const bool fullPage : {false, true}) {
         QWidget window;
-        DvEnvironment& env = DvEnvironment::attach(&window);
-        env.setTheme(theme);
-        env.setReducedMotion(true);
-        QPalette background = window.palette();
-        background.setColor(QPalette::Window, DravelPalette::named(theme).bg);
-        window.setPalette(background);
-        window.setAutoFillBackground(true);
+        themeForShot(window, theme);
         window.resize(width, kHeight);
         PaperModalFields fields{.fullPage = fullPage,
                                 .kind = QStringLiteral("DOCUMENTO"),
@@ -147,21 +129,15 @@ int richContentSheets(const QString& out) {
           layout->addWidget(page);
         }
         window.show();
-        settle();
+        settleForShot(5);
         if (!fullPage) PaperModal::showCard(&window, std::move(fields));
-        settle();
-        const QString path = QStringLiteral("%1/rich-content-%2-%3-%4.png")
-                                 .arg(out, fullPage ? QStringLiteral("page") : QStringLiteral("card"), theme)
-                                 .arg(width);
-        const bool ok = window.grab().save(path);
-        failures += ok ? 0 : 1;
-        std::printf("%s %s\n", ok ? "wrote" : "could not write", qPrintable(path));
+        shoot(window, fullPage ? QStringLiteral("rich-content-page") : QStringLiteral("rich-content-card"),
+              theme, width);
         dvCloseRoutesAboveFirst(&window);
-        settle();
+        settleForShot(5);
       }
     }
   }
-  return failures;
 }
 
 }  // namespace dravel::test

@@ -2,11 +2,11 @@
 // the paper frame: a document in the paper card and as a full page.
 #pragma once
 
-#include <QString>
+#include "tests/support/screenshot_support.h"
 
 namespace dravel::test {
 
-// Writes the page's screenshots to `out`; gives the number of failures.
-int richContentSheets(const QString& out);
+// Writes the page's screenshots through `shoot`.
+void richContentSheets(ShotWriter& shoot);
 
 }  // namespace dravel::test

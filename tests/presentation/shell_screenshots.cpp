@@ -6,18 +6,10 @@
 // look at: first in the theme a fresh window signs out in, then in a light
 // and a dark account theme, which the window keeps once signed out. Then the
 // shared pieces and a rich content document in the paper frame.
-#include <QApplication>
-#include <QDir>
 #include <QHBoxLayout>
-#include <QTemporaryDir>
-#include <QTest>
 #include <QVBoxLayout>
-#include <cstdio>
 
-#include "app/data/http/http_dravel_repository.h"
-#include "app/data/store/encrypted_workspace_store.h"
 #include "app/platform/external_actions.h"
-#include "app/platform/memory_secret_store.h"
 #include "app/presentation/common_views.h"
 #include "app/presentation/dravel_app.h"
 #include "app/presentation/features/account/registration_form.h"
@@ -28,8 +20,9 @@
 #include "tests/presentation/rich_content_sheets.h"
 #include "tests/presentation/workspace/workspace_device_files.h"
 #include "tests/support/local_workspace_server.h"
+#include "tests/support/screenshot_support.h"
+#include "tests/support/screenshot_workspace.h"
 #include "tests/support/test_support.h"
-#include "tests/support/workspace_load_routes.h"
 
 using namespace dravel;
 
@@ -45,25 +38,13 @@ T* shownChild(QWidget* root, const char* key) {
   return nullptr;
 }
 
-void settle() {
-  for (int i = 0; i < 5; ++i) {
-    QApplication::processEvents();
-    QTest::qWait(30);
-  }
-}
-
 // The screens' shared pieces side by side, in a light and a dark theme.
-int helperSheets(const QString& out) {
-  int failures = 0;
-  for (const QString& theme : {QStringLiteral("light"), QStringLiteral("dark")}) {
-    for (const int width : {1280, 600}) {
+void helperSheets(test::ShotWriter& shoot) {
+  for (const QString& theme : test::screenshotThemes()) {
+    for (const int width : test::screenshotWidths()) {
       QWidget sheet;
-      DvEnvironment::attach(&sheet).setTheme(theme);
       // The page background the pieces stand on in a screen.
-      QPalette background = sheet.palette();
-      background.setColor(QPalette::Window, DravelPalette::named(theme).bg);
-      sheet.setPalette(background);
-      sheet.setAutoFillBackground(true);
+      test::themeForShot(sheet, theme);
       auto* page = new QVBoxLayout(&sheet);
       auto* row = new QHBoxLayout;
       row->setSpacing(8);
@@ -82,54 +63,34 @@ int helperSheets(const QString& out) {
       page->addLayout(views, 1);
       sheet.resize(width, 480);
       sheet.show();
-      settle();
-      const QString path = QStringLiteral("%1/helpers-%2-%3.png").arg(out, theme).arg(width);
-      const bool ok = sheet.grab().save(path);
-      failures += ok ? 0 : 1;
-      std::printf("%s %s\n", ok ? "wrote" : "could not write", qPrintable(path));
+      shoot(sheet, QStringLiteral("helpers"), theme, width);
     }
   }
-  return failures;
 }
 
 }  // namespace
 
 int main(int argc, char** argv) {
-  if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
-  QApplication application(argc, argv);
-  const QString out = argc > 1 ? QString::fromUtf8(argv[1]) : QStringLiteral(".");
-  QDir().mkpath(out);
-  test::LocalWorkspaceServer server;
-  server.start();
-  const QString email = QStringLiteral("ana@example.com");
-  const QString password = QStringLiteral("secreto");
-  test::seedSampleWorkspace(server, server.addAccount(email, password, QStringLiteral("Ana Martínez")));
-  QTemporaryDir storeFolder;
-  int failures = 0;
+  test::ScreenshotApplication application(argc, argv);
+  test::ShotWriter shoot(test::screenshotFolder(argc, argv), 5);
+  test::ScreenshotWorkspace workspace(40);
+  test::LocalWorkspaceServer& server = workspace.server;
+  const QString email = QString::fromLatin1(test::ScreenshotWorkspace::kEmail);
+  const QString password = QString::fromLatin1(test::ScreenshotWorkspace::kPassword);
   int registrations = 0;
   for (const int width : {1280, 900, 600}) {
     // As the application has them, with the keys kept in memory.
-    const auto secrets = std::make_shared<MemorySecretStore>();
-    auto repository = std::make_shared<HttpDravelRepository>(secrets, server.origin());
-    DravelControllerOptions options;
-    options.workspaceOrigin = QUrl(server.origin());
-    options.workspaceStore = std::make_shared<EncryptedWorkspaceStore>(storeFolder.path(), secrets);
-    DravelController controller(repository, options);
+    const auto made = workspace.newController();
+    DravelController& controller = *made;
     ExternalActions externalActions;
     test::WorkspaceDeviceFiles deviceFiles;
     DravelApp app(controller, false, externalActions, {}, deviceFiles.services());
     DvEnvironment::of(&app).setReducedMotion(true);
     app.resize(width, kHeight);
     app.show();
-    settle();
+    test::settleForShot(5);
     QString theme = QStringLiteral("signed-out");
-    const auto shot = [&](const QString& name) {
-      settle();
-      const QString path = QStringLiteral("%1/%2-%3-%4.png").arg(out, name, theme).arg(width);
-      const bool ok = app.grab().save(path);
-      failures += ok ? 0 : 1;
-      std::printf("%s %s\n", ok ? "wrote" : "could not write", qPrintable(path));
-    };
+    const auto shot = [&](const QString& name) { shoot(app, name, theme, width); };
     const auto typeInto = [&](const char* key, const QString& text) {
       if (auto* field = shownChild<DvTextField>(&app, key)) field->setText(text);
     };
@@ -171,7 +132,7 @@ int main(int argc, char** argv) {
     };
 
     signedOutScreens();
-    for (const QString& accountTheme : {QStringLiteral("light"), QStringLiteral("dark")}) {
+    for (const QString& accountTheme : test::screenshotThemes()) {
       theme = accountTheme;
       test::await(controller.login(email, password));
       test::waitUntil([&] { return app.mode() == RootMode::signedIn; });
@@ -193,7 +154,7 @@ int main(int argc, char** argv) {
       signedOutScreens();
     }
   }
-  failures += helperSheets(out);
-  failures += test::richContentSheets(out);
-  return failures == 0 ? 0 : 1;
+  helperSheets(shoot);
+  test::richContentSheets(shoot);
+  return shoot.exitCode();
 }
