@@ -12,6 +12,7 @@
 #include "app/editor/host/dravel_editor_host.h"
 #include "app/editor/webengine/qt_web_engine_editor_backend.h"
 #include "app/ui/foundation/dv_environment.h"
+#include "tests/support/screenshot_support.h"
 #include "tests/support/web_view_process.h"
 
 using namespace dravel;
@@ -59,7 +60,8 @@ void shoot(const QString& out, const QString& name, const QString& theme, int wi
   layout->addWidget(host);
   window.resize(width, 560);
   window.show();
-  if (!waitFor([&] { return ready; })) std::fprintf(stderr, "%s: not ready (%s)\n", qPrintable(name), qPrintable(host->status()));
+  if (!waitFor([&] { return ready; }))
+    std::fprintf(stderr, "%s: not ready (%s)\n", qPrintable(name), qPrintable(host->status()));
   QTest::qWait(600);
   const QPixmap shot = window.screen()->grabWindow(window.winId());
   const QString file = QDir(out).filePath(name + QStringLiteral(".png"));
@@ -79,8 +81,8 @@ int main(int argc, char** argv) {
   }
   const QString out = QString::fromLocal8Bit(argv[1]);
   QDir().mkpath(out);
-  for (const QString theme : {QStringLiteral("light"), QStringLiteral("dark")})
-    for (int width : {1280, 600})
+  for (const QString& theme : test::screenshotThemes())
+    for (const int width : test::screenshotWidths())
       shoot(out, QStringLiteral("editor-host-%1-%2").arg(theme).arg(width), theme, width, kSample);
   // Content the page cannot edit: the read-only notice above the page.
   shoot(out, QStringLiteral("editor-host-readonly-light-600"), QStringLiteral("light"), 600,
