@@ -40,6 +40,12 @@ std::unique_ptr<DravelController> ScreenshotWorkspace::_controller(
   return std::make_unique<DravelController>(repository, options);
 }
 
+std::unique_ptr<DravelController> ScreenshotWorkspace::signedInController() const {
+  auto made = newController();
+  signIn(*made);
+  return made;
+}
+
 void ScreenshotWorkspace::signIn() { signIn(*controller); }
 
 void ScreenshotWorkspace::signIn(DravelController& controller) {

@@ -29,6 +29,8 @@ class ScreenshotWorkspace {
   // own in memory; `signIn` signs it in with the sample account.
   [[nodiscard]] std::unique_ptr<DravelController> newController() const;
   static void signIn(DravelController& controller);
+  // A new controller, signed in.
+  [[nodiscard]] std::unique_ptr<DravelController> signedInController() const;
 
   LocalWorkspaceServer server;
   QString userId;

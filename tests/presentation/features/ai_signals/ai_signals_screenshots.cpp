@@ -90,9 +90,8 @@ void workspaceShots(test::ShotWriter& shot) {
   test::seedSampleTaskSignals(server, userId);
   for (const QString& theme : test::screenshotThemes()) {
     for (const int width : test::screenshotWidths()) {
-      const auto made = workspace.newController();
+      const auto made = workspace.signedInController();
       DravelController& controller = *made;
-      test::ScreenshotWorkspace::signIn(controller);
       test::ScreenshotScreen shown(controller, theme, width, kHeight);
       WorkspaceScreen& screen = shown.screen;
       test::waitUntil([&] { return !controller.taskSignals().signalList().empty(); }, 5000);

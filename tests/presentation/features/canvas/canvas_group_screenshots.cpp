@@ -99,9 +99,8 @@ int main(int argc, char** argv) {
   seed(workspace.server, userId, otherId);
   for (const QString& theme : test::screenshotThemes()) {
     for (const int width : {1280, 700, 600}) {
-      const auto made = workspace.newController();
+      const auto made = workspace.signedInController();
       DravelController& controller = *made;
-      test::ScreenshotWorkspace::signIn(controller);
       test::await(controller.loadShares());
       WorkspacePresenters presenters;
       presenters.showGroupConfig = [](QWidget*, const TaskGroup&) {};

@@ -28,9 +28,8 @@ int main(int argc, char** argv) {
   for (const QString& theme : test::screenshotThemes()) {
     for (const int width : {1280, 768, 600}) {
       // As the application has them, with the keys kept in memory.
-      const auto made = workspace.newController();
+      const auto made = workspace.signedInController();
       DravelController& controller = *made;
-      test::ScreenshotWorkspace::signIn(controller);
       test::ScreenshotScreen shown(controller, theme, width, kHeight);
       WorkspaceScreen& screen = shown.screen;
       const auto shot = shoot.of(screen, theme, width, QStringLiteral("canvas-"));

@@ -53,9 +53,8 @@ int main(int argc, char** argv) {
   const QString& userId = workspace.userId;
   for (const QString& theme : test::screenshotThemes()) {
     for (const int width : test::screenshotWidths()) {
-      const auto made = workspace.newController();
+      const auto made = workspace.signedInController();
       DravelController& controller = *made;
-      test::ScreenshotWorkspace::signIn(controller);
       test::ScreenshotScreen shown(controller, theme, width, kHeight);
       WorkspaceScreen& screen = shown.screen;
       const auto screenShot = [&](const QString& name) {
