@@ -326,6 +326,7 @@ class WorkspaceScreen final : public QWidget, private CanvasHost, private Workfl
   [[nodiscard]] double bottomReserve() const override { return _bottomInset; }
   [[nodiscard]] double navInset() const override { return _mobileNavInset; }
   void rebuild() override;
+  [[nodiscard]] QWidget* screenView() override { return this; }
   void openGroupFocus(const QString& groupId) override { openFocus(groupId); }
   void tapTask(const TaskItem& task) override { clickTask(task); }
   void createTaskIn(const QString& groupId) override;

@@ -209,7 +209,7 @@ void CanvasGroupCard::buildHeader() {
       {DvMenuItem{.id = QString::fromLatin1(kRelativeRight), .label = QStringLiteral("Crear a la derecha")},
        DvMenuItem{.id = QString::fromLatin1(kRelativeBelow), .label = QStringLiteral("Crear debajo")}});
   _relative->setOnSelected([this](const QString& side) {
-    startCaught(createRelativeGroup(_host, this, _group, side), "create a group beside another");
+    startCaught(createRelativeGroup(_host, _group, side), "create a group beside another");
   });
   row->addWidget(_relative);
   _menu = new DvMenuButton([this](QWidget* parent, DvMenuButton::Open open) {

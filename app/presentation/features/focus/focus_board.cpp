@@ -97,6 +97,42 @@ class FocusColumnPanel final : public QWidget {
   QPointer<DvLazyColumn> _lazy;
 };
 
+// The slot of the focus timer bar over the board's bottom-right corner. It
+// keeps its place on every layout: the bar changes size when its session
+// loads and as its clock grows.
+class FocusTimerSlot final : public QWidget {
+ public:
+  FocusTimerSlot(QString groupId, QWidget* timer, QWidget* board)
+      : QWidget(board), _groupId(std::move(groupId)) {
+    setObjectName(QStringLiteral("focus-timer-slot"));
+    auto* holder = new QVBoxLayout(this);
+    holder->setContentsMargins(0, 0, 0, 0);
+    auto* bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("focus-timer-") + _groupId);
+    auto* inside = new QVBoxLayout(bar);
+    inside->setContentsMargins(0, 0, 0, 0);
+    if (timer) inside->addWidget(timer);
+    holder->addWidget(bar);
+  }
+  [[nodiscard]] const QString& groupId() const { return _groupId; }
+  void place() {
+    adjustSize();
+    const QWidget* board = parentWidget();
+    move(board->width() - kTimerGap - width(), board->height() - kTimerGap - height());
+    raise();
+  }
+
+ protected:
+  bool event(QEvent* event) override {
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::LayoutRequest) place();
+    return handled;
+  }
+
+ private:
+  QString _groupId;
+};
+
 FocusBoard::FocusBoard(CanvasHost& host, FocusBoardServices services, FocusScreenState& state, QWidget* parent)
     : QWidget(parent), _host(host), _services(std::move(services)), _state(state) {
   setFocusPolicy(Qt::StrongFocus);
@@ -247,11 +283,7 @@ void FocusBoard::resizeEvent(QResizeEvent* event) {
   if (width != _windowWidth) _build();
   if (_content) _content->setGeometry(rect());
   if (_drawerView) _drawerView->setGeometry(rect());
-  if (auto* timer = findChild<QWidget*>(QStringLiteral("focus-timer-slot"), Qt::FindDirectChildrenOnly)) {
-    timer->adjustSize();
-    timer->move(width - kTimerGap - timer->width(), height() - kTimerGap - timer->height());
-    timer->raise();
-  }
+  if (_timerSlot) _timerSlot->place();
 }
 
 void FocusBoard::_keep(QScrollBar* bar, int* offset) {
@@ -371,23 +403,14 @@ void FocusBoard::_build() {
     _keep(_page->verticalScrollBar(), &_state.pageScroll);
   }
 
-  // The focus timer bar's slot; the timers fill it.
-  if (auto* slot = findChild<QWidget*>(QStringLiteral("focus-timer-slot"), Qt::FindDirectChildrenOnly))
-    delete slot;
-  if (group && !isNarrow) {
-    auto* slot = new QWidget(this);
-    slot->setObjectName(QStringLiteral("focus-timer-slot"));
-    auto* holder = new QVBoxLayout(slot);
-    holder->setContentsMargins(0, 0, 0, 0);
-    auto* bar = new QWidget(slot);
-    bar->setObjectName(QStringLiteral("focus-timer-") + group->id);
-    auto* inside = new QVBoxLayout(bar);
-    inside->setContentsMargins(0, 0, 0, 0);
-    if (_services.timerBar)
-      if (QWidget* timer = _services.timerBar(group->id)) inside->addWidget(timer);
-    holder->addWidget(bar);
-    slot->show();
+  // The focus timer bar holds the group's running session: it is made once
+  // for its group, goes only with it, and stays hidden on a narrow window.
+  if (_timerSlot && (!group || _timerSlot->groupId() != group->id)) delete _timerSlot;
+  if (group && !isNarrow && !_timerSlot) {
+    QWidget* timer = _services.timerBar ? _services.timerBar(group->id) : nullptr;
+    _timerSlot = new FocusTimerSlot(group->id, timer, this);
   }
+  if (_timerSlot) _timerSlot->setVisible(!isNarrow);
 
   // The drawer lies over the whole board; a rebuild carries on its slide.
   const bool drawerClosing = _drawerView && _drawerView->closing();

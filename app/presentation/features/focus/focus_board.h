@@ -33,6 +33,7 @@ class CanvasHost;
 class DravelController;
 class DvDropTarget;
 class FocusColumnPanel;
+class FocusTimerSlot;
 struct FocusCardOptions;
 
 // A task's status as its card shows it.
@@ -226,6 +227,8 @@ class FocusBoard final : public QWidget {
   QPointer<class FocusDrawer> _drawerView;
   QPointer<class DvRoute> _menuWait;
   QPointer<class DvDragManager> _drags;
+  // The focus timer bar with its session, kept across builds for its group.
+  QPointer<FocusTimerSlot> _timerSlot;
   // Where the drawer's slide stands, kept across builds so a rebuild does not replay it.
   double _drawerValue = 0;
 };

@@ -2,20 +2,22 @@
 // workspace's first group at 1280 (beside the sidebar), 900 (the strip with
 // its chips, and the drawer), 600 (one column with its chips, and the
 // drawer), in the list layout, with a selection and with the people picker,
-// in a light and a dark theme, for a person to look at.
+// with the focus timer bar in its corner, in a light and a dark theme, for a
+// person to look at.
 #include <QApplication>
 #include <QDir>
 #include <QTest>
 #include <cstdio>
 
 #include "app/platform/external_actions.h"
+#include "app/presentation/features/focus_timer/focus_timer_bar.h"
 #include "app/presentation/workspace/workspace_screen.h"
 #include "app/presentation/workspace/workspace_tab_session.h"
 #include "app/state/controller/dravel_controller.h"
 #include "app/ui/foundation/dv_environment.h"
 #include "tests/presentation/workspace/workspace_device_files.h"
-#include "tests/support/test_support.h"
 #include "tests/support/screenshot_workspace.h"
+#include "tests/support/test_support.h"
 
 using namespace dravel;
 
@@ -46,7 +48,12 @@ int main(int argc, char** argv) {
     for (const int width : {1280, 900, 600}) {
       ExternalActions externalActions;
       test::WorkspaceDeviceFiles deviceFiles;
-      WorkspaceScreen screen(controller, false, externalActions, {}, deviceFiles.services());
+      WorkspacePresenters presenters;
+      presenters.focusTimerBar = [&controller](const QString& groupId) -> QWidget* {
+        return new FocusTimerBar(controller, groupId);
+      };
+      WorkspaceScreen screen(controller, false, externalActions, std::move(presenters),
+                             deviceFiles.services());
       DvEnvironment::of(&screen).setTheme(theme);
       DvEnvironment::of(&screen).setReducedMotion(true);
       screen.resize(width, kHeight);
