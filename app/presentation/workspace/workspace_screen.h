@@ -313,6 +313,7 @@ class WorkspaceScreen final : public QWidget, private CanvasHost, private Workfl
   // The task windows' request to show a task here: the window comes to the
   // front, then the task opens while the screen exists.
   static QCoro::Task<> _openFromTaskWindow(QPointer<WorkspaceScreen> screen, QString taskId);
+  static QCoro::Task<> _settingsFromTaskWindow(QPointer<WorkspaceScreen> screen, int section);
   void _showDocument(const TaskDocument& document);
   [[nodiscard]] std::function<void(const TaskItem&)> _taskTabAction();
   [[nodiscard]] std::function<void(const TaskDocument&)> _documentTabAction();

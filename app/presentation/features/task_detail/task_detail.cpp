@@ -413,6 +413,7 @@ void TaskDetail::Panel::sync(const TaskItem& task) {
         const TaskItem current = d.currentTask() ? *d.currentTask() : d._task;
         TaskFormOptions options;
         options.task = current;
+        options.openSettings = d._presenters.openSettings;
         startCaught(showTaskForm(this, d._controller, options), "task detail edit form");
       });
     return button;
