@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "app/editor/gate/task_content_gate.h"
+#include "app/presentation/features/rich_content/rich_flow.h"
 #include "app/ui/controls/dv_button.h"
 #include "tests/presentation/features/task_detail/task_detail_fixture.h"
 
@@ -126,6 +128,36 @@ TEST_F(TaskDetailContentTest, UncleanContentOpensInASmallBoxAndStaysRendered) {
   // The height stays while the editor is open, whatever the gate says now.
   setTask(id, [](TaskItem& t) { t.content = QStringLiteral("<p>ya limpio</p>"); });
   EXPECT_EQ(find<QWidget>(detail, QStringLiteral("task-detail-content-box"))->height(), 150);
+}
+
+TEST_F(TaskDetailContentTest, DeepContentShowsThePartialNoticeAndIsNotEditable) {
+  signIn();
+  withEditors();
+  presenters.contentEditors.inspect = [](const QString& content) { return inspectTaskContent(content); };
+  const QString id = taskId(1);
+  const QString inner = QStringLiteral(
+      "<p>Antes <a href=\"javascript:alert(1)\">enlace</a><script>alert(2)</script> y después</p>");
+  for (const int depth : {100000, 200000}) {
+    SCOPED_TRACE(depth);
+    setTask(id, [&](TaskItem& t) {
+      t.content = QStringLiteral("<div>").repeated(depth) + inner + QStringLiteral("</div>").repeated(depth);
+    });
+    TaskDetail* detail = inTab(id);
+    EXPECT_TRUE(shown(detail, QStringLiteral("rich-content-notice")));
+    QString text;
+    for (const auto* segment : detail->findChildren<RichTextSegment*>()) text += segment->toPlainText();
+    EXPECT_TRUE(text.contains(QStringLiteral("Antes enlace y después")));
+    EXPECT_FALSE(text.contains(QLatin1Char('<')));
+    EXPECT_FALSE(text.contains(QStringLiteral("alert(")));
+    // The gate finds more than the editor keeps: the small box, content still rendered.
+    detail->toggleContent();
+    settle();
+    auto* box = find<QWidget>(detail, QStringLiteral("task-detail-content-box"));
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->height(), 150);
+    EXPECT_TRUE(shown(detail, QStringLiteral("task-detail-rich-content")));
+    delete detail;
+  }
 }
 
 TEST_F(TaskDetailContentTest, ALinkedTaskFromATabKeepsTheFirstTab) {
