@@ -39,6 +39,16 @@ class TaskDetailContentTest : public DetailFixture {
     return w && w->isVisibleTo(in);
   }
 
+  // Opening unclean content gives the small box, the content still rendered.
+  void expectUncleanBox(TaskDetail* detail) {
+    detail->toggleContent();
+    settle();
+    auto* box = find<QWidget>(detail, QStringLiteral("task-detail-content-box"));
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->height(), 150);
+    EXPECT_TRUE(shown(detail, QStringLiteral("task-detail-rich-content")));
+  }
+
   ContentEditorFields given;
   int editorsMade = 0;
 };
@@ -119,12 +129,7 @@ TEST_F(TaskDetailContentTest, UncleanContentOpensInASmallBoxAndStaysRendered) {
   const QString id = taskId(1);
   setTask(id, [](TaskItem& t) { t.content = QStringLiteral("<iframe src=x></iframe><p>x</p>"); });
   TaskDetail* detail = inTab(id);
-  detail->toggleContent();
-  settle();
-  auto* box = find<QWidget>(detail, QStringLiteral("task-detail-content-box"));
-  ASSERT_TRUE(box);
-  EXPECT_EQ(box->height(), 150);
-  EXPECT_TRUE(shown(detail, QStringLiteral("task-detail-rich-content")));
+  expectUncleanBox(detail);
   // The height stays while the editor is open, whatever the gate says now.
   setTask(id, [](TaskItem& t) { t.content = QStringLiteral("<p>ya limpio</p>"); });
   EXPECT_EQ(find<QWidget>(detail, QStringLiteral("task-detail-content-box"))->height(), 150);
@@ -149,13 +154,8 @@ TEST_F(TaskDetailContentTest, DeepContentShowsThePartialNoticeAndIsNotEditable) 
     EXPECT_TRUE(text.contains(QStringLiteral("Antes enlace y después")));
     EXPECT_FALSE(text.contains(QLatin1Char('<')));
     EXPECT_FALSE(text.contains(QStringLiteral("alert(")));
-    // The gate finds more than the editor keeps: the small box, content still rendered.
-    detail->toggleContent();
-    settle();
-    auto* box = find<QWidget>(detail, QStringLiteral("task-detail-content-box"));
-    ASSERT_TRUE(box);
-    EXPECT_EQ(box->height(), 150);
-    EXPECT_TRUE(shown(detail, QStringLiteral("task-detail-rich-content")));
+    // The gate finds more than the editor keeps.
+    expectUncleanBox(detail);
     delete detail;
   }
 }
