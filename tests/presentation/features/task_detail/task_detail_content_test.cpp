@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "app/editor/gate/task_content_gate.h"
+#include "app/presentation/features/rich_content/rich_flow.h"
 #include "app/ui/controls/dv_button.h"
 #include "tests/presentation/features/task_detail/task_detail_fixture.h"
 
@@ -47,6 +49,15 @@ class TaskDetailContentTest : public DetailFixture {
   [[nodiscard]] int boxHeight(QWidget* detail) const {
     auto* box = find<QWidget>(detail, QStringLiteral("task-detail-content-box"));
     return box ? box->height() : -1;
+  }
+  // Opening unclean content gives the small box, the content still rendered.
+  void expectUncleanBox(TaskDetail* detail) {
+    detail->toggleContent();
+    settle();
+    auto* box = find<QWidget>(detail, QStringLiteral("task-detail-content-box"));
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->height(), 150);
+    EXPECT_TRUE(shown(detail, QStringLiteral("task-detail-rich-content")));
   }
 
   ContentEditorFields given;
@@ -131,12 +142,7 @@ TEST_F(TaskDetailContentTest, UncleanContentOpensInASmallBoxAndStaysRendered) {
   const QString id = taskId(1);
   setTask(id, [](TaskItem& t) { t.content = QStringLiteral("<iframe src=x></iframe><p>x</p>"); });
   TaskDetail* detail = inTab(id);
-  detail->toggleContent();
-  settle();
-  auto* box = find<QWidget>(detail, QStringLiteral("task-detail-content-box"));
-  ASSERT_TRUE(box);
-  EXPECT_EQ(box->height(), 150);
-  EXPECT_TRUE(shown(detail, QStringLiteral("task-detail-rich-content")));
+  expectUncleanBox(detail);
   // The height and the editor stay while it is open, whatever the gate says now.
   setTask(id, [](TaskItem& t) { t.content = QStringLiteral("<p>ya limpio</p>"); });
   EXPECT_EQ(find<QWidget>(detail, QStringLiteral("task-detail-content-box"))->height(), 150);
@@ -177,6 +183,31 @@ TEST_F(TaskDetailContentTest, ANewScreenHeightResizesTheOpenEditorsBoxAndKeepsTh
   EXPECT_FALSE(shown(detail, QStringLiteral("task-detail-edit-content")));
   EXPECT_FALSE(detail->contentUnpersisted());
   EXPECT_TRUE(tabGuard->canClose());
+}
+
+TEST_F(TaskDetailContentTest, DeepContentShowsThePartialNoticeAndIsNotEditable) {
+  signIn();
+  withEditors();
+  presenters.contentEditors.inspect = [](const QString& content) { return inspectTaskContent(content); };
+  const QString id = taskId(1);
+  const QString inner = QStringLiteral(
+      "<p>Antes <a href=\"javascript:alert(1)\">enlace</a><script>alert(2)</script> y después</p>");
+  for (const int depth : {100000, 200000}) {
+    SCOPED_TRACE(depth);
+    setTask(id, [&](TaskItem& t) {
+      t.content = QStringLiteral("<div>").repeated(depth) + inner + QStringLiteral("</div>").repeated(depth);
+    });
+    TaskDetail* detail = inTab(id);
+    EXPECT_TRUE(shown(detail, QStringLiteral("rich-content-notice")));
+    QString text;
+    for (const auto* segment : detail->findChildren<RichTextSegment*>()) text += segment->toPlainText();
+    EXPECT_TRUE(text.contains(QStringLiteral("Antes enlace y después")));
+    EXPECT_FALSE(text.contains(QLatin1Char('<')));
+    EXPECT_FALSE(text.contains(QStringLiteral("alert(")));
+    // The gate finds more than the editor keeps.
+    expectUncleanBox(detail);
+    delete detail;
+  }
 }
 
 TEST_F(TaskDetailContentTest, ALinkedTaskFromATabKeepsTheFirstTab) {
