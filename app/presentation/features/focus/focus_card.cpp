@@ -202,10 +202,11 @@ FocusCardFace focusCardFace(const DravelController& controller, const DravelPale
     face.chips.push_back({tags[i]->name, fill, dark ? towardWhite(color, 0.35) : color});
   }
   if (tags.size() > 3)
-    face.chips.push_back({QStringLiteral("+%1").arg(tags.size() - 3), palette.text, palette.bg});
+    face.chips.push_back(
+        {QStringLiteral("+%1").arg(tags.size() - 3), palette.surfaceHover, palette.textMuted});
   if (inWorkflow)
-    face.chips.push_back({QStringLiteral("En flujo de trabajo"), palette.surfaceHover, palette.textMuted});
-  if (sprint) face.chips.push_back({sprint->name, palette.text, palette.bg});
+    face.chips.push_back({QStringLiteral("En flujo de trabajo"), palette.accentSoft(), palette.accent});
+  if (sprint) face.chips.push_back({sprint->name, palette.surfaceHover, palette.textMuted});
 
   if (task.dueDate) {
     // The whole text against today's date, so a due text that is no date still compares.
@@ -320,8 +321,11 @@ FocusCard::FocusCard(DravelController& controller, const TaskItem& task, FocusCa
     // The author is cut before the date is.
     author->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
     heading->addWidget(author);
-    if (!preview->date.isEmpty())
+    if (!preview->date.isEmpty()) {
+      // The separator's own blanks are the gap.
+      heading->addSpacing(-heading->spacing());
       heading->addWidget(caption(QStringLiteral(" · ") + preview->date, palette.textFaint, box));
+    }
     heading->addStretch(1);
     inner->addLayout(heading);
     // Reveals itself while the host plays the effect of an assistant's new note.

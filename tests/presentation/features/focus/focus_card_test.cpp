@@ -233,6 +233,24 @@ TEST_F(FocusCardTest, TheFaceFollowsTheTaskTagsDatesUrgencyPeopleAndNotes) {
   }
   controller->_latestNotes.clear();
   controller->workflowItems = workflowBefore;
+
+  // "+N" and the sprint are quiet chips; the workflow one is in the accent.
+  TaskItem task;
+  task.id = QStringLiteral("chips-task");
+  task.tagIds = {"tag-1", "tag-2", "tag-3", "tag-4"};
+  task.sprintId = sprint.id;
+  WorkflowItem entry;
+  entry.id = task.id;
+  putEntry(entry);
+  using Tint = std::pair<QColor, QColor>;
+  std::vector<Tint> tints;
+  for (const auto& chip : focusCardFace(*controller, light, task, {}).chips)
+    tints.emplace_back(chip.fill, chip.ink);
+  ASSERT_EQ(tints.size(), 6u);
+  EXPECT_EQ(tints[3], Tint(light.surfaceHover, light.textMuted));
+  EXPECT_EQ(tints[4], Tint(light.accentSoft(), light.accent));
+  EXPECT_EQ(tints[5], Tint(light.surfaceHover, light.textMuted));
+  controller->workflowItems = workflowBefore;
 }
 
 TEST_F(FocusCardTest, ASignalPillsTheTitleAndAnAssistantsNewNotePlaysItsEffectOnce) {
