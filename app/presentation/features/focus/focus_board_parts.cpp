@@ -146,7 +146,8 @@ QWidget* FocusBoard::_statusPicker(const TaskItem& task, QWidget* parent) {
 }
 
 QWidget* FocusBoard::_card(const TaskItem& task) {
-  return new FocusCard(_host.controller(), task, _cardOptions(task));
+  // Built under the board, so it takes the board's theme; its column takes it in.
+  return new FocusCard(_host.controller(), task, _cardOptions(task), this);
 }
 
 FocusCardOptions FocusBoard::_cardOptions(const TaskItem& task) {
