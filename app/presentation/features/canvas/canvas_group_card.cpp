@@ -536,10 +536,13 @@ void CanvasGroupCard::syncRows(const std::vector<TaskItem>& tasks) {
     CanvasTaskRow* row = nullptr;
     if (auto found = _rowWidgets.find(task.id); found != _rowWidgets.end() && found->second)
       row = found->second;
-    if (!row)
+    if (!row) {
       row = new CanvasTaskRow(
           _host.controller(), _group.id, [this](const TaskItem& t) { _host.tapTask(t); },
           [this](const TaskItem& t) { return _host.taskMenu(t); });
+      // A row that moves to another card glides there.
+      DvReorderKey::set(row, key);
+    }
     row->setTask(task);
     kept[task.id] = row;
     children.push_back({key, row});
@@ -623,7 +626,8 @@ void CanvasGroupCard::paintEvent(QPaintEvent*) {
   dvFillRounded(painter, box, kRadius, palette.surface, _taskHovers ? palette.accent : palette.border);
   // The hairlines above the action row and the quiet lines.
   for (QWidget* child : {_actions, _documentsSection}) {
-    if (child && child->isVisible()) painter.fillRect(QRect(1, child->y(), width() - 2, 1), palette.rowLine());
+    if (child && child->isVisible())
+      painter.fillRect(QRect(1, child->y(), width() - 2, 1), palette.rowLine());
   }
 }
 

@@ -21,6 +21,7 @@
 #include "app/presentation/workspace/workspace_view_fields.h"
 #include "app/state/controller/dravel_controller.h"
 #include "app/state/signals/task_signals_controller.h"
+#include "app/ui/controls/dv_animated_list.h"
 #include "app/ui/controls/dv_button.h"
 #include "app/ui/controls/dv_label.h"
 #include "app/ui/controls/dv_lazy_column.h"
@@ -136,6 +137,9 @@ class FocusTimerSlot final : public QWidget {
 FocusBoard::FocusBoard(CanvasHost& host, FocusBoardServices services, FocusScreenState& state, QWidget* parent)
     : QWidget(parent), _host(host), _services(std::move(services)), _state(state) {
   setFocusPolicy(Qt::StrongFocus);
+  _scope = new DvReorderScope(nullptr, this);
+  _scope->setObjectName(QStringLiteral("focus-reorder"));
+  _scope->setIsUserDragging([this] { return _host.userDragging(); });
   // A rebuild waits for the drag to end: the dragged card must outlive it.
   connect(&TaskDrag::of(this), &TaskDrag::activeChanged, this, [this] {
     if (!TaskDrag::of(this).active()) QTimer::singleShot(0, this, [this] { _resync(); });
@@ -281,6 +285,7 @@ void FocusBoard::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   const double width = window() ? window()->width() : this->width();
   if (width != _windowWidth) _build();
+  _scope->setGeometry(rect());
   if (_content) _content->setGeometry(rect());
   if (_drawerView) _drawerView->setGeometry(rect());
   if (_timerSlot) _timerSlot->place();
@@ -357,9 +362,12 @@ void FocusBoard::_build() {
   _seenTags = controller.tags;
   _seenWorkflow = controller.workflowItems;
 
+  // Where everything was is noted before the old content goes.
+  _scope->setGeometry(rect());
+  _scope->setIds(group && fields.focusLayout != 2 ? focusReorderIds(_columns, _shown) : QStringList());
   QWidget* old = _content;
   _panels.clear();
-  _content = new QWidget(this);
+  _content = new QWidget(_scope);
   auto* frame = new QVBoxLayout(_content);
   frame->setContentsMargins(isNarrow ? 12 : 20, isNarrow ? 4 : 10, isNarrow ? 12 : 20, isNarrow ? 0 : 20);
   frame->setSpacing(6);
@@ -687,6 +695,7 @@ FocusColumnPanel* FocusBoard::_column(const FocusCol& col, bool listForm) {
   const WorkspaceViewFields& fields = _host.fields();
   const auto tasks = std::make_shared<std::vector<TaskItem>>(focusColTasks(_columns, col, _shown));
   auto* panel = new FocusColumnPanel(col, listForm);
+  DvReorderKey::set(panel, QStringLiteral("focus-col-") + col.id);
   panel->setTasks(tasks);
   _panels.push_back(panel);
   auto* column = new QVBoxLayout(panel);
@@ -713,9 +722,16 @@ FocusColumnPanel* FocusBoard::_column(const FocusCol& col, bool listForm) {
   auto* list = new QVBoxLayout(cards);
   list->setContentsMargins(0, 0, 0, 0);
   list->setSpacing(8);
-  if (listForm) {
-    for (const TaskItem& task : *tasks) list->addWidget(_card(task));
-  } else if (!tasks->empty()) {
+  if (listForm && !tasks->empty()) {
+    auto* animated = new DvAnimatedColumn;
+    animated->setSpacing(8);
+    animated->setIsUserDragging([this] { return _host.userDragging(); });
+    std::vector<DvKeyedChild> children;
+    for (const TaskItem& task : *tasks)
+      children.push_back({QStringLiteral("focus-card-") + task.id, _card(task)});
+    animated->setChildren(std::move(children));
+    list->addWidget(animated);
+  } else if (!listForm && !tasks->empty()) {
     // A board column builds the cards in view (a screen of room either side).
     QPointer<FocusBoard> self(this);
     auto* lazy = new DvLazyColumn([self, tasks](int index) -> QWidget* {

@@ -204,6 +204,8 @@ class FocusBoard final : public QWidget {
   FocusScreenState& _state;
   double _windowWidth = 0;
   QWidget* _content = nullptr;
+  // Holds the content through rebuilds: columns and cards that change place glide.
+  class DvReorderScope* _scope;
   QPointer<QScrollArea> _page;
   QPointer<QScrollArea> _strip;
   std::vector<FocusCol> _columns;

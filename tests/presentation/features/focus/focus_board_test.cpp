@@ -14,7 +14,9 @@
 #include "app/presentation/features/focus_timer/focus_timer_dialog.h"
 #include "app/presentation/features/task_drag/sprint_row_drop.h"
 #include "app/presentation/features/task_drag/task_drag.h"
+#include "app/presentation/features/workflow/workflow_drag.h"
 #include "app/state/focus_timer/focus_timer_controller.h"
+#include "app/ui/controls/dv_animated_list.h"
 #include "app/ui/ai/dv_ai_signal_views.h"
 #include "app/ui/controls/dv_button.h"
 #include "app/ui/controls/dv_label.h"
@@ -873,6 +875,58 @@ TEST_F(FocusBoardTest, ALiveChangeMovesACardToItsNewColumnOrTakesItOffTheBoard) 
       EXPECT_EQ(board()->shownTasks().size(), shown - 1);
     }
   }
+}
+
+// A live change that moves a card to another column glides it there from
+// where it stood; while a workflow row is dragged the card just lands.
+TEST_F(FocusBoardTest, ACardMovedToAnotherColumnByALiveChangeGlidesExceptDuringADrag) {
+  openBoard(1280);
+  DvEnvironment::of(screen.get()).setReducedMotion(false);
+  screen->session().fields().focusLayout = 1;
+  screen->sync();
+  settle();
+  auto* scope = board()->findChild<DvReorderScope*>(QStringLiteral("focus-reorder"));
+  ASSERT_NE(scope, nullptr);
+  const auto ghosts = [&] { return scope->findChildren<DvGhost*>(QStringLiteral("dv-gliding-copy")); };
+  struct Case {
+    const char* name;
+    const char* taskId;
+    bool dragging;
+  };
+  for (const Case& c : {Case{"free", "focus-1", false}, Case{"dragging", "focus-0", true}}) {
+    SCOPED_TRACE(c.name);
+    WorkflowDrag::of(screen.get()).setActive(c.dragging);
+    const QString id = QString::fromLatin1(c.taskId);
+    ASSERT_NE(cardOf(id), nullptr);
+    const QPoint before = cardOf(id)->mapTo(scope, QPoint(0, 0));
+    TaskItem changed = *controller->tasks.byId(id);
+    changed.status = QStringLiteral("completed");
+    controller->tasks = controller->tasks.replaced(*controller->tasks.indexOf(id), changed);
+    screen->sync();
+    settle();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_NE(cardOf(id), nullptr);
+    EXPECT_TRUE(named(QStringLiteral("focus-col-completed"))->isAncestorOf(cardOf(id)));
+    const QPoint after = cardOf(id)->mapTo(scope, QPoint(0, 0));
+    ASSERT_NE(before, after);
+    DvGhost* copy = nullptr;
+    for (DvGhost* g : ghosts())
+      if (g->pos() == before) copy = g;
+    if (c.dragging) {
+      EXPECT_EQ(copy, nullptr);
+      EXPECT_FALSE(scope->gliding());
+      continue;
+    }
+    ASSERT_NE(copy, nullptr) << "the card leaves from where it stood";
+    clock.advance(DvMotion::kBase / 2);
+    EXPECT_NE(copy->pos(), before);
+    EXPECT_NE(copy->pos(), after);
+    clock.advance(DvMotion::kBase + DvMotion::kFrameMs);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(scope->gliding());
+    EXPECT_EQ(cardOf(id)->graphicsEffect(), nullptr) << "the card shows in its place";
+  }
+  WorkflowDrag::of(screen.get()).setActive(false);
 }
 
 // The focus timer bar on the board, with its own controller over the real
