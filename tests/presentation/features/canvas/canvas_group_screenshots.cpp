@@ -2,8 +2,10 @@
 // sample workspace at 1280, 700 and 600 logical pixels wide in a light and a
 // dark theme: the group menu with its shared tail, the invitations button
 // (over the canvas or in the top bar) and its dialog, the shared column, the
-// documents panel as a list and as cards with the tag menu open, and the
-// cards' last notes, for a person to look at.
+// documents panel as a list and as cards with the tag menu open, the
+// shared card alone, and the cards' last notes, for a person to look at.
+#include <QApplication>
+#include <QDir>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -154,6 +156,10 @@ int main(int argc, char** argv) {
         canvas->goToPage(canvas->pageCount() - 1);
       }
       shot(QStringLiteral("shared"));
+      // The shared card alone, its badge and owner line near.
+      if (auto* card = screen.findChild<CanvasGroupCard*>(QStringLiteral("canvas-card-") + userId +
+                                                          QStringLiteral("-group-7")))
+        shoot(*card, QStringLiteral("group-shared-card"), theme, width);
     }
   }
   return shoot.exitCode();

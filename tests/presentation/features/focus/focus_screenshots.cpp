@@ -2,16 +2,26 @@
 // workspace's first group at 1280 (beside the sidebar), 900 (the strip with
 // its chips, and the drawer), 600 (one column with its chips, and the
 // drawer), in the list layout, with a selection and with the people picker,
-// in a light and a dark theme, for a person to look at.
+// with the focus timer bar in its corner, and a card with its signal pills
+// while an assistant's new note plays and at rest, in a light and a dark
+// theme, for a person to look at.
 #include <QApplication>
 #include <QTest>
 
+#include "app/presentation/features/focus/focus_card.h"
+#include "app/presentation/features/focus_timer/focus_timer_bar.h"
 #include "app/presentation/workspace/workspace_screen.h"
 #include "app/presentation/workspace/workspace_tab_session.h"
 #include "app/state/controller/dravel_controller.h"
+#include "app/state/signals/task_signals_controller.h"
+#include "app/ui/ai/dv_ai_effects.h"
+#include "app/ui/foundation/dv_environment.h"
+#include "app/ui/foundation/dv_motion.h"
+#include "tests/support/live_event_server.h"
 #include "tests/support/screenshot_screen.h"
 #include "tests/support/screenshot_support.h"
 #include "tests/support/screenshot_workspace.h"
+#include "tests/support/task_signal_routes.h"
 #include "tests/support/test_support.h"
 
 using namespace dravel;
@@ -19,6 +29,78 @@ using namespace dravel;
 namespace {
 
 constexpr int kHeight = 800;
+
+// A card of the group's first task with two signal pills and an assistant's
+// note newer than any before: the card halfway through the effect and at rest.
+void cardShots(test::ShotWriter& shoot, test::ScreenshotWorkspace& workspace, const QString& theme, int round) {
+  DravelController& controller = *workspace.controller;
+  const QString user = workspace.userId;
+  ManualClock clock;
+  DvMotion::setClock(&clock);
+  test::ScreenshotScreen shown(controller, theme, 1280, kHeight);
+  WorkspaceScreen& screen = shown.screen;
+  // The effect plays on the clock, so this one shot runs with motion.
+  DvEnvironment::of(&screen).setReducedMotion(false);
+  screen.openFocus(user + QStringLiteral("-group-0"));
+  test::settleForShot();
+  (void)test::waitUntil([&] { return controller.latestNotesReady(); });
+  FocusCard* first = nullptr;
+  (void)test::waitUntil([&] { return (first = screen.findChild<FocusCard*>()) != nullptr; }, 5000);
+  if (!first) {
+    shoot.fail();
+    DvMotion::setClock(nullptr);
+    return;
+  }
+  const QString id = first->task().id;
+  test::putTaskSignal(workspace.server, user,
+                      Json{{"id", "shot-blocked"},
+                           {"taskId", id.toStdString()},
+                           {"kind", "blocked"},
+                           {"message", "Sin acceso al repositorio."},
+                           {"sourceLabel", "Asistente"}});
+  test::putTaskSignal(workspace.server, user,
+                      Json{{"id", "shot-review"},
+                           {"taskId", id.toStdString()},
+                           {"subtaskId", (id + QStringLiteral("-s0")).toStdString()},
+                           {"subtaskTitle", "Paso 1"},
+                           {"kind", "needs_review"},
+                           {"message", "Listo para revisar."},
+                           {"sourceLabel", "Asistente"}});
+  (void)test::waitUntil([&] { return controller.taskSignals().signalsForTask(id).size() >= 2; });
+  const QString noteId = QStringLiteral("shot-note-%1").arg(round);
+  workspace.server.liveEvents().publish(
+      user, QStringLiteral("note:created"),
+      Json{{"id", noteId.toStdString()},
+           {"ownerId", user.toStdString()},
+           {"authorUserId", user.toStdString()},
+           {"resourceType", "task"},
+           {"resourceId", id.toStdString()},
+           {"content", "He revisado los permisos del repositorio y falta el acceso de escritura."},
+           {"createdAt", QStringLiteral("2031-01-0%1T10:00:00.000Z").arg(round + 1).toStdString()},
+           {"creationOrigin", {{"kind", "agent"}, {"channel", "chat"}}}});
+  (void)test::waitUntil([&] {
+    const auto latest = controller.latestNote(QStringLiteral("task"), id);
+    return latest && latest->id == noteId;
+  });
+  screen.sync();
+  const auto host = [&]() -> DvAiEffectHost* {
+    auto* card = screen.findChild<FocusCard*>(QStringLiteral("focus-card-") + id);
+    return card ? card->findChild<DvAiEffectHost*>() : nullptr;
+  };
+  (void)test::waitUntil([&] { return host() && host()->playing(); }, 5000);
+  const auto shot = [&](const QString& name) {
+    auto* card = screen.findChild<FocusCard*>(QStringLiteral("focus-card-") + id);
+    if (!card) return shoot.fail();
+    shoot.file(*card, QStringLiteral("focus-card-%1-%2.png").arg(name, theme));
+  };
+  const std::int64_t length = dvAiEffectSpec(AiEffectKind::note).lengthMs;
+  // Early on, while the text still resolves under the sweep.
+  clock.advance(length * 3 / 20);
+  shot(QStringLiteral("effect"));
+  clock.advance(length);
+  shot(QStringLiteral("rest"));
+  DvMotion::setClock(nullptr);
+}
 
 }  // namespace
 
@@ -31,7 +113,11 @@ int main(int argc, char** argv) {
   const QString user = workspace.userId;
   for (const QString& theme : test::screenshotThemes()) {
     for (const int width : {1280, 900, 600}) {
-      test::ScreenshotScreen shown(controller, theme, width, kHeight);
+      WorkspacePresenters presenters;
+      presenters.focusTimerBar = [&controller](const QString& groupId) -> QWidget* {
+        return new FocusTimerBar(controller, groupId);
+      };
+      test::ScreenshotScreen shown(controller, theme, width, kHeight, std::move(presenters));
       WorkspaceScreen& screen = shown.screen;
       screen.openFocus(user + QStringLiteral("-group-0"));
       test::settleForShot();
@@ -71,5 +157,7 @@ int main(int argc, char** argv) {
       fields.focusPeople.clear();
     }
   }
+  int round = 0;
+  for (const QString& theme : test::screenshotThemes()) cardShots(shoot, workspace, theme, round++);
   return shoot.exitCode();
 }
