@@ -2,18 +2,24 @@
 // of the same text, on a large document of mixed markup and on deep nesting;
 // the view's build and layout, and a notification that changes nothing it
 // shows, against a bare text document of the same plain text laid out at
-// the same width.
+// the same width; and a document nested 100,000 and 200,000 deep opened in
+// the reader up to its first paint, against a plain document of the text
+// it shows opened the same way (medians over pairs).
 #include <benchmark/benchmark.h>
 #include <gumbo.h>
 
 #include <QApplication>
+#include <QLocale>
 #include <QTextDocument>
 #include <cstdio>
 #include <memory>
 
+#include "app/presentation/features/documents/document_reader.h"
+#include "app/presentation/features/rich_content/html_fragment.h"
 #include "app/presentation/features/rich_content/rich_content_view.h"
 #include "app/presentation/features/rich_content/rich_flow.h"
 #include "app/presentation/features/rich_content/safe_rich_content.h"
+#include "app/ui/foundation/dv_environment.h"
 #include "bench/bench_support.h"
 #include "bench/sample_controller.h"
 
@@ -32,6 +38,11 @@ constexpr double kViewTarget = 3;
 constexpr double kNotifyTarget = 0.05;
 constexpr int kViewWidth = 680;
 constexpr int kDepth = 100000;
+constexpr int kDeeperDepth = 200000;
+constexpr double kReaderTarget = 3;
+constexpr int kReaderRounds = 15;
+constexpr int kReaderWarmups = 2;
+constexpr int kDeepParagraphs = 40;
 
 // Every kind of markup the editor writes, a table in each `tableEvery` chunks.
 QString mixedDocument(int bytes, int tableEvery) {
@@ -148,6 +159,64 @@ void printRatio(const bench::RatioReporter& reporter, const char* measured, cons
   bench::printRatio(measured, *m, baseline, *b, "ms", target);
 }
 
+// Paragraphs with a script link and a script each, nested `depth` deep.
+QString deepDocument(int depth) {
+  QString inner;
+  for (int n = 0; n < kDeepParagraphs; ++n) {
+    inner += QStringLiteral(
+                 "<p>Párrafo %1 del informe con un <a href=\"javascript:alert(%1)\">enlace</a> y sus "
+                 "acuerdos.<script>alert(%1)</script></p>")
+                 .arg(n);
+  }
+  return QStringLiteral("<div>").repeated(depth) + inner + QStringLiteral("</div>").repeated(depth);
+}
+
+// The text the deep document shows, as one plain paragraph.
+QString plainOf(const QString& html) {
+  const SafeRichContent safe = SafeRichContent::fromHtml(html);
+  const std::string text = html::textContent(safe.tree(), html::HtmlTree::root());
+  QString escaped = QString::fromStdString(text).toHtmlEscaped();
+  return QStringLiteral("<p>") + escaped + QStringLiteral("</p>");
+}
+
+TaskDocument documentOf(const QString& id, const QString& content) {
+  TaskDocument document;
+  document.id = id;
+  document.userId = sample().controller().user ? sample().controller().user->id : QString();
+  document.title = QStringLiteral("Informe anidado");
+  document.content = content;
+  document.linkedGroupIdsKnown = true;
+  return document;
+}
+
+// Opens the reader of `document` in a window and paints it once.
+void openReader(const TaskDocument& document) {
+  QWidget window;
+  DvEnvironment::attach(&window).setReducedMotion(true);
+  window.resize(1280, 900);
+  auto* reader = new DocumentReader(sample().controller(), document, DocumentReaderHost{}, {}, &window);
+  reader->resize(window.size());
+  benchmark::DoNotOptimize(window.grab().size());
+}
+
+// Prints the deep reader's line for `depth`; its ratio, or none when a
+// reader showed something else than expected.
+void readerRatio(int depth) {
+  const TaskDocument deep = documentOf(QStringLiteral("deep"), deepDocument(depth));
+  const TaskDocument plain = documentOf(QStringLiteral("plain"), plainOf(deep.content));
+  DravelController& controller = sample().controller();
+  const RowList<TaskDocument> before = controller.documents;
+  controller.documents = RowList<TaskDocument>::of({deep, plain});
+  const bench::PairMedians medians = bench::timeInPairs(
+      kReaderRounds, [&](int) { openReader(plain); }, [&](int) { openReader(deep); }, kReaderWarmups, {},
+      [](int) { QCoreApplication::processEvents(); });
+  controller.documents = before;
+  const std::string label = "deep document open in the reader (" +
+                            QLocale(QLocale::English).toString(depth).toStdString() + " nested)";
+  bench::printRatio(label, medians.measuredUs / 1000, "plain document open (same text)",
+                    medians.bareUs / 1000, "ms", kReaderTarget);
+}
+
 }  // namespace
 }  // namespace dravel
 
@@ -163,6 +232,8 @@ int main(int argc, char** argv) {
   printRatio(reporter, kDeepBench, kDeepBareBench, kParseTarget);
   printRatio(reporter, kViewBench, kPlainBench, kViewTarget);
   printRatio(reporter, kNotifyBench, kPlainBench, kNotifyTarget);
+  readerRatio(kDepth);
+  readerRatio(kDeeperDepth);
   std::fflush(stdout);
   benchmark::Shutdown();
   return 0;

@@ -2,6 +2,7 @@
 
 #include <QPainter>
 #include <QStackedLayout>
+#include <QTimer>
 
 #include "app/presentation/common_views.h"
 #include "app/presentation/login_screen.h"
@@ -10,6 +11,7 @@
 #include "app/ui/ai/dv_ai_signal_scope.h"
 #include "app/ui/controls/dv_button.h"
 #include "app/ui/foundation/dv_environment.h"
+#include "app/ui/overlays/dv_toast.h"
 
 namespace dravel {
 
@@ -69,6 +71,17 @@ void DravelApp::showScreen(QPointer<Screen>& screen, Make make) {
 
 LoginScreen* DravelApp::loginScreen() const { return _login.data(); }
 
+void DravelApp::showSyncNotice() {
+  // A write the server refused after it was applied here (a rolled-back
+  // move, a refused restore) says so once; after the frame that shows the
+  // rollback, so the toast does not land on a screen about to be rebuilt.
+  const std::optional<QString> notice = _controller.takeSyncNotice();
+  if (!notice) return;
+  QTimer::singleShot(0, this, [screen = _signedIn, text = *notice] {
+    if (screen) DvToast::show(screen, text, {.tone = DvTone::danger});
+  });
+}
+
 void DravelApp::sync() {
   // The controller holds the account's theme only once it is ready: signed
   // out, and while a sign-in or restore loads, it is back at its default, and
@@ -95,6 +108,7 @@ void DravelApp::sync() {
       scope.setController(&_controller.taskSignals());
       return screen;
     });
+    showSyncNotice();
     return;
   }
   // Sign-out discards the signed-in view and everything it held.

@@ -45,6 +45,8 @@ class DravelApp final : public QWidget {
   void paintEvent(QPaintEvent* event) override;
 
  private:
+  // Shows the controller's waiting synchronisation notice as a danger toast.
+  void showSyncNotice();
   template <typename Screen>
   void discard(QPointer<Screen>& screen);
   template <typename Screen, typename Make>

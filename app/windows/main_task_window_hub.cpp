@@ -48,6 +48,10 @@ MainTaskWindowHub::~MainTaskWindowHub() { WindowChannels::listen(QString::fromUt
 
 void MainTaskWindowHub::setOpenTaskCallback(OpenTaskCallback callback) { _openTask = std::move(callback); }
 
+void MainTaskWindowHub::setOpenSettingsCallback(OpenSettingsCallback callback) {
+  _openSettings = std::move(callback);
+}
+
 QStringList MainTaskWindowHub::registeredWindows() const {
   QStringList ids;
   for (const auto& [id, registered] : _registered)
@@ -286,6 +290,13 @@ QCoro::Task<Json> MainTaskWindowHub::run(QString method, QString taskId, Json bo
   }
   if (method == QLatin1String(kOpenInMain)) {
     if (_openTask) _openTask(taskId);
+    co_return answer(true);
+  }
+  if (method == QLatin1String(kOpenSettings)) {
+    if (!_openSettings) co_return answer(false, kFromMainWindow);
+    const Json* section = json::find(body, "section");
+    const std::optional<std::int64_t> index = section ? json::integerOnly(*section) : std::nullopt;
+    _openSettings(index ? static_cast<int>(*index) : 0);
     co_return answer(true);
   }
   if (method == QLatin1String(kOpenTaskWindow)) {

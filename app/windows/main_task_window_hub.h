@@ -35,6 +35,7 @@ class MainTaskWindowHub final : public QObject, public TaskWindowHub {
 
   [[nodiscard]] QCoro::Task<bool> openTaskWindow(QString taskId) override;
   void setOpenTaskCallback(OpenTaskCallback callback) override;
+  void setOpenSettingsCallback(OpenSettingsCallback callback) override;
 
   // Asks every window to close: a window silent for the close silence counts
   // as agreeing; false when one refused (it stays open, and so does the main window).
@@ -63,6 +64,7 @@ class MainTaskWindowHub final : public QObject, public TaskWindowHub {
   MainTaskWindowHubOptions _options;
   Clock& _clock;
   OpenTaskCallback _openTask;
+  OpenSettingsCallback _openSettings;
   std::uint64_t _epoch = 0;
   int _nextWindow = 0;
   int _pushes = 0;

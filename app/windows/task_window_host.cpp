@@ -6,6 +6,7 @@
 #include <QTimer>
 #include <QVBoxLayout>
 
+#include "app/presentation/features/documents/document_reader.h"
 #include "app/presentation/features/task_detail/task_detail.h"
 #include "app/presentation/view_support.h"
 #include "app/ui/autosave/text_autosaver.h"
@@ -33,6 +34,15 @@ QCoro::Task<> endOfFrame() {
   co_await NextTurn{};
 }
 
+QCoro::Task<> askForSettings(QPointer<QWidget> context, QPointer<TaskWindowMirror> mirror, int section) {
+  auto asking = mirror->_write(QString::fromUtf8(task_window::kOpenSettings), Json{{"section", section}});
+  const bool done = co_await std::move(asking);
+  if (done || !context || !mirror) co_return;
+  DvToastOptions options;
+  options.tone = DvTone::danger;
+  DvToast::show(context, mirror->error.value_or(task_window::kSaveFailed), options);
+}
+
 }  // namespace
 
 TaskWindowHost::TaskWindowHost(QWidget* window, QString windowId, QString taskId, bool demo,
@@ -45,6 +55,15 @@ TaskWindowHost::TaskWindowHost(QWidget* window, QString windowId, QString taskId
   _options.presenters.taskWindowRequest = [mirror](QString method, Json body) {
     return mirror->_write(std::move(method), std::move(body));
   };
+  // Only the main window holds the settings; it comes to the front with them.
+  _options.presenters.openSettings = [mirror](QWidget* context, int section) {
+    startCaught(askForSettings(QPointer<QWidget>(context), QPointer<TaskWindowMirror>(mirror), section),
+                "settings from a task window");
+  };
+  // Documents open here, on the window's controller, so their reads go
+  // through the hub like every other read of the window.
+  const auto readers = installDocumentReaderPresenters(_options.presenters, *mirror);
+  *readers = _options.presenters;
   // The main window's close asks here; an agreeing window ends.
   _mirror->onCloseRequest = [this, alive = std::weak_ptr(_alive)]() -> QCoro::Task<bool> {
     auto asking = closeRequest();

@@ -17,7 +17,8 @@ namespace dravel {
 
 struct TaskWindowHostOptions {
   TaskWindowMirrorOptions mirror;
-  // The dialogs the detail opens; the host adds its request to the main window.
+  // The dialogs the detail opens; the host adds the document reader on the
+  // window's controller and its requests to the main window.
   WorkspacePresenters presenters;
   // How long the end waits for writes in flight.
   std::int64_t writesLimitMs = 6000;

@@ -12,11 +12,15 @@ namespace dravel {
 class TaskWindowHub {
  public:
   using OpenTaskCallback = std::function<void(const QString& taskId)>;
+  using OpenSettingsCallback = std::function<void(int section)>;
   virtual ~TaskWindowHub() = default;
   // Opens the task's window, or focuses the one it has; true when it did.
   [[nodiscard]] virtual QCoro::Task<bool> openTaskWindow(QString taskId) = 0;
   // Called with a task id when a task window asks to open its task in the main window.
   virtual void setOpenTaskCallback(OpenTaskCallback callback) = 0;
+  // Called with a section when a task window asks for the settings, which
+  // only the main window shows.
+  virtual void setOpenSettingsCallback(OpenSettingsCallback) {}
 };
 
 // Replaces the installed hub (null uninstalls it).

@@ -33,6 +33,7 @@ inline constexpr auto kAddWorkflow = "addWorkflow";
 inline constexpr auto kRemoveWorkflow = "removeWorkflow";
 inline constexpr auto kOpenInMain = "openInMain";
 inline constexpr auto kOpenTaskWindow = "openTaskWindow";
+inline constexpr auto kOpenSettings = "openSettings";
 inline constexpr auto kGet = "get";
 
 // Commands of the hub to a window.

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "app/presentation/view_support.h"
+#include "app/ui/overlays/dv_toast.h"
 #include "tests/presentation/shell_fixture.h"
 
 namespace dravel::test {
@@ -89,6 +90,27 @@ TEST_F(DravelAppTest, TheThemeFollowsTheControllersSettings) {
   ASSERT_TRUE(
       waitUntil([&] { return DvEnvironment::of(app.get()).palette().name == QLatin1String("light-warm"); }));
   EXPECT_FALSE(DvEnvironment::of(app.get()).palette().isDark);
+}
+
+TEST_F(DravelAppTest, AWriteTheServerRefusesAfterItWasAppliedShowsItsNoticeAsADangerToast) {
+  type("login-email", kAnaEmail);
+  type("login-password", kAnaPassword);
+  tap("login-submit");
+  ASSERT_TRUE(reaches(RootMode::signedIn));
+  ASSERT_TRUE(waitUntil([&] { return controller->phase == DravelPhase::ready && !controller->tasks.empty(); }));
+  server.fail("POST", QStringLiteral("/api/tasks/:id/lifecycle"),
+              Fault{.answer = HttpAnswer::error(403, QStringLiteral("Sin permiso.")), .times = 1});
+  const TaskItem task = controller->tasks.front();
+  // Applied at once; the refusal comes with the queue's answer.
+  ASSERT_TRUE(await(controller->trashTask(task)));
+  const auto toast = [&] {
+    DvToastCard* card = DvToast::current(app.get());
+    return card ? card->message() : QString();
+  };
+  ASSERT_TRUE(waitUntil([&] { return toast().contains(QStringLiteral("Sin permiso.")); }));
+  EXPECT_EQ(DvToast::current(app.get())->tone(), DvTone::danger);
+  // Taken once: a later sync shows nothing new.
+  EXPECT_FALSE(controller->takeSyncNotice().has_value());
 }
 
 }  // namespace

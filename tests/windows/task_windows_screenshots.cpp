@@ -1,6 +1,7 @@
 // task_windows_screenshots OUT_DIR: the demo's main window beside a task
-// window opened through the hub, the task window 900 x 640 and 600 wide, in
-// a light and a dark theme, for a person to look at.
+// window opened through the hub, the task window 900 x 640 and 600 wide; and
+// a task window 1280 and 600 wide with a document's reader open over its
+// detail; in a light and a dark theme, for a person to look at.
 #include <QApplication>
 #include <QDir>
 #include <QPainter>
@@ -9,6 +10,7 @@
 #include "app/data/demo/fixture_dravel_repository.h"
 #include "app/platform/external_actions.h"
 #include "app/presentation/dravel_app.h"
+#include "app/presentation/features/task_detail/task_detail.h"
 #include "app/presentation/features/task_detail/task_detail_hosts.h"
 #include "app/presentation/view_support.h"
 #include "app/ui/foundation/dv_environment.h"
@@ -27,6 +29,13 @@ constexpr int kMainWidth = 1100;
 constexpr int kHeight = 640;
 constexpr int kGap = 24;
 
+struct Shot {
+  int width;
+  // The detail opens the workspace's first document over itself.
+  bool reader;
+};
+constexpr Shot kShots[] = {{900, false}, {600, false}, {1280, true}, {600, true}};
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -35,7 +44,7 @@ int main(int argc, char** argv) {
   const QString folder = test::screenshotFolder(argc, argv);
   int failures = 0;
   for (const QString& theme : {QStringLiteral("light"), QStringLiteral("dark")}) {
-    for (const int width : {900, 600}) {
+    for (const auto [width, reader] : kShots) {
       DravelController controller(std::make_shared<FixtureDravelRepository>());
       test::await(controller.login(QStringLiteral("demo@example.com"), QStringLiteral("demo")));
       controller.theme = theme;
@@ -74,6 +83,24 @@ int main(int argc, char** argv) {
       test::settleForShot();
       if (!host) {
         ++failures;
+        continue;
+      }
+      if (reader) {
+        auto* detail = qobject_cast<TaskDetail*>(host->detailRoute()->card());
+        if (!detail || host->mirror().documents.empty()) {
+          ++failures;
+          delete host->window();
+          continue;
+        }
+        detail->openLinkedDocument(host->mirror().documents[0]);
+        test::settleForShot();
+        const QString path =
+            QDir(folder).filePath(QStringLiteral("task-window-reader-%1-%2.png").arg(theme).arg(width));
+        if (host->window()->grab().toImage().save(path))
+          std::printf("%s\n", qPrintable(path));
+        else
+          ++failures;
+        delete host->window();
         continue;
       }
       const QImage main = root.grab().toImage();

@@ -50,6 +50,16 @@ QSizeF editorScreenSize(const QWidget* widget) {
   return screen ? QSizeF(screen->size()) : QSizeF();
 }
 
+void editorFollowScreen(QObject* context, std::function<void()> changed) {
+  QObject::connect(&EditorPlatformSource::instance(), &EditorPlatformSource::metricsChanged, context,
+                   changed);
+  auto followGeometry = [context, changed](QScreen* screen) {
+    QObject::connect(screen, &QScreen::geometryChanged, context, changed);
+  };
+  for (QScreen* screen : QGuiApplication::screens()) followGeometry(screen);
+  QObject::connect(qGuiApp, &QGuiApplication::screenAdded, context, followGeometry);
+}
+
 bool editorUsesFullscreen(const QWidget* widget) {
   if (!editorUsesNativeChrome()) return false;
   const QSizeF screen = editorScreenSize(widget);

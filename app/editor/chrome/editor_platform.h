@@ -5,6 +5,7 @@
 
 #include <QObject>
 #include <QSizeF>
+#include <functional>
 
 class QWidget;
 
@@ -62,5 +63,8 @@ class EditorPlatformSource final : public QObject {
 [[nodiscard]] bool editorUsesFullscreen(const QWidget* widget);
 // The screen `widget` is on, as the platform value gives it or else as Qt does.
 [[nodiscard]] QSizeF editorScreenSize(const QWidget* widget);
+// Runs `changed`, while `context` lives, whenever the platform value or the
+// geometry of a screen changes.
+void editorFollowScreen(QObject* context, std::function<void()> changed);
 
 }  // namespace dravel

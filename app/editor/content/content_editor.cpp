@@ -295,6 +295,21 @@ ContentEditorBase::ContentEditorBase(std::shared_ptr<const ContentResourceRules>
 }
 
 ContentEditorBase::~ContentEditorBase() {
+  // A page holding an edit it has not handed over (or already flushing one)
+  // outlives the editor, with its session, until the edit is stored.
+  if (_session && (_leaving.widget || (_host.widget && _session->hostDirty()))) {
+    EditorSession* session = std::exchange(_session, nullptr);
+    disconnect(session, nullptr, this, nullptr);
+    session->setParent(nullptr);
+    for (EditorHostHandle* handle : {&_host, &_leaving}) {
+      if (!handle->widget) continue;
+      handle->widget->hide();
+      handle->widget->setParent(nullptr);
+    }
+    startCaught(flushThenRelease(session, std::exchange(_host, {}), std::exchange(_leaving, {})),
+                "editor flush before disposal");
+    return;
+  }
   releaseHost(_host);
   releaseHost(_leaving);
   if (_session) {
@@ -578,6 +593,18 @@ QCoro::Task<> ContentEditorBase::flushLeaving(QPointer<EditorSession> session) {
   build();
 }
 
+QCoro::Task<> ContentEditorBase::flushThenRelease(QPointer<EditorSession> session, EditorHostHandle live,
+                                                  EditorHostHandle leaving) {
+  // The session's own two limits bound the wait, as for a host the build drops.
+  if (session) (void)co_await session->flush();
+  releaseHost(live);
+  releaseHost(leaving);
+  if (session) {
+    session->dispose();
+    session->deleteLater();
+  }
+}
+
 void ContentEditorBase::releaseHost(EditorHostHandle& handle) {
   EditorHostHandle gone = std::exchange(handle, {});
   if (gone.dispose) gone.dispose();
@@ -629,6 +656,10 @@ ContentEditorFactory makeContentEditorFactory(EditorHostFactory hosts) {
   };
   factory.inspect = [](const QString& html) { return inspectTaskContent(html); };
   factory.usesFullscreen = [](const QWidget* widget) { return editorUsesFullscreen(widget); };
+  factory.screenHeight = [](const QWidget* widget) { return editorScreenSize(widget).height(); };
+  factory.followScreen = [](QObject* context, std::function<void()> changed) {
+    editorFollowScreen(context, std::move(changed));
+  };
   factory.keyboardBox = [](double inlineHeight, QWidget* editor, QWidget* parent) {
     return static_cast<QWidget*>(new EditorKeyboardBox(inlineHeight, editor, parent));
   };

@@ -100,8 +100,11 @@ class ContentEditorBase : public QWidget {
   void buildStatus(bool mayEdit, bool blocked, const std::optional<QString>& conflictOp);
   void syncHost(bool offered);
   [[nodiscard]] DravelEditorHostConfig hostConfig() const;
-  void releaseHost(EditorHostHandle& handle);
+  static void releaseHost(EditorHostHandle& handle);
   QCoro::Task<> flushLeaving(QPointer<EditorSession> session);
+  // Outlives the editor: flushes `session`, then lets the hosts and it go.
+  static QCoro::Task<> flushThenRelease(QPointer<EditorSession> session, EditorHostHandle live,
+                                        EditorHostHandle leaving);
   [[nodiscard]] bool sessionCurrent(const EditorSession* session) const;
 
   std::shared_ptr<const ContentResourceRules> _rules;

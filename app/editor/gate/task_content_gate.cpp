@@ -5,17 +5,21 @@
 #include <QByteArray>
 #include <deque>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "app/editor/gate/script_regex.h"
+#include "app/models/base/html_nesting.h"
 
 namespace dravel {
 
 namespace {
 
 using Case = ScriptRegex::Case;
+
+constexpr const char* kTooDeep = "nesting:too-deep";
 
 struct Patterns {
   ScriptRegex style{
@@ -237,12 +241,12 @@ bool classListHas(const Element& element, std::string_view token) {
 class Inspection {
  public:
   void inspect(const Element& element);
-  [[nodiscard]] QStringList codes() && { return std::move(_codes); }
-
- private:
   void add(const QString& code) {
     if (!_codes.contains(code)) _codes << code;
   }
+  [[nodiscard]] QStringList codes() && { return std::move(_codes); }
+
+ private:
   void inspectLegacyCheckbox(const Element& element);
   [[nodiscard]] static bool isMention(const Element& element);
   [[nodiscard]] static bool mentionVerified(const Element& element);
@@ -352,7 +356,16 @@ QStringList inspectTaskContent(const QString& html) {
   // mode document. gumbo's own fragment mode follows an older rule that keeps
   // HTML elements inside SVG and MathML ("<svg><p>"); its document mode
   // breaks out of them as browsers do.
-  const QByteArray source = QByteArrayLiteral("<!DOCTYPE html><body>") + html.toUtf8();
+  QByteArray source = QByteArrayLiteral("<!DOCTYPE html><body>");
+  const QByteArray utf8 = html.toUtf8();
+  // The parser is quadratic in the depth, and markup that deep is more than
+  // the editor keeps: past the bound only its text is read.
+  const std::optional<std::string> capped =
+      html::capNesting(std::string_view(utf8.constData(), static_cast<std::size_t>(utf8.size())));
+  if (capped)
+    source.append(capped->data(), static_cast<qsizetype>(capped->size()));
+  else
+    source.append(utf8);
   GumboOptions options = kGumboDefaultOptions;
   options.max_errors = 0;
   const std::unique_ptr<GumboOutput, OutputDeleter> output(
@@ -393,6 +406,7 @@ QStringList inspectTaskContent(const QString& html) {
     stack.push_back(Frame{makeElement(node, parent), &node->v.element.children});
     inspection.inspect(stack.back().element);
   }
+  if (capped) inspection.add(QString::fromLatin1(kTooDeep));
   return std::move(inspection).codes();
 }
 

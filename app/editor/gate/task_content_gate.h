@@ -10,6 +10,8 @@ namespace dravel {
 // The distinct issue codes of everything in the HTML fragment outside the
 // editor's allow-list, in the order first found; empty when the editor may
 // open it. Pure: the fragment is parsed as a browser's innerHTML of a div.
+// Markup nested deeper than html::kMaxNesting is read as its text only, and
+// gives "nesting:too-deep".
 [[nodiscard]] QStringList inspectTaskContent(const QString& html);
 
 }  // namespace dravel

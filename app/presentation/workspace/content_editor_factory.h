@@ -37,6 +37,10 @@ struct ContentEditorFactory {
   std::function<QStringList(const QString& html)> inspect;
   // Whether an embedding opens the full-screen page instead of an inline editor.
   std::function<bool(const QWidget* widget)> usesFullscreen;
+  // The height of the screen `widget` is on, as the editors read it.
+  std::function<double(const QWidget* widget)> screenHeight;
+  // Runs `changed` whenever that height may have changed, for as long as `context` lives.
+  std::function<void(QObject* context, std::function<void()> changed)> followScreen;
   // The box an inline editor sits in, `inlineHeight` high while no soft keyboard shows.
   std::function<QWidget*(double inlineHeight, QWidget* editor, QWidget* parent)> keyboardBox;
   // Pushes the full-screen editor page over `context`'s window; `build` makes

@@ -97,6 +97,9 @@ void WorkspaceScreen::_connectListeners() {
     hub->setOpenTaskCallback([self = QPointer<WorkspaceScreen>(this)](const QString& taskId) {
       startCaught(_openFromTaskWindow(self, taskId), "open a task asked by its window");
     });
+    hub->setOpenSettingsCallback([self = QPointer<WorkspaceScreen>(this)](int section) {
+      startCaught(_settingsFromTaskWindow(self, section), "settings asked by a task window");
+    });
   }
   _connections.push_back(
       connect(&_controller, &DravelController::changed, _session, &WorkspaceTabSession::reconcileTempIds));

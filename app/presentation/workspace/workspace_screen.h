@@ -313,6 +313,7 @@ class WorkspaceScreen final : public QWidget, private CanvasHost, private Workfl
   // The task windows' request to show a task here: the window comes to the
   // front, then the task opens while the screen exists.
   static QCoro::Task<> _openFromTaskWindow(QPointer<WorkspaceScreen> screen, QString taskId);
+  static QCoro::Task<> _settingsFromTaskWindow(QPointer<WorkspaceScreen> screen, int section);
   void _showDocument(const TaskDocument& document);
   [[nodiscard]] std::function<void(const TaskItem&)> _taskTabAction();
   [[nodiscard]] std::function<void(const TaskDocument&)> _documentTabAction();
@@ -326,6 +327,7 @@ class WorkspaceScreen final : public QWidget, private CanvasHost, private Workfl
   [[nodiscard]] double bottomReserve() const override { return _bottomInset; }
   [[nodiscard]] double navInset() const override { return _mobileNavInset; }
   void rebuild() override;
+  [[nodiscard]] QWidget* screenView() override { return this; }
   void openGroupFocus(const QString& groupId) override { openFocus(groupId); }
   void tapTask(const TaskItem& task) override { clickTask(task); }
   void createTaskIn(const QString& groupId) override;

@@ -91,6 +91,12 @@ QCoro::Task<> WorkspaceScreen::_openFromTaskWindow(QPointer<WorkspaceScreen> scr
   if (const TaskItem* task = screen->_taskById(taskId)) screen->openTask(*task);
 }
 
+QCoro::Task<> WorkspaceScreen::_settingsFromTaskWindow(QPointer<WorkspaceScreen> screen, int section) {
+  auto activating = activateCurrentWindow();
+  co_await std::move(activating);
+  if (screen && screen->_presenters.openSettings) screen->_presenters.openSettings(screen, section);
+}
+
 void WorkspaceScreen::clickDocument(const TaskDocument& document) {
   const auto open = [this, document] { _showDocument(document); };
   const auto tab = [this, document] {

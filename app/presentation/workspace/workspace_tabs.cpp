@@ -155,7 +155,8 @@ QCoro::Task<SavedTabsRead> WorkspaceTabs::readSaved() {
   return _store->read(*_accountKey);
 }
 
-WorkspaceTabs::Restore WorkspaceTabs::restore(const SavedTabsRead& saved, const IdResolver& resolve) {
+WorkspaceTabs::Restore WorkspaceTabs::restore(const SavedTabsRead& saved, const IdResolver& resolve,
+                                              const TabEntityExists& exists) {
   if (_restored) return Restore::already;
   if (saved.outcome == SavedTabsRead::Outcome::Unreadable) return Restore::unreadable;
 
@@ -180,6 +181,7 @@ WorkspaceTabs::Restore WorkspaceTabs::restore(const SavedTabsRead& saved, const 
         const auto kind = workspaceTabKindFromName(*kindName);
         if (!kind || *kind == WorkspaceTabKind::home) continue;
         const QString id = resolve ? resolve(*savedId) : *savedId;
+        if (exists && !exists(*kind, id)) continue;
         if (_holds(*kind, id, resolve)) continue;
         const bool again =
             std::any_of(restoredTabs.begin(), restoredTabs.end(),

@@ -35,6 +35,8 @@ struct WorkspaceTab {
 
 // Temporary id -> server id; an id without a server id answers itself.
 using IdResolver = std::function<QString(const QString&)>;
+// Whether the entity a tab shows is there; none takes every entity as there.
+using TabEntityExists = std::function<bool(WorkspaceTabKind, const QString&)>;
 
 class WorkspaceTabs final : public QObject {
   Q_OBJECT
@@ -88,10 +90,10 @@ class WorkspaceTabs final : public QObject {
   // The saved row of the current account; missing without one.
   [[nodiscard]] QCoro::Task<SavedTabsRead> readSaved();
   // Puts the saved tabs right after the home tab, ahead of tabs opened
-  // meanwhile. Temporary ids are resolved first; a tab whose entity is not
-  // in the lists now is kept, since the lists may be incomplete (a failed
-  // load, an old offline copy) and the tab recovers once it is back.
-  Restore restore(const SavedTabsRead& saved, const IdResolver& resolve);
+  // meanwhile. Temporary ids are resolved first; a tab whose entity `exists`
+  // denies is dropped, and the write-back that follows leaves it out of the
+  // file.
+  Restore restore(const SavedTabsRead& saved, const IdResolver& resolve, const TabEntityExists& exists = {});
 
   // The row as the saved file holds it: the active index among the tabs
   // after home (-1 for home) and those tabs in order.

@@ -6,6 +6,22 @@
 
 namespace dravel {
 
+bool tabEntityExists(const DravelController& controller, WorkspaceTabKind kind, const QString& id) {
+  switch (kind) {
+    case WorkspaceTabKind::home:
+      return true;
+    case WorkspaceTabKind::task:
+      return controller.tasks.find([&id](const TaskItem& task) { return task.id == id; }) != nullptr;
+    case WorkspaceTabKind::focus:
+      return controller.groups.find([&id](const TaskGroup& group) { return group.id == id; }) != nullptr;
+    case WorkspaceTabKind::document:
+      // Documents that failed to load say nothing about this one: its tab stays.
+      return controller.documentsError ||
+             controller.documents.find([&id](const TaskDocument& doc) { return doc.id == id; }) != nullptr;
+  }
+  return true;
+}
+
 WorkspaceTabsBinding::WorkspaceTabsBinding(WorkspaceTabs& tabs, const DravelController& controller,
                                            QObject* parent)
     : QObject(parent), _tabs(&tabs), _controller(controller) {}
@@ -62,8 +78,11 @@ void WorkspaceTabsBinding::_restoreFrom(const PendingRead& pending) {
   // are not the ones this read was waited for.
   if (!_tabs || _tabs->restored() || !pending.armedEpoch || *pending.armedEpoch != _controller.epoch) return;
   const DravelController* controller = &_controller;
-  const auto outcome =
-      _tabs->restore(*pending.result, [controller](const QString& id) { return controller->resolveId(id); });
+  const auto outcome = _tabs->restore(
+      *pending.result, [controller](const QString& id) { return controller->resolveId(id); },
+      [controller](WorkspaceTabKind kind, const QString& id) {
+        return tabEntityExists(*controller, kind, id);
+      });
   if (outcome != WorkspaceTabs::Restore::already) emit tabsRestored();
 }
 

@@ -15,6 +15,11 @@ namespace dravel {
 
 class DravelController;
 
+// Whether the controller's lists hold the entity of a tab; a list that failed
+// to load holds every entity of its kind.
+[[nodiscard]] bool tabEntityExists(const DravelController& controller, WorkspaceTabKind kind,
+                                   const QString& id);
+
 class WorkspaceTabsBinding final : public QObject {
   Q_OBJECT
 

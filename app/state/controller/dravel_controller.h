@@ -726,6 +726,7 @@ class DravelController : public QObject {
   QCoro::Task<bool> _drainStopped(std::exception_ptr failure, std::uint64_t epoch, bool& running);
   // Hands a lifecycle action's result to the calls that wait for it.
   void _completeLifecycle(const QString& opId, std::optional<Json> result);
+  void _noteLifecycleRefusal(const QString& taskId, const QString& opId, const QString& message);
 
   // ==== Task edits through the queue ====
   virtual QCoro::Task<bool> updateTask(TaskItem task, TaskPatch patch);
@@ -763,6 +764,10 @@ class DravelController : public QObject {
   virtual QCoro::Task<bool> trashTask(TaskItem task);
   QCoro::Task<bool> restoreTask(TaskItem task);
   QCoro::Task<bool> deleteTaskForever(TaskItem task);
+  // Waits for the end of the task's queued trash, restore or delete, when
+  // one is waiting to be answered: the server's refusal message when it
+  // refused it, none otherwise.
+  QCoro::Task<std::optional<QString>> lifecycleRefusal(QString taskId);
   QCoro::Task<bool> _lifecycle(QString action, TaskItem task);
   void _lifecycleApply(const QString& action, const TaskItem& task,
                        const std::optional<TaskItem>& result = std::nullopt);

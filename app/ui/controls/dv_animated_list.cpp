@@ -47,6 +47,7 @@ void DvGhost::paintEvent(QPaintEvent*) {
 // ---- column ----
 
 DvAnimatedColumn::DvAnimatedColumn(QWidget* parent) : QWidget(parent) {
+  setProperty(kDvGlidesChildren, true);
   QSizePolicy policy(QSizePolicy::Preferred, QSizePolicy::Preferred);
   policy.setHeightForWidth(true);
   setSizePolicy(policy);
@@ -141,6 +142,15 @@ QRect DvAnimatedColumn::targetGeometry(const QString& key) const {
     if (slot->key == key) return slot->target;
   }
   return {};
+}
+
+void DvAnimatedColumn::finishFade(const QWidget* widget) {
+  for (const auto& slot : _slots) {
+    if (slot->widget != widget) continue;
+    slot->opacity->setValue(1);
+    dvSetOpacity(slot->widget, 1);
+    return;
+  }
 }
 
 int DvAnimatedColumn::childHeight(QWidget* w, int width) const {
@@ -259,17 +269,23 @@ int DvAnimatedChildren::fadingCopies() const {
 
 // ---- reorder scope ----
 
+DvReorderKey::DvReorderKey(QString key, QWidget* widget) : QObject(widget), _key(std::move(key)) {}
+
+void DvReorderKey::set(QWidget* widget, const QString& key) {
+  if (auto* had = widget->findChild<DvReorderKey*>(QString(), Qt::FindDirectChildrenOnly)) {
+    had->_key = key;
+    return;
+  }
+  new DvReorderKey(key, widget);
+}
+
 DvReorderItem::DvReorderItem(QString key, QWidget* child, QWidget* parent)
     : QWidget(parent), _key(std::move(key)), _child(child), _opacity(1) {
+  new DvReorderKey(_key, this);
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   if (child) layout->addWidget(child);
   connect(&_opacity, &DvAnimation::valueChanged, this, [this](double v) { dvSetOpacity(this, v); });
-}
-
-DvReorderItem::~DvReorderItem() {
-  if (_scope)
-    std::erase_if(_scope->_items, [this](const QPointer<DvReorderItem>& i) { return !i || i == this; });
 }
 
 void DvReorderItem::fade(double to) { _opacity.animateTo(to, DvMotion::d(this), QEasingCurve::OutCubic); }
@@ -289,48 +305,35 @@ QSize DvReorderItem::sizeHint() const { return layout()->sizeHint(); }
 bool DvReorderItem::hasHeightForWidth() const { return layout()->hasHeightForWidth(); }
 int DvReorderItem::heightForWidth(int width) const { return layout()->totalHeightForWidth(width); }
 
-void DvReorderItem::findScope() {
-  DvReorderScope* scope = nullptr;
-  for (QWidget* w = parentWidget(); w && !scope; w = w->parentWidget())
-    scope = qobject_cast<DvReorderScope*>(w);
-  if (scope == _scope) return;
-  if (_scope)
-    std::erase_if(_scope->_items, [this](const QPointer<DvReorderItem>& i) { return !i || i == this; });
-  _scope = scope;
-  if (scope) scope->_items.emplace_back(this);
-}
-
-bool DvReorderItem::event(QEvent* event) {
-  if (event->type() == QEvent::ParentChange || event->type() == QEvent::Show) findScope();
-  return QWidget::event(event);
-}
-
-DvReorderScope::DvReorderScope(QWidget* child, QWidget* parent) : QWidget(parent), _child(child) {
+DvReorderScope::DvReorderScope(QWidget* child, QWidget* parent) : QWidget(parent) {
   auto* layout = new QVBoxLayout(this);
   layout->setContentsMargins(0, 0, 0, 0);
   if (child) layout->addWidget(child);
-}
-
-DvReorderScope::~DvReorderScope() {
-  // The items outlive this part of the destruction: they must not reach back.
-  for (const auto& item : _items) {
-    if (item) item->_scope = nullptr;
-  }
 }
 
 QSize DvReorderScope::sizeHint() const { return layout()->sizeHint(); }
 bool DvReorderScope::hasHeightForWidth() const { return layout()->hasHeightForWidth(); }
 int DvReorderScope::heightForWidth(int width) const { return layout()->totalHeightForWidth(width); }
 
-QPoint DvReorderScope::placeOf(const DvReorderItem* item) const { return item->mapTo(this, QPoint(0, 0)); }
+std::vector<std::pair<QString, QWidget*>> DvReorderScope::shownItems() const {
+  std::vector<std::pair<QString, QWidget*>> out;
+  for (const DvReorderKey* key : findChildren<DvReorderKey*>()) {
+    auto* widget = static_cast<QWidget*>(key->parent());
+    if (widget->isVisibleTo(this)) out.emplace_back(key->key(), widget);
+  }
+  return out;
+}
 
 void DvReorderScope::setIds(QStringList ids) {
   if (ids == _ids) return;
   _ids = std::move(ids);
-  _before.clear();
-  for (const auto& item : _items) {
-    if (item && item->isVisible()) _before[item->key()] = placeOf(item);
-  }
+  // Nothing moves while the user drags, nor when motion is reduced.
+  if ((_dragging && _dragging()) || DvMotion::d(this) <= 0 || !isVisible()) return;
+  // A second build before the glide keeps the places noted first.
+  const bool queued = !_before.empty();
+  for (const auto& [key, widget] : shownItems())
+    _before.try_emplace(key, Place{widget->mapTo(this, QPoint(0, 0)), widget});
+  if (queued || _before.empty()) return;
   QMetaObject::invokeMethod(
       this, [this] { glide(); }, Qt::QueuedConnection);
 }
@@ -338,24 +341,32 @@ void DvReorderScope::setIds(QStringList ids) {
 void DvReorderScope::glide() {
   // Let the layouts below apply the new order first.
   QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  const std::map<QString, Place> before = std::move(_before);
+  _before.clear();
   const int duration = (_dragging && _dragging()) ? 0 : DvMotion::d(this);
-  for (const auto& item : _items) {
-    if (!item || !item->isVisible()) continue;
-    const auto was = _before.find(item->key());
-    if (was == _before.end()) continue;
-    const QPoint now = placeOf(item);
-    if (now == was->second || duration == 0) continue;
-    auto* ghost = new DvGhost(this, item->grab(), was->second);
-    dvSetOpacity(item, 0);
+  if (duration <= 0) return;
+  for (const auto& [key, widget] : shownItems()) {
+    const auto was = before.find(key);
+    if (was == before.end()) continue;
+    // The list it stays in glides it.
+    const QWidget* list = widget->parentWidget();
+    if (was->second.widget == widget && list && list->property(kDvGlidesChildren).toBool()) continue;
+    const QPoint now = widget->mapTo(this, QPoint(0, 0));
+    if (now == was->second.at) continue;
+    if (auto* column = qobject_cast<DvAnimatedColumn*>(widget->parentWidget())) column->finishFade(widget);
+    auto* ghost = new DvGhost(this, widget->grab(), was->second.at);
+    ghost->setObjectName(QStringLiteral("dv-gliding-copy"));
+    dvSetOpacity(widget, 0);
     ++_gliding;
-    QPointer<DvReorderItem> target(item);
+    QPointer<QWidget> target(widget);
     connect(ghost, &QObject::destroyed, this, [this, target] {
       --_gliding;
-      if (target) dvSetOpacity(target, target->_opacity.value());
+      if (!target) return;
+      auto* item = qobject_cast<DvReorderItem*>(target);
+      dvSetOpacity(target, item ? item->opacity() : 1);
     });
     ghost->run(now, 1, duration);
   }
-  _before.clear();
 }
 
 }  // namespace dravel

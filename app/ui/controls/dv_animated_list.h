@@ -18,6 +18,10 @@ namespace dravel {
 
 using DvDraggingTest = std::function<bool()>;
 
+// Set on a list that glides its own children to their new places: a reorder
+// scope above leaves those alone while they stay in it.
+inline constexpr char kDvGlidesChildren[] = "dvGlidesChildren";
+
 // A picture of a widget that moves and fades on the kit clock, then goes.
 class DvGhost final : public QWidget {
   Q_OBJECT
@@ -62,6 +66,8 @@ class DvAnimatedColumn final : public QWidget {
   void setOnRemoved(std::function<void(const QString&, QWidget*)> fn) { _onRemoved = std::move(fn); }
   // Where the child of `key` is going (its place once the animations end).
   [[nodiscard]] QRect targetGeometry(const QString& key) const;
+  // Shows an arriving child at once: a reorder scope above shows its arrival.
+  void finishFade(const QWidget* widget);
 
   [[nodiscard]] QSize sizeHint() const override;
   [[nodiscard]] QSize minimumSizeHint() const override;
@@ -117,44 +123,55 @@ class DvAnimatedChildren final : public QWidget {
 
 class DvReorderScope;
 
+// Names a widget as a keyed item of the reorder scope it stands in; the
+// widget owns it.
+class DvReorderKey final : public QObject {
+  Q_OBJECT
+
+ public:
+  DvReorderKey(QString key, QWidget* widget);
+  [[nodiscard]] const QString& key() const { return _key; }
+  // Gives `widget` the key, replacing one it had.
+  static void set(QWidget* widget, const QString& key);
+
+ private:
+  QString _key;
+};
+
 // A keyed child of a DvReorderScope that glides to its new place.
 class DvReorderItem final : public QWidget {
   Q_OBJECT
 
  public:
   DvReorderItem(QString key, QWidget* child, QWidget* parent = nullptr);
-  ~DvReorderItem() override;
   [[nodiscard]] QString key() const { return _key; }
   // Leaving: fades out. Arriving: fades in.
   void setExiting(bool exiting);
   void setEntering(bool entering);
   [[nodiscard]] QWidget* child() const { return _child; }
+  [[nodiscard]] double opacity() const { return _opacity.value(); }
 
   [[nodiscard]] QSize sizeHint() const override;
   [[nodiscard]] bool hasHeightForWidth() const override;
   [[nodiscard]] int heightForWidth(int width) const override;
 
- protected:
-  bool event(QEvent* event) override;
-
  private:
-  friend class DvReorderScope;
-  void findScope();
   void fade(double to);
 
   QString _key;
   QWidget* _child;
-  QPointer<DvReorderScope> _scope;
   DvAnimation _opacity;
 };
 
-// Animates keyed items that change place between two builds.
+// Animates keyed items (DvReorderItem, or widgets given a DvReorderKey) that
+// change place between two builds. Children of the kit's animated lists
+// glide within their list on their own; the scope glides those that came
+// back as another widget, or in another list.
 class DvReorderScope final : public QWidget {
   Q_OBJECT
 
  public:
   explicit DvReorderScope(QWidget* child, QWidget* parent = nullptr);
-  ~DvReorderScope() override;
   void setIsUserDragging(DvDraggingTest test) { _dragging = std::move(test); }
   // The ids in display order. Call before the items are moved: the scope
   // notes where they were and glides them once the layout has settled.
@@ -167,14 +184,15 @@ class DvReorderScope final : public QWidget {
   [[nodiscard]] int heightForWidth(int width) const override;
 
  private:
-  friend class DvReorderItem;
+  struct Place {
+    QPoint at;
+    QPointer<QWidget> widget;
+  };
   void glide();
-  [[nodiscard]] QPoint placeOf(const DvReorderItem* item) const;
+  [[nodiscard]] std::vector<std::pair<QString, QWidget*>> shownItems() const;
 
-  QWidget* _child;
   QStringList _ids;
-  std::vector<QPointer<DvReorderItem>> _items;
-  std::map<QString, QPoint> _before;
+  std::map<QString, Place> _before;
   DvDraggingTest _dragging;
   int _gliding = 0;
 };

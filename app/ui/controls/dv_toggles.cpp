@@ -330,8 +330,11 @@ void DvChip::paintEvent(QPaintEvent*) {
   } else {
     fill = hoverAmount() > 0 ? dvWithAlpha(p.surfaceHover, hoverAmount()) : QColor();
     if (!fill.isValid() || fill.alpha() == 0) fill = p.surface;
-    border = p.border;
-    content = st.hovered ? p.text : p.textMuted;
+    // The violet and neutral tones mark a choice, shown only while selected;
+    // a status tone is what the chip says and stays ("Activo" in green).
+    const bool statusTone = _tone == DvTone::success || _tone == DvTone::warning || _tone == DvTone::danger;
+    border = statusTone ? dvWithAlpha(tone, 0.45) : p.border;
+    content = statusTone ? tone : st.hovered ? p.text : p.textMuted;
   }
   dvFillRounded(painter, face, radius, fill, border);
   if (_remove) static_cast<ChipRemove*>(_remove)->color = content;

@@ -262,6 +262,25 @@ TEST_P(ContentEditorTest, ADirtyHostStaysUntilItsFlushAndItsChangeIsStored) {
   EXPECT_TRUE(queued) << "the flushed change reached the queue";
 }
 
+TEST_P(ContentEditorTest, AnEditorDeletedOverADirtyHostFlushesItFirst) {
+  ContentEditorBase* editor = open(kind());
+  QPointer<FakeEditorHost> host = liveHost(editor);
+  ASSERT_NE(host, nullptr);
+  host->type(QStringLiteral("<p>antes de irse</p>"));
+  delete editor;
+  // The page outlives the editor until its edit is handed over, then goes.
+  ASSERT_TRUE(waitUntil([&] { return host.isNull(); }));
+  const Json text = "<p>antes de irse</p>";
+  auto handedOn = [&] {
+    for (const auto& op : controller->queue->operations())
+      if (op.patch.value("content", Json()) == text) return true;
+    const Json& row =
+        server.collection(kind() == EditorKind::task ? "tasks" : "documents")[id().toStdString()];
+    return row.value("content", Json()) == text;
+  };
+  EXPECT_TRUE(waitUntil(handedOn)) << "the flushed change reached the queue";
+}
+
 TEST_P(ContentEditorTest, ACleanHostIsRemovedAtOnce) {
   ContentEditorBase* editor = open(kind());
   QPointer<FakeEditorHost> host = liveHost(editor);

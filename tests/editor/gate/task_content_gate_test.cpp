@@ -54,5 +54,39 @@ INSTANTIATE_TEST_SUITE_P(Table, ContentGateCase, testing::ValuesIn(cases()), tes
 
 TEST(ContentGateTable, IsThere) { EXPECT_FALSE(cases().empty()) << DRAVEL_CONTENT_GATE_CASES; }
 
+QString nested(const char* open, const char* close, int depth, const QString& inner) {
+  return QString::fromLatin1(open).repeated(depth) + inner + QString::fromLatin1(close).repeated(depth);
+}
+
+// Markup past the nesting bound is more than the editor keeps, so the
+// content opens read-only; within the bound nothing changes.
+TEST(ContentGateDepth, ContentPastTheBoundIsNotEditable) {
+  const QString tooDeep = QStringLiteral("nesting:too-deep");
+  const QString inner =
+      QStringLiteral("<p>texto <a href=\"javascript:alert(1)\">enlace</a><script>alert(2)</script></p>");
+  struct Deep {
+    const char* name;
+    QString html;
+    QStringList issues;
+  };
+  const std::vector<Deep> rows = {
+      {"spans within the bound", nested("<span>", "</span>", 500, QStringLiteral("<p>x</p>")), {}},
+      {"a link within the bound",
+       nested("<span>", "</span>", 500, inner),
+       {QStringLiteral("link:unsupported"), QStringLiteral("tag:script")}},
+      {"spans past the bound", nested("<span>", "</span>", 100000, inner), {tooDeep}},
+      {"div 100000", nested("<div>", "</div>", 100000, inner), {QStringLiteral("wrapper:unknown"), tooDeep}},
+      {"div 200000", nested("<div>", "</div>", 200000, inner), {QStringLiteral("wrapper:unknown"), tooDeep}},
+      {"never closed", QStringLiteral("<blockquote>").repeated(200000) + inner, {tooDeep}},
+      {"issues before the deep part come first",
+       QStringLiteral("<h4>t</h4>") + nested("<span>", "</span>", 1000, inner),
+       {QStringLiteral("tag:h4"), tooDeep}},
+  };
+  for (const Deep& row : rows) {
+    SCOPED_TRACE(row.name);
+    EXPECT_EQ(inspectTaskContent(row.html), row.issues);
+  }
+}
+
 }  // namespace
 }  // namespace dravel

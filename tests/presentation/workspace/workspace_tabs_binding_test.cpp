@@ -1,6 +1,7 @@
 // The tab row bound to a controller signed in at the local workspace server:
 // the saved row comes back once the workspace loaded, even when part of it
-// failed to load; a file that cannot be read is never written over; and
+// failed to load, less the tabs of entities deleted meanwhile; a file that
+// cannot be read is never written over; and
 // temporary ids become server ids in the row and in the saved views.
 #include "app/presentation/workspace/workspace_tabs_binding.h"
 
@@ -84,6 +85,27 @@ TEST_F(WorkspaceTabsBindingTest, ADocumentTabSurvivesASignInWhoseDocumentsFailed
   EXPECT_EQ(screen.restores, 1);
   EXPECT_EQ(describe(screen.tabs), QStringLiteral("home | t:%1 | *d:%2").arg(taskId(0), documentId(0)));
   expectSaved(userId, taskAndDocument());
+}
+
+TEST_F(WorkspaceTabsBindingTest, ATabWhoseEntityWasDeletedElsewhereIsDroppedAtSignIn) {
+  const QString row =
+      savedRow(QStringLiteral(R"(2,"tabs":[{"kind":"task","id":"%1"},{"kind":"focus","id":"%2"},)"
+                              R"({"kind":"document","id":"%3"},{"kind":"focus","id":"gone"}])")
+                   .arg(taskId(0), groupId(0), documentId(0)));
+  writeSaved(userId, row);
+  // Deleted on another device since the row was saved.
+  server.collection(QStringLiteral("tasks")).erase(taskId(0).toStdString());
+  auto controller = makeController(makeRepository());
+  TabsScreen screen(*controller, makeStore());
+  await(controller->login(kAnaEmail, kAnaPassword));
+  ASSERT_EQ(controller->phase, DravelPhase::ready);
+  ASSERT_FALSE(controller->tasks.empty());
+
+  ASSERT_TRUE(waitUntil([&] { return screen.tabs.restored(); }));
+  EXPECT_EQ(describe(screen.tabs), QStringLiteral("home | f:%1 | *d:%2").arg(groupId(0), documentId(0)));
+  expectSaved(userId, QStringLiteral(
+                          R"({"active":1,"tabs":[{"kind":"focus","id":"%1"},{"kind":"document","id":"%2"}]})")
+                          .arg(groupId(0), documentId(0)));
 }
 
 TEST_F(WorkspaceTabsBindingTest, AnUnreadableFileIsNeverWrittenOverAndIsReadAgainLater) {

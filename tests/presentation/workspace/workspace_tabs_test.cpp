@@ -23,11 +23,12 @@ using test::describe;
 class WorkspaceTabsTest : public ::testing::Test, protected test::TabFiles {
  protected:
   // A row bound to `key` and restored from its file.
-  std::unique_ptr<WorkspaceTabs> restoredRow(const QString& key, const IdResolver& resolve = {}) {
+  std::unique_ptr<WorkspaceTabs> restoredRow(const QString& key, const IdResolver& resolve = {},
+                                             const TabEntityExists& exists = {}) {
     auto tabs = std::make_unique<WorkspaceTabs>(makeStore());
     tabs->switchAccount(key);
     const SavedTabsRead read = test::await(tabs->readSaved());
-    lastRestore = tabs->restore(read, resolve);
+    lastRestore = tabs->restore(read, resolve, exists);
     return tabs;
   }
 
@@ -196,6 +197,10 @@ TEST_F(WorkspaceTabsTest, RestoreReadsWhatTheFileHolds) {
   const auto resolve = [](const QString& id) {
     return id == QLatin1String("tmp_1") ? QStringLiteral("t9") : id;
   };
+  // Every entity is there but the task "gone"; the server id "t9" of "tmp_1" is.
+  const auto exists = [](Kind kind, const QString& id) {
+    return !(kind == Kind::task && id == QLatin1String("gone")) && id != QLatin1String("tmp_1");
+  };
   using R = WorkspaceTabs::Restore;
   struct Case {
     const char* name;
@@ -205,10 +210,11 @@ TEST_F(WorkspaceTabsTest, RestoreReadsWhatTheFileHolds) {
     const char* written;
   };
   const Case cases[] = {
-      {"a tab whose entity is not loaded is kept",
+      {"a tab whose entity is gone is dropped; active counts it",
        R"({"active":1,"tabs":[{"kind":"task","id":"gone"},{"kind":"document","id":"d1"}]})", R::restored,
-       "home | t:gone | *d:d1",
-       R"({"active":1,"tabs":[{"kind":"task","id":"gone"},{"kind":"document","id":"d1"}]})"},
+       "home | *d:d1", R"({"active":0,"tabs":[{"kind":"document","id":"d1"}]})"},
+      {"only the kind named is asked about", R"({"active":0,"tabs":[{"kind":"document","id":"gone"}]})",
+       R::restored, "home | *d:gone", R"({"active":0,"tabs":[{"kind":"document","id":"gone"}]})"},
       {"unknown kinds, the home kind and entries of the wrong shape are dropped; active counts them",
        R"({"active":5,"tabs":[{"kind":"home","id":""},{"kind":"Task","id":"t1"},7,{"kind":"task","id":3},)"
        R"({"kind":"task"},{"kind":"focus","id":"g1"},{"kind":"task","id":""}]})",
@@ -232,7 +238,7 @@ TEST_F(WorkspaceTabsTest, RestoreReadsWhatTheFileHolds) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     writeSaved(QStringLiteral("u1"), c.file);
-    auto tabs = restoredRow(QStringLiteral("u1"), resolve);
+    auto tabs = restoredRow(QStringLiteral("u1"), resolve, exists);
     EXPECT_EQ(lastRestore, c.outcome);
     EXPECT_EQ(describe(*tabs), QString::fromUtf8(c.row));
     expectSaved(QStringLiteral("u1"), QString::fromUtf8(c.written));

@@ -114,5 +114,73 @@ TEST_F(DvAnimatedListTest, ReorderedItemsGlideFromTheirOldPlaceUnlessTheUserDrag
   EXPECT_EQ(items["a"]->y(), 0);
 }
 
+// Two animated lists under one scope: a key that comes back in the other list
+// as a new widget glides there from its old place; one that stays in its list
+// is left to that list.
+TEST_F(DvAnimatedListTest, AKeyThatChangesListGlidesAcrossWhileOneThatStaysIsLeftToItsList) {
+  auto* content = new QWidget;
+  auto* left = new DvAnimatedColumn(content);
+  auto* right = new DvAnimatedColumn(content);
+  left->setGeometry(0, 0, 100, 200);
+  right->setGeometry(100, 0, 100, 200);
+  auto* scope = new DvReorderScope(content, window.get());
+  scope->setGeometry(0, 0, 200, 200);
+  scope->show();
+  const auto keyed = [](const QString& key) {
+    QWidget* w = box(40);
+    DvReorderKey::set(w, key);
+    return w;
+  };
+  QWidget* a = keyed("a");
+  QWidget* b = keyed("b");
+  left->setChildren({{"a", a}, {"b", b}});
+  right->setChildren({});
+  QApplication::processEvents();
+  const auto ghosts = [&] {
+    return scope->findChildren<DvGhost*>(QString(), Qt::FindDirectChildrenOnly).size();
+  };
+
+  struct Case {
+    const char* name;
+    bool dragging;
+    bool reduced;
+    bool glides;
+  };
+  const Case cases[] = {
+      {"free", false, false, true}, {"dragging", true, false, false}, {"reduced", false, true, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    env->setReducedMotion(c.reduced);
+    for (auto* holder : {left, right}) holder->setIsUserDragging([&] { return c.dragging; });
+    scope->setIsUserDragging([&] { return c.dragging; });
+    // "b" moves to the right list as a new widget; "a" stays where it is.
+    const bool toRight = left->child("b") != nullptr;
+    DvAnimatedColumn* from = toRight ? left : right;
+    DvAnimatedColumn* to = toRight ? right : left;
+    scope->setIds(toRight ? QStringList{"a", "|", "b"} : QStringList{"a", "b"});
+    QWidget* moved = keyed("b");
+    from->setChildren(toRight ? std::vector<DvKeyedChild>{{"a", a}} : std::vector<DvKeyedChild>{});
+    to->setChildren(toRight ? std::vector<DvKeyedChild>{{"b", moved}}
+                            : std::vector<DvKeyedChild>{{"a", a}, {"b", moved}});
+    if (!toRight) a = left->child("a");
+    QApplication::processEvents();
+    EXPECT_EQ(scope->gliding(), c.glides);
+    EXPECT_EQ(ghosts(), c.glides ? 1 : 0) << "only the key that changed list has a copy";
+    if (c.glides) {
+      auto* ghost = scope->findChild<DvGhost*>(QString(), Qt::FindDirectChildrenOnly);
+      const QPoint start = ghost->pos();
+      const QPoint end = moved->mapTo(scope, QPoint(0, 0));
+      EXPECT_NE(start, end);
+      clock.advance(DvMotion::kBase / 2);
+      EXPECT_NE(ghost->pos(), start);
+      EXPECT_NE(ghost->pos(), end);
+      clock.advance(DvMotion::kBase + DvMotion::kFrameMs);
+      QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+    EXPECT_FALSE(scope->gliding());
+    EXPECT_EQ(moved->graphicsEffect(), nullptr) << "the widget shows in its place at the end";
+  }
+}
+
 }  // namespace
 }  // namespace dravel

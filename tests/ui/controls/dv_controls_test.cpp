@@ -341,6 +341,47 @@ TEST_F(DvControlsTest, AChipRepaintsOnlyWhenItsSelectionChanges) {
   EXPECT_EQ(chip->accessibleChecked(), true);
 }
 
+// Whether some pixel of the chip drawn on its own is `color` (give or take the
+// antialiasing of the label's strokes).
+bool chipShows(DvChip* chip, const QColor& color) {
+  QImage image(chip->size(), QImage::Format_ARGB32_Premultiplied);
+  image.fill(Qt::transparent);
+  chip->render(&image, {}, {}, QWidget::DrawChildren);
+  for (int y = 0; y < image.height(); ++y)
+    for (int x = 0; x < image.width(); ++x) {
+      const QColor at = QColor::fromRgba(image.pixel(x, y));
+      if (std::abs(at.red() - color.red()) + std::abs(at.green() - color.green()) +
+              std::abs(at.blue() - color.blue()) <
+          40)
+        return true;
+    }
+  return false;
+}
+
+TEST_F(DvControlsTest, AnUnselectedChipKeepsAStatusToneButNotTheChoiceTone) {
+  struct Case {
+    DvTone tone;
+    bool selected;
+    bool toneShown;
+  };
+  for (const char* theme : {"light", "dark"}) {
+    env->setTheme(QString::fromLatin1(theme));
+    const DravelPalette& palette = DravelPalette::of(window.get());
+    for (const Case& c : {Case{DvTone::success, false, true}, Case{DvTone::danger, false, true},
+                          Case{DvTone::violet, false, false}, Case{DvTone::violet, true, true},
+                          Case{DvTone::success, true, true}}) {
+      SCOPED_TRACE(std::string(theme) + " tone " + std::to_string(static_cast<int>(c.tone)) +
+                   (c.selected ? " selected" : ""));
+      auto* chip = place(new DvChip("Activo"));
+      chip->setTone(c.tone);
+      chip->setSelected(c.selected);
+      chip->resize(chip->sizeHint());
+      EXPECT_EQ(chipShows(chip, dvToneAccent(c.tone, palette)), c.toneShown);
+      delete chip;
+    }
+  }
+}
+
 TEST_F(DvControlsTest, AButtonRepaintsOnlyWhenWhatItShowsChanges) {
   auto* button = place(new DvButton("Favoritos", {}, DvButtonVariant::ghost));
   button->setIcon(DvIconRef("star"));

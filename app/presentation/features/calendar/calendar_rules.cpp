@@ -397,22 +397,6 @@ std::vector<FilterOption> assigneeFilterOptions(const RowList<CalendarItem>& ite
   return options;
 }
 
-std::vector<FilterOption> withStrayChoices(std::vector<FilterOption> options, const QSet<QString>& selected,
-                                           const std::function<QString(const QString&)>& labelOf) {
-  QStringList stray;
-  for (const QString& id : selected) {
-    const bool offered =
-        std::any_of(options.begin(), options.end(), [&id](const FilterOption& o) { return o.id == id; });
-    if (!offered) stray << id;
-  }
-  stray.sort();
-  for (const QString& id : stray) {
-    const QString label = labelOf ? labelOf(id) : QString();
-    options.push_back({id, label.isEmpty() ? QStringLiteral("No disponible") : label, {}});
-  }
-  return options;
-}
-
 QString filterSummary(const std::vector<FilterOption>& options, const QSet<QString>& selected,
                       const QString& allLabel) {
   std::vector<const FilterOption*> chosen;

@@ -139,12 +139,7 @@ struct FilterOption {
                                                            const RowList<TaskGroup>& groups);
 // "Sin responsable", "Otras personas (no yo)", then each assignee by first occurrence.
 [[nodiscard]] std::vector<FilterOption> assigneeFilterOptions(const RowList<CalendarItem>& items);
-// Selected ids that no option offers (resolved first), added at the end so
-// that they can be seen and unticked: the group's title while it exists,
-// else "No disponible".
-[[nodiscard]] std::vector<FilterOption> withStrayChoices(std::vector<FilterOption> options,
-                                                         const QSet<QString>& selected,
-                                                         const std::function<QString(const QString&)>& labelOf);
+// Counts only the selected ids that an option offers; the others still filter.
 [[nodiscard]] QString filterSummary(const std::vector<FilterOption>& options, const QSet<QString>& selected,
                                     const QString& allLabel);
 [[nodiscard]] bool optionVisible(const FilterOption& option, bool assigneeFilter, const QString& query);

@@ -285,7 +285,9 @@ void CalendarScreen::_rebuild() {
 
 void CalendarScreen::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  if (widthClass(width()) != _lastWidthClass) _rebuild();
+  if (widthClass(width()) == _lastWidthClass) return;
+  _period->sync();
+  _rebuild();
 }
 
 void CalendarScreen::setMode(const QString& mode) {
@@ -368,7 +370,8 @@ void CalendarScreen::setGrouping(bool byAssignee) {
   const QString key = _controller.sessionKey();
   startCaught(savingGrouping(QPointer<CalendarScreen>(this), &_controller, byAssignee,
                              [this, key](bool saved) {
-                               if (_controller.sessionKey() != key) return;
+                               // Nobody sees an answer that reaches a screen gone or hidden.
+                               if (!isVisible() || _controller.sessionKey() != key) return;
                                if (saved) _notice.reset();
                                else _notice = _controller.error.value_or(QStringLiteral("No se pudo guardar la vista."));
                                sync();

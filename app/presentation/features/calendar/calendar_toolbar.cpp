@@ -329,22 +329,11 @@ void CalendarToolbar::resizeEvent(QResizeEvent* event) {
 void CalendarToolbar::sync() {
   const DravelController& controller = _screen.controller();
   const calendar::CalendarFilters& filters = _screen.filters();
-  const auto groupTitle = [&controller](const QString& id) {
-    const TaskGroup* group = controller.groups.find([&id](const TaskGroup& g) { return g.id == id; });
-    return group ? group->title : QString();
-  };
-  const QSet<QString> groups = filters.groupFilter;
-  const QSet<QString> people = filters.assigneeFilter;
   _groups->setOptions(
-      [&controller, groups, groupTitle] {
-        return withStrayChoices(groupFilterOptions(controller.calendarItems, controller.groups), groups, groupTitle);
-      },
-      groups);
-  _assignees->setOptions(
-      [&controller, people] {
-        return withStrayChoices(assigneeFilterOptions(controller.calendarItems), people, {});
-      },
-      people);
+      [&controller] { return groupFilterOptions(controller.calendarItems, controller.groups); },
+      filters.groupFilter);
+  _assignees->setOptions([&controller] { return assigneeFilterOptions(controller.calendarItems); },
+                         filters.assigneeFilter);
   for (DvChip* chip : _chips)
     chip->setSelected(chip->objectName() == QStringLiteral("calendar-status-") + filters.statusFilter);
   if (_search->text() != filters.search && !_search->hasFocus()) _search->setText(filters.search);

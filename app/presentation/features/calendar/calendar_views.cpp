@@ -988,14 +988,28 @@ PeriodRow::PeriodRow(CalendarScreen& screen, QWidget* parent) : QWidget(parent),
   _mode->setObjectName(QStringLiteral("calendar-mode-embedded"));
   _mode->setVisible(screen.embedded());
   right->addWidget(_mode);
-  _grouping = new DvSegmented({{QStringLiteral("mixed"), QStringLiteral("Todas juntas"), {}},
-                               {QStringLiteral("assignee"), QStringLiteral("Por responsable"), {}}},
-                              QStringLiteral("mixed"),
-                              [this](const QString& value) { _screen.setGrouping(value == QLatin1String("assignee")); });
-  _grouping->setObjectName(QStringLiteral("calendar-grouping"));
-  right->addWidget(_grouping);
+  _segments = right;
   flow->addWidget(segments);
   sync();
+}
+
+void PeriodRow::buildGrouping(bool icons) {
+  const auto icon = [icons](const char* name) { return icons ? DvIconRef(name) : DvIconRef(); };
+  auto* grouping = new DvSegmented(
+      {{QStringLiteral("mixed"), QStringLiteral("Todas juntas"), icon("layers")},
+       {QStringLiteral("assignee"), QStringLiteral("Por responsable"), icon("users")}},
+      QStringLiteral("mixed"),
+      [this](const QString& value) { _screen.setGrouping(value == QLatin1String("assignee")); });
+  grouping->setObjectName(QStringLiteral("calendar-grouping"));
+  if (_grouping) {
+    _segments->replaceWidget(_grouping, grouping);
+    _grouping->hide();
+    _grouping->deleteLater();
+  } else {
+    _segments->addWidget(grouping);
+  }
+  _grouping = grouping;
+  _groupingIcons = icons;
 }
 
 void PeriodRow::sync() {
@@ -1005,6 +1019,8 @@ void PeriodRow::sync() {
   _previous->setTooltip(month ? QStringLiteral("Mes anterior") : QStringLiteral("Semana anterior"));
   _next->setTooltip(month ? QStringLiteral("Mes siguiente") : QStringLiteral("Semana siguiente"));
   _mode->setValue(mode);
+  // A narrow screen drops the icons; the segment is built anew only when that changes.
+  if (!_grouping || _groupingIcons == _screen.narrow()) buildGrouping(!_screen.narrow());
   _grouping->setValue(_screen.controller().calendarGroupByAssignee ? QStringLiteral("assignee")
                                                                    : QStringLiteral("mixed"));
 }

@@ -45,12 +45,16 @@ class PeriodRow final : public QWidget {
   void sync();
 
  private:
+  void buildGrouping(bool icons);
+
   CalendarScreen& _screen;
   DvIconButton* _previous;
   DvIconButton* _next;
   DvLabel* _title;
   DvSegmented* _mode;
-  DvSegmented* _grouping;
+  QHBoxLayout* _segments;
+  DvSegmented* _grouping = nullptr;
+  bool _groupingIcons = false;
 };
 
 // The grid or strip with the day panel, or the agenda. It stays while the

@@ -280,6 +280,8 @@ CanvasColumnGroups::Entry* CanvasColumnGroups::entryFor(const TaskGroup& group, 
   QWidget* card = build(group, entry ? entry->card() : nullptr);
   if (!entry) {
     entry = new Entry(*this, group, card);
+    // A card that moves to another column glides there.
+    DvReorderKey::set(entry, QStringLiteral("canvas-item-") + group.id);
     _entries[group.id] = entry;
   } else {
     entry->setGroup(group);

@@ -147,8 +147,10 @@ bool canDeleteGroup(CanvasHost& host, const TaskGroup& group) {
   return group.updatedAt && parseIso8601Ms(*group.updatedAt).has_value();
 }
 
-QCoro::Task<> createRelativeGroup(CanvasHost& host, QPointer<QWidget> context, TaskGroup group,
-                                  QString side) {
+QCoro::Task<> createRelativeGroup(CanvasHost& host, TaskGroup group, QString side) {
+  // The card may be rebuilt or gone by the time the server answers; the
+  // busy flag and the toasts belong to the screen.
+  const QPointer<QWidget> context(host.screenView());
   DravelController& controller = host.controller();
   CanvasScreenState& state = host.canvasState();
   const auto allowed = [&] {

@@ -32,8 +32,9 @@ void editGroup(CanvasHost& host, const TaskGroup& group, bool description);
 [[nodiscard]] bool canDeleteGroup(CanvasHost& host, const TaskGroup& group);
 // Creates "Nuevo Grupo" at the end of the next column ("right") or of the
 // group's own ("below"), once the checks hold before and after reading the
-// context's draft. `context` shows the toasts while it lives.
-QCoro::Task<> createRelativeGroup(CanvasHost& host, QPointer<QWidget> context, TaskGroup group, QString side);
+// context's draft. The screen shows its toasts while it lives, whether or
+// not the card that started it still stands.
+QCoro::Task<> createRelativeGroup(CanvasHost& host, TaskGroup group, QString side);
 // Whether the create tile and the relative creation may run now.
 [[nodiscard]] bool groupCreationOpen(CanvasHost& host);
 

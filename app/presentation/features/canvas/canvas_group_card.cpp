@@ -4,6 +4,7 @@
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QVBoxLayout>
+#include <cmath>
 
 #include "app/models/logic/group_menu_texts.h"
 #include "app/presentation/display_values.h"
@@ -24,6 +25,7 @@
 #include "app/ui/controls/dv_button.h"
 #include "app/ui/controls/dv_label.h"
 #include "app/ui/drag/dv_drag_manager.h"
+#include "app/ui/foundation/dv_environment.h"
 #include "app/ui/foundation/dv_icon.h"
 #include "app/ui/foundation/dv_paint.h"
 #include "app/ui/foundation/dv_palette.h"
@@ -129,6 +131,45 @@ class ProgressBar final : public QWidget {
   QColor _color;
 };
 
+// "Compartido" with the share glyph in the accent, on a pill of the accent;
+// read at paint time so a theme change needs no new sync.
+class GroupBadge final : public QWidget {
+ public:
+  static constexpr double kGlyph = 12;
+  static constexpr double kPadX = 6;
+  static constexpr double kGap = 4;
+  static constexpr double kHeight = 20;
+  static constexpr double kRadius = 6;
+
+  explicit GroupBadge(QWidget* parent = nullptr) : QWidget(parent) {
+    setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
+    setAccessibleName(QString::fromLatin1(kText));
+  }
+  [[nodiscard]] QSize sizeHint() const override {
+    const double s = DvEnvironment::of(this).scale();
+    const double w =
+        (kPadX * 2 + kGlyph + kGap) * s + dvTextWidth(this, QString::fromLatin1(kText), style(Qt::black));
+    return {static_cast<int>(std::ceil(w)), static_cast<int>(std::lround(kHeight * s))};
+  }
+
+ protected:
+  void paintEvent(QPaintEvent*) override {
+    const double s = DvEnvironment::of(this).scale();
+    const QColor color = DravelPalette::of(this).accent;
+    QPainter painter(this);
+    painter.setRenderHint(QPainter::Antialiasing);
+    dvFillRounded(painter, rect(), kRadius * s, dvWithAlpha(color, 0.12));
+    dvPaintIcon(painter, QRectF(kPadX * s, 0, kGlyph * s, height()), DvIconRef("users"), kGlyph * s, color);
+    const double x = (kPadX + kGlyph + kGap) * s;
+    dvDrawText(painter, this, QRectF(x, 0, width() - x - kPadX * s, height()), QString::fromLatin1(kText),
+               style(color));
+  }
+
+ private:
+  static constexpr auto kText = "Compartido";
+  [[nodiscard]] static DvTextStyle style(const QColor& color) { return DvText::make(color, 500, 11); }
+};
+
 // A row of the card with its insets, as a layout: the card paints fewer widgets.
 QHBoxLayout* section(QVBoxLayout* card, QMargins margins, int spacing = 0) {
   auto* row = new QHBoxLayout;
@@ -209,7 +250,7 @@ void CanvasGroupCard::buildHeader() {
       {DvMenuItem{.id = QString::fromLatin1(kRelativeRight), .label = QStringLiteral("Crear a la derecha")},
        DvMenuItem{.id = QString::fromLatin1(kRelativeBelow), .label = QStringLiteral("Crear debajo")}});
   _relative->setOnSelected([this](const QString& side) {
-    startCaught(createRelativeGroup(_host, this, _group, side), "create a group beside another");
+    startCaught(createRelativeGroup(_host, _group, side), "create a group beside another");
   });
   row->addWidget(_relative);
   _menu = new DvMenuButton([this](QWidget* parent, DvMenuButton::Open open) {
@@ -231,8 +272,11 @@ void CanvasGroupCard::buildHeader() {
 }
 
 void CanvasGroupCard::buildSections() {
+  QHBoxLayout* sharedRow = section(_layout, {14, 0, 14, 8}, 8);
+  _sharedBadge = new GroupBadge;
+  sharedRow->addWidget(_sharedBadge);
   _shared = caption();
-  section(_layout, {14, 0, 14, 8})->addWidget(_shared);
+  sharedRow->addWidget(_shared, 1);
   _descriptionText = new DvLabel(QString(), DvTextRole::small, DvColorRole::text);
   _descriptionText->setMaxLines(0);
   _descriptionText->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -347,7 +391,10 @@ void CanvasGroupCard::sync(const TaskGroup& group) {
   _menu->setObjectName(QStringLiteral("canvas-group-menu-") + group.id);
 
   // Shared line, description, due date.
-  _shared->setText(QStringLiteral("Compartido · Grupo de: ") + _ownerLabel(group.owner));
+  _sharedBadge->setVisible(group.sharedWithMe);
+  _sharedBadge->setObjectName(QStringLiteral("canvas-shared-badge-") + group.id);
+  _shared->setObjectName(QStringLiteral("canvas-shared-owner-") + group.id);
+  _shared->setText(QStringLiteral("Grupo de: ") + _ownerLabel(group.owner));
   _shared->setVisible(group.sharedWithMe);
   const QString description = group.description.value_or(QString());
   QWidget* descriptionForm =
@@ -489,10 +536,13 @@ void CanvasGroupCard::syncRows(const std::vector<TaskItem>& tasks) {
     CanvasTaskRow* row = nullptr;
     if (auto found = _rowWidgets.find(task.id); found != _rowWidgets.end() && found->second)
       row = found->second;
-    if (!row)
+    if (!row) {
       row = new CanvasTaskRow(
           _host.controller(), _group.id, [this](const TaskItem& t) { _host.tapTask(t); },
           [this](const TaskItem& t) { return _host.taskMenu(t); });
+      // A row that moves to another card glides there.
+      DvReorderKey::set(row, key);
+    }
     row->setTask(task);
     kept[task.id] = row;
     children.push_back({key, row});
@@ -576,7 +626,8 @@ void CanvasGroupCard::paintEvent(QPaintEvent*) {
   dvFillRounded(painter, box, kRadius, palette.surface, _taskHovers ? palette.accent : palette.border);
   // The hairlines above the action row and the quiet lines.
   for (QWidget* child : {_actions, _documentsSection}) {
-    if (child && child->isVisible()) painter.fillRect(QRect(1, child->y(), width() - 2, 1), palette.rowLine());
+    if (child && child->isVisible())
+      painter.fillRect(QRect(1, child->y(), width() - 2, 1), palette.rowLine());
   }
 }
 

@@ -72,6 +72,7 @@ class CanvasGroupCard final : public QWidget {
   DvMenuButton* _relative;
   DvIconButton* _relativeFace = nullptr;
   DvMenuButton* _menu;
+  QWidget* _sharedBadge;
   DvLabel* _shared;
   DvPressable* _description;
   DvLabel* _descriptionText;

@@ -51,6 +51,8 @@ class CanvasHost {
   [[nodiscard]] virtual bool userDragging() const = 0;
   // The screen state changed: rebuild.
   virtual void rebuild() = 0;
+  // The screen itself, for work that outlives the card it started from.
+  [[nodiscard]] virtual QWidget* screenView() = 0;
 
   virtual void openGroupFocus(const QString& groupId) = 0;
   virtual void tapTask(const TaskItem& task) = 0;

@@ -19,6 +19,7 @@
 #include "app/presentation/view_support.h"
 #include "app/presentation/workspace/workspace_view_fields.h"
 #include "app/state/controller/dravel_controller.h"
+#include "app/ui/controls/dv_animated_list.h"
 #include "app/ui/controls/dv_button.h"
 #include "app/ui/controls/dv_pressable.h"
 #include "app/ui/drag/dv_drag_manager.h"
@@ -111,12 +112,15 @@ void CanvasDots::paintEvent(QPaintEvent*) {
 CanvasView::CanvasView(CanvasHost& host, QWidget* parent)
     : QWidget(parent),
       _host(host),
-      _strip(new QScrollArea(this)),
+      _scope(new DvReorderScope(nullptr, this)),
+      _strip(new QScrollArea(_scope)),
       _stripContent(makeStripContent()),
-      _pager(new QWidget(this)),
+      _pager(new QWidget(_scope)),
       _dots(new CanvasDots([this](int page) { goToPage(page); }, this)),
       _newColumn(new CanvasNewColumnSlot(host.controller(), _stripContent)) {
   setObjectName(QStringLiteral("workspace-page-0"));
+  _scope->setObjectName(QStringLiteral("canvas-reorder"));
+  _scope->setIsUserDragging([this] { return _host.userDragging(); });
   _strip->setObjectName(QStringLiteral("canvas-strip"));
   _strip->setFrameShape(QFrame::NoFrame);
   _strip->setWidgetResizable(false);
@@ -205,6 +209,10 @@ void CanvasView::sync() {
     return;
   }
   const std::vector<int> indices = canvasColumnIndices(controller.columns.values(), own);
+  // Where everything was is noted before anything moves.
+  _scope->setGeometry(rect());
+  _scope->show();
+  _scope->setIds(canvasReorderKeys(indices, own, shared, state.maps));
   const bool wideLayout = wide();
   _strip->setVisible(wideLayout);
   _pager->setVisible(!wideLayout);

@@ -23,6 +23,7 @@ class CanvasHost;
 class CanvasInvitationsButton;
 class CanvasSharedColumn;
 class CanvasNewColumnSlot;
+class DvReorderScope;
 class ErrorView;
 
 // The page dots of the narrow canvas with its two arrows.
@@ -73,6 +74,7 @@ class CanvasView final : public QWidget {
   // The column of the groups shared with the user; hidden while there are none.
   [[nodiscard]] CanvasSharedColumn* sharedColumn() const { return _shared; }
   [[nodiscard]] CanvasInvitationsButton* invitations() const { return _invitations; }
+  [[nodiscard]] DvReorderScope* reorderScope() const { return _scope; }
   // Animates the paged view to `page`.
   void goToPage(int page);
 
@@ -90,6 +92,8 @@ class CanvasView final : public QWidget {
 
   CanvasHost& _host;
   CanvasMapsCache _mapsCache;
+  // Holds the columns: cards and rows that change place between two syncs glide.
+  DvReorderScope* _scope;
   QPointer<ErrorView> _error;
   QPointer<QWidget> _emptyTile;
   QScrollArea* _strip;

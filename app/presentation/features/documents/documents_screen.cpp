@@ -647,11 +647,7 @@ DocumentTile* DocumentsScreen::_tile(int index) {
     for (const TaskDocument& d : _visible)
       if (d.id == id) return _open(d);
   });
-  const auto current = [this, id]() -> std::optional<TaskDocument> {
-    for (const TaskDocument& d : _controller.documents)
-      if (d.id == id) return d;
-    return std::nullopt;
-  };
+  const auto current = [this, id] { return _live(id); };
   tile->setOnToggleFavorite([this, current] {
     if (auto d = current()) startCaught(toggleFavorite(*d), "documents favourite");
   });
@@ -817,21 +813,44 @@ QCoro::Task<> DocumentsScreen::createBlank() {
   _scheduler->schedule();
 }
 
-QCoro::Task<> DocumentsScreen::toggleFavorite(TaskDocument document) {
-  if (!canEdit(document) || !document.isFavorite) co_return;
-  DocumentPatch patch;
-  patch.isFavorite = !*document.isFavorite;
-  co_await _controller._documentMetadataWrite(document, std::move(patch));
+std::optional<TaskDocument> DocumentsScreen::_live(const QString& id) const {
+  if (const TaskDocument* found = _controller.documents.byId(id)) return *found;
+  return std::nullopt;
 }
 
-QCoro::Task<> DocumentsScreen::toggleSkipWorkflow(TaskDocument document) {
-  if (!canEdit(document)) co_return;
-  DocumentPatch patch;
-  patch.skipWorkflowCheck = !document.skipWorkflowCheck.value_or(false);
-  co_await _controller.updateDocumentFields(document.id, std::move(patch));
+QCoro::Task<> DocumentsScreen::_inTurn(QString id, std::function<QCoro::Task<>(TaskDocument)> step) {
+  QPointer<DocumentsScreen> self(this);
+  const auto turn = co_await _quickActions.turn();
+  if (!self) co_return;
+  const std::optional<TaskDocument> document = _live(id);
+  if (!document) co_return;
+  auto stepping = step(*document);
+  co_await std::move(stepping);
 }
 
-QCoro::Task<> DocumentsScreen::toggleWorkflow(TaskDocument document) {
+QCoro::Task<> DocumentsScreen::toggleFavorite(TaskDocument pressed) {
+  return _inTurn(pressed.id, [this](TaskDocument document) -> QCoro::Task<> {
+    if (!canEdit(document) || !document.isFavorite) co_return;
+    DocumentPatch patch;
+    patch.isFavorite = !*document.isFavorite;
+    co_await _controller._documentMetadataWrite(document, std::move(patch));
+  });
+}
+
+QCoro::Task<> DocumentsScreen::toggleSkipWorkflow(TaskDocument pressed) {
+  return _inTurn(pressed.id, [this](TaskDocument document) -> QCoro::Task<> {
+    if (!canEdit(document)) co_return;
+    DocumentPatch patch;
+    patch.skipWorkflowCheck = !document.skipWorkflowCheck.value_or(false);
+    co_await _controller.updateDocumentFields(document.id, std::move(patch));
+  });
+}
+
+QCoro::Task<> DocumentsScreen::toggleWorkflow(TaskDocument pressed) {
+  return _inTurn(pressed.id, [this](TaskDocument document) { return _toggleWorkflowNow(std::move(document)); });
+}
+
+QCoro::Task<> DocumentsScreen::_toggleWorkflowNow(TaskDocument document) {
   if (!canToggleWorkflow(document)) co_return;
   WorkflowRef ref;
   ref.type = QStringLiteral("document");

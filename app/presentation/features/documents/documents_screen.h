@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "app/models/records/task_document.h"
+#include "app/platform/serial_chain.h"
 #include "app/presentation/features/documents/documents_filter.h"
 #include "app/ui/foundation/dv_icon.h"
 
@@ -91,6 +92,8 @@ class DocumentsScreen final : public QWidget {
   [[nodiscard]] bool canToggleWorkflow(const TaskDocument& document) const;
 
   QCoro::Task<> createBlank();
+  // The quick actions run one after another in the order pressed, each on the
+  // document as it stands when its turn comes.
   QCoro::Task<> toggleFavorite(TaskDocument document);
   QCoro::Task<> toggleSkipWorkflow(TaskDocument document);
   QCoro::Task<> toggleWorkflow(TaskDocument document);
@@ -123,6 +126,10 @@ class DocumentsScreen final : public QWidget {
   [[nodiscard]] DocumentTile* _tile(int index);
   void _open(const TaskDocument& document);
   QCoro::Task<> _openForm(TaskDocument document);
+  [[nodiscard]] std::optional<TaskDocument> _live(const QString& id) const;
+  // Runs `step` on the live document once every earlier quick action is done.
+  QCoro::Task<> _inTurn(QString id, std::function<QCoro::Task<>(TaskDocument)> step);
+  QCoro::Task<> _toggleWorkflowNow(TaskDocument document);
 
   DravelController& _controller;
   DocumentHandler _onOpen;
@@ -137,6 +144,9 @@ class DocumentsScreen final : public QWidget {
   bool _missingWorkflowOnly = false;
   QSet<QString> _selectedTagIds;
   bool _creating = false;
+  // A quick action pressed while another one is still in flight waits for it:
+  // the controller refuses a workflow or metadata write during another write.
+  SerialChain _quickActions;
 
   // Rebuilt on every change of the controller, not per keystroke.
   bool _indexStale = true;

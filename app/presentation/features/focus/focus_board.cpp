@@ -21,6 +21,7 @@
 #include "app/presentation/workspace/workspace_view_fields.h"
 #include "app/state/controller/dravel_controller.h"
 #include "app/state/signals/task_signals_controller.h"
+#include "app/ui/controls/dv_animated_list.h"
 #include "app/ui/controls/dv_button.h"
 #include "app/ui/controls/dv_label.h"
 #include "app/ui/controls/dv_lazy_column.h"
@@ -97,9 +98,48 @@ class FocusColumnPanel final : public QWidget {
   QPointer<DvLazyColumn> _lazy;
 };
 
+// The slot of the focus timer bar over the board's bottom-right corner. It
+// keeps its place on every layout: the bar changes size when its session
+// loads and as its clock grows.
+class FocusTimerSlot final : public QWidget {
+ public:
+  FocusTimerSlot(QString groupId, QWidget* timer, QWidget* board)
+      : QWidget(board), _groupId(std::move(groupId)) {
+    setObjectName(QStringLiteral("focus-timer-slot"));
+    auto* holder = new QVBoxLayout(this);
+    holder->setContentsMargins(0, 0, 0, 0);
+    auto* bar = new QWidget(this);
+    bar->setObjectName(QStringLiteral("focus-timer-") + _groupId);
+    auto* inside = new QVBoxLayout(bar);
+    inside->setContentsMargins(0, 0, 0, 0);
+    if (timer) inside->addWidget(timer);
+    holder->addWidget(bar);
+  }
+  [[nodiscard]] const QString& groupId() const { return _groupId; }
+  void place() {
+    adjustSize();
+    const QWidget* board = parentWidget();
+    move(board->width() - kTimerGap - width(), board->height() - kTimerGap - height());
+    raise();
+  }
+
+ protected:
+  bool event(QEvent* event) override {
+    const bool handled = QWidget::event(event);
+    if (event->type() == QEvent::LayoutRequest) place();
+    return handled;
+  }
+
+ private:
+  QString _groupId;
+};
+
 FocusBoard::FocusBoard(CanvasHost& host, FocusBoardServices services, FocusScreenState& state, QWidget* parent)
     : QWidget(parent), _host(host), _services(std::move(services)), _state(state) {
   setFocusPolicy(Qt::StrongFocus);
+  _scope = new DvReorderScope(nullptr, this);
+  _scope->setObjectName(QStringLiteral("focus-reorder"));
+  _scope->setIsUserDragging([this] { return _host.userDragging(); });
   // A rebuild waits for the drag to end: the dragged card must outlive it.
   connect(&TaskDrag::of(this), &TaskDrag::activeChanged, this, [this] {
     if (!TaskDrag::of(this).active()) QTimer::singleShot(0, this, [this] { _resync(); });
@@ -245,13 +285,10 @@ void FocusBoard::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   const double width = window() ? window()->width() : this->width();
   if (width != _windowWidth) _build();
+  _scope->setGeometry(rect());
   if (_content) _content->setGeometry(rect());
   if (_drawerView) _drawerView->setGeometry(rect());
-  if (auto* timer = findChild<QWidget*>(QStringLiteral("focus-timer-slot"), Qt::FindDirectChildrenOnly)) {
-    timer->adjustSize();
-    timer->move(width - kTimerGap - timer->width(), height() - kTimerGap - timer->height());
-    timer->raise();
-  }
+  if (_timerSlot) _timerSlot->place();
 }
 
 void FocusBoard::_keep(QScrollBar* bar, int* offset) {
@@ -325,9 +362,12 @@ void FocusBoard::_build() {
   _seenTags = controller.tags;
   _seenWorkflow = controller.workflowItems;
 
+  // Where everything was is noted before the old content goes.
+  _scope->setGeometry(rect());
+  _scope->setIds(group && fields.focusLayout != 2 ? focusReorderIds(_columns, _shown) : QStringList());
   QWidget* old = _content;
   _panels.clear();
-  _content = new QWidget(this);
+  _content = new QWidget(_scope);
   auto* frame = new QVBoxLayout(_content);
   frame->setContentsMargins(isNarrow ? 12 : 20, isNarrow ? 4 : 10, isNarrow ? 12 : 20, isNarrow ? 0 : 20);
   frame->setSpacing(6);
@@ -371,23 +411,14 @@ void FocusBoard::_build() {
     _keep(_page->verticalScrollBar(), &_state.pageScroll);
   }
 
-  // The focus timer bar's slot; the timers fill it.
-  if (auto* slot = findChild<QWidget*>(QStringLiteral("focus-timer-slot"), Qt::FindDirectChildrenOnly))
-    delete slot;
-  if (group && !isNarrow) {
-    auto* slot = new QWidget(this);
-    slot->setObjectName(QStringLiteral("focus-timer-slot"));
-    auto* holder = new QVBoxLayout(slot);
-    holder->setContentsMargins(0, 0, 0, 0);
-    auto* bar = new QWidget(slot);
-    bar->setObjectName(QStringLiteral("focus-timer-") + group->id);
-    auto* inside = new QVBoxLayout(bar);
-    inside->setContentsMargins(0, 0, 0, 0);
-    if (_services.timerBar)
-      if (QWidget* timer = _services.timerBar(group->id)) inside->addWidget(timer);
-    holder->addWidget(bar);
-    slot->show();
+  // The focus timer bar holds the group's running session: it is made once
+  // for its group, goes only with it, and stays hidden on a narrow window.
+  if (_timerSlot && (!group || _timerSlot->groupId() != group->id)) delete _timerSlot;
+  if (group && !isNarrow && !_timerSlot) {
+    QWidget* timer = _services.timerBar ? _services.timerBar(group->id) : nullptr;
+    _timerSlot = new FocusTimerSlot(group->id, timer, this);
   }
+  if (_timerSlot) _timerSlot->setVisible(!isNarrow);
 
   // The drawer lies over the whole board; a rebuild carries on its slide.
   const bool drawerClosing = _drawerView && _drawerView->closing();
@@ -664,6 +695,7 @@ FocusColumnPanel* FocusBoard::_column(const FocusCol& col, bool listForm) {
   const WorkspaceViewFields& fields = _host.fields();
   const auto tasks = std::make_shared<std::vector<TaskItem>>(focusColTasks(_columns, col, _shown));
   auto* panel = new FocusColumnPanel(col, listForm);
+  DvReorderKey::set(panel, QStringLiteral("focus-col-") + col.id);
   panel->setTasks(tasks);
   _panels.push_back(panel);
   auto* column = new QVBoxLayout(panel);
@@ -690,9 +722,16 @@ FocusColumnPanel* FocusBoard::_column(const FocusCol& col, bool listForm) {
   auto* list = new QVBoxLayout(cards);
   list->setContentsMargins(0, 0, 0, 0);
   list->setSpacing(8);
-  if (listForm) {
-    for (const TaskItem& task : *tasks) list->addWidget(_card(task));
-  } else if (!tasks->empty()) {
+  if (listForm && !tasks->empty()) {
+    auto* animated = new DvAnimatedColumn;
+    animated->setSpacing(8);
+    animated->setIsUserDragging([this] { return _host.userDragging(); });
+    std::vector<DvKeyedChild> children;
+    for (const TaskItem& task : *tasks)
+      children.push_back({QStringLiteral("focus-card-") + task.id, _card(task)});
+    animated->setChildren(std::move(children));
+    list->addWidget(animated);
+  } else if (!listForm && !tasks->empty()) {
     // A board column builds the cards in view (a screen of room either side).
     QPointer<FocusBoard> self(this);
     auto* lazy = new DvLazyColumn([self, tasks](int index) -> QWidget* {

@@ -33,6 +33,7 @@ class CanvasHost;
 class DravelController;
 class DvDropTarget;
 class FocusColumnPanel;
+class FocusTimerSlot;
 struct FocusCardOptions;
 
 // A task's status as its card shows it.
@@ -203,6 +204,8 @@ class FocusBoard final : public QWidget {
   FocusScreenState& _state;
   double _windowWidth = 0;
   QWidget* _content = nullptr;
+  // Holds the content through rebuilds: columns and cards that change place glide.
+  class DvReorderScope* _scope;
   QPointer<QScrollArea> _page;
   QPointer<QScrollArea> _strip;
   std::vector<FocusCol> _columns;
@@ -226,6 +229,8 @@ class FocusBoard final : public QWidget {
   QPointer<class FocusDrawer> _drawerView;
   QPointer<class DvRoute> _menuWait;
   QPointer<class DvDragManager> _drags;
+  // The focus timer bar with its session, kept across builds for its group.
+  QPointer<FocusTimerSlot> _timerSlot;
   // Where the drawer's slide stands, kept across builds so a rebuild does not replay it.
   double _drawerValue = 0;
 };

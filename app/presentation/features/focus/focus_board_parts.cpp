@@ -16,6 +16,7 @@
 #include "app/presentation/workspace/workspace_view_fields.h"
 #include "app/state/controller/dravel_controller.h"
 #include "app/presentation/features/canvas/group_menu/canvas_group_menu.h"
+#include "app/ui/controls/dv_animated_list.h"
 #include "app/ui/controls/dv_button.h"
 #include "app/ui/controls/dv_flow_layout.h"
 #include "app/ui/drag/dv_drag_manager.h"
@@ -146,7 +147,10 @@ QWidget* FocusBoard::_statusPicker(const TaskItem& task, QWidget* parent) {
 }
 
 QWidget* FocusBoard::_card(const TaskItem& task) {
-  return new FocusCard(_host.controller(), task, _cardOptions(task));
+  // Built under the board, so it takes the board's theme; its column takes it in.
+  auto* card = new FocusCard(_host.controller(), task, _cardOptions(task), this);
+  DvReorderKey::set(card, QStringLiteral("focus-card-") + task.id);
+  return card;
 }
 
 FocusCardOptions FocusBoard::_cardOptions(const TaskItem& task) {

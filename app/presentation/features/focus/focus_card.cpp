@@ -1,7 +1,7 @@
 #include "app/presentation/features/focus/focus_card.h"
 
 #include <QApplication>
-#include <QDate>
+#include <QDateTime>
 #include <QHBoxLayout>
 #include <QPainter>
 #include <QPainterPath>
@@ -12,8 +12,12 @@
 #include "app/presentation/features/focus/focus_rules.h"
 #include "app/presentation/features/task_drag/task_drag.h"
 #include "app/state/controller/dravel_controller.h"
+#include "app/ui/ai/dv_ai_effects.h"
+#include "app/ui/ai/dv_ai_signal.h"
+#include "app/ui/ai/dv_ai_text.h"
 #include "app/ui/controls/dv_flow_layout.h"
 #include "app/ui/controls/dv_label.h"
+#include "app/ui/foundation/dv_icon.h"
 #include "app/ui/foundation/dv_palette.h"
 
 namespace dravel {
@@ -99,8 +103,23 @@ DvLabel* caption(const QString& text, const QColor& color, QWidget* parent) {
   return label;
 }
 
+// A caption after its small icon, both in one colour.
+QWidget* iconCaption(const QString& icon, const QString& text, const QColor& color, int maxLines = 1) {
+  auto* item = new QWidget;
+  item->setAttribute(Qt::WA_TransparentForMouseEvents);
+  auto* row = new QHBoxLayout(item);
+  row->setContentsMargins(0, 0, 0, 0);
+  row->setSpacing(4);
+  row->addWidget(new DravelIcon(icon, 12, color), 0, Qt::AlignTop);
+  auto* label = caption(text, color, item);
+  label->setMaxLines(maxLines);
+  row->addWidget(label, 1);
+  return item;
+}
+
 QColor towardWhite(const QColor& color, double amount) {
-  return QColor::fromRgbF(color.redF() + (1 - color.redF()) * amount, color.greenF() + (1 - color.greenF()) * amount,
+  return QColor::fromRgbF(color.redF() + (1 - color.redF()) * amount,
+                          color.greenF() + (1 - color.greenF()) * amount,
                           color.blueF() + (1 - color.blueF()) * amount);
 }
 
@@ -125,11 +144,16 @@ std::optional<FocusNotePreview> focusNotePreview(const DravelController& control
   const std::optional<WorkflowNote> note = controller.latestNote(QStringLiteral("task"), taskId);
   std::optional<WorkflowItem> entry;
   if (!note) entry = controller.workflowEntry(QStringLiteral("task"), taskId);
-  const QString text = (note ? note->content : entry ? entry->noteText.value_or(QString()) : QString()).trimmed();
+  const QString text = (note    ? note->content
+                        : entry ? entry->noteText.value_or(QString())
+                                : QString())
+                           .trimmed();
   if (text.isEmpty()) return std::nullopt;
   FocusNotePreview preview;
   preview.text = text;
-  const QString kind = note ? note->originKind : entry ? entry->noteOriginKind.value_or(QString()) : QString();
+  const QString kind = note    ? note->originKind
+                       : entry ? entry->noteOriginKind.value_or(QString())
+                               : QString();
   preview.agent = kind == QLatin1String("agent");
   if (preview.agent) {
     preview.author = QStringLiteral("IA de Olmar");
@@ -147,8 +171,8 @@ std::optional<FocusNotePreview> focusNotePreview(const DravelController& control
   return preview;
 }
 
-FocusCardFace focusCardFace(const DravelController& controller, const DravelPalette& palette, const TaskItem& task,
-                            const FocusCardOptions& options) {
+FocusCardFace focusCardFace(const DravelController& controller, const DravelPalette& palette,
+                            const TaskItem& task, const FocusCardOptions& options) {
   FocusCardFace face;
   face.handle = taskDragHandleVisible(controller, task);
   face.completed = task.status == QLatin1String(kStatusCompleted);
@@ -165,7 +189,8 @@ FocusCardFace focusCardFace(const DravelController& controller, const DravelPale
   std::vector<const FocusTag*> tags;
   for (const QString& id : task.tagIds)
     if (const FocusTag* tag = controller.tags.byId(id)) tags.push_back(tag);
-  const Sprint* sprint = !options.sprintChosen && task.sprintId ? controller.sprints.byId(*task.sprintId) : nullptr;
+  const Sprint* sprint =
+      !options.sprintChosen && task.sprintId ? controller.sprints.byId(*task.sprintId) : nullptr;
   const bool inWorkflow = controller.workflowItems.find([&](const WorkflowItem& item) {
     return item.workflowType == QLatin1String("task") && item.id == task.id;
   }) != nullptr;
@@ -176,29 +201,38 @@ FocusCardFace focusCardFace(const DravelController& controller, const DravelPale
     fill.setAlphaF(0.14);
     face.chips.push_back({tags[i]->name, fill, dark ? towardWhite(color, 0.35) : color});
   }
-  if (tags.size() > 3) face.chips.push_back({QStringLiteral("+%1").arg(tags.size() - 3), palette.text, palette.bg});
-  if (inWorkflow) face.chips.push_back({QStringLiteral("En flujo de trabajo"), palette.surfaceHover, palette.textMuted});
-  if (sprint) face.chips.push_back({sprint->name, palette.text, palette.bg});
+  if (tags.size() > 3)
+    face.chips.push_back(
+        {QStringLiteral("+%1").arg(tags.size() - 3), palette.surfaceHover, palette.textMuted});
+  if (inWorkflow)
+    face.chips.push_back({QStringLiteral("En flujo de trabajo"), palette.accentSoft(), palette.accent});
+  if (sprint) face.chips.push_back({sprint->name, palette.surfaceHover, palette.textMuted});
 
   if (task.dueDate) {
-    const bool overdue = taskOverdue(task, QDate::currentDate());
-    face.meta.push_back({dateLabel(*task.dueDate), overdue ? QColor::fromRgba(kRed) : palette.textMuted});
+    // The whole text against today's date, so a due text that is no date still compares.
+    const QString today =
+        QDateTime::fromMSecsSinceEpoch(controller._clock.nowMs()).date().toString(Qt::ISODate);
+    const bool overdue = !face.completed && *task.dueDate < today;
+    face.meta.push_back({QStringLiteral("calendar"), dateLabel(*task.dueDate),
+                         overdue ? QColor::fromRgba(kRed) : palette.textMuted});
   }
   if (task.urgency == QLatin1String("critical"))
-    face.meta.push_back({QStringLiteral("Crítica"), QColor::fromRgba(kRed)});
+    face.meta.push_back({QStringLiteral("flame"), QStringLiteral("Crítica"), QColor::fromRgba(kRed)});
   else if (task.urgency == QLatin1String("high"))
-    face.meta.push_back({QStringLiteral("Alta"), QColor::fromRgba(kWarning)});
+    face.meta.push_back({QStringLiteral("flame"), QStringLiteral("Alta"), QColor::fromRgba(kWarning)});
   if (task.subtasks && !task.subtasks->empty()) {
     int done = 0;
     for (const Subtask& s : *task.subtasks) done += s.status == QLatin1String(kStatusCompleted) ? 1 : 0;
-    face.meta.push_back({QStringLiteral("%1/%2").arg(done).arg(task.subtasks->size()), palette.textMuted});
+    face.meta.push_back({QStringLiteral("list-checks"),
+                         QStringLiteral("%1/%2").arg(done).arg(task.subtasks->size()), palette.textMuted});
   }
   if (!task.assignees.empty()) face.assignee = task.assignees.front();
   face.note = focusNotePreview(controller, task.id);
   return face;
 }
 
-FocusCard::FocusCard(DravelController& controller, const TaskItem& task, FocusCardOptions options, QWidget* parent)
+FocusCard::FocusCard(DravelController& controller, const TaskItem& task, FocusCardOptions options,
+                     QWidget* parent)
     : DvPressable(parent), _controller(controller), _task(task), _options(std::move(options)) {
   setObjectName(QStringLiteral("focus-card-") + task.id);
   setSemanticLabel(task.title);
@@ -224,7 +258,10 @@ FocusCard::FocusCard(DravelController& controller, const TaskItem& task, FocusCa
     _title->setColorRole(DvColorRole::textFaint);
     _title->setStrike(palette.textFaint);
   }
-  titleRow->addWidget(_title, 1, Qt::AlignTop);
+  // The title lets presses through to the card; the signal pills take theirs.
+  auto* title =
+      new DvAiSignalTitle(task.id, std::nullopt, std::nullopt, _title, &controller.taskSignals(), true);
+  titleRow->addWidget(title, 1, Qt::AlignTop);
   if (_options.statusPicker) titleRow->addWidget(_options.statusPicker(task, this), 0, Qt::AlignTop);
   column->addLayout(titleRow);
 
@@ -234,12 +271,12 @@ FocusCard::FocusCard(DravelController& controller, const TaskItem& task, FocusCa
     banner->setAttribute(Qt::WA_StyledBackground);
     QColor fill = QColor::fromRgba(kWarning);
     fill.setAlphaF(0.1);
-    banner->setStyleSheet(QStringLiteral("#focus-blocked{background:%1;border-radius:6px;}").arg(fill.name(QColor::HexArgb)));
+    banner->setStyleSheet(
+        QStringLiteral("#focus-blocked{background:%1;border-radius:6px;}").arg(fill.name(QColor::HexArgb)));
     auto* row = new QHBoxLayout(banner);
     row->setContentsMargins(8, 5, 8, 5);
-    auto* text = caption(*face.blocked, QColor::fromRgba(kWarning), banner);
-    text->setMaxLines(2);
-    row->addWidget(text);
+    row->addWidget(
+        iconCaption(QStringLiteral("alert-triangle"), *face.blocked, QColor::fromRgba(kWarning), 2));
     column->addWidget(banner);
   }
 
@@ -247,7 +284,8 @@ FocusCard::FocusCard(DravelController& controller, const TaskItem& task, FocusCa
     auto* chips = new QWidget;
     auto* flow = new DvFlowLayout(chips, 5);
     flow->setContentsMargins(0, 0, 0, 0);
-    for (const FocusCardFace::Chip& chip : face.chips) flow->addWidget(new FocusChip(chip.text, chip.fill, chip.ink));
+    for (const FocusCardFace::Chip& chip : face.chips)
+      flow->addWidget(new FocusChip(chip.text, chip.fill, chip.ink));
     chips->setAttribute(Qt::WA_TransparentForMouseEvents);
     column->addWidget(chips);
   }
@@ -255,7 +293,8 @@ FocusCard::FocusCard(DravelController& controller, const TaskItem& task, FocusCa
   if (!face.meta.empty() || face.assignee) {
     auto* row = new QHBoxLayout;
     row->setSpacing(10);
-    for (const FocusCardFace::Meta& item : face.meta) row->addWidget(caption(item.text, item.color, nullptr));
+    for (const FocusCardFace::Meta& item : face.meta)
+      row->addWidget(iconCaption(item.icon, item.text, item.color));
     row->addStretch(1);
     if (face.assignee) row->addWidget(new FocusAvatar(*face.assignee));
     column->addLayout(row);
@@ -272,14 +311,30 @@ FocusCard::FocusCard(DravelController& controller, const TaskItem& task, FocusCa
     auto* inner = new QVBoxLayout(box);
     inner->setContentsMargins(8, 6, 8, 6);
     inner->setSpacing(2);
-    auto* author = caption(preview->author + (preview->date.isEmpty() ? QString() : QStringLiteral(" · ") + preview->date),
-                           palette.textMuted, box);
+    auto* heading = new QHBoxLayout;
+    heading->setSpacing(4);
+    heading->addWidget(
+        new DravelIcon(preview->agent ? QStringLiteral("sparkles") : QStringLiteral("message-square"), 12,
+                       palette.textFaint));
+    auto* author = caption(preview->author, palette.textMuted, box);
     author->setWeight(QFont::Medium);
-    inner->addWidget(author);
-    auto* text = caption(preview->text, palette.textMuted, box);
-    text->setMaxLines(2);
+    // The author is cut before the date is.
+    author->setSizePolicy(QSizePolicy::Maximum, QSizePolicy::Preferred);
+    heading->addWidget(author);
+    if (!preview->date.isEmpty()) {
+      // The separator's own blanks are the gap.
+      heading->addSpacing(-heading->spacing());
+      heading->addWidget(caption(QStringLiteral(" · ") + preview->date, palette.textFaint, box));
+    }
+    heading->addStretch(1);
+    inner->addLayout(heading);
+    // Reveals itself while the host plays the effect of an assistant's new note.
+    auto* text = new DvAiText(preview->text, DvText::caption(palette.textMuted), 2);
+    text->setAttribute(Qt::WA_TransparentForMouseEvents);
     inner->addWidget(text);
-    column->addWidget(box);
+    column->addWidget(new DvAiEffectHost(controller._aiEffects.get(),
+                                         AiEffectRegistry::focusNoteKey(QStringLiteral("task"), task.id), box,
+                                         4, QPointF(1, -1)));
   }
 
   _draggable = new TaskDraggable(controller, task, this);

@@ -58,6 +58,7 @@ struct FocusCardFace {
     friend bool operator==(const Chip&, const Chip&) = default;
   };
   struct Meta {
+    QString icon;
     QString text;
     QColor color;
     friend bool operator==(const Meta&, const Meta&) = default;

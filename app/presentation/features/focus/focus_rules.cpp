@@ -103,6 +103,15 @@ std::vector<FocusCol> focusCols(const DravelController& controller, const TaskGr
   return columns;
 }
 
+QStringList focusReorderIds(const std::vector<FocusCol>& columns, const std::vector<TaskItem>& tasks) {
+  QStringList ids;
+  for (const FocusCol& column : columns) {
+    ids << QStringLiteral("focus-col-") + column.id;
+    for (const TaskItem& task : focusColTasks(columns, column, tasks)) ids << QStringLiteral("focus-card-") + task.id;
+  }
+  return ids;
+}
+
 std::vector<TaskItem> focusColTasks(const std::vector<FocusCol>& columns, const FocusCol& column,
                                     const std::vector<TaskItem>& tasks) {
   std::vector<TaskItem> out;

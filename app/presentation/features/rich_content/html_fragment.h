@@ -12,10 +12,9 @@
 #include <string_view>
 #include <vector>
 
-namespace dravel::html {
+#include "app/models/base/html_nesting.h"
 
-// Elements nest at most this deep, counted from the fragment's root.
-inline constexpr int kMaxNesting = 512;
+namespace dravel::html {
 
 enum class NodeKind : std::uint8_t { element, text, comment };
 
@@ -69,7 +68,7 @@ class HtmlTree {
 
 struct ParsedFragment {
   HtmlTree tree;
-  // True when markup nested beyond kMaxNesting was taken as text.
+  // True when markup nested beyond kMaxNesting was reduced to its text.
   bool capped = false;
 };
 

@@ -129,10 +129,20 @@ QCoro::Task<> TrashSettingsPanel::_restore(TaskItem task) {
   if (!self) co_return;
   if (restored) {
     DvToast::show(this, QStringLiteral("Tarea restaurada"), {.tone = DvTone::success});
+    co_await _reportRefusal(task.id);
   } else {
     DvToast::show(this, _controller.error.value_or(QStringLiteral("No se pudo restaurar la tarea")),
                   {.tone = DvTone::danger});
   }
+}
+
+// An accepted action is applied at once and sent behind it; when the server
+// refuses it, the controller takes it back and the refusal shows as it comes.
+QCoro::Task<> TrashSettingsPanel::_reportRefusal(QString taskId) {
+  QPointer<TrashSettingsPanel> self(this);
+  auto settling = _controller.lifecycleRefusal(taskId);
+  const std::optional<QString> refusal = co_await std::move(settling);
+  if (self && refusal) DvToast::show(this, *refusal, {.tone = DvTone::danger});
 }
 
 QCoro::Task<> TrashSettingsPanel::_delete(TaskItem task) {
@@ -150,6 +160,7 @@ QCoro::Task<> TrashSettingsPanel::_delete(TaskItem task) {
   if (!self) co_return;
   if (deleted) {
     DvToast::show(this, QStringLiteral("Tarea borrada definitivamente"));
+    co_await _reportRefusal(task.id);
   } else {
     DvToast::show(this, _controller.error.value_or(QStringLiteral("No se pudo borrar la tarea")),
                   {.tone = DvTone::danger});

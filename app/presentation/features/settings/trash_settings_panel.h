@@ -34,6 +34,7 @@ class TrashSettingsPanel final : public QWidget {
   [[nodiscard]] QWidget* _row(const TaskItem& task);
   QCoro::Task<> _restore(TaskItem task);
   QCoro::Task<> _delete(TaskItem task);
+  QCoro::Task<> _reportRefusal(QString taskId);
 
   DravelController& _controller;
   DvLabel* _status;

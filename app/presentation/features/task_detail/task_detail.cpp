@@ -176,6 +176,8 @@ class TaskDetail::Panel final : public QWidget {
   TaskRecurrencePicker* recurrencePicker = nullptr;
   Slot* group = nullptr;
   Slot* sprint = nullptr;
+  Slot* assigneeSlot = nullptr;
+  Slot* tagSlot = nullptr;
   TaskAssigneePicker* assignees = nullptr;
   TaskTagPicker* tags = nullptr;
   Slot* blocked = nullptr;
@@ -324,12 +326,10 @@ TaskDetail::Panel::Panel(TaskDetail& detail) : d(detail) {
   row(QStringLiteral("Grupo"), "folder", group);
   sprint = new Slot;
   row(QStringLiteral("Sprint"), "zap", sprint);
-  assignees = new TaskAssigneePicker(d._controller, d._boundId, [this](bool dirty) { d.setAssigneesDirty(dirty); });
-  assignees->setObjectName(QStringLiteral("task-assignees-") + d._boundId);
-  row(QStringLiteral("Responsables"), "users", assignees);
-  tags = new TaskTagPicker(d._controller, d._boundId, [this](bool dirty) { d.setTagsDirty(dirty); }, true);
-  tags->setObjectName(QStringLiteral("task-tags-") + d._boundId);
-  row(QStringLiteral("Etiquetas"), "tags", tags);
+  assigneeSlot = new Slot;
+  row(QStringLiteral("Responsables"), "users", assigneeSlot);
+  tagSlot = new Slot;
+  row(QStringLiteral("Etiquetas"), "tags", tagSlot);
   blocked = new Slot;
   row(QStringLiteral("Bloqueante"), "lock", blocked);
   // The one row without a field key.
@@ -413,6 +413,7 @@ void TaskDetail::Panel::sync(const TaskItem& task) {
         const TaskItem current = d.currentTask() ? *d.currentTask() : d._task;
         TaskFormOptions options;
         options.task = current;
+        options.openSettings = d._presenters.openSettings;
         startCaught(showTaskForm(this, d._controller, options), "task detail edit form");
       });
     return button;
@@ -631,7 +632,28 @@ void TaskDetail::Panel::sync(const TaskItem& task) {
     return box;
   });
 
-  // 7. and 8.: the pickers lock each other.
+  // 7. and 8.: pickers of the bound id's own, so a receipt's new id gets
+  // pickers bound to it; the reports of a replaced pair are not heard.
+  const QString pickerId = d._boundId;
+  assignees = static_cast<TaskAssigneePicker*>(
+      assigneeSlot->put(QStringLiteral("task-assignees-") + pickerId, [this, &pickerId] {
+        auto* picker = new TaskAssigneePicker(d._controller, pickerId, [this, pickerId](bool dirty) {
+          if (pickerId == d._boundId) d.setAssigneesDirty(dirty);
+        });
+        picker->setObjectName(QStringLiteral("task-assignees-") + pickerId);
+        return picker;
+      }));
+  tags = static_cast<TaskTagPicker*>(tagSlot->put(QStringLiteral("task-tags-") + pickerId, [this, &pickerId] {
+    auto* picker = new TaskTagPicker(
+        d._controller, pickerId,
+        [this, pickerId](bool dirty) {
+          if (pickerId == d._boundId) d.setTagsDirty(dirty);
+        },
+        !d._assigneesDirty);
+    picker->setObjectName(QStringLiteral("task-tags-") + pickerId);
+    return picker;
+  }));
+  // The pickers lock each other.
   assignees->setAttribute(Qt::WA_TransparentForMouseEvents, d._tagsDirty);
   tags->setPickerEnabled(!d._assigneesDirty);
 
@@ -710,8 +732,17 @@ void TaskDetail::Panel::sync(const TaskItem& task) {
       editable && !pending && !uncertain && (taskWindow ? static_cast<bool>(d._presenters.taskWindowRequest)
                                                         : static_cast<bool>(editors.taskEditor));
   const bool clean = d.contentClean(task);
-  const int boxHeight = taskContentBoxHeight(screen() ? screen()->geometry().height() : 900, clean);
-  content->put(contentShown ? boolKey({d._contentOpen}) + QString::number(boxHeight) : QString(), [&]() -> QWidget* {
+  const int screenHeight = editors.screenHeight ? qRound(editors.screenHeight(this))
+                           : screen()           ? screen()->geometry().height()
+                                                : 900;
+  const int boxHeight = taskContentBoxHeight(screenHeight, clean);
+  // The height stays out of the key: the open editor may hold edits, so a
+  // new screen height only resizes its box.
+  const QString contentKey = contentShown ? boolKey({d._contentOpen}) + task.id : QString();
+  // The editor that reported edits goes with its slot (it hands them on by
+  // itself), so its report must not keep the detail from being left.
+  if (contentKey != content->key() && d._contentUnpersisted) d.setContentUnpersisted(false);
+  content->put(contentKey, [&]() -> QWidget* {
     contentButton = nullptr;
     if (!contentShown) return nullptr;
     auto* box = new QWidget;
@@ -749,6 +780,10 @@ void TaskDetail::Panel::sync(const TaskItem& task) {
     }
     return box;
   });
+  if (auto* frame = content->child()
+                        ? content->child()->findChild<QWidget*>(QStringLiteral("task-detail-content-box"))
+                        : nullptr)
+    frame->setFixedHeight(boxHeight);
   followLeaving();
 
   // 5. The rendered content, unless the open editor shows it.
@@ -793,6 +828,9 @@ TaskDetail::TaskDetail(DravelController& controller, TaskItem task, TaskDetailHo
     idChanged();
     _scheduler->schedule();
   });
+  // The inline editor's box follows the screen's height.
+  if (_presenters.contentEditors.followScreen)
+    _presenters.contentEditors.followScreen(this, [this] { _scheduler->schedule(); });
   if (_host.guard) {
     std::weak_ptr<bool> alive = _alive;
     TaskDetail* self = this;
@@ -841,6 +879,9 @@ void TaskDetail::idChanged() {
   _boundId = id;
   unbind();
   bind(true);
+  // The pickers of the old id go with it; the new id's start clean.
+  _assigneesDirty = false;
+  _tagsDirty = false;
 }
 
 void TaskDetail::scheduleChanged() { _scheduler->schedule(); }

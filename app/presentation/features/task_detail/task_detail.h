@@ -1,8 +1,9 @@
 // The task detail: one task with all its properties, shown as a dialog over
 // the workspace, as the content of a task tab, or over another detail for a
 // task its content links to. It binds the task's schedule and recurrence
-// controllers to the task's resolved id, follows a temporary id to the
-// server's, and refuses to be left while a choice or a save is only in memory.
+// controllers and its tag and assignee pickers to the task's resolved id,
+// follows a temporary id to the server's, and refuses to be left while a
+// choice or a save is only in memory.
 #pragma once
 
 #include <QPointer>

@@ -136,10 +136,11 @@ TaskAssigneePicker::TaskAssigneePicker(DravelController& controller, QString tas
       x += d;
     } else {
       const QFont font = DvText::caption(palette.accent, 600).fontFor(this);
-      // The first person on top.
-      for (std::size_t i = shown.size(); i-- > 0;) {
+      // Each later one whole over the one before, ringed in the surface
+      // colour and opaque under the soft tint, so two initials never cut
+      // each other.
+      for (std::size_t i = 0; i < shown.size(); ++i) {
         const QRectF circle(x + i * d * kAvatarStep, mid - d / 2, d, d);
-        // Opaque under the soft tint, so the one behind does not show through.
         painter.setPen(QPen(palette.surface, 2));
         painter.setBrush(palette.surface);
         painter.drawEllipse(circle);

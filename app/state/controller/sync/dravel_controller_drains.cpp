@@ -395,6 +395,7 @@ QCoro::Task<> DravelController::_drainLifecycleOps(std::uint64_t epoch_) {
                                              : QStringLiteral("No se pudo borrar definitivamente: ");
     error = prefix + dravelError(failure)->message();
     _pushSyncNotice(*error);
+    _noteLifecycleRefusal(taskId, op.id, *error);
     _completeLifecycle(op.id, std::nullopt);
     _scheduleEventRefresh(epoch_);
     _notify();

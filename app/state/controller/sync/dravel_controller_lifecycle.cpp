@@ -28,7 +28,25 @@ const QString kRestore = QStringLiteral("restore");
 struct DravelController::LifecycleOutcome : controller_detail::Completion<std::optional<Json>> {
   QString opId;
   QString action;
+  // Set by the drain when the server refused the action.
+  std::optional<QString> refusal;
 };
+
+void DravelController::_noteLifecycleRefusal(const QString& taskId, const QString& opId,
+                                             const QString& message) {
+  const auto entry = _lifecycleOutcomes.find(taskId);
+  if (entry != _lifecycleOutcomes.end() && entry->second->opId == opId) entry->second->refusal = message;
+}
+
+QCoro::Task<std::optional<QString>> DravelController::lifecycleRefusal(QString taskId) {
+  const auto entry = _lifecycleOutcomes.find(taskId);
+  if (entry == _lifecycleOutcomes.end()) co_return std::nullopt;
+  // Held here: the drain lets go of it once it completes.
+  const std::shared_ptr<LifecycleOutcome> outcome = entry->second;
+  LifecycleOutcome::Awaiter waiting{outcome.get()};
+  co_await waiting;
+  co_return outcome->refusal;
+}
 
 void DravelController::_completeLifecycle(const QString& opId, std::optional<Json> result) {
   const auto completer = _lifecycleCompleters.find(opId);

@@ -327,19 +327,21 @@ TEST(CalendarRulesTest, TheFilterOptionsAndSummaries) {
   EXPECT_TRUE(optionVisible(people[2], true, QStringLiteral("BEA@X")));
   EXPECT_FALSE(optionVisible(people[3], true, QStringLiteral("bea")));
 
-  EXPECT_EQ(filterSummary(groups, {}, QStringLiteral("Todos los grupos")), QStringLiteral("Todos los grupos"));
-  EXPECT_EQ(filterSummary(groups, {QStringLiteral("g1")}, {}), QStringLiteral("Obra"));
-  EXPECT_EQ(filterSummary(groups, {QStringLiteral("g1"), QStringLiteral("ungrouped")}, {}),
-            QStringLiteral("2 seleccionados"));
-  // A chosen group that lost its option is listed, counted and can be unticked.
-  const QSet<QString> chosen = {QStringLiteral("g1"), QStringLiteral("g2"), QStringLiteral("gone")};
-  const auto titled = withStrayChoices(groups, chosen, [](const QString& id) {
-    return id == u"g2" ? QStringLiteral("Vacía") : QString();
-  });
-  ASSERT_EQ(titled.size(), 4u);
-  EXPECT_EQ(titled[2].label, QStringLiteral("Vacía"));
-  EXPECT_EQ(titled[3].label, QStringLiteral("No disponible"));
-  EXPECT_EQ(filterSummary(titled, chosen, {}), QStringLiteral("3 seleccionados"));
+  // Only the chosen ids that an option offers count: "g2" has no calendar
+  // items and "gone" no group, yet both stay in the selection.
+  struct Summary {
+    QSet<QString> chosen;
+    const char* text;
+  };
+  const QString obra = g1.id, empty = g2.id, gone = QStringLiteral("gone"),
+                ungrouped = QStringLiteral("ungrouped");
+  for (const Summary& c :
+       {Summary{{}, "Todos los grupos"}, Summary{{obra}, "Obra"},
+        Summary{{obra, ungrouped}, "2 seleccionados"}, Summary{{obra, ungrouped, gone}, "2 seleccionados"},
+        Summary{{obra, empty}, "Obra"}, Summary{{empty, gone}, "Todos los grupos"}}) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(filterSummary(groups, c.chosen, QStringLiteral("Todos los grupos")), QString::fromUtf8(c.text));
+  }
 }
 
 }  // namespace

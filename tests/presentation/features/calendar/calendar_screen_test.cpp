@@ -1,18 +1,20 @@
 // The calendar screen over a controller signed in at the local workspace
 // server: modes, layouts by width, the session reset, the toolbar, opening a
 // task and scheduling by dragging a row onto a day.
+#include "app/presentation/features/calendar/calendar_screen.h"
+
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QTest>
 #include <QVBoxLayout>
 
-#include "app/presentation/features/calendar/calendar_screen.h"
 #include "app/presentation/features/calendar/calendar_toolbar.h"
 #include "app/presentation/features/calendar/calendar_views.h"
 #include "app/ui/controls/dv_label.h"
 #include "app/ui/controls/dv_pressable.h"
 #include "app/ui/controls/dv_text_field.h"
+#include "app/ui/controls/dv_toggles.h"
 #include "app/ui/foundation/dv_environment.h"
 #include "app/ui/overlays/dv_overlay.h"
 #include "app/ui/overlays/dv_toast.h"
@@ -238,6 +240,63 @@ TEST_F(CalendarScreenTest, TheToolbarsAssigneeMenu) {
   EXPECT_TRUE(filter->menuOpen());
   filter->pressAnchor();
   EXPECT_TRUE(waitUntil([&] { return !filter->menuOpen(); }));
+}
+
+TEST_F(CalendarScreenTest, TheGroupFilterCountsAndListsOnlyTheGroupsItOffers) {
+  show();
+  auto* filter = window->findChildren<calendar::MultiFilter*>().at(0);
+  ASSERT_FALSE(filter->assigneeFilter());
+  // A group picked earlier that no calendar item has any more, beside two offered ones.
+  screen->setGroupFilter({groupId(0), QStringLiteral("ungrouped"), QStringLiteral("gone")});
+  EXPECT_EQ(filter->summary(), QStringLiteral("2 seleccionados"));
+  filter->pressAnchor();
+  layOut();
+  ASSERT_TRUE(filter->menuOpen());
+  EXPECT_NE(filter->menu()->findChild<QWidget*>(QStringLiteral("calendar-filter-option-") + groupId(0)),
+            nullptr);
+  EXPECT_EQ(filter->menu()->findChild<QWidget*>(QStringLiteral("calendar-filter-option-gone")), nullptr);
+  filter->pressAnchor();
+  EXPECT_TRUE(waitUntil([&] { return !filter->menuOpen(); }));
+  // Alone it is not counted, yet it still filters: nothing is in it.
+  screen->setGroupFilter({QStringLiteral("gone")});
+  EXPECT_EQ(filter->summary(), QStringLiteral("Todos los grupos"));
+  EXPECT_EQ(scopedIds(), QStringList{});
+}
+
+TEST_F(CalendarScreenTest, TheGroupingSegmentDropsItsIconsWhenNarrowAndAHiddenScreenIgnoresTheSave) {
+  show();
+  const auto icons = [&] {
+    auto* grouping = find<DvSegmented>(QStringLiteral("calendar-grouping"));
+    return grouping &&
+           grouping->sizeHint().width() >
+               DvSegmented({{"a", "Todas juntas", {}}, {"b", "Por responsable", {}}}, "a", nullptr)
+                   .sizeHint()
+                   .width();
+  };
+  EXPECT_TRUE(icons());
+  window->resize(600, 900);
+  layOut();
+  EXPECT_FALSE(icons()) << "narrow";
+  window->resize(1280, 900);
+  layOut();
+  EXPECT_TRUE(icons());
+
+  // A folder where the preferences record lies: every save of it fails. A
+  // shown screen says so; an answer that reaches a hidden one is dropped.
+  ASSERT_TRUE(await(controller->setCalendarGroupByAssignee(false)));
+  QDir folder(directory.path());
+  const QStringList records = folder.entryList({QStringLiteral("*-preferences*")}, QDir::Files);
+  ASSERT_EQ(records.size(), 1);
+  ASSERT_TRUE(folder.remove(records.front()));
+  ASSERT_TRUE(folder.mkpath(records.front()));
+  screen->hide();
+  screen->setGrouping(true);
+  EXPECT_TRUE(waitUntil([&] { return !controller->settingsSaving; }));
+  EXPECT_FALSE(screen->notice().has_value());
+  screen->show();
+  screen->setGrouping(true);
+  EXPECT_TRUE(waitUntil([&] { return screen->notice().has_value(); }));
+  EXPECT_FALSE(controller->calendarGroupByAssignee) << "the switch moves only once saved";
 }
 
 TEST_F(CalendarScreenTest, ATappedRowOpensItsTask) {

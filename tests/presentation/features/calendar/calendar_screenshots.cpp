@@ -1,11 +1,13 @@
 // calendar_screenshots OUT_DIR: writes the calendar on the local workspace
 // server's sample workspace, for a person to look at: month, week, agenda and
-// rows grouped by assignee, at 1280, 900 and 600 wide, light and dark.
+// rows grouped by assignee, and the group filter open with two groups and
+// one that has gone picked, at 1280, 900 and 600 wide, light and dark.
 #include <QApplication>
 #include <QVBoxLayout>
 
 #include "app/platform/clock.h"
 #include "app/presentation/features/calendar/calendar_screen.h"
+#include "app/presentation/features/calendar/calendar_toolbar.h"
 #include "app/state/controller/dravel_controller.h"
 #include "tests/support/screenshot_support.h"
 #include "tests/support/screenshot_workspace.h"
@@ -24,13 +26,14 @@ int main(int argc, char** argv) {
 
   for (const QString theme : {QStringLiteral("light"), QStringLiteral("dark")}) {
     for (const int width : {1280, 900, 600}) {
-      for (const char* mode : {"month", "week", "agenda", "grouped"}) {
+      for (const char* mode : {"month", "week", "agenda", "grouped", "filter"}) {
         const auto shown = test::screenshotWindow(theme, width, 900);
         auto* column = new QVBoxLayout(shown.get());
         column->setContentsMargins(0, 0, 0, 0);
         CalendarScreenOptions calendarOptions;
         const bool grouped = QByteArray(mode) == "grouped";
-        calendarOptions.initialMode = QString::fromLatin1(grouped ? "week" : mode);
+        const bool filter = QByteArray(mode) == "filter";
+        calendarOptions.initialMode = QString::fromLatin1(grouped ? "week" : filter ? "month" : mode);
         calendarOptions.clock = &clock;
         calendarOptions.scheduleDialog = [](QWidget*, DravelController&, QString, QString,
                                             std::optional<QString>) -> QCoro::Task<> { co_return; };
@@ -39,6 +42,14 @@ int main(int argc, char** argv) {
         column->addWidget(screen);
         screen->setOnlyMine(false);
         if (QByteArray(mode) == "week" || grouped) screen->selectDay(QDate(2024, 5, 13), true);
+        if (filter) {
+          QSet<QString> picked{QStringLiteral("gone")};
+          for (const CalendarItem& item : controller.calendarItems)
+            if (item.groupId && picked.size() < 3) picked.insert(*item.groupId);
+          screen->setGroupFilter(picked);
+          write(*shown, QStringLiteral("calendar-filter-summary"), theme, width);
+          if (auto* groups = screen->findChild<calendar::MultiFilter*>()) groups->pressAnchor();
+        }
         write(*shown, QStringLiteral("calendar-") + QString::fromLatin1(mode), theme, width);
       }
     }

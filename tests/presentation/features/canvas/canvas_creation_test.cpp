@@ -4,11 +4,14 @@
 #include <QLineEdit>
 
 #include "app/presentation/features/canvas/canvas_group_actions.h"
+#include "app/presentation/features/focus/focus_board.h"
 #include "app/presentation/features/groups/entity_form.h"
+#include "app/ui/controls/dv_button.h"
 #include "app/ui/controls/dv_pressable.h"
 #include "app/ui/controls/dv_text_field.h"
 #include "app/ui/overlays/dv_toast.h"
 #include "tests/presentation/features/canvas/canvas_fixture.h"
+#include "tests/ui/overlays/menu_driver.h"
 
 namespace dravel::test {
 namespace {
@@ -46,12 +49,16 @@ class CanvasCreationTest : public CanvasFixture {
   [[nodiscard]] CanvasHost& host() const { return screen->canvasHost(); }
   // Runs the relative creation from the card of `group` and waits for it to end.
   QCoro::Task<> relative(const QString& group, const char* side) {
-    co_await createRelativeGroup(host(), screen.get(), *controller->groups.byId(group),
-                                 QString::fromLatin1(side));
+    co_await createRelativeGroup(host(), *controller->groups.byId(group), QString::fromLatin1(side));
   }
   [[nodiscard]] QString toastText() const {
     DvToastCard* toast = DvToast::current(screen.get());
     return toast ? toast->message() : QString();
+  }
+  // The "Crear grupo hijo" button on the card of `group`.
+  [[nodiscard]] DvIconButton* relativeButton(const QString& group) const {
+    auto* box = screen->findChild<QWidget*>(QStringLiteral("canvas-create-relative-") + group);
+    return box ? box->findChild<DvIconButton*>() : nullptr;
   }
   [[nodiscard]] const TaskGroup* titled(const QString& title) const {
     return controller->groups.find([&](const TaskGroup& g) { return g.title == title; });
@@ -144,6 +151,32 @@ TEST_F(CanvasCreationTest, AnInlineTitleEditWithUnsavedTextHoldsTheOtherCards) {
   EXPECT_EQ(screen->session().fields().editingGroupId, groupId(0));
   await(relative(groupId(1), kRelativeRight));
   EXPECT_EQ(titled(QString::fromUtf8(kRelativeTitle)), nullptr);
+}
+
+TEST_F(CanvasCreationTest, ACardGoneDuringTheCreationLeavesItOpenAgain) {
+  open();
+  QPointer<CanvasGroupCard> source(card(groupId(0)));
+  ASSERT_NE(relativeButton(groupId(0)), nullptr);
+  ASSERT_TRUE(relativeButton(groupId(0))->interactive());
+  // The canvas, and the card with it, goes while the draft is read.
+  bool left = false;
+  hooked->duringRead = [&] {
+    EXPECT_TRUE(host().canvasState().relativeGroupBusy);
+    screen->openFocus(groupId(1));
+    settle();
+    left = !source;
+  };
+  relativeButton(groupId(0))->activate();
+  settle();
+  ASSERT_TRUE(chooseMenuEntry(screen.get(), QStringLiteral("Crear a la derecha")));
+  ASSERT_TRUE(waitUntil([&] { return left; }));
+  ASSERT_TRUE(waitUntil([&] { return !host().canvasState().relativeGroupBusy; }));
+  EXPECT_NE(titled(QString::fromUtf8(kRelativeTitle)), nullptr) << "the screen still stood: it created";
+  ASSERT_NE(screen->focusBoard(), nullptr);
+  screen->focusBoard()->back();
+  settle();
+  ASSERT_TRUE(waitUntil([&] { return relativeButton(groupId(0)) != nullptr; }));
+  EXPECT_TRUE(relativeButton(groupId(0))->interactive());
 }
 
 }  // namespace

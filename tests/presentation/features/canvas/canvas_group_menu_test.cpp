@@ -13,6 +13,7 @@
 #include "app/presentation/features/task_form/task_date_dialog.h"
 #include "app/ui/controls/dv_button.h"
 #include "app/ui/controls/dv_combo_row.h"
+#include "app/ui/controls/dv_label.h"
 #include "app/ui/overlays/dv_toast.h"
 #include "tests/presentation/features/canvas/canvas_fixture.h"
 
@@ -530,12 +531,24 @@ TEST_F(CanvasInvitationsTest, AFailedAnswerSaysSoAndKeepsTheInvitation) {
 TEST_F(CanvasGroupMenuTest, SharedGroupsStandInAColumnOfTheirOwn) {
   Json& row = server.collection(QStringLiteral("groups"))[groupId(5).toStdString()];
   row["sharedWithMe"] = true;
+  row["owner"] = Json{{"id", "beto"}, {"name", "  Beto Ruiz "}, {"email", "beto@example.com"}};
   await(controller->refresh());
   ASSERT_TRUE(group(groupId(5)).sharedWithMe);
   open();
   CanvasSharedColumn* shared = canvas().sharedColumn();
   ASSERT_TRUE(shared && shared->isVisible());
   ASSERT_TRUE(shared->cardOf(groupId(5)));
+  // The badge, then the owner as a text of its own.
+  QWidget* badge = screen->findChild<QWidget*>(QStringLiteral("canvas-shared-badge-") + groupId(5));
+  auto* owner = screen->findChild<DvLabel*>(QStringLiteral("canvas-shared-owner-") + groupId(5));
+  ASSERT_TRUE(badge && owner);
+  EXPECT_TRUE(badge->isVisible());
+  EXPECT_EQ(badge->accessibleName(), QStringLiteral("Compartido"));
+  EXPECT_EQ(owner->text(), QStringLiteral("Grupo de: Beto Ruiz"));
+  EXPECT_LT(badge->mapTo(screen.get(), QPoint()).x(), owner->mapTo(screen.get(), QPoint()).x());
+  QWidget* ownBadge = screen->findChild<QWidget*>(QStringLiteral("canvas-shared-badge-") + groupId(0));
+  ASSERT_TRUE(ownBadge);
+  EXPECT_FALSE(ownBadge->isVisible()) << "an own group has no shared line";
   EXPECT_GT(shared->x(), canvas().column(2)->x()) << "after the columns";
   // Narrow: the last page.
   const int wideColumns = static_cast<int>(canvas().pageCount());

@@ -2,8 +2,8 @@
 // sample workspace at 1280, 700 and 600 logical pixels wide in a light and a
 // dark theme: the group menu with its shared tail, the invitations button
 // (over the canvas or in the top bar) and its dialog, the shared column, the
-// documents panel as a list and as cards with the tag menu open, and the
-// cards' last notes, for a person to look at.
+// documents panel as a list and as cards with the tag menu open, the
+// shared card alone, and the cards' last notes, for a person to look at.
 #include <QApplication>
 #include <QDir>
 #include <QScrollArea>
@@ -196,6 +196,14 @@ int main(int argc, char** argv) {
         canvas->goToPage(canvas->pageCount() - 1);
       }
       shot(QStringLiteral("shared"));
+      // The shared card alone, its badge and owner line near.
+      if (auto* card = screen.findChild<CanvasGroupCard*>(QStringLiteral("canvas-card-") + userId +
+                                                          QStringLiteral("-group-7"))) {
+        const QString path = QStringLiteral("%1/group-shared-card-%2-%3.png").arg(out, theme).arg(width);
+        const bool ok = card->grab().save(path);
+        failures += ok ? 0 : 1;
+        std::printf("%s %s\n", ok ? "wrote" : "could not write", qPrintable(path));
+      }
     }
   }
   return failures == 0 ? 0 : 1;

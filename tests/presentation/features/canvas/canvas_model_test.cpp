@@ -88,6 +88,44 @@ TEST(CanvasMapsTest, TasksFollowTheirGroupsOrderAndTrashedOnesAreLeftOut) {
             (QStringList{"canvas-item-g1", "canvas-row-t3", "canvas-row-t1"}));
 }
 
+// The keys the canvas glides by: columns in order, each group's card before
+// its rows, groups by their place in the column, shared groups last.
+TEST(CanvasReorderKeysTest, ColumnsInOrderThenSharedGroupsEachCardBeforeItsRows) {
+  const CanvasMaps maps =
+      canvasMaps({task("t1", "g1"), task("t2", "g2"), task("t3", "s1"), task("t4", "g1")},
+                 {group("g1", 0, 1), group("g2", 0, 0), group("g3", 1), group("s1")}, {}, {});
+  struct Case {
+    const char* name;
+    std::vector<int> columns;
+    std::vector<TaskGroup> own;
+    std::vector<TaskGroup> shared;
+    QStringList expected;
+  };
+  const Case cases[] = {
+      {"nothing", {0}, {}, {}, {}},
+      {"one column, by position",
+       {0},
+       {group("g1", 0, 1), group("g2", 0, 0)},
+       {},
+       {"canvas-item-g2", "canvas-row-t2", "canvas-item-g1", "canvas-row-t1", "canvas-row-t4"}},
+      {"a card without rows",
+       {0, 1},
+       {group("g3", 1), group("g2", 0, 0)},
+       {},
+       {"canvas-item-g2", "canvas-row-t2", "canvas-item-g3"}},
+      {"shared after the columns",
+       {1},
+       {group("g3", 1)},
+       {group("s1")},
+       {"canvas-item-g3", "canvas-item-s1", "canvas-row-t3"}},
+      {"a column not listed is left out", {1}, {group("g2", 0, 0), group("g3", 1)}, {}, {"canvas-item-g3"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(canvasReorderKeys(c.columns, c.own, c.shared, maps), c.expected);
+  }
+}
+
 // Each group's task ids, to compare maps built in different ways.
 std::map<QString, QStringList> taskIdsByGroup(const CanvasMaps& maps) {
   std::map<QString, QStringList> out;
@@ -182,7 +220,8 @@ TEST(CanvasMapsCacheTest, TheMapsShowTheChangedRowItselfAndSurviveARoundOfChange
         << groupId << " " << status;
     if (QLatin1String(status) != QLatin1String("trash")) {
       const auto& list = maps.tasksByGroup.at(QString::fromLatin1(groupId));
-      const auto shown = std::find_if(list.begin(), list.end(), [](const TaskItem& t) { return t.id == "t2"; });
+      const auto shown =
+          std::find_if(list.begin(), list.end(), [](const TaskItem& t) { return t.id == "t2"; });
       ASSERT_NE(shown, list.end());
       EXPECT_EQ(shown.row(), tasks.rowPtr(1)) << "the controller's row, not a copy";
     }

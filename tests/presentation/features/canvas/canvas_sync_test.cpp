@@ -1,6 +1,8 @@
 // A sync after a change of one task: the cards and rows it does not touch
 // stay the same widgets, and the changed task shows where it now belongs.
+#include "app/presentation/features/task_drag/task_drag.h"
 #include "app/presentation/workspace/workspace_view_fields.h"
+#include "app/ui/controls/dv_animated_list.h"
 #include "tests/presentation/features/canvas/canvas_fixture.h"
 
 namespace dravel::test {
@@ -79,6 +81,76 @@ TEST_F(CanvasSyncTest, UnchangedCardsAndRowsStayWhileAChangedTaskMovesAndLeaves)
   EXPECT_EQ(row(moved), nullptr) << "a trashed task leaves the canvas";
   EXPECT_EQ(card(other), otherCard);
   EXPECT_EQ(row(stays), staysRow);
+}
+
+// A live change that moves a card to another column: the card glides there on
+// the kit clock from where it stood, unless a drag is in progress.
+TEST_F(CanvasSyncTest, ACardMovedByALiveChangeGlidesToItsPlaceExceptDuringADrag) {
+  open();
+  DvEnvironment::of(screen.get()).setReducedMotion(false);
+  QStringList groups;
+  for (const TaskGroup& g : controller->groups)
+    if (card(g.id)) groups << g.id;
+  ASSERT_GE(groups.size(), 2);
+  const QString moved = groups[0];
+  DvReorderScope* scope = canvas().reorderScope();
+  const auto ghosts = [&] { return scope->findChildren<DvGhost*>(QStringLiteral("dv-gliding-copy")); };
+  // The card's place in its column: the card with the drop bar above it.
+  const auto cardPlace = [&] { return card(moved)->parentWidget()->mapTo(scope, QPoint(0, 0)); };
+  // Below the second group in its column, or back home.
+  const auto moveTo = [&](std::int64_t column, std::int64_t position) {
+    const auto at = controller->groups.indexOf(moved);
+    TaskGroup changed = controller->groups[*at];
+    changed.columnIndex = column;
+    changed.positionInColumn = position;
+    controller->groups = controller->groups.replaced(*at, changed);
+    canvas().sync();
+    settle();
+    // The card it left is deleted later: gone before the checks look.
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  };
+  const TaskGroup start = group(moved);
+  const TaskGroup neighbour = group(groups[1]);
+
+  struct Case {
+    const char* name;
+    bool dragging;
+  };
+  for (const Case& c : {Case{"free", false}, Case{"dragging", true}, Case{"free again", false}}) {
+    SCOPED_TRACE(c.name);
+    if (c.dragging) {
+      TaskDrag::of(screen.get()).setActive(controller->tasks.front());
+    } else {
+      TaskDrag::of(screen.get()).clear();
+    }
+    const QPoint before = cardPlace();
+    if (group(moved).columnIndex == start.columnIndex) {
+      moveTo(neighbour.columnIndex.value_or(0), neighbour.positionInColumn.value_or(0) + 1);
+    } else {
+      moveTo(start.columnIndex.value_or(0), start.positionInColumn.value_or(0));
+    }
+    const QPoint after = cardPlace();
+    ASSERT_NE(before, after) << "the card stands elsewhere";
+    if (c.dragging) {
+      EXPECT_FALSE(scope->gliding());
+      EXPECT_TRUE(ghosts().isEmpty());
+      continue;
+    }
+    ASSERT_TRUE(scope->gliding());
+    // The card leaves from where it stood (its rows glide beside it).
+    DvGhost* copy = nullptr;
+    for (DvGhost* g : ghosts())
+      if (g->pos() == before) copy = g;
+    ASSERT_NE(copy, nullptr);
+    clock.advance(DvMotion::kBase / 2);
+    EXPECT_NE(copy->pos(), before);
+    EXPECT_NE(copy->pos(), after);
+    clock.advance(DvMotion::kBase + DvMotion::kFrameMs);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(scope->gliding());
+    EXPECT_TRUE(ghosts().isEmpty());
+    EXPECT_EQ(card(moved)->parentWidget()->graphicsEffect(), nullptr) << "the card shows in its place";
+  }
 }
 
 }  // namespace

@@ -1,7 +1,8 @@
 // document_reader_screenshots OUT_DIR: writes, in a light and a dark theme,
 // the reader of a demo document with linked groups, a blocking reason and
 // rich content as a dialog at 1280, 600 and 479 wide and as a tab at 1280,
-// and its metadata form at 1280 and 599, for a person to look at.
+// and its metadata form at 1280 and 599, and a document nested 100,000
+// deep (its notice, no markup) at 1280, for a person to look at.
 #include <QApplication>
 #include <QVBoxLayout>
 
@@ -39,6 +40,20 @@ TaskDocument dressedDocument(DravelController& controller) {
     if (tags.size() < 2) tags << tag.id;
   document.tagIds = tags;
   document.linkedTaskIds = QStringList{};
+  controller.documents = controller.documents.replaced(0, document);
+  return document;
+}
+
+// The first demo document nested 100,000 deep, with a script and a script
+// link past the nesting bound.
+TaskDocument deepDocument(DravelController& controller) {
+  TaskDocument document = controller.documents[0];
+  constexpr int kDepth = 100000;
+  document.content = QStringLiteral("<h2>Documento anidado</h2>") + QStringLiteral("<div>").repeated(kDepth) +
+                     QStringLiteral(
+                         "<p>Texto al fondo con un <a href=\"javascript:alert(1)\">enlace</a>."
+                         "<script>alert(2)</script></p>") +
+                     QStringLiteral("</div>").repeated(kDepth);
   controller.documents = controller.documents.replaced(0, document);
   return document;
 }
@@ -83,6 +98,15 @@ int main(int argc, char** argv) {
       shoot(*window, QStringLiteral("document-form"), theme, width);
       DvOverlayStack::of(window.get())->closeRoutesAboveFirst();
       test::settleForShot();
+    }
+    {
+      auto window = test::screenshotWindow(theme, 1280, 900);
+      DocumentReaderHost host;
+      host.onOpenTask = [](const TaskItem&) {};
+      showDocumentReader(window.get(), controller, deepDocument(controller), host, presenters);
+      test::settleForShot();
+      shoot(*window, QStringLiteral("document-reader-deep"), theme, 1280);
+      DvOverlayStack::of(window.get())->closeRoutesAboveFirst();
     }
   }
   return shoot.failures() == 0 ? 0 : 1;

@@ -6,6 +6,7 @@
 
 #include "app/presentation/features/documents/document_reader.h"
 #include "app/presentation/features/paper/paper_modal.h"
+#include "app/presentation/features/rich_content/rich_flow.h"
 #include "app/presentation/view_support.h"
 #include "app/presentation/workspace/workspace_tab_session.h"
 #include "app/ui/autosave/text_autosaver.h"
@@ -319,6 +320,28 @@ TEST_F(DocumentReaderTest, ADocumentWithoutADurableQueueReadsOnly) {
   EXPECT_TRUE(shown(reader, "document-read-only"));
   EXPECT_EQ(in<DvLabel>(reader, "document-read-only")->text(), QStringLiteral("Lectura; edición disponible en la web."));
   dvCloseRoutesAboveFirst(window.get());
+}
+
+TEST_F(DocumentReaderTest, ADeepDocumentShowsThePartialNoticeAndNoMarkup) {
+  const QString id = docId(1);
+  const QString inner = QStringLiteral(
+      "<p>Antes <a href=\"javascript:alert(1)\">enlace</a><script>alert(2)</script> y después</p>");
+  for (const int depth : {100000, 200000}) {
+    SCOPED_TRACE(depth);
+    setDocument(id, [&](TaskDocument& d) {
+      d.content = QStringLiteral("<div>").repeated(depth) + inner + QStringLiteral("</div>").repeated(depth);
+    });
+    DocumentReader* reader = dialog(id);
+    ASSERT_TRUE(reader);
+    EXPECT_TRUE(shown(reader, "rich-content-notice"));
+    QString text;
+    for (const auto* segment : reader->findChildren<RichTextSegment*>()) text += segment->toPlainText();
+    EXPECT_TRUE(text.contains(QStringLiteral("Antes enlace y después")));
+    EXPECT_FALSE(text.contains(QLatin1Char('<')));
+    EXPECT_FALSE(text.contains(QStringLiteral("alert(")));
+    dvCloseRoutesAboveFirst(window.get());
+    settle();
+  }
 }
 
 TEST_F(DocumentReaderTest, ThePresentersOpenTheDialogTheTabAndTheLinkedReader) {

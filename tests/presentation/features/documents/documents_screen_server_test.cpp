@@ -110,5 +110,59 @@ TEST_F(DocumentsScreenServerTest, ADeleteConfirmedAfterTheRightWasLostDeletesNot
   for (const auto& request : server.requests()) EXPECT_NE(request.method, QByteArray("DELETE"));
 }
 
+// Pressed back to back on one tile, in either order: the second waits for the
+// first rather than meeting the controller's refusal while the first is sent.
+TEST_F(DocumentsScreenServerTest, AFavouriteAndAWorkflowChangePressedTogetherBothReachTheServerInOrder) {
+  struct Case {
+    const char* name;
+    const char* first;
+    const char* second;
+  };
+  const Case cases[] = {{"favourite, then workflow", "document-favorite", "document-workflow"},
+                        {"workflow, then favourite", "document-workflow", "document-favorite"}};
+  const QString workflowPath = QStringLiteral("/api/workflow/native");
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const TaskDocument* found = controller->documents.find([&](const TaskDocument& d) {
+      return d.isFavorite && screen->canEdit(d) && screen->canToggleWorkflow(d) &&
+             !controller->workflowEntry(QStringLiteral("document"), d.id);
+    });
+    ASSERT_TRUE(found);
+    const TaskDocument document = *found;
+    const QString documentPath = QStringLiteral("/api/documents/") + document.id;
+    auto* tile = in(window.get(), ("document-tile-" + document.id.toStdString()).c_str());
+    ASSERT_TRUE(tile);
+    auto* first = in<DvIconButton>(tile, c.first);
+    auto* second = in<DvIconButton>(tile, c.second);
+    ASSERT_TRUE(first && second);
+    server.clearRequests();
+    first->activate();
+    second->activate();
+    ASSERT_TRUE(waitUntil([&] {
+      return server.requestsTo("PUT", documentPath).size() == 1 &&
+             server.requestsTo("POST", workflowPath).size() == 1 && !controller->workflowBusy &&
+             !controller->guardedActionInFlight && !controller->refreshing;
+    }));
+    settle();
+    int favouriteAt = -1;
+    int workflowAt = -1;
+    for (int i = 0; i < server.requests().size(); ++i) {
+      const RecordedRequest& request = server.requests()[i];
+      if (request.method == "PUT" && request.path == documentPath) favouriteAt = i;
+      if (request.method == "POST" && request.path == workflowPath) workflowAt = i;
+    }
+    const bool favouriteFirst = QByteArray(c.first) == "document-favorite";
+    EXPECT_EQ(favouriteFirst, favouriteAt < workflowAt) << favouriteAt << " " << workflowAt;
+    EXPECT_EQ(server.requestsTo("PUT", documentPath)[0].json().value().value("isFavorite", Json()),
+              !*document.isFavorite);
+    const TaskDocument* now = controller->documents.byId(document.id);
+    ASSERT_TRUE(now);
+    EXPECT_EQ(now->isFavorite, std::optional(!*document.isFavorite));
+    EXPECT_TRUE(controller->workflowEntry(QStringLiteral("document"), document.id));
+    EXPECT_FALSE(controller->workflowActionError)
+        << controller->workflowActionError.value_or(QString()).toStdString();
+  }
+}
+
 }  // namespace
 }  // namespace dravel::test

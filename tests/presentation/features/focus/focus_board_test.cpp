@@ -1,24 +1,30 @@
 // The focus board on the workspace screen against the local workspace
 // server: drops on columns and chips, the selection moved to a sprint,
 // Escape, the task menu, and what the board shows of the group.
+#include "app/presentation/features/focus/focus_board.h"
+
 #include <QContextMenuEvent>
 #include <QLineEdit>
 #include <QScrollArea>
 #include <QScrollBar>
 
-#include "app/presentation/features/focus/focus_board.h"
 #include "app/presentation/features/focus/focus_card.h"
 #include "app/presentation/features/focus/focus_sidebar.h"
+#include "app/presentation/features/focus_timer/focus_timer_bar.h"
+#include "app/presentation/features/focus_timer/focus_timer_dialog.h"
 #include "app/presentation/features/task_drag/sprint_row_drop.h"
-#include "app/ui/ai/dv_ai_signal_views.h"
-#include "app/ui/controls/dv_select.h"
-#include "app/ui/foundation/dv_environment.h"
 #include "app/presentation/features/task_drag/task_drag.h"
+#include "app/presentation/features/workflow/workflow_drag.h"
+#include "app/state/focus_timer/focus_timer_controller.h"
+#include "app/ui/controls/dv_animated_list.h"
+#include "app/ui/ai/dv_ai_signal_views.h"
 #include "app/ui/controls/dv_button.h"
 #include "app/ui/controls/dv_label.h"
+#include "app/ui/controls/dv_select.h"
 #include "app/ui/controls/dv_surface.h"
 #include "app/ui/controls/dv_text_field.h"
 #include "app/ui/controls/dv_toggles.h"
+#include "app/ui/foundation/dv_environment.h"
 #include "app/ui/overlays/dv_menu.h"
 #include "app/ui/overlays/dv_overlay.h"
 #include "app/ui/overlays/dv_toast.h"
@@ -48,9 +54,9 @@ class FocusBoardTest : public CanvasFixture {
     }
     await(controller->refresh());
   }
-  void openBoard(int width = 1280) {
+  void openBoard(int width = 1280, WorkspacePresenters presenters = {}) {
     seedGroup();
-    open(width);
+    open(width, std::move(presenters));
     screen->openFocus(groupId(0));
     settle();
     ASSERT_NE(board(), nullptr);
@@ -869,6 +875,195 @@ TEST_F(FocusBoardTest, ALiveChangeMovesACardToItsNewColumnOrTakesItOffTheBoard) 
       EXPECT_EQ(board()->shownTasks().size(), shown - 1);
     }
   }
+}
+
+// A live change that moves a card to another column glides it there from
+// where it stood; while a workflow row is dragged the card just lands.
+TEST_F(FocusBoardTest, ACardMovedToAnotherColumnByALiveChangeGlidesExceptDuringADrag) {
+  openBoard(1280);
+  DvEnvironment::of(screen.get()).setReducedMotion(false);
+  screen->session().fields().focusLayout = 1;
+  screen->sync();
+  settle();
+  auto* scope = board()->findChild<DvReorderScope*>(QStringLiteral("focus-reorder"));
+  ASSERT_NE(scope, nullptr);
+  const auto ghosts = [&] { return scope->findChildren<DvGhost*>(QStringLiteral("dv-gliding-copy")); };
+  struct Case {
+    const char* name;
+    const char* taskId;
+    bool dragging;
+  };
+  for (const Case& c : {Case{"free", "focus-1", false}, Case{"dragging", "focus-0", true}}) {
+    SCOPED_TRACE(c.name);
+    WorkflowDrag::of(screen.get()).setActive(c.dragging);
+    const QString id = QString::fromLatin1(c.taskId);
+    ASSERT_NE(cardOf(id), nullptr);
+    const QPoint before = cardOf(id)->mapTo(scope, QPoint(0, 0));
+    TaskItem changed = *controller->tasks.byId(id);
+    changed.status = QStringLiteral("completed");
+    controller->tasks = controller->tasks.replaced(*controller->tasks.indexOf(id), changed);
+    screen->sync();
+    settle();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    ASSERT_NE(cardOf(id), nullptr);
+    EXPECT_TRUE(named(QStringLiteral("focus-col-completed"))->isAncestorOf(cardOf(id)));
+    const QPoint after = cardOf(id)->mapTo(scope, QPoint(0, 0));
+    ASSERT_NE(before, after);
+    DvGhost* copy = nullptr;
+    for (DvGhost* g : ghosts())
+      if (g->pos() == before) copy = g;
+    if (c.dragging) {
+      EXPECT_EQ(copy, nullptr);
+      EXPECT_FALSE(scope->gliding());
+      continue;
+    }
+    ASSERT_NE(copy, nullptr) << "the card leaves from where it stood";
+    clock.advance(DvMotion::kBase / 2);
+    EXPECT_NE(copy->pos(), before);
+    EXPECT_NE(copy->pos(), after);
+    clock.advance(DvMotion::kBase + DvMotion::kFrameMs);
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    EXPECT_FALSE(scope->gliding());
+    EXPECT_EQ(cardOf(id)->graphicsEffect(), nullptr) << "the card shows in its place";
+  }
+  WorkflowDrag::of(screen.get()).setActive(false);
+}
+
+// The focus timer bar on the board, with its own controller over the real
+// encrypted store: it lives through the board's builds.
+class FocusBoardTimerTest : public FocusBoardTest {
+ protected:
+  void openTimerBoard(int width = 1280) {
+    WorkspacePresenters presenters = recorded.presenters();
+    presenters.focusTimerBar = [this](const QString& id) -> QWidget* {
+      return new FocusTimerBar(*controller, id, lifecycle);
+    };
+    openBoard(width, std::move(presenters));
+    ASSERT_TRUE(waitUntil([&] { return bar() && !bar()->timer().loading; }));
+    ASSERT_TRUE(waitUntil([&] { return !controller->_flushInFlight && !controller->refreshing; }));
+    settle();
+  }
+  [[nodiscard]] FocusTimerBar* bar() const { return screen->findChild<FocusTimerBar*>(); }
+  [[nodiscard]] DvRoute* topRoute() const { return DvOverlayStack::of(screen.get())->top(); }
+  void press(QWidget& root, const char* name) {
+    auto* pressable = root.findChild<DvPressable*>(QString::fromLatin1(name));
+    ASSERT_NE(pressable, nullptr) << name;
+    ASSERT_TRUE(pressable->interactive()) << name;
+    pressable->activate();
+  }
+  // Inside the window, 28 pixels off the board's bottom-right corner, right
+  // after the board opens and again once an hour on the clock widens it.
+  void expectPlacedAsItGrows() {
+    ASSERT_TRUE(bar()->shown());
+    const QRect window = screen->rect();
+    const QRect area(board()->mapTo(screen.get(), QPoint(0, 0)), board()->size());
+    const auto placed = [&] {
+      const QRect at = barInWindow();
+      return window.contains(at) && area.right() - at.right() == 28 && area.bottom() - at.bottom() == 28;
+    };
+    EXPECT_TRUE(placed()) << barInWindow().x() << " + " << barInWindow().width() << " in " << window.width();
+    const int before = bar()->width();
+    ASSERT_TRUE(await(bar()->timer().toggle()));
+    clock.advance(3'600'000);
+    ASSERT_TRUE(waitUntil([&] {
+      settle();
+      return bar()->width() > before;
+    }));
+    settle();
+    EXPECT_TRUE(placed()) << barInWindow().x() << " + " << barInWindow().width() << " in " << window.width();
+  }
+  // The bar's rectangle in the window's coordinates.
+  [[nodiscard]] QRect barInWindow() const {
+    return QRect(bar()->mapTo(screen.get(), QPoint(0, 0)), bar()->size());
+  }
+
+  AppLifecycleSource lifecycle;
+};
+
+TEST_F(FocusBoardTimerTest, BookingFromTheDialogClosesItAndTheNextStartIsAccepted) {
+  openTimerBoard();
+  QPointer<FocusTimerBar> kept(bar());
+  FocusTimerController& timer = kept->timer();
+  const TaskItem task = groupTasks().front();
+  ASSERT_TRUE(await(timer.setTask(task.id)));
+  ASSERT_TRUE(await(timer.toggle()));
+  clock.advance(90'000);
+  ASSERT_TRUE(await(timer.toggle()));
+  kept->open();
+  settle();
+  ASSERT_NE(topRoute(), nullptr);
+  DvRoute& dialog = *topRoute();
+  server.clearRequests();
+  press(dialog, "focus-timer-register");
+  const QString timePath = QStringLiteral("/api/tasks/") + task.id + QStringLiteral("/time");
+  ASSERT_TRUE(waitUntil([&] { return !server.requestsTo("POST", timePath).isEmpty(); }));
+  // The booking is followed by a refresh, and the board by a whole build.
+  ASSERT_TRUE(waitUntil([&] {
+    settle();
+    return !timer.saving && !timer.hasPendingRecord() && !controller->refreshing &&
+           !controller->_flushInFlight;
+  }));
+  settle();
+  ASSERT_TRUE(kept) << "the build kept the bar and its controller";
+  EXPECT_EQ(bar(), kept.data());
+  EXPECT_EQ(timer.session.workMs, 0);
+  press(dialog, "focus-timer-close");
+  ASSERT_TRUE(waitUntil([&] {
+    settle();
+    return topRoute() == nullptr;
+  }));
+  EXPECT_FALSE(kept->dialogOpen());
+  press(*kept, "focus-timer-toggle");
+  ASSERT_TRUE(waitUntil([&] { return timer.session.running && !timer.saving; }));
+  EXPECT_EQ(timer.error, std::nullopt);
+}
+
+TEST_F(FocusBoardTimerTest, BuildsKeepTheBarAndWriteNoJournalAndANewGroupGetsANewBar) {
+  openTimerBoard();
+  QPointer<FocusTimerBar> kept(bar());
+  const int writes = counting->journalWrites;
+  // A width change, a refresh with new lists and an offline turn each rebuild the board whole.
+  const std::function<void()> rebuilds[] = {
+      [&] { screen->resize(1100, 800); },
+      [&] { await(controller->refresh()); },
+      [&] {
+        controller->offline = true;
+        screen->sync();
+      },
+      [&] {
+        controller->offline = false;
+        screen->sync();
+      },
+  };
+  for (const auto& rebuild : rebuilds) {
+    rebuild();
+    settle();
+  }
+  ASSERT_TRUE(kept);
+  EXPECT_EQ(bar(), kept.data());
+  EXPECT_FALSE(kept->timer().loading);
+  EXPECT_EQ(counting->journalWrites, writes) << "a build is no persistence point";
+  // Starting is one.
+  ASSERT_TRUE(await(kept->timer().toggle()));
+  EXPECT_EQ(counting->journalWrites, writes + 1);
+  EXPECT_EQ(kept->timer().error, std::nullopt);
+
+  screen->session().fields().focusGroupId = groupId(1);
+  screen->sync();
+  settle();
+  ASSERT_TRUE(waitUntil([&] { return !kept; })) << "the old group's bar goes";
+  ASSERT_NE(bar(), nullptr);
+  EXPECT_EQ(bar()->groupId(), groupId(1));
+}
+
+TEST_F(FocusBoardTimerTest, TheBarSitsInTheBoardsCornerFromTheStartAndAsItGrows) {
+  openTimerBoard(1280);
+  expectPlacedAsItGrows();
+}
+
+TEST_F(FocusBoardTimerTest, TheBarSitsInTheCornerOfANarrowerBoardToo) {
+  openTimerBoard(700);
+  expectPlacedAsItGrows();
 }
 
 }  // namespace

@@ -270,3 +270,19 @@ TEST(RichTableGrid, Slots) {
   EXPECT_TRUE(richHeaderRow(covered.tree(), grid.rows[1]));
   EXPECT_FALSE(richHeaderRow(covered.tree(), grid.rows[2]));
 }
+
+TEST_F(RichContentView, DeepContentShowsTheNoticeAndNoMarkup) {
+  const QString inner = QStringLiteral(
+      "<p>Antes <a href=\"javascript:alert(1)\">enlace</a><script>alert(2)</script> y después</p>");
+  for (const int depth : {100000, 200000}) {
+    SCOPED_TRACE(depth);
+    const auto view =
+        show(QStringLiteral("<div>").repeated(depth) + inner + QStringLiteral("</div>").repeated(depth));
+    EXPECT_TRUE(view->findChild<QWidget*>(QStringLiteral("rich-content-notice"))->isVisibleTo(view.get()));
+    const QString text = plainText(*view);
+    EXPECT_TRUE(text.contains(QStringLiteral("Antes enlace y después"))) << text.left(200).toStdString();
+    EXPECT_FALSE(text.contains(QLatin1Char('<')));
+    EXPECT_FALSE(text.contains(QStringLiteral("alert(")));
+    EXPECT_GT(view->heightForWidth(680), 0);
+  }
+}

@@ -225,3 +225,95 @@ TEST(SafeRichContent, CapAfterFormattingLeftOpen) {
   EXPECT_TRUE(safe.partial());
   EXPECT_LE(maxDepth(safe.tree()), html::kMaxNesting);
 }
+
+namespace {
+
+// Past the cap: a script, a style, a script link and an embedded picture
+// around text that shows, with an entity.
+const QString kDeepInner = QStringLiteral(
+    "<p>Antes <a href=\"javascript:alert(1)\">enlace</a><script>alert(2)</script><style>p{}</style>"
+    "<img src=\"x\" onerror=\"alert(3)\"> &amp; <h4>después</h4></p>");
+
+}  // namespace
+
+TEST(SafeRichContent, ContentPastTheCapShowsItsTextNotItsMarkup) {
+  struct Deep {
+    const char* name;
+    QString html;
+  };
+  const std::vector<Deep> deep = {
+      {"div 100000", nested(QStringLiteral("<div>"), QStringLiteral("</div>"), 100000, kDeepInner)},
+      {"div 200000", nested(QStringLiteral("<div>"), QStringLiteral("</div>"), 200000, kDeepInner)},
+      {"span", nested(QStringLiteral("<span>"), QStringLiteral("</span>"), 100000, kDeepInner)},
+      {"list", nested(QStringLiteral("<ul><li>"), QStringLiteral("</li></ul>"), 50000, kDeepInner)},
+      {"blockquote",
+       nested(QStringLiteral("<blockquote>"), QStringLiteral("</blockquote>"), 100000, kDeepInner)},
+      {"table",
+       nested(QStringLiteral("<table><tr><td>"), QStringLiteral("</td></tr></table>"), 10000, kDeepInner)},
+      {"unknown", nested(QStringLiteral("<x-a>"), QStringLiteral("</x-a>"), 100000, kDeepInner)},
+      {"unclosed b", QStringLiteral("<b>").repeated(10000) + kDeepInner},
+      {"never closed", QStringLiteral("<div>").repeated(100000) + kDeepInner},
+      {"scripts at every level",
+       nested(QStringLiteral("<div><script>alert(0)</script>"), QStringLiteral("</div>"), 2000, kDeepInner)},
+  };
+  for (const Deep& d : deep) {
+    SCOPED_TRACE(d.name);
+    const auto safe = SafeRichContent::fromHtml(d.html);
+    const QString text = QString::fromStdString(html::textContent(safe.tree(), html::HtmlTree::root()));
+    EXPECT_TRUE(safe.partial());
+    EXPECT_LE(maxDepth(safe.tree()), html::kMaxNesting);
+    EXPECT_FALSE(test::safeOutputBreach(safe.html()).has_value());
+    for (const char* markup : {"<", ">", "alert(", "javascript", "p{}"}) {
+      EXPECT_FALSE(text.contains(QLatin1String(markup))) << markup;
+    }
+    EXPECT_TRUE(text.contains(QStringLiteral("Antes enlace & después"))) << text.left(200).toStdString();
+  }
+}
+
+TEST(SafeRichContent, ContentPastTheCapIsCutWhereItStarts) {
+  const QString open = QStringLiteral("<div>").repeated(html::kMaxNesting);
+  const QString close = QStringLiteral("</div>").repeated(html::kMaxNesting);
+  const auto safe = SafeRichContent::fromHtml(
+      open +
+      QStringLiteral("a<div><p>b<script>alert(1)</script><a href=\"javascript:x\">c</a>&amp;d</p>"
+                     "</div>e") +
+      close + QStringLiteral("<p><b>fin</b></p>"));
+  EXPECT_TRUE(safe.partial());
+  // The levels within the cap and the markup after the deep part stay.
+  EXPECT_EQ(safe.html(), open + QStringLiteral("abc&amp;de") + close + QStringLiteral("<p><b>fin</b></p>"));
+}
+
+TEST(SafeRichContent, ContentPastTheCapReadsAsItsCleanedText) {
+  // What the deep part shows is the text the cleaning leaves of it within
+  // the cap: removed elements hide their content, others give their text.
+  const std::vector<const char*> inner = {
+      "<p>uno <b>dos</b> <i>tres</i></p>",
+      "texto &lt;no es&gt; marca &amp; &eacute;",
+      "<script>if (a < b) alert('</p>')</script>visible",
+      "<style>b { color: red }</style><b>negrita</b>",
+      "<svg><script>alert(1)</script><text>dibujo</text></svg>después",
+      "<svg/>y<math><mi>x</mi></math>z",
+      "<button>no <b>se</b> ve</button><form><p>ni esto</p></form><label>ni <input> esto</label>sí",
+      "<iframe><p>marco</p></iframe><video><source src=x>vídeo</video><object>obj</object>fin",
+      "<xmp><b>literal</b> &amp;</xmp>",
+      "<textarea><b>rc</b> &amp;</textarea>",
+      "<h4>T</h4><sup>1</sup><mark>m</mark><x-custom>c</x-custom>",
+      "<!-- comentario --><br><hr>a<wbr>b",
+      "<table><colgroup><col></colgroup><tr><td>celda</td></tr></table>",
+      "<span data-type=\"mention\" data-mention-id=\"d1\">@doc</span> y <a href=\"https://x\">enlace</a>",
+      "<ul><li>a<li>b</ul><p>c<p>d",
+      "1 < 2 y 3 > 2",
+  };
+  const QString open = QStringLiteral("<div>").repeated(html::kMaxNesting);
+  const QString close = QStringLiteral("</div>").repeated(html::kMaxNesting);
+  for (const char* piece : inner) {
+    SCOPED_TRACE(piece);
+    const QString html = QString::fromUtf8(piece);
+    const auto within = SafeRichContent::fromHtml(html);
+    const auto deep =
+        SafeRichContent::fromHtml(open + QStringLiteral("<div>") + html + QStringLiteral("</div>") + close);
+    EXPECT_TRUE(deep.partial());
+    EXPECT_EQ(html::textContent(deep.tree(), html::HtmlTree::root()),
+              html::textContent(within.tree(), html::HtmlTree::root()));
+  }
+}

@@ -204,6 +204,45 @@ TEST_F(TrashSettingsTest, ARefusedRestoreSaysWhyInDanger) {
   EXPECT_EQ(DvToast::current(window.get())->tone(), DvTone::danger);
 }
 
+// The server refuses what the panel already applied: the refusal shows as it
+// arrives, with the clock never moved, so nothing waits on a back-off.
+TEST_F(TrashSettingsTest, AServerRefusalShowsAtOnceInDanger) {
+  struct Case {
+    const char* button;
+    bool confirm;
+    const char* refused;
+    bool rowBack;
+  };
+  const Case cases[] = {
+      {"trash-restore-", false, "No se pudo restaurar: Sin permiso.", true},
+      {"trash-delete-", true, "No se pudo borrar definitivamente: Sin permiso.", false},
+  };
+  int n = 2;
+  for (const Case& c : cases) {
+    trash(++n);
+    await(controller->refresh());
+    TrashSettingsPanel* panel = shown();
+    loaded(panel);
+    server.fail("POST", QStringLiteral("/api/tasks/:id/lifecycle"),
+                Fault{.answer = HttpAnswer::error(403, QStringLiteral("Sin permiso.")), .times = 1});
+    const auto before = clock.nowMs();
+    click(QString::fromLatin1(c.button) + taskId(n));
+    if (c.confirm) click(confirmButton());
+    ASSERT_TRUE(waitUntil([&] { return toast() == QString::fromUtf8(c.refused); }))
+        << c.button << " shows " << toast().toStdString();
+    EXPECT_EQ(DvToast::current(window.get())->tone(), DvTone::danger);
+    EXPECT_EQ(clock.nowMs(), before);
+    EXPECT_TRUE(controller->queue->operations().empty());
+    EXPECT_FALSE(controller->queue->nextRetryAt()) << "nothing left to retry";
+    const bool back = controller->trash.find([&](const TaskItem& t) { return t.id == taskId(n); }) != nullptr;
+    EXPECT_EQ(back, c.rowBack) << c.button;
+    synced(panel);
+    EXPECT_EQ(find(QStringLiteral("trash-row-") + taskId(n)) != nullptr, c.rowBack) << c.button;
+    DvOverlayStack::of(window.get())->closeRoutesAboveFirst();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+  }
+}
+
 TEST_F(TrashSettingsTest, DemoModeEnablesBothButtons) {
   ManualClock demoClock;
   DravelController demo(std::make_shared<FixtureDravelRepository>(demoClock));

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "app/editor/gate/task_content_gate.h"
+#include "app/presentation/features/rich_content/rich_flow.h"
 #include "app/ui/controls/dv_button.h"
 #include "tests/presentation/features/task_detail/task_detail_fixture.h"
 
@@ -37,8 +39,31 @@ class TaskDetailContentTest : public DetailFixture {
     return w && w->isVisibleTo(in);
   }
 
+  // A screen whose height the test sets, and the detail's hook on its changes.
+  void withScreen() {
+    presenters.contentEditors.screenHeight = [this](const QWidget*) { return screenHeight; };
+    presenters.contentEditors.followScreen = [this](QObject*, std::function<void()> changed) {
+      screenChanged = std::move(changed);
+    };
+  }
+  [[nodiscard]] int boxHeight(QWidget* detail) const {
+    auto* box = find<QWidget>(detail, QStringLiteral("task-detail-content-box"));
+    return box ? box->height() : -1;
+  }
+  // Opening unclean content gives the small box, the content still rendered.
+  void expectUncleanBox(TaskDetail* detail) {
+    detail->toggleContent();
+    settle();
+    auto* box = find<QWidget>(detail, QStringLiteral("task-detail-content-box"));
+    ASSERT_TRUE(box);
+    EXPECT_EQ(box->height(), 150);
+    EXPECT_TRUE(shown(detail, QStringLiteral("task-detail-rich-content")));
+  }
+
   ContentEditorFields given;
   int editorsMade = 0;
+  double screenHeight = 1000;
+  std::function<void()> screenChanged;
 };
 
 TEST_F(TaskDetailContentTest, TheSectionsPresence) {
@@ -117,15 +142,72 @@ TEST_F(TaskDetailContentTest, UncleanContentOpensInASmallBoxAndStaysRendered) {
   const QString id = taskId(1);
   setTask(id, [](TaskItem& t) { t.content = QStringLiteral("<iframe src=x></iframe><p>x</p>"); });
   TaskDetail* detail = inTab(id);
-  detail->toggleContent();
-  settle();
-  auto* box = find<QWidget>(detail, QStringLiteral("task-detail-content-box"));
-  ASSERT_TRUE(box);
-  EXPECT_EQ(box->height(), 150);
-  EXPECT_TRUE(shown(detail, QStringLiteral("task-detail-rich-content")));
-  // The height stays while the editor is open, whatever the gate says now.
+  expectUncleanBox(detail);
+  // The height and the editor stay while it is open, whatever the gate says now.
   setTask(id, [](TaskItem& t) { t.content = QStringLiteral("<p>ya limpio</p>"); });
   EXPECT_EQ(find<QWidget>(detail, QStringLiteral("task-detail-content-box"))->height(), 150);
+  EXPECT_EQ(editorsMade, 1);
+}
+
+TEST_F(TaskDetailContentTest, ANewScreenHeightResizesTheOpenEditorsBoxAndKeepsTheEditor) {
+  signIn();
+  withEditors();
+  withScreen();
+  const QString id = taskId(1);
+  setTask(id, [](TaskItem& t) { t.content = QStringLiteral("<p>limpio</p>"); });
+  TaskDetail* detail = inTab(id);
+  detail->toggleContent();
+  settle();
+  QPointer<QWidget> editor = find<QWidget>(detail, QStringLiteral("task-content-") + id);
+  ASSERT_TRUE(editor);
+  EXPECT_EQ(boxHeight(detail), 550);
+  ASSERT_TRUE(screenChanged);
+  for (const auto& [screen, height] : {std::pair{500.0, 320}, {1400.0, 640}, {1000.0, 550}}) {
+    screenHeight = screen;
+    screenChanged();
+    settle();
+    EXPECT_EQ(boxHeight(detail), height) << screen;
+    controller->_notify();
+    settle();
+    EXPECT_EQ(boxHeight(detail), height) << screen;
+  }
+  EXPECT_EQ(editorsMade, 1);
+  EXPECT_TRUE(editor && editor->isVisibleTo(detail));
+
+  // The section going with a write in flight takes the editor and its report along.
+  given.onUnpersistedChanged(true);
+  EXPECT_FALSE(tabGuard->canClose());
+  controller->pendingTaskWrites.insert(id);
+  controller->_notify();
+  settle();
+  EXPECT_FALSE(shown(detail, QStringLiteral("task-detail-edit-content")));
+  EXPECT_FALSE(detail->contentUnpersisted());
+  EXPECT_TRUE(tabGuard->canClose());
+}
+
+TEST_F(TaskDetailContentTest, DeepContentShowsThePartialNoticeAndIsNotEditable) {
+  signIn();
+  withEditors();
+  presenters.contentEditors.inspect = [](const QString& content) { return inspectTaskContent(content); };
+  const QString id = taskId(1);
+  const QString inner = QStringLiteral(
+      "<p>Antes <a href=\"javascript:alert(1)\">enlace</a><script>alert(2)</script> y después</p>");
+  for (const int depth : {100000, 200000}) {
+    SCOPED_TRACE(depth);
+    setTask(id, [&](TaskItem& t) {
+      t.content = QStringLiteral("<div>").repeated(depth) + inner + QStringLiteral("</div>").repeated(depth);
+    });
+    TaskDetail* detail = inTab(id);
+    EXPECT_TRUE(shown(detail, QStringLiteral("rich-content-notice")));
+    QString text;
+    for (const auto* segment : detail->findChildren<RichTextSegment*>()) text += segment->toPlainText();
+    EXPECT_TRUE(text.contains(QStringLiteral("Antes enlace y después")));
+    EXPECT_FALSE(text.contains(QLatin1Char('<')));
+    EXPECT_FALSE(text.contains(QStringLiteral("alert(")));
+    // The gate finds more than the editor keeps.
+    expectUncleanBox(detail);
+    delete detail;
+  }
 }
 
 TEST_F(TaskDetailContentTest, ALinkedTaskFromATabKeepsTheFirstTab) {

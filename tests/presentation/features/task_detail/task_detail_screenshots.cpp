@@ -1,16 +1,17 @@
 // task_detail_screenshots OUT_DIR: writes, in a light and a dark theme, the
 // detail of a demo task with subtasks, tags, assignees, a recurrence and a
 // blocking reason as a dialog at 1280 and 600 wide and as a tab at 1280,
-// for a person to look at.
+// for a person to look at; and a task opened right after it was created,
+// once the server's receipt gave it its id, at 1280 and 600 wide.
 #include <QApplication>
 #include <QVBoxLayout>
 
-#include "app/ui/overlays/dv_overlay.h"
-
 #include "app/data/demo/fixture_dravel_repository.h"
+#include "app/data/queue/durable_queue.h"
 #include "app/presentation/features/task_detail/task_detail_hosts.h"
 #include "app/presentation/workspace/workspace_tab_session.h"
 #include "app/state/controller/dravel_controller.h"
+#include "app/ui/overlays/dv_overlay.h"
 #include "tests/support/screenshot_support.h"
 #include "tests/support/test_support.h"
 
@@ -62,6 +63,22 @@ int main(int argc, char** argv) {
       shoot(*window, QStringLiteral("task-detail-dialog"), theme, width);
       DvOverlayStack::of(window.get())->closeRoutesAboveFirst();
     }
+    // Opened at once on the new task, the receipt arriving while it shows.
+    TaskDraft draft;
+    draft.title = QStringLiteral("Preparar la reunión de seguimiento");
+    draft.status = QStringLiteral("pending");
+    draft.urgency = QStringLiteral("medium");
+    const auto created = test::await(controller.createTaskNow(draft));
+    for (const int width : {1280, 600}) {
+      if (!created) break;
+      auto window = test::screenshotWindow(theme, width, 900);
+      showTaskDetail(window.get(), controller, *created, TaskDetailHost{}, presenters);
+      test::waitUntil([&] { return !DurableQueue::isTempId(controller.resolveTaskId(created->id)); });
+      test::settleForShot();
+      shoot(*window, QStringLiteral("task-detail-created"), theme, width);
+      DvOverlayStack::of(window.get())->closeRoutesAboveFirst();
+    }
+
     auto window = test::screenshotWindow(theme, 1280, 900);
     auto* fill = new QVBoxLayout(window.get());
     fill->setContentsMargins(0, 0, 0, 0);

@@ -6,7 +6,8 @@
 #include "app/data/http/url_safe_token.h"
 #include "app/data/queue/durable_queue.h"
 #include "app/presentation/display_values.h"
-
+#include "app/presentation/features/task_form/task_form.h"
+#include "app/presentation/features/task_pickers/picker_row_list.h"
 #include "app/presentation/features/task_pickers/task_assignee_picker.h"
 #include "app/presentation/features/task_pickers/task_tag_picker.h"
 #include "app/presentation/features/workflow/workflow_toggle.h"
@@ -236,6 +237,57 @@ TEST_F(TaskDetailTest, AJustCreatedTaskIsBoundWithoutLoadingAndRebindsOnceAtItsR
   EXPECT_EQ(detail->recurrence().taskId(), serverId);
   settle();
   EXPECT_EQ(taskReads(serverId), 1);
+}
+
+TEST_F(TaskDetailTest, ADetailOpenedBeforeTheCreatesReceiptKeepsItsPickersForTheServersId) {
+  // The catalogue the tag picker accepts holds the user's own tags.
+  for (auto& [key, tag] : server.collection(QStringLiteral("tags")).items())
+    tag["userId"] = userId.toStdString();
+  signIn();
+  server.fail("POST", QStringLiteral("/api/tasks"), Fault{.times = 1, .holdAnswer = true});
+  TaskDetail* detail = nullptr;
+  auto presenter = taskFormPresenter(*controller);
+  auto running = presenter(host.get(), TaskFormPresets{.title = QStringLiteral("Recién creada")},
+                           [&](const TaskItem& task) { detail = inTab(task.id); });
+  settle();
+  auto* save = find<DvButton>(host.get(), QStringLiteral("task-form-save"));
+  ASSERT_TRUE(save);
+  EXPECT_EQ(save->label(), QStringLiteral("Crear Tarea"));
+  QTest::mouseClick(save, Qt::LeftButton, {}, save->rect().center());
+  ASSERT_TRUE(waitUntil([&] { return detail != nullptr; }));
+  const QString tmpId = detail->boundId();
+  ASSERT_TRUE(DurableQueue::isTempId(tmpId));
+  ASSERT_TRUE(waitUntil([&] { return server.heldAnswerCount() == 1; }));
+  auto shown = [&](QWidget* picker) { return picker && picker->isVisibleTo(detail); };
+  EXPECT_TRUE(shown(find<TaskTagPicker>(detail, QStringLiteral("task-tags-") + tmpId)));
+  EXPECT_TRUE(shown(find<TaskAssigneePicker>(detail, QStringLiteral("task-assignees-") + tmpId)));
+
+  server.releaseHeldAnswers();
+  ASSERT_TRUE(waitUntil([&] { return !DurableQueue::isTempId(controller->resolveTaskId(tmpId)); }));
+  const QString serverId = controller->resolveTaskId(tmpId);
+  settle();
+  EXPECT_EQ(detail->boundId(), serverId);
+  // Both rows hold pickers of the server's id, which show the task.
+  auto* tags = find<TaskTagPicker>(detail, QStringLiteral("task-tags-") + serverId);
+  auto* assignees = find<TaskAssigneePicker>(detail, QStringLiteral("task-assignees-") + serverId);
+  ASSERT_TRUE(shown(tags));
+  ASSERT_TRUE(shown(assignees));
+  EXPECT_EQ(assignees->label(), QStringLiteral("Sin responsable"));
+
+  const QString tagId = userId + QStringLiteral("-tag-1");
+  ASSERT_TRUE(waitUntil([&] { return tags->interactive(); }));
+  tags->toggle(tagId);
+  ASSERT_TRUE(waitUntil(
+      [&] { return serverTask(serverId).value("tagIds", Json()) == Json::array({tagId.toStdString()}); }));
+  ASSERT_TRUE(waitUntil([&] { return assignees->editable(); }));
+  assignees->togglePanel();
+  ASSERT_GT(assignees->list()->rowCount(), 0);
+  assignees->list()->activate(0);
+  ASSERT_TRUE(waitUntil([&] {
+    return serverTask(serverId).value("assigneeUserIds", Json()) == Json::array({userId.toStdString()});
+  }));
+  EXPECT_TRUE(server.requestsTo("PUT", QStringLiteral("/api/tasks/") + tmpId).isEmpty());
+  EXPECT_TRUE(detail->canLeave());
 }
 
 TEST_F(TaskDetailTest, TheLeaveMatrix) {

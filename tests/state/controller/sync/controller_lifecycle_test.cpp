@@ -241,6 +241,29 @@ TEST_F(ControllerLifecycleTest, ARefusedRestoreGoesBackToTheTrash) {
   EXPECT_EQ(controller->error, QStringLiteral("No se pudo restaurar: Sin permiso."));
 }
 
+TEST_F(ControllerLifecycleTest, WhoeverWaitsForAnActionLearnsItsRefusalAndNothingForASuccess) {
+  auto controller = ready();
+  EXPECT_EQ(await(controller->lifecycleRefusal(taskId(1))), std::nullopt) << "nothing pending";
+  const auto answered = [&](auto waiting) {
+    EXPECT_TRUE(waitUntil([&] { return server.heldAnswerCount() == 1; }));
+    server.releaseHeldAnswers();
+    return await(std::move(waiting));
+  };
+  server.fail("POST", QStringLiteral("/api/tasks/:id/lifecycle"), Fault{.times = 1, .holdAnswer = true});
+  ASSERT_TRUE(await(controller->trashTask(shown(*controller, 1))));
+  EXPECT_EQ(answered(controller->lifecycleRefusal(taskId(1))), std::nullopt);
+  ASSERT_TRUE(waitUntil([&] { return controller->queue->operations().empty(); }));
+
+  server.fail(
+      "POST", QStringLiteral("/api/tasks/:id/lifecycle"),
+      Fault{
+          .answer = HttpAnswer::error(403, QStringLiteral("Sin permiso.")), .times = 1, .holdAnswer = true});
+  ASSERT_TRUE(await(controller->restoreTask(controller->trash[0])));
+  EXPECT_EQ(answered(controller->lifecycleRefusal(taskId(1))),
+            QStringLiteral("No se pudo restaurar: Sin permiso."));
+  EXPECT_TRUE(inTrash(*controller, taskId(1)));
+}
+
 TEST_F(ControllerLifecycleTest, TheTrashListLoadsWithoutRestoresAndKeepsUnsentTrashes) {
   auto controller = ready();
   server.collection(QStringLiteral("tasks"))[taskId(2).toStdString()]["status"] = "trash";

@@ -31,6 +31,11 @@ const auto kStates = QStringLiteral("states");
 const auto kLoadFailedText = QStringLiteral("No se pudo cargar la configuración.");
 const auto kSavedText = QStringLiteral("Configuración guardada");
 const auto kSaveFailedText = QStringLiteral("No se pudo guardar la configuración");
+const auto kDiscardTitle = QStringLiteral("¿Descartar los cambios?");
+const auto kDiscardMessage =
+    QStringLiteral("Lo que cambiaste en la configuración del grupo y no guardaste se perderá.");
+const auto kDiscardLabel = QStringLiteral("Descartar cambios");
+const auto kKeepEditing = QStringLiteral("Seguir editando");
 
 }  // namespace
 
@@ -146,7 +151,54 @@ QCoro::Task<> GroupConfigDialog::_load() {
   }
   _initialSubcategories = _subcategoriesDefault();
   _subcategories = _initialSubcategories;
+  _loadedConfig = _config;
+  _loadedFieldTexts = {_creditDefaultController->text(), _timeZoneController->text()};
   _scheduler->schedule();
+}
+
+bool GroupConfigDialog::hasUnsavedEdits() const {
+  if (_loading || !_response) return false;
+  const std::pair<QString, QString> fields{_creditDefaultController->text(), _timeZoneController->text()};
+  return _config != _loadedConfig || (canManage() && fields != _loadedFieldTexts) ||
+         (isOwner() && _subcategories.value_or(false) != _initialSubcategories);
+}
+
+void GroupConfigDialog::showEvent(QShowEvent* event) {
+  QWidget::showEvent(event);
+  _guardRoute();
+}
+
+// A click beside the dialog or Escape closes it at once only while nothing
+// would be lost; otherwise it asks first. "Cancelar" stays a plain close.
+void GroupConfigDialog::_guardRoute() {
+  if (_routeGuarded) return;
+  DvRoute* route = DvOverlayStack::routeOf(this);
+  if (!route) return;
+  _routeGuarded = true;
+  QPointer<GroupConfigDialog> self(this);
+  const auto handle = route->addPopCheck(DvPopCheck{[self] { return !self || !self->hasUnsavedEdits(); },
+                                                    [self] {
+                                                      if (self)
+                                                        startCaught(self->_askToDiscard(),
+                                                                    "group configuration discard question");
+                                                    }});
+  Q_UNUSED(handle);
+}
+
+QCoro::Task<> GroupConfigDialog::_askToDiscard() {
+  if (_askingToDiscard) co_return;
+  QPointer<GroupConfigDialog> self(this);
+  _askingToDiscard = true;
+  DvConfirmOptions options;
+  options.cancelLabel = kKeepEditing;
+  options.destructive = true;
+  auto asking = showDvConfirm(this, kDiscardTitle, kDiscardMessage, kDiscardLabel, options);
+  const bool discard = co_await std::move(asking);
+  if (!self) co_return;
+  _askingToDiscard = false;
+  if (!discard) co_return;
+  DvRoute* route = DvOverlayStack::routeOf(this);
+  if (route && !route->closed()) route->dismiss();
 }
 
 void GroupConfigDialog::_onController() {

@@ -52,8 +52,15 @@ class GroupConfigDialog final : public QWidget {
   [[nodiscard]] std::optional<bool> subcategories() const { return _subcategories; }
   [[nodiscard]] bool canManage() const;
   [[nodiscard]] bool isOwner() const;
+  // Something typed or switched since the last load that a save would send.
+  [[nodiscard]] bool hasUnsavedEdits() const;
+  // Whether the question about dropping the edits is showing.
+  [[nodiscard]] bool askingToDiscard() const { return _askingToDiscard; }
   // Redraws now instead of on the next turn of the event loop.
   void syncNow();
+
+ protected:
+  void showEvent(QShowEvent* event) override;
 
  private:
   using RulesWriter = std::function<void(const Json&)>;
@@ -80,6 +87,8 @@ class GroupConfigDialog final : public QWidget {
   QCoro::Task<> _changeStatusMode(QString mode);
   QCoro::Task<> _deleteRole(Json role);
   void _toast(const QString& message, bool failure);
+  void _guardRoute();
+  QCoro::Task<> _askToDiscard();
 
   void _sync();
   void _syncActions();
@@ -110,6 +119,11 @@ class GroupConfigDialog final : public QWidget {
   bool _initialSubcategories = false;
   std::int64_t _policyVersion = 0;
   bool _remoteChanged = false;
+  // What the last load left, to tell edits from what the server holds.
+  Json _loadedConfig = Json::object();
+  std::pair<QString, QString> _loadedFieldTexts;
+  bool _askingToDiscard = false;
+  bool _routeGuarded = false;
 
   std::function<void()> _close;
   std::function<std::int64_t()> _micros;

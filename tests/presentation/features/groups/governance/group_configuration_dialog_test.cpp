@@ -13,6 +13,9 @@ namespace {
 
 const QString kConfigPath = QStringLiteral("/api/groups/%1/configuration");
 
+// The two ways past the dialog that are not its own buttons.
+enum class Leave { barrier, escape };
+
 class GroupConfigurationDialogTest : public GovernanceFixture {
  protected:
   GroupConfigDialog* open(const TaskGroup& shown) {
@@ -34,6 +37,25 @@ class GroupConfigurationDialogTest : public GovernanceFixture {
     QPointer<GroupConfigDialog> alive(dialog);
     click(need(QStringLiteral("config-save")));
     ASSERT_TRUE(waitUntil([&] { return !alive || (!alive->saving() && !toast().isEmpty()); }));
+  }
+  // A click on the dimmed window beside the top card, or Escape where the focus is.
+  void leave(Leave how) {
+    DvRoute* top = DvOverlayStack::of(window.get())->top();
+    ASSERT_NE(top, nullptr);
+    layOut();
+    if (how == Leave::barrier) {
+      ASSERT_FALSE(top->card()->geometry().contains(QPoint(4, 4)));
+      QTest::mouseClick(top, Qt::LeftButton, {}, QPoint(4, 4));
+    } else {
+      QWidget* focused = QApplication::focusWidget();
+      QTest::keyClick(focused ? focused : top, Qt::Key_Escape);
+    }
+    QApplication::processEvents();
+  }
+  // A route closed outside any event loop leaves its deletion posted.
+  void gone() {
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    awaitClosed<GroupConfigDialog>();
   }
   // A group of Beto's that reaches Ana through an active share with `role`.
   TaskGroup sharedGroup(const char* role) {
@@ -87,6 +109,58 @@ TEST_F(GroupConfigurationDialogTest, ASaveSendsTheSevenKeysInOrderAndClosesWithT
   EXPECT_EQ(server.collection(QStringLiteral("group-configs"))[groupId(0).toStdString()]["revision"], 1);
   // The server tells the group; the controller counts it.
   EXPECT_TRUE(waitUntil([&] { return controller->groupPolicyVersion(groupId(0)) > version; }));
+}
+
+TEST_F(GroupConfigurationDialogTest, LeavingPastUnsavedEditsAsksFirstAndWithoutEditsClosesAtOnce) {
+  struct Edit {
+    const char* name;
+    std::function<void(GroupConfigDialog*)> make;
+    std::function<bool(GroupConfigDialog*)> kept;
+  };
+  const auto field = [this] { return need<DvTextField>(QStringLiteral("config-credit-default")); };
+  const Edit edits[] = {
+      {"typed default value", [&](GroupConfigDialog*) { field()->setText(QStringLiteral("25")); },
+       [&](GroupConfigDialog*) { return field()->text() == "25"; }},
+      {"credits switch", [&](GroupConfigDialog*) { click(need(QStringLiteral("config-credits"))); },
+       [](GroupConfigDialog* d) { return json::onlyTrue(d->config()["credits"], "enabled"); }},
+      {"Kanban switch", [&](GroupConfigDialog*) { click(need(QStringLiteral("config-subcategories"))); },
+       [](GroupConfigDialog* d) { return d->subcategories() == true; }},
+  };
+  for (const Leave how : {Leave::barrier, Leave::escape}) {
+    const char* way = how == Leave::barrier ? "barrier" : "Escape";
+    for (const Edit& edit : edits) {
+      auto* dialog = openGroup(0);
+      ASSERT_NE(dialog, nullptr);
+      edit.make(dialog);
+      ASSERT_TRUE(dialog->hasUnsavedEdits()) << edit.name;
+      leave(how);
+      ASSERT_TRUE(waitUntil([&] { return topButton("dv-confirm") != nullptr; })) << way << " " << edit.name;
+      EXPECT_EQ(topButton("dv-confirm")->label(), "Descartar cambios");
+      EXPECT_EQ(topButton("dv-cancel")->label(), "Seguir editando");
+      answerConfirm(false);
+      ASSERT_TRUE(waitUntil([&] { return routes() == 1 && !dialog->askingToDiscard(); }));
+      EXPECT_TRUE(edit.kept(dialog)) << way << " " << edit.name << ": the edit stays";
+
+      leave(how);
+      answerConfirm(true);
+      EXPECT_EQ(routes(), 0) << way << " " << edit.name;
+      gone();
+    }
+    // Nothing changed, or a change taken back: it closes on the spot.
+    for (const bool undone : {false, true}) {
+      auto* dialog = openGroup(0);
+      ASSERT_NE(dialog, nullptr);
+      if (undone) {
+        field()->setText(QStringLiteral("25"));
+        field()->setText(QStringLiteral("0"));
+      }
+      EXPECT_FALSE(dialog->hasUnsavedEdits());
+      leave(how);
+      EXPECT_EQ(routes(), 0) << way << (undone ? " after an undone edit" : "");
+      gone();
+    }
+  }
+  EXPECT_TRUE(saves(0).isEmpty()) << "discarding sends nothing";
 }
 
 TEST_F(GroupConfigurationDialogTest, DefaultValuesOutsideTheRangeAreRefusedAndNothingIsSent) {

@@ -1,8 +1,9 @@
 // group_governance_screenshots OUT_DIR: writes the group dialogs over a
 // window at 1280 and 600 logical pixels wide, in a light and a dark theme,
 // against the local workspace server, for a person to look at: each tab of
-// the configuration, the notice of remote changes, the read-only dialog, and
-// the performance report with figures and empty.
+// the configuration, the notice of remote changes, the read-only dialog, the
+// question before unsaved edits are dropped, and the performance report with
+// figures and empty.
 #include <QApplication>
 #include <QDir>
 #include <QTemporaryDir>
@@ -17,6 +18,7 @@
 #include "app/presentation/view_support.h"
 #include "app/state/controller/dravel_controller.h"
 #include "app/ui/controls/dv_surface.h"
+#include "app/ui/controls/dv_text_field.h"
 #include "app/ui/controls/dv_toggles.h"
 #include "app/ui/foundation/dv_environment.h"
 #include "app/ui/overlays/dv_overlay.h"
@@ -215,6 +217,16 @@ int main(int argc, char** argv) {
       showShared();
       config(sharedGroup);
       shot(QStringLiteral("config-read-only"));
+      closeAll();
+
+      // A click beside the dialog after an edit: the question before anything is dropped.
+      config(group);
+      if (auto* field = window.findChild<DvTextField*>(QStringLiteral("config-credit-default")))
+        field->setText(QStringLiteral("40"));
+      if (DvRoute* top = DvOverlayStack::of(&window)->top())
+        QTest::mouseClick(top, Qt::LeftButton, {}, QPoint(4, 4));
+      test::waitUntil([&] { return window.findChild<QWidget*>(QStringLiteral("dv-confirm")) != nullptr; });
+      shot(QStringLiteral("config-discard-question"));
       closeAll();
 
       startCaught(showGroupPerformanceDialog(&window, controller, group), "screenshot dialog");
