@@ -15,6 +15,10 @@ function(dravel_test name)
   endif()
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} ${main} GTest::gtest GTest::gmock)
   file(RELATIVE_PATH area "${PROJECT_SOURCE_DIR}/tests" "${CMAKE_CURRENT_SOURCE_DIR}")
+  # By the top folder ("presentation", "ui"), for targets that build the test
+  # programs of a few areas without their screenshot programs.
+  string(REGEX REPLACE "/.*" "" top "${area}")
+  set_property(GLOBAL APPEND PROPERTY DRAVEL_TESTS_${top} ${name})
   gtest_discover_tests(${name}
     DISCOVERY_TIMEOUT 60
     TEST_LIST ${name}_TESTS

@@ -7,6 +7,7 @@
 #include <QMultiHash>
 #include <QPainter>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QScrollBar>
 #include <QTextEdit>
 #include <algorithm>
@@ -51,13 +52,14 @@ class DvDragFeedback final : public QWidget {
 // makes the manager on the first press where a source or a pan area lies.
 class DvDragRouter final : public QObject {
  public:
+  using QObject::QObject;
   static void install() {
-    static DvDragRouter* router = [] {
-      auto* made = new DvDragRouter;
-      qApp->installEventFilter(made);
-      return made;
-    }();
-    (void)router;
+    // The application's child, so it goes with the application (and a later
+    // application gets its own).
+    static QPointer<DvDragRouter> router;
+    if (router || !qApp) return;
+    router = new DvDragRouter(qApp);
+    qApp->installEventFilter(router);
   }
 
  protected:
