@@ -30,12 +30,16 @@ QString& storageOverride() {
   return path;
 }
 
-// One thread, so appends land in the order of the calls; at exit it waits
-// for the appends still queued.
+// One thread, so appends land in the order of the calls. The appends still
+// queued finish while the application stands; and what they read is made
+// before the pool, so it is destroyed after it, not under a last append.
 QThreadPool& appendPool() {
+  (void)stateMutex();
+  (void)storageOverride();
   static QThreadPool pool;
   static const bool configured = [] {
     pool.setMaxThreadCount(1);
+    if (QCoreApplication::instance()) qAddPostRoutine([] { appendPool().waitForDone(); });
     return true;
   }();
   (void)configured;

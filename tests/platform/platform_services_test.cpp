@@ -208,6 +208,29 @@ TEST_F(StorageFolderTest, SyncDiagPrintsAndAppendsTimestampedLinesInOrder) {
   EXPECT_TRUE(readAll(folder + QStringLiteral("/sync_diag.log")).endsWith(" tercera\n"));
 }
 
+// Lines logged just before the program ends all reach the log, and the
+// end itself is clean: the last appends run while the application stands.
+TEST(SyncDiagAtExit, LinesQueuedWhenTheProgramEndsAllReachTheLog) {
+  QTemporaryDir home;
+  ASSERT_TRUE(home.isValid());
+  constexpr int kLines = 3000;
+  QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+  env.insert(QStringLiteral("XDG_DATA_HOME"), home.filePath("data"));
+  QProcess helper;
+  helper.setProcessEnvironment(env);
+  helper.setStandardOutputFile(QProcess::nullDevice());
+  helper.start(QCoreApplication::applicationDirPath() + QStringLiteral("/sync_diag_exit_helper"),
+               {QString::number(kLines)});
+  ASSERT_TRUE(helper.waitForFinished(60'000));
+  EXPECT_EQ(helper.exitStatus(), QProcess::NormalExit);
+  EXPECT_EQ(helper.exitCode(), 0) << helper.readAllStandardError().toStdString();
+  QFile log(home.filePath("data/dravel/sync_diag.log"));
+  ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+  const QStringList lines = QString::fromUtf8(log.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
+  ASSERT_EQ(lines.size(), kLines);
+  EXPECT_TRUE(lines.last().endsWith(QStringLiteral(" línea %1").arg(kLines - 1)));
+}
+
 TEST_F(StorageFolderTest, SyncDiagSwallowsAFailingAppend) {
   QDir().mkpath(path(QStringLiteral("blocked")));
   QFile blocker(path(QStringLiteral("blocked/dravel")));
