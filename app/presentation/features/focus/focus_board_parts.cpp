@@ -22,6 +22,7 @@
 #include "app/ui/controls/dv_label.h"
 #include "app/ui/controls/dv_text_field.h"
 #include "app/ui/foundation/dv_palette.h"
+#include "app/ui/foundation/dv_tokens.h"
 #include "app/ui/overlays/dv_menu.h"
 #include "app/ui/overlays/dv_overlay.h"
 #include "app/ui/overlays/dv_toast.h"
@@ -334,7 +335,7 @@ QWidget* FocusBoard::_toolbar(const TaskGroup* group) {
   } else {
     auto* flow = new DvFlowLayout(filters, 8);
     flow->setContentsMargins(0, 0, 0, 0);
-    _search->setFixedWidth(160);
+    _search->setFixedWidth(DvTokens::ipx(this, 160));
     flow->addWidget(_search);
     for (QWidget* filter : _filters(group)) flow->addWidget(filter);
     searchRow->addWidget(filters, 1, Qt::AlignTop);

@@ -113,7 +113,8 @@ void FocusStrip::addColumn(QWidget* column) {
 void FocusStrip::place() {
   const int height = _area->viewport()->height();
   const int n = static_cast<int>(_columns.size());
-  const double total = n * _fit.width + std::max(0, n - 1) * kFocusColumnGap;
+  // The fit is in the strip's own pixels: the last column ends one width after its stride.
+  const double total = n > 0 ? (n - 1) * _fit.stride + _fit.width : 0;
   _row->resize(static_cast<int>(std::ceil(total)), height);
   for (int i = 0; i < n; ++i) {
     _columns[static_cast<std::size_t>(i)]->setGeometry(static_cast<int>(std::lround(i * _fit.stride)), 0,
