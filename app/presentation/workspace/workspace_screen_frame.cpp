@@ -311,7 +311,8 @@ void WorkspaceScreen::_syncPage() {
     }
     // The page keeps clear of the chrome laid over it; the flashcards view
     // scrolls beneath the chrome and keeps its content clear itself.
-    const bool ownInsets = view == kFlashcardsView || view == kDocumentsView || view == kBlockersView;
+    const bool ownInsets =
+        view == kFlashcardsView || view == kDocumentsView || view == kBlockersView || view == kCalendarView;
     const auto follow = [this, page, column, ownInsets] {
       column->setContentsMargins(0, ownInsets ? 0 : DvTokens::ipx(page, _inset->top()), 0,
                                  ownInsets ? 0 : DvTokens::ipx(page, _inset->bottom()));
@@ -346,10 +347,12 @@ void WorkspaceScreen::_syncContentInsets() {
 }
 
 void WorkspaceScreen::_layout() {
-  const int stripHeight = static_cast<int>(std::lround(_tabStripHeight->value()));
+  // The strip's height runs in logical pixels.
+  const int stripHeight = DvTokens::ipx(this, _tabStripHeight->value());
+  const int barHeight = DvTokens::ipx(this, kTabStripHeight);
   _tabStrip->setGeometry(0, 0, width(), stripHeight);
   _tabStrip->setVisible(stripHeight > 0);
-  _tabBar->setGeometry(0, stripHeight - kTabStripHeight, width(), kTabStripHeight);
+  _tabBar->setGeometry(0, stripHeight - barHeight, width(), barHeight);
   _content->setGeometry(0, stripHeight, width(), std::max(0, height() - stripHeight));
   const QRect area(0, 0, _content->width(), _content->height());
   _viewStack->setGeometry(area);

@@ -156,7 +156,8 @@ TEST_F(WorkspaceScaleTest, TheCanvasShowsOneInvitationsButtonAndNoPageSitsUnderT
           for (CanvasColumnHeader* header : screen->findChildren<CanvasColumnHeader*>())
             if (header->isVisibleTo(screen.get()) && (!first || topOf(header) < topOf(first))) first = header;
         } else if (view == WorkspaceScreen::kCalendarView) {
-          first = screen->findChild<CalendarScreen*>();
+          // The column the calendar's page body holds.
+          if (QWidget* notice = find(QStringLiteral("calendar-notice"))) first = notice->parentWidget();
         } else {
           first = find(QStringLiteral("documents-title"));
         }

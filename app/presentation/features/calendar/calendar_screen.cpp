@@ -120,6 +120,8 @@ CalendarScreen::CalendarScreen(DravelController& controller, CalendarScreenOptio
   } else {
     _scroll->setWidget(new DvPageBody(content, kPageWidth));
   }
+  // setWidget turns the fill on: the page's background shows through.
+  _scroll->widget()->setAutoFillBackground(false);
   sync();
 }
 

@@ -446,7 +446,7 @@ QWidget* FocusBoard::_headerRow() {
   WorkspaceViewFields& fields = _host.fields();
   const TaskGroup* group = fields.focusGroupId ? _host.controller().groups.byId(*fields.focusGroupId) : nullptr;
   auto* row = new QWidget;
-  row->setFixedHeight(40);
+  row->setFixedHeight(DvTokens::ipx(this, 40));
   auto* line = new QHBoxLayout(row);
   line->setContentsMargins(0, 0, 0, 0);
   line->setSpacing(4);

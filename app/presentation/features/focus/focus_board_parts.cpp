@@ -21,6 +21,7 @@
 #include "app/ui/drag/dv_drag_manager.h"
 #include "app/ui/controls/dv_label.h"
 #include "app/ui/controls/dv_text_field.h"
+#include "app/ui/foundation/dv_environment.h"
 #include "app/ui/foundation/dv_palette.h"
 #include "app/ui/foundation/dv_tokens.h"
 #include "app/ui/overlays/dv_menu.h"
@@ -318,7 +319,8 @@ QWidget* FocusBoard::_toolbar(const TaskGroup* group) {
     scroller->viewport()->setAutoFillBackground(false);
     scroller->setWidget(filters);
     filters->setAutoFillBackground(false);
-    scroller->setFixedHeight(filters->sizeHint().height());
+    // Measured again once the row stands in its window and when the scale changes.
+    dvFollowEnvironment(scroller, [scroller, filters] { scroller->setFixedHeight(filters->sizeHint().height()); });
     dvPanScrollArea(scroller, Qt::Horizontal);
     column->addWidget(scroller);
     searchRow->addWidget(_search, 1);

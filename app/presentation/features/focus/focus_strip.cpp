@@ -11,7 +11,9 @@
 
 #include "app/ui/controls/dv_toggles.h"
 #include "app/ui/drag/dv_drag_manager.h"
+#include "app/ui/foundation/dv_environment.h"
 #include "app/ui/foundation/dv_motion.h"
+#include "app/ui/foundation/dv_tokens.h"
 
 namespace dravel {
 
@@ -141,7 +143,8 @@ bool FocusStrip::eventFilter(QObject* watched, QEvent* event) {
 FocusChipRow::FocusChipRow(QWidget* parent)
     : QWidget(parent), _area(focusScrollArea(nullptr, Qt::ScrollBarAlwaysOff, Qt::ScrollBarAlwaysOff, true, this)) {
   setObjectName(QStringLiteral("focus-chips"));
-  setFixedHeight(34);
+  // Made before it joins the board: its height follows the window it lands in.
+  dvFollowEnvironment(this, [this] { setFixedHeight(DvTokens::ipx(this, 34)); });
   auto* inner = new QWidget;
   inner->setAutoFillBackground(false);
   _line = new QHBoxLayout(inner);
