@@ -4,7 +4,6 @@
 // and at 1280 and 600 at 100 %, in a light and a dark theme, for a person to
 // look at. Files are VIEW-THEME-WIDTH-SCALE.png.
 #include <QApplication>
-#include <QDir>
 #include <QTest>
 #include <cstdio>
 
@@ -15,6 +14,7 @@
 #include "app/state/controller/dravel_controller.h"
 #include "app/ui/foundation/dv_environment.h"
 #include "tests/presentation/workspace/workspace_device_files.h"
+#include "tests/support/screenshot_support.h"
 #include "tests/support/screenshot_workspace.h"
 #include "tests/support/test_support.h"
 
@@ -23,13 +23,6 @@ using namespace dravel;
 namespace {
 
 constexpr int kHeight = 800;
-
-void settle() {
-  for (int i = 0; i < 6; ++i) {
-    QApplication::processEvents();
-    QTest::qWait(30);
-  }
-}
 
 struct Shot {
   int width;
@@ -46,8 +39,7 @@ struct View {
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication application(argc, argv);
-  const QString out = argc > 1 ? QString::fromUtf8(argv[1]) : QStringLiteral(".");
-  QDir().mkpath(out);
+  const QString out = test::screenshotFolder(argc, argv);
   test::ScreenshotWorkspace workspace(40);
   workspace.signIn();
   DravelController& controller = *workspace.controller;
@@ -75,14 +67,14 @@ int main(int argc, char** argv) {
         screen.resize(shot.width, kHeight);
         screen.show();
         QTest::qWaitForWindowExposed(&screen);
-        settle();
+        test::settleForShot();
         if (view.index == WorkspaceScreen::kFocusView) {
           screen.openFocus(user + QStringLiteral("-group-0"));
         } else {
           screen.session().fields().view = view.index;
         }
         screen.sync();
-        settle();
+        test::settleForShot();
         const QString path = QStringLiteral("%1/%2-%3-%4-%5.png")
                                  .arg(out, QString::fromLatin1(view.name), theme)
                                  .arg(shot.width)
