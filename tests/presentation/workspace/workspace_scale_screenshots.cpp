@@ -1,5 +1,5 @@
 // workspace_scale_screenshots OUT_DIR: writes the canvas, the focus board
-// (with its focus timer bar), the calendar and the documents view of the
+// (with its focus timer bar), the workflow, the calendar and the documents view of the
 // sample workspace at 900 pixels wide with the interface at 125 % and 150 %,
 // and at 1280 and 600 at 100 %, in a light and a dark theme, for a person to
 // look at. Files are VIEW-THEME-WIDTH-SCALE.png.
@@ -47,6 +47,7 @@ int main(int argc, char** argv) {
   const Shot shots[] = {{900, 1.25}, {900, 1.5}, {1280, 1.0}, {600, 1.0}};
   const View views[] = {{"canvas", 0},
                         {"focus", WorkspaceScreen::kFocusView},
+                        {"workflow", 1},
                         {"calendar", WorkspaceScreen::kCalendarView},
                         {"documents", WorkspaceScreen::kDocumentsView}};
   int failures = 0;

@@ -3,6 +3,7 @@
 // width it names, and the chrome and the views agree on which of them shows
 // what.
 #include <QBoxLayout>
+#include <QLayout>
 #include <QScrollBar>
 #include <cmath>
 
@@ -142,7 +143,8 @@ TEST_F(WorkspaceScaleTest, EveryViewSwitchesLayoutAtItsLogicalBreakpointAtEveryS
 }
 
 TEST_F(WorkspaceScaleTest, TheCanvasShowsOneInvitationsButtonAndNoPageSitsUnderTheTopBar) {
-  const int views[] = {0, WorkspaceScreen::kCalendarView, WorkspaceScreen::kDocumentsView};
+  const int views[] = {0, 1, WorkspaceScreen::kCalendarView, WorkspaceScreen::kDocumentsView,
+                       WorkspaceScreen::kFlashcardsView};
   for (const double scale : kScales) {
     for (const int logical : {639, 640, 720, 767, 768, 1023, 1024}) {
       for (const int view : views) {
@@ -158,6 +160,11 @@ TEST_F(WorkspaceScaleTest, TheCanvasShowsOneInvitationsButtonAndNoPageSitsUnderT
         } else if (view == WorkspaceScreen::kCalendarView) {
           // The column the calendar's page body holds.
           if (QWidget* notice = find(QStringLiteral("calendar-notice"))) first = notice->parentWidget();
+        } else if (view == 1) {
+          first = find(QStringLiteral("workflow-page-header"));
+        } else if (view == WorkspaceScreen::kFlashcardsView) {
+          // The content column between the page's two stretches.
+          if (QWidget* page = find(QStringLiteral("flashcards-page"))) first = page->layout()->itemAt(1)->widget();
         } else {
           first = find(QStringLiteral("documents-title"));
         }
