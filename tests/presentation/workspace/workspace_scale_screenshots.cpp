@@ -60,7 +60,8 @@ int main(int argc, char** argv) {
         presenters.focusTimerBar = [&controller](const QString& groupId) -> QWidget* {
           return new FocusTimerBar(controller, groupId);
         };
-        WorkspaceScreen screen(controller, false, externalActions, std::move(presenters), deviceFiles.services());
+        WorkspaceScreen screen(controller, false, externalActions, std::move(presenters),
+                               deviceFiles.services());
         DvEnvironment& env = DvEnvironment::attach(&screen);
         env.setTheme(theme);
         env.setReducedMotion(true);

@@ -164,7 +164,8 @@ TEST_F(WorkspaceScaleTest, TheCanvasShowsOneInvitationsButtonAndNoPageSitsUnderT
           first = find(QStringLiteral("workflow-page-header"));
         } else if (view == WorkspaceScreen::kFlashcardsView) {
           // The content column between the page's two stretches.
-          if (QWidget* page = find(QStringLiteral("flashcards-page"))) first = page->layout()->itemAt(1)->widget();
+          if (QWidget* page = find(QStringLiteral("flashcards-page")))
+            first = page->layout()->itemAt(1)->widget();
         } else {
           first = find(QStringLiteral("documents-title"));
         }

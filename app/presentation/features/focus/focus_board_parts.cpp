@@ -320,7 +320,8 @@ QWidget* FocusBoard::_toolbar(const TaskGroup* group) {
     scroller->setWidget(filters);
     filters->setAutoFillBackground(false);
     // Measured again once the row stands in its window and when the scale changes.
-    dvFollowEnvironment(scroller, [scroller, filters] { scroller->setFixedHeight(filters->sizeHint().height()); });
+    dvFollowEnvironment(scroller,
+                        [scroller, filters] { scroller->setFixedHeight(filters->sizeHint().height()); });
     dvPanScrollArea(scroller, Qt::Horizontal);
     column->addWidget(scroller);
     searchRow->addWidget(_search, 1);

@@ -461,7 +461,8 @@ void GroupShareDialog::showEvent(QShowEvent* event) {
 void GroupShareDialog::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
   // The dialog's own width, in the window's logical pixels.
-  const bool sideBySide = width() / DvEnvironment::of(this).scale() >= kSideBySide;
+  const double logical = width() / DvEnvironment::of(this).scale();
+  const bool sideBySide = logical >= kSideBySide;
   if (sideBySide == _sideBySide) return;
   _sideBySide = sideBySide;
   _placeInviteRow();
