@@ -125,8 +125,11 @@ void WorkspaceScreen::_connectListeners() {
   // Every notification rebuilds the screen.
   _connections.push_back(
       connect(&_controller, &DravelController::changed, _scheduler, &SyncScheduler::schedule));
-  _connections.push_back(
-      connect(_aiFabShown, &WorkspaceFlag::changed, this, [this] { _syncContentInsets(); }));
+  _connections.push_back(connect(_aiFabShown, &WorkspaceFlag::changed, this, [this] {
+    _syncContentInsets();
+    // The canvas and the workflow lay their bottom room out on a build.
+    _scheduler->schedule();
+  }));
 }
 
 void WorkspaceScreen::_installAiSignalNotifier() {

@@ -311,14 +311,19 @@ void WorkspaceScreen::_syncPage() {
     }
     // The page keeps clear of the chrome laid over it; the flashcards view
     // scrolls beneath the chrome and keeps its content clear itself.
-    const bool ownInsets = view == kFlashcardsView || view == kDocumentsView || view == kBlockersView;
-    const auto follow = [this, column, ownInsets] {
-      column->setContentsMargins(0, ownInsets ? 0 : _inset->top(), 0, ownInsets ? 0 : _inset->bottom());
+    const bool ownInsets =
+        view == kFlashcardsView || view == kDocumentsView || view == kBlockersView || view == kCalendarView;
+    const auto follow = [this, page, column, ownInsets] {
+      column->setContentsMargins(0, ownInsets ? 0 : DvTokens::ipx(page, _inset->top()), 0,
+                                 ownInsets ? 0 : DvTokens::ipx(page, _inset->bottom()));
     };
     connect(_inset, &DvTopInset::insetsChanged, page, follow);
+    dvFollowEnvironment(page, follow);
     follow();
     return page;
   });
+  // Before the views below, which read the bottom room from it.
+  _syncContentInsets();
   if (CanvasView* canvasView = canvas()) canvasView->sync();
   if (FocusBoard* board = focusBoard()) board->sync();
   if (WorkflowView* workflow = workflowView()) workflow->sync();
@@ -334,7 +339,6 @@ void WorkspaceScreen::_syncPage() {
     // Each new name is announced to assistive tools.
     if (_pages->page()->accessibleName() != name) _pages->page()->setAccessibleName(name);
   }
-  _syncContentInsets();
 }
 
 void WorkspaceScreen::_syncContentInsets() {
@@ -343,10 +347,12 @@ void WorkspaceScreen::_syncContentInsets() {
 }
 
 void WorkspaceScreen::_layout() {
-  const int stripHeight = static_cast<int>(std::lround(_tabStripHeight->value()));
+  // The strip's height runs in logical pixels.
+  const int stripHeight = DvTokens::ipx(this, _tabStripHeight->value());
+  const int barHeight = DvTokens::ipx(this, kTabStripHeight);
   _tabStrip->setGeometry(0, 0, width(), stripHeight);
   _tabStrip->setVisible(stripHeight > 0);
-  _tabBar->setGeometry(0, stripHeight - kTabStripHeight, width(), kTabStripHeight);
+  _tabBar->setGeometry(0, stripHeight - barHeight, width(), barHeight);
   _content->setGeometry(0, stripHeight, width(), std::max(0, height() - stripHeight));
   const QRect area(0, 0, _content->width(), _content->height());
   _viewStack->setGeometry(area);
@@ -381,9 +387,9 @@ void WorkspaceScreen::_layout() {
     _floating->layout()->invalidate();
   }
   const QSize floating = _floating->sizeHint().expandedTo(QSize(0, 0));
-  _floating->setGeometry(w - static_cast<int>(slot.right) - floating.width(),
-                         area.height() - static_cast<int>(slot.bottom) - floating.height(), floating.width(),
-                         floating.height());
+  _floating->setGeometry(w - DvTokens::ipx(this, slot.right) - floating.width(),
+                         area.height() - DvTokens::ipx(this, slot.bottom) - floating.height(),
+                         floating.width(), floating.height());
   if (!onTop(_content, {_entityLayer})) _entityLayer->raise();
 }
 
@@ -399,8 +405,10 @@ void WorkspaceScreen::paintEvent(QPaintEvent*) {
 }
 
 FloatingSlot WorkspaceScreen::floatingSlot(bool desktop) const {
-  if (desktop) return {kFloatingDesktopBottom, kFloatingRight, timerVisible()};
-  if (_session->fields().view == kFocusView) return {kFloatingFocusBottom, kFloatingRight, false};
+  // The focus board's own timer bar holds the bottom right there, at every width.
+  const bool focus = _session->fields().view == kFocusView;
+  if (desktop) return {kFloatingDesktopBottom, kFloatingRight, !focus && timerVisible()};
+  if (focus) return {kFloatingFocusBottom, kFloatingRight, false};
   return {kFloatingNarrowBottom, kFloatingRight, timerVisible()};
 }
 

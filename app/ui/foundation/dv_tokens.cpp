@@ -99,6 +99,14 @@ void DvPageBody::setMaxWidth(int maxWidth) {
   _child->setGeometry(childRect(width()));
 }
 
+void DvPageBody::setInsets(std::optional<int> top, std::optional<int> bottom) {
+  if (top == _topInset && bottom == _bottomInset) return;
+  _topInset = top;
+  _bottomInset = bottom;
+  updateGeometry();
+  _child->setGeometry(childRect(width()));
+}
+
 QMargins DvPageBody::padding(const QWidget* widget, std::optional<int> topInset,
                              std::optional<int> bottomInset) {
   const int top = topInset.value_or(DvTopInset::of(widget));
@@ -110,7 +118,7 @@ QMargins DvPageBody::padding(const QWidget* widget, std::optional<int> topInset,
 }
 
 QRect DvPageBody::childRect(int width) const {
-  const QMargins m = padding(this);
+  const QMargins m = padding(this, _topInset, _bottomInset);
   const double s = DvEnvironment::of(this).scale();
   const int left = static_cast<int>(m.left() * s), right = static_cast<int>(m.right() * s);
   const int inner = std::max(0, std::min(width - left - right, static_cast<int>(_maxWidth * s)));
@@ -120,7 +128,7 @@ QRect DvPageBody::childRect(int width) const {
 }
 
 QSize DvPageBody::sizeHint() const {
-  const QMargins m = padding(this);
+  const QMargins m = padding(this, _topInset, _bottomInset);
   const double s = DvEnvironment::of(this).scale();
   const QSize c = _child->sizeHint();
   return {static_cast<int>((m.left() + m.right()) * s) + std::min(c.width(), static_cast<int>(_maxWidth * s)),
@@ -130,7 +138,7 @@ QSize DvPageBody::sizeHint() const {
 QSize DvPageBody::minimumSizeHint() const { return {0, heightForWidth(width())}; }
 
 int DvPageBody::heightForWidth(int width) const {
-  const QMargins m = padding(this);
+  const QMargins m = padding(this, _topInset, _bottomInset);
   const double s = DvEnvironment::of(this).scale();
   return childRect(width).height() + static_cast<int>((m.top() + m.bottom()) * s);
 }

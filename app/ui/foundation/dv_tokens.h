@@ -70,6 +70,9 @@ class DvPageBody final : public QWidget {
  public:
   explicit DvPageBody(QWidget* child, int maxWidth, QWidget* parent = nullptr);
   void setMaxWidth(int maxWidth);
+  // Insets in place of the enclosing DvTopInset's, for a view that keeps its
+  // own room under the chrome; none falls back to the DvTopInset's.
+  void setInsets(std::optional<int> top, std::optional<int> bottom);
 
   // Left and right 24, top inset + 28, bottom inset + 32 on windows at least
   // 640 wide; else 16, top inset + 24, bottom inset + 24. The insets default
@@ -90,6 +93,8 @@ class DvPageBody final : public QWidget {
   [[nodiscard]] QRect childRect(int width) const;
   QWidget* _child;
   int _maxWidth;
+  std::optional<int> _topInset;
+  std::optional<int> _bottomInset;
 };
 
 }  // namespace dravel

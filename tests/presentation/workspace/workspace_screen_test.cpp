@@ -212,7 +212,8 @@ TEST_F(WorkspaceScreenTest, TheFloatingReserveLeavesRoomForTheButtonsShown) {
       {0, false, false, {84, 16, true}, 158},
       // The narrow focus board: the AI button alone, 12 above the bottom, no timer.
       {2, false, true, {12, 16, false}, 68},
-      {2, true, true, {64, 16, true}, 192},
+      // The board's own timer bar holds the corner at every width: no timer button there.
+      {2, true, true, {64, 16, false}, 120},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << c.view << " " << c.desktop << " " << c.ai);

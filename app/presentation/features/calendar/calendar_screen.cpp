@@ -4,6 +4,7 @@
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <cmath>
 
 #include "app/models/json/json_value.h"
 #include "app/platform/clock.h"
@@ -17,6 +18,7 @@
 #include "app/ui/controls/dv_surface.h"
 #include "app/ui/controls/dv_text_field.h"
 #include "app/ui/controls/dv_toggles.h"
+#include "app/ui/foundation/dv_environment.h"
 #include "app/ui/foundation/dv_tokens.h"
 #include "app/ui/overlays/dv_toast.h"
 
@@ -30,7 +32,15 @@ const QString kAll = QStringLiteral("all");
 QString indexKey(const QString& owner, const QString& id) { return owner + QChar(u'\0') + id; }
 
 // 0 narrow, 1 middle, 2 wide: the layouts the screen's width selects.
-int widthClass(int width) { return width < 640 ? 0 : width < 1024 ? 1 : 2; }
+constexpr int kNarrowBelow = 640;
+constexpr int kWideFrom = 1024;
+
+int widthClass(int logical) { return logical < kNarrowBelow ? 0 : logical < kWideFrom ? 1 : 2; }
+
+// The screen's own width in the window's logical pixels.
+int logicalSpan(const QWidget* screen) {
+  return static_cast<int>(std::floor(screen->width() / DvEnvironment::of(screen).scale() + 1e-9));
+}
 
 QCoro::Task<> savingGrouping(QPointer<CalendarScreen> screen, DravelController* controller, bool value,
                              std::function<void(bool)> done) {
@@ -110,6 +120,8 @@ CalendarScreen::CalendarScreen(DravelController& controller, CalendarScreenOptio
   } else {
     _scroll->setWidget(new DvPageBody(content, kPageWidth));
   }
+  // setWidget turns the fill on: the page's background shows through.
+  _scroll->widget()->setAutoFillBackground(false);
   sync();
 }
 
@@ -266,8 +278,11 @@ void CalendarScreen::sync() {
   _rebuild();
 }
 
+bool CalendarScreen::narrow() const { return logicalSpan(this) < kNarrowBelow; }
+bool CalendarScreen::wide() const { return logicalSpan(this) >= kWideFrom; }
+
 void CalendarScreen::_rebuild() {
-  _lastWidthClass = widthClass(width());
+  _lastWidthClass = widthClass(logicalSpan(this));
   if (_body && !_controller.calendarError && _body->fits(effectiveMode(), wide(), narrow())) {
     _body->sync();
     return;
@@ -285,7 +300,7 @@ void CalendarScreen::_rebuild() {
 
 void CalendarScreen::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  if (widthClass(width()) == _lastWidthClass) return;
+  if (widthClass(logicalSpan(this)) == _lastWidthClass) return;
   _period->sync();
   _rebuild();
 }

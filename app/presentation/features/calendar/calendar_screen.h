@@ -88,8 +88,9 @@ class CalendarScreen final : public QWidget {
   // The scoped items due on a date key, in their order.
   [[nodiscard]] const std::vector<const CalendarItem*>& itemsOn(const QString& dateKey) const;
   [[nodiscard]] bool folded(const QString& collapseKey) const { return _collapsedGroups.contains(collapseKey); }
-  [[nodiscard]] bool narrow() const { return width() < 640; }
-  [[nodiscard]] bool wide() const { return width() >= 1024; }
+  // Read on the width the screen has, in the window's logical pixels.
+  [[nodiscard]] bool narrow() const;
+  [[nodiscard]] bool wide() const;
   [[nodiscard]] QString me() const;
   // The assignees of the scoped items by id, read on first use after a sync.
   [[nodiscard]] const QHash<QString, FocusAssignee>& known();

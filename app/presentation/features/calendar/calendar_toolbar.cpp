@@ -15,6 +15,7 @@
 #include "app/ui/controls/dv_surface.h"
 #include "app/ui/controls/dv_text_field.h"
 #include "app/ui/controls/dv_toggles.h"
+#include "app/ui/foundation/dv_environment.h"
 #include "app/ui/foundation/dv_icon.h"
 #include "app/ui/foundation/dv_paint.h"
 #include "app/ui/foundation/dv_palette.h"
@@ -185,14 +186,15 @@ void MultiFilter::pressAnchor() {
   }
   _query.clear();
   QWidget* window = this->window();
-  const int windowWidth = window ? window->width() : 0;
+  // Decided on the window's logical width; the menu is sized in the widget's pixels.
+  const int windowWidth = DvEnvironment::of(this).logicalWidth();
   DvRouteOptions options;
   options.placement = DvRoutePlacement::anchored;
   options.dimmed = false;
   QRect anchor(_anchor->mapTo(window, QPoint(0, 0)), _anchor->size());
-  if (windowWidth < kNarrowWindow) anchor.translate(-kNarrowShift, 0);
+  if (windowWidth < kNarrowWindow) anchor.translate(-DvTokens::ipx(this, kNarrowShift), 0);
   options.anchor = anchor;
-  const int contentWidth = std::clamp(windowWidth - 32, 0, kMenuMaxWidth);
+  const int contentWidth = DvTokens::ipx(this, std::clamp(windowWidth - 32, 0, kMenuMaxWidth));
   DvRoute* route = DvRoute::push(
       this,
       [this, contentWidth](DvRoute*) -> QWidget* {

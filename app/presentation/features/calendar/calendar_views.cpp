@@ -1028,8 +1028,8 @@ void PeriodRow::sync() {
 CalendarBody::CalendarBody(CalendarScreen& screen, QWidget* parent)
     : QWidget(parent), _screen(screen), _mode(screen.effectiveMode()), _wide(screen.wide()), _narrow(screen.narrow()) {
   setObjectName(QStringLiteral("calendar-body"));
-  if (_wide) _layout = row(this, kGap);
-  else _layout = column(this, kGap);
+  if (_wide) _layout = row(this, DvTokens::ipx(this, kGap));
+  else _layout = column(this, DvTokens::ipx(this, kGap));
   sync();
 }
 
@@ -1067,7 +1067,7 @@ void CalendarBody::sync() {
     panel->sync();
   } else {
     auto* made = new DateTarget(_screen, QStringLiteral("panel"), keyFor(_screen.selectedDay()), new DayPanel(_screen, week));
-    if (_wide) made->setFixedWidth(kPanelWidth);
+    if (_wide) made->setFixedWidth(DvTokens::ipx(this, kPanelWidth));
     _panelMonth = !week;
     // Kept after the view, whatever was replaced first.
     replace(_panel, made, 0);

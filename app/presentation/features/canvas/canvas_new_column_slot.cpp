@@ -11,6 +11,7 @@
 #include "app/ui/foundation/dv_icon.h"
 #include "app/ui/foundation/dv_paint.h"
 #include "app/ui/foundation/dv_palette.h"
+#include "app/ui/foundation/dv_tokens.h"
 
 namespace dravel {
 
@@ -83,7 +84,10 @@ void CanvasNewColumnSlot::sync() {
   update();
 }
 
-QSize CanvasNewColumnSlot::sizeHint() const { return dropping() ? kDropping : kIdle; }
+QSize CanvasNewColumnSlot::sizeHint() const {
+  const QSize logical = dropping() ? kDropping : kIdle;
+  return {DvTokens::ipx(this, logical.width()), DvTokens::ipx(this, logical.height())};
+}
 
 void CanvasNewColumnSlot::connectWindowState() {
   if (_groupDrag || window() == this) return;

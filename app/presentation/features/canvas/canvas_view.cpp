@@ -23,8 +23,10 @@
 #include "app/ui/controls/dv_button.h"
 #include "app/ui/controls/dv_pressable.h"
 #include "app/ui/drag/dv_drag_manager.h"
+#include "app/ui/foundation/dv_environment.h"
 #include "app/ui/foundation/dv_paint.h"
 #include "app/ui/foundation/dv_palette.h"
+#include "app/ui/foundation/dv_tokens.h"
 
 namespace dravel {
 
@@ -35,6 +37,9 @@ constexpr int kArrowBox = 28;
 const QColor kDotViolet(0x7C, 0x5C, 0xFF);
 // A swipe past this share of a page turns it.
 constexpr double kTurnShare = 0.2;
+
+// Logical pixels of the window to the widget's own.
+[[nodiscard]] int px(const QWidget* widget, double logical) { return DvTokens::ipx(widget, logical); }
 
 [[nodiscard]] QWidget* makeStripContent() {
   auto* content = new QWidget;
@@ -155,7 +160,7 @@ CanvasView::CanvasView(CanvasHost& host, QWidget* parent)
 
 CanvasView::~CanvasView() = default;
 
-bool CanvasView::wide() const { return width() >= kCanvasWideMinWidth; }
+bool CanvasView::wide() const { return DvEnvironment::of(this).logicalWidth() >= kCanvasWideMinWidth; }
 
 CanvasColumnGroups* CanvasView::column(int index) const {
   const auto found = _columns.find(index);
@@ -195,7 +200,7 @@ void CanvasView::sync() {
     QWidget* tile = trailingFor(0, 0);
     _emptyTile = tile;
     tile->setParent(this);
-    const int tileWidth = std::min(kColumnWidth, width() - 2 * kNarrowMargin);
+    const int tileWidth = std::min(px(this, kColumnWidth), width() - 2 * px(this, kNarrowMargin));
     const int tileHeight =
         tile->hasHeightForWidth() ? tile->heightForWidth(tileWidth) : tile->sizeHint().height();
     tile->setGeometry((width() - tileWidth) / 2, (height() - tileHeight) / 2, tileWidth, tileHeight);
@@ -228,9 +233,9 @@ void CanvasView::sync() {
                        fields.inlineFormDirty && fields.editingGroupId != group.id);
     return card;
   };
-  const int top = static_cast<int>(_host.topInset()) + (wideLayout ? kWideTopGap : kNarrowTopGap);
+  const int top = px(this, _host.topInset() + (wideLayout ? kWideTopGap : kNarrowTopGap));
   const int bottom =
-      wideLayout ? kWideBottom : std::max(kNarrowBottom, static_cast<int>(_host.bottomReserve()));
+      px(this, wideLayout ? kWideBottom : std::max<double>(kNarrowBottom, _host.bottomReserve()));
   for (std::size_t i = 0; i < indices.size(); ++i) {
     const int index = indices[i];
     CanvasColumnGroups* list = column(index);
@@ -258,7 +263,7 @@ void CanvasView::sync() {
   _dots->adjustSize();
   // Above the bottom navigation that covers the view on narrow windows.
   _dots->move((width() - _dots->width()) / 2,
-              height() - static_cast<int>(_host.navInset()) - kDotsLift - _dots->height());
+              height() - px(this, _host.navInset() + kDotsLift) - _dots->height());
   _dots->raise();
   placeInvitations();
   _syncing = false;
@@ -268,9 +273,8 @@ void CanvasView::placeInvitations() {
   _invitations->setVisible(wide());
   if (!wide()) return;
   const QSize size = _invitations->sizeHint();
-  _invitations->setGeometry(width() - kInvitationsRight - size.width(),
-                            static_cast<int>(_host.topInset()) + kInvitationsTop, size.width(),
-                            size.height());
+  _invitations->setGeometry(width() - px(this, kInvitationsRight) - size.width(),
+                            px(this, _host.topInset() + kInvitationsTop), size.width(), size.height());
   _invitations->raise();
 }
 
@@ -316,19 +320,21 @@ void CanvasView::syncColumns(const std::vector<int>& indices, bool wideLayout) {
 
 void CanvasView::placeWide() {
   const int h = _strip->viewport()->height() > 0 ? height() : height();
-  int x = kEdge;
+  const int columnWidth = px(this, kColumnWidth);
+  const int gap = px(this, kColumnGap);
+  int x = px(this, kEdge);
   for (const int index : _indices) {
-    if (CanvasColumnGroups* list = column(index)) list->setGeometry(x, 0, kColumnWidth, h);
-    x += kColumnWidth + kColumnGap;
+    if (CanvasColumnGroups* list = column(index)) list->setGeometry(x, 0, columnWidth, h);
+    x += columnWidth + gap;
   }
-  _newColumn->move(x, static_cast<int>(_host.topInset()) + kWideTopGap);
+  _newColumn->move(x, px(this, _host.topInset() + kWideTopGap));
   _newColumn->show();
-  x += CanvasNewColumnSlot::kDropping.width() + kColumnGap;
+  x += px(this, CanvasNewColumnSlot::kDropping.width()) + gap;
   if (_hasShared) {
-    _shared->setGeometry(x, 0, kColumnWidth, h);
-    x += kColumnWidth + kColumnGap;
+    _shared->setGeometry(x, 0, columnWidth, h);
+    x += columnWidth + gap;
   }
-  x += kEdge - kColumnGap;
+  x += px(this, kEdge) - gap;
   _stripContent->resize(x, h);
   _strip->setGeometry(rect());
 }
@@ -336,17 +342,18 @@ void CanvasView::placeWide() {
 void CanvasView::placePages() {
   _pager->setGeometry(rect());
   const int w = width();
+  const int margin = px(this, kNarrowMargin);
   const double position = _pagePosition.value();
   for (std::size_t i = 0; i < _indices.size(); ++i) {
     CanvasColumnGroups* list = column(_indices[i]);
     if (!list) continue;
-    const int x = static_cast<int>(std::lround((static_cast<double>(i) - position) * w)) + kNarrowMargin;
-    list->setGeometry(x, 0, w - 2 * kNarrowMargin, height());
+    const int x = static_cast<int>(std::lround((static_cast<double>(i) - position) * w)) + margin;
+    list->setGeometry(x, 0, w - 2 * margin, height());
   }
   if (_hasShared) {
     const double page = static_cast<double>(_indices.size());
-    const int x = static_cast<int>(std::lround((page - position) * w)) + kNarrowMargin;
-    _shared->setGeometry(x, 0, w - 2 * kNarrowMargin, height());
+    const int x = static_cast<int>(std::lround((page - position) * w)) + margin;
+    _shared->setGeometry(x, 0, w - 2 * margin, height());
   }
 }
 

@@ -388,10 +388,7 @@ DocumentFilters DocumentsScreen::_filters() const {
   return filters;
 }
 
-int DocumentsScreen::_windowWidth() const {
-  const QWidget* w = window();
-  return w ? w->width() : width();
-}
+int DocumentsScreen::_windowWidth() const { return DvEnvironment::of(this).logicalWidth(); }
 
 int DocumentsScreen::columns() const {
   const int w = _windowWidth();
@@ -685,8 +682,12 @@ void DocumentsScreen::_applyWidth() {
   auto* page = _scroll->widget();
   const int inset = DvTopInset::of(this);
   const int bottom = DvTopInset::bottomOf(this);
-  page->layout()->setContentsMargins(kSideMargin, inset > 0 ? kTopMarginInset + inset : kTopMargin, kSideMargin,
-                                     kBottomMargin + bottom);
+  // The insets and margins are the window's logical pixels.
+  const auto px = [this](int logical) { return DvTokens::ipx(this, logical); };
+  page->layout()->setContentsMargins(px(kSideMargin), px(inset > 0 ? kTopMarginInset + inset : kTopMargin),
+                                     px(kSideMargin), px(kBottomMargin + bottom));
+  _content->setMaximumWidth(px(kMaxWidth));
+  _column->setSpacing(px(kSectionGap));
   const bool create = canCreate();
   const bool wide = _windowWidth() >= kWideHeader;
   _createWide->setVisible(create && wide);

@@ -122,6 +122,7 @@ class DocumentsScreen final : public QWidget {
   void _applyWidth();
   void _reindex();
   [[nodiscard]] DocumentFilters _filters() const;
+  // The window's width in logical pixels: the breakpoints read it.
   [[nodiscard]] int _windowWidth() const;
   [[nodiscard]] DocumentTile* _tile(int index);
   void _open(const TaskDocument& document);

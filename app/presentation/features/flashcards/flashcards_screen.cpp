@@ -644,7 +644,10 @@ void FlashcardsScreen::_applyWidth() {
     }
   }
   // The kit's page padding, clear of the chrome laid over the page.
-  _pageRow->setContentsMargins(DvPageBody::padding(this));
+  const QMargins padding = DvPageBody::padding(this);
+  const auto px = [this](int logical) { return DvTokens::ipx(this, logical); };
+  _pageRow->setContentsMargins(px(padding.left()), px(padding.top()), px(padding.right()),
+                               px(padding.bottom()));
 }
 
 bool FlashcardsScreen::event(QEvent* event) {

@@ -30,7 +30,9 @@
 #include "app/ui/controls/dv_text_field.h"
 #include "app/ui/controls/dv_toggles.h"
 #include "app/ui/drag/dv_drag_manager.h"
+#include "app/ui/foundation/dv_environment.h"
 #include "app/ui/foundation/dv_motion.h"
+#include "app/ui/foundation/dv_tokens.h"
 #include "app/ui/overlays/dv_menu.h"
 #include "app/ui/overlays/dv_overlay.h"
 #include "app/ui/overlays/dv_toast.h"
@@ -119,7 +121,8 @@ class FocusTimerSlot final : public QWidget {
   void place() {
     adjustSize();
     const QWidget* board = parentWidget();
-    move(board->width() - kTimerGap - width(), board->height() - kTimerGap - height());
+    const int gap = DvTokens::ipx(this, kTimerGap);
+    move(board->width() - gap - width(), board->height() - gap - height());
     raise();
   }
 
@@ -201,7 +204,7 @@ FocusBuildKey FocusBoard::_buildKey() const {
   const WorkspaceViewFields& f = _host.fields();
   const DravelController& controller = _host.controller();
   FocusBuildKey key;
-  key.windowWidth = window() ? window()->width() : width();
+  key.windowWidth = DvEnvironment::of(this).logicalWidth();
   key.fields = f;
   key.sidebarCollapsed = _state.sidebarCollapsed;
   key.calendarMode = _state.calendarMode;
@@ -283,8 +286,7 @@ bool FocusBoard::_patch() {
 
 void FocusBoard::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  const double width = window() ? window()->width() : this->width();
-  if (width != _windowWidth) _build();
+  if (DvEnvironment::of(this).logicalWidth() != _windowWidth) _build();
   _scope->setGeometry(rect());
   if (_content) _content->setGeometry(rect());
   if (_drawerView) _drawerView->setGeometry(rect());
@@ -317,7 +319,7 @@ void FocusBoard::_build() {
   _saveScrolls();
   WorkspaceViewFields& fields = _host.fields();
   DravelController& controller = _host.controller();
-  _windowWidth = window() ? window()->width() : width();
+  _windowWidth = DvEnvironment::of(this).logicalWidth();
   const bool isNarrow = narrow();
   const bool isWide = wide();
 
@@ -369,11 +371,13 @@ void FocusBoard::_build() {
   _panels.clear();
   _content = new QWidget(_scope);
   auto* frame = new QVBoxLayout(_content);
-  frame->setContentsMargins(isNarrow ? 12 : 20, isNarrow ? 4 : 10, isNarrow ? 12 : 20, isNarrow ? 0 : 20);
-  frame->setSpacing(6);
+  const int side = DvTokens::ipx(this, isNarrow ? 12 : 20);
+  frame->setContentsMargins(side, DvTokens::ipx(this, isNarrow ? 4 : 10), side,
+                            DvTokens::ipx(this, isNarrow ? 0 : 20));
+  frame->setSpacing(DvTokens::ipx(this, 6));
   frame->addWidget(_headerRow());
   auto* row = new QHBoxLayout;
-  row->setSpacing(20);
+  row->setSpacing(DvTokens::ipx(this, 20));
   frame->addLayout(row, 1);
   if (sidebarShown()) row->addWidget(_sidebar(group, groupTasks, false));
 
@@ -399,7 +403,8 @@ void FocusBoard::_build() {
   } else {
     auto* inner = new QWidget;
     auto* column = new QVBoxLayout(inner);
-    column->setContentsMargins(0, 0, 0, isNarrow ? std::max(_host.bottomReserve(), 12.0) : 72);
+    column->setContentsMargins(0, 0, 0,
+                               DvTokens::ipx(this, isNarrow ? std::max(_host.bottomReserve(), 12.0) : 72));
     column->setSpacing(0);
     column->addWidget(header);
     column->addWidget(_body(group));
@@ -449,7 +454,7 @@ QWidget* FocusBoard::_headerRow() {
   WorkspaceViewFields& fields = _host.fields();
   const TaskGroup* group = fields.focusGroupId ? _host.controller().groups.byId(*fields.focusGroupId) : nullptr;
   auto* row = new QWidget;
-  row->setFixedHeight(40);
+  row->setFixedHeight(DvTokens::ipx(this, 40));
   auto* line = new QHBoxLayout(row);
   line->setContentsMargins(0, 0, 0, 0);
   line->setSpacing(4);
@@ -624,10 +629,14 @@ QWidget* FocusBoard::_stripBody(const TaskGroup& group) {
   static_cast<void>(group);
   const bool sidebar = sidebarShown();
   const double contentWidth = focusContentWidth(_windowWidth, sidebar);
-  const FocusFit fit = focusFit(static_cast<int>(_columns.size()), contentWidth, _windowWidth);
+  FocusFit fit = focusFit(static_cast<int>(_columns.size()), contentWidth, _windowWidth);
+  // Worked out in the window's logical pixels; the strip lays out in its own.
+  fit.width = DvTokens::px(this, fit.width);
+  fit.stride = DvTokens::px(this, fit.stride);
   auto* box = new QWidget;
   auto* column = new QVBoxLayout(box);
-  column->setContentsMargins(0, 0, 0, 60);
+  // Room under the strip for the focus timer bar.
+  column->setContentsMargins(0, 0, 0, DvTokens::ipx(this, 60));
   column->setSpacing(10);
   FocusChipRow* chips = nullptr;
   QPointer<FocusBoard> self(this);

@@ -22,7 +22,9 @@
 #include "app/ui/drag/dv_drag_manager.h"
 #include "app/ui/controls/dv_label.h"
 #include "app/ui/controls/dv_text_field.h"
+#include "app/ui/foundation/dv_environment.h"
 #include "app/ui/foundation/dv_palette.h"
+#include "app/ui/foundation/dv_tokens.h"
 #include "app/ui/overlays/dv_menu.h"
 #include "app/ui/overlays/dv_overlay.h"
 #include "app/ui/overlays/dv_toast.h"
@@ -321,7 +323,9 @@ QWidget* FocusBoard::_toolbar(const TaskGroup* group) {
     scroller->viewport()->setAutoFillBackground(false);
     scroller->setWidget(filters);
     filters->setAutoFillBackground(false);
-    scroller->setFixedHeight(filters->sizeHint().height());
+    // Measured again once the row stands in its window and when the scale changes.
+    dvFollowEnvironment(scroller,
+                        [scroller, filters] { scroller->setFixedHeight(filters->sizeHint().height()); });
     dvPanScrollArea(scroller, Qt::Horizontal);
     column->addWidget(scroller);
     searchRow->addWidget(_search, 1);
@@ -338,7 +342,7 @@ QWidget* FocusBoard::_toolbar(const TaskGroup* group) {
   } else {
     auto* flow = new DvFlowLayout(filters, 8);
     flow->setContentsMargins(0, 0, 0, 0);
-    _search->setFixedWidth(160);
+    _search->setFixedWidth(DvTokens::ipx(this, 160));
     flow->addWidget(_search);
     for (QWidget* filter : _filters(group)) flow->addWidget(filter);
     searchRow->addWidget(filters, 1, Qt::AlignTop);

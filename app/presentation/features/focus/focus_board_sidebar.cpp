@@ -23,6 +23,7 @@
 #include "app/ui/controls/dv_text_field.h"
 #include "app/ui/controls/dv_toggles.h"
 #include "app/ui/foundation/dv_icon.h"
+#include "app/ui/foundation/dv_tokens.h"
 #include "app/ui/overlays/dv_dialog.h"
 #include "app/ui/overlays/dv_menu.h"
 #include "app/ui/overlays/dv_overlay.h"
@@ -214,7 +215,7 @@ QWidget* FocusBoard::_sidebar(const TaskGroup* group, const std::vector<TaskItem
   auto* scroll = focusScrollArea(list, Qt::ScrollBarAlwaysOff, Qt::ScrollBarAsNeeded);
   auto* surface = new DvSurface(scroll, 0);
   surface->setObjectName(drawer ? QStringLiteral("focus-drawer-surface") : QStringLiteral("focus-sidebar"));
-  if (!drawer) surface->setFixedWidth(kFocusSidebarWidth);
+  if (!drawer) surface->setFixedWidth(DvTokens::ipx(this, kFocusSidebarWidth));
   return surface;
 }
 

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "app/models/base/iso8601.h"
+#include "app/presentation/features/focus/focus_rules.h"
 #include "app/presentation/features/task_drag/sprint_row_drop.h"
 #include "app/presentation/workflow_link.h"
 #include "app/state/controller/dravel_controller.h"
@@ -15,6 +16,7 @@
 #include "app/ui/drag/dv_drag_manager.h"
 #include "app/ui/foundation/dv_icon.h"
 #include "app/ui/foundation/dv_palette.h"
+#include "app/ui/foundation/dv_tokens.h"
 
 namespace dravel {
 
@@ -230,8 +232,9 @@ void FocusDrawer::close() {
 
 void FocusDrawer::place() {
   const double t = _slide.value();
-  _panel->setGeometry(static_cast<int>(std::lround(8 - (_panelWidth + 16) * (1 - t))), 8,
-                      static_cast<int>(_panelWidth), std::max(0, height() - 16));
+  // The panel's width and its gaps are logical pixels of the window.
+  _panel->setGeometry(DvTokens::ipx(this, focusDrawerLeft(_panelWidth, t)), DvTokens::ipx(this, 8),
+                      DvTokens::ipx(this, _panelWidth), std::max(0, height() - DvTokens::ipx(this, 16)));
   setVisible(t > 0 || !_closing);
 }
 

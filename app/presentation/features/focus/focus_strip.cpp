@@ -11,7 +11,9 @@
 
 #include "app/ui/controls/dv_toggles.h"
 #include "app/ui/drag/dv_drag_manager.h"
+#include "app/ui/foundation/dv_environment.h"
 #include "app/ui/foundation/dv_motion.h"
+#include "app/ui/foundation/dv_tokens.h"
 
 namespace dravel {
 
@@ -113,7 +115,8 @@ void FocusStrip::addColumn(QWidget* column) {
 void FocusStrip::place() {
   const int height = _area->viewport()->height();
   const int n = static_cast<int>(_columns.size());
-  const double total = n * _fit.width + std::max(0, n - 1) * kFocusColumnGap;
+  // The fit is in the strip's own pixels: the last column ends one width after its stride.
+  const double total = n > 0 ? (n - 1) * _fit.stride + _fit.width : 0;
   _row->resize(static_cast<int>(std::ceil(total)), height);
   for (int i = 0; i < n; ++i) {
     _columns[static_cast<std::size_t>(i)]->setGeometry(static_cast<int>(std::lround(i * _fit.stride)), 0,
@@ -140,7 +143,8 @@ bool FocusStrip::eventFilter(QObject* watched, QEvent* event) {
 FocusChipRow::FocusChipRow(QWidget* parent)
     : QWidget(parent), _area(focusScrollArea(nullptr, Qt::ScrollBarAlwaysOff, Qt::ScrollBarAlwaysOff, true, this)) {
   setObjectName(QStringLiteral("focus-chips"));
-  setFixedHeight(34);
+  // Made before it joins the board: its height follows the window it lands in.
+  dvFollowEnvironment(this, [this] { setFixedHeight(DvTokens::ipx(this, 34)); });
   auto* inner = new QWidget;
   inner->setAutoFillBackground(false);
   _line = new QHBoxLayout(inner);

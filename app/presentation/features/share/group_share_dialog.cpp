@@ -14,6 +14,7 @@
 #include "app/ui/controls/dv_scroll_bar.h"
 #include "app/ui/controls/dv_select.h"
 #include "app/ui/controls/dv_toggles.h"
+#include "app/ui/foundation/dv_environment.h"
 #include "app/ui/foundation/dv_palette.h"
 #include "app/ui/overlays/dv_dialog.h"
 #include "app/ui/overlays/dv_overlay.h"
@@ -459,7 +460,9 @@ void GroupShareDialog::showEvent(QShowEvent* event) {
 
 void GroupShareDialog::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  const bool sideBySide = width() >= kSideBySide;
+  // The dialog's own width, in the window's logical pixels.
+  const double logical = width() / DvEnvironment::of(this).scale();
+  const bool sideBySide = logical >= kSideBySide;
   if (sideBySide == _sideBySide) return;
   _sideBySide = sideBySide;
   _placeInviteRow();

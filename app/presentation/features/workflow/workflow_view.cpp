@@ -311,7 +311,7 @@ WorkflowView::WorkflowView(WorkflowViewHost& host, QWidget* parent)
   _selectionBar->installEventFilter(this);
 
   connect(&_top, &DvAnimation::valueChanged, this,
-          [this](double value) { _topSpace->setFixedHeight(static_cast<int>(std::lround(value))); });
+          [this](double value) { _topSpace->setFixedHeight(DvTokens::ipx(this, value)); });
 }
 
 WorkflowView::~WorkflowView() = default;
@@ -345,10 +345,10 @@ void WorkflowView::sync() {
   const bool watchCollapsed = _controller.workflowCollapsedSections.contains(QLatin1String(kWorkflowSectionWatch));
   const WorkflowBody body = workflowBody(_build, loadError, _controller.workflowItems.empty(), watchCollapsed);
   _page->setMaxWidth(_controller.workflowLayout == QLatin1String("cards") ? kCardsMaxWidth : kListMaxWidth);
-  const QMargins padding = DvPageBody::padding(this, 0, static_cast<int>(_host.bottomReserve()));
-  _page->setContentsMargins(padding);
+  // The top room is the animated space above; the bottom keeps clear of the floating buttons.
+  _page->setInsets(0, static_cast<int>(_host.bottomReserve()));
   _top.animateTo(_host.zen() ? kZenTop : _host.topInset(), DvMotion::d(this, kTopMs), QEasingCurve::InOutQuad);
-  _topSpace->setFixedHeight(static_cast<int>(std::lround(_top.value())));
+  _topSpace->setFixedHeight(DvTokens::ipx(this, _top.value()));
   _chrome->setChromeHidden(_host.zen());
   _toolbar->sync(_host.workflowToolbarState());
   _syncHeader();
@@ -1231,7 +1231,7 @@ void WorkflowView::_placeSelectionBar() {
   const int available = std::max(0, width() - 2 * reserve);
   const QSize hint = _selectionBar->sizeHint();
   const int w = std::min(available, std::max(hint.width(), 0));
-  const int bottom = static_cast<int>(_host.navInset()) + kSelectionGap;
+  const int bottom = DvTokens::ipx(this, _host.navInset() + kSelectionGap);
   _selectionBar->setGeometry((width() - w) / 2, height() - bottom - hint.height(), w, hint.height());
 }
 
