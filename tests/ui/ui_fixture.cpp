@@ -11,4 +11,12 @@ void UiTest::showWindow() {
   ASSERT_TRUE(QTest::qWaitForWindowExposed(window.get()));
 }
 
+void expectGlidesBetween(ManualClock& clock, const QWidget& copy, QPoint from, QPoint to) {
+  clock.advance(DvMotion::kBase / 2);
+  EXPECT_NE(copy.pos(), from);
+  EXPECT_NE(copy.pos(), to);
+  clock.advance(DvMotion::kBase + DvMotion::kFrameMs);
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+}
+
 }  // namespace dravel::test

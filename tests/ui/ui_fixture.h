@@ -3,6 +3,7 @@
 
 #include <gtest/gtest.h>
 
+#include <QPoint>
 #include <QWidget>
 #include <memory>
 
@@ -32,5 +33,10 @@ class UiTest : public ::testing::Test {
   std::unique_ptr<QWidget> window;
   DvEnvironment* env = nullptr;
 };
+
+// Plays a glide on `clock`: halfway its copy stands between `from` and `to`;
+// then the glide runs out and its deferred deletions are done. The copy may
+// be gone afterwards.
+void expectGlidesBetween(ManualClock& clock, const QWidget& copy, QPoint from, QPoint to);
 
 }  // namespace dravel::test

@@ -171,11 +171,7 @@ TEST_F(DvAnimatedListTest, AKeyThatChangesListGlidesAcrossWhileOneThatStaysIsLef
       const QPoint start = ghost->pos();
       const QPoint end = moved->mapTo(scope, QPoint(0, 0));
       EXPECT_NE(start, end);
-      clock.advance(DvMotion::kBase / 2);
-      EXPECT_NE(ghost->pos(), start);
-      EXPECT_NE(ghost->pos(), end);
-      clock.advance(DvMotion::kBase + DvMotion::kFrameMs);
-      QApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      test::expectGlidesBetween(clock, *ghost, start, end);
     }
     EXPECT_FALSE(scope->gliding());
     EXPECT_EQ(moved->graphicsEffect(), nullptr) << "the widget shows in its place at the end";

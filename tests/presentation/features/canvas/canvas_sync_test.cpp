@@ -4,6 +4,7 @@
 #include "app/presentation/workspace/workspace_view_fields.h"
 #include "app/ui/controls/dv_animated_list.h"
 #include "tests/presentation/features/canvas/canvas_fixture.h"
+#include "tests/ui/ui_fixture.h"
 
 namespace dravel::test {
 namespace {
@@ -142,11 +143,7 @@ TEST_F(CanvasSyncTest, ACardMovedByALiveChangeGlidesToItsPlaceExceptDuringADrag)
     for (DvGhost* g : ghosts())
       if (g->pos() == before) copy = g;
     ASSERT_NE(copy, nullptr);
-    clock.advance(DvMotion::kBase / 2);
-    EXPECT_NE(copy->pos(), before);
-    EXPECT_NE(copy->pos(), after);
-    clock.advance(DvMotion::kBase + DvMotion::kFrameMs);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    expectGlidesBetween(clock, *copy, before, after);
     EXPECT_FALSE(scope->gliding());
     EXPECT_TRUE(ghosts().isEmpty());
     EXPECT_EQ(card(moved)->parentWidget()->graphicsEffect(), nullptr) << "the card shows in its place";

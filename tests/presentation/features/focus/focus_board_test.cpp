@@ -30,6 +30,7 @@
 #include "app/ui/overlays/dv_toast.h"
 #include "tests/presentation/features/canvas/canvas_fixture.h"
 #include "tests/ui/overlays/menu_driver.h"
+#include "tests/ui/ui_fixture.h"
 
 namespace dravel::test {
 namespace {
@@ -918,11 +919,7 @@ TEST_F(FocusBoardTest, ACardMovedToAnotherColumnByALiveChangeGlidesExceptDuringA
       continue;
     }
     ASSERT_NE(copy, nullptr) << "the card leaves from where it stood";
-    clock.advance(DvMotion::kBase / 2);
-    EXPECT_NE(copy->pos(), before);
-    EXPECT_NE(copy->pos(), after);
-    clock.advance(DvMotion::kBase + DvMotion::kFrameMs);
-    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    expectGlidesBetween(clock, *copy, before, after);
     EXPECT_FALSE(scope->gliding());
     EXPECT_EQ(cardOf(id)->graphicsEffect(), nullptr) << "the card shows in its place";
   }
