@@ -146,6 +146,10 @@ QCoro::Task<> WorkspaceScreen::_loadZenPrefs() {
 }
 
 WorkspaceScreen::~WorkspaceScreen() {
+  // A focused field inside loses its focus only in QWidget's destructor, and
+  // an inline form that saves on focus loss would then reach this screen half
+  // gone: the focus leaves while everything is whole, and the form saves.
+  if (QWidget* focus = QApplication::focusWidget(); focus && isAncestorOf(focus)) focus->clearFocus();
   // The shared timer stops before anything it listens to goes.
   delete std::exchange(_sharedTimer, nullptr);
   // Everything added at the start goes, in the order it came.

@@ -140,7 +140,18 @@ DvTextField::DvTextField(QWidget* parent) : QWidget(parent) {
   setFocusPolicy(Qt::StrongFocus);
 }
 
-DvTextField::~DvTextField() = default;
+DvTextField::~DvTextField() {
+  // Deleting a focused field moves focus away only in QWidget's destructor,
+  // where the editor's focus-out would still validate and report against
+  // this field's members, already gone by then: the editor goes first.
+  QWidget* edit = editor();
+  _line = nullptr;
+  _multi = nullptr;
+  if (edit) {
+    edit->blockSignals(true);
+    delete edit;
+  }
+}
 
 QWidget* DvTextField::editor() const { return _line ? static_cast<QWidget*>(_line) : _multi; }
 

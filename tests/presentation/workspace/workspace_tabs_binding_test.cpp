@@ -7,9 +7,8 @@
 
 #include <gtest/gtest.h>
 
-#include <QCoro/QCoroSignal>
+#include <QCoro/QCoroTimer>
 #include <QFileInfo>
-#include <QTimer>
 
 #include "app/presentation/workspace/view_snapshot.h"
 #include "tests/presentation/workspace/tabs_fixture.h"
@@ -36,12 +35,11 @@ struct TabsScreen {
 // Holds every read until `release()`.
 class HeldReadStore final : public WorkspaceTabsStore {
  public:
-  explicit HeldReadStore(std::shared_ptr<WorkspaceTabsStore> inner) : _inner(std::move(inner)) {
-    _gate.setSingleShot(true);
-  }
+  explicit HeldReadStore(std::shared_ptr<WorkspaceTabsStore> inner) : _inner(std::move(inner)) {}
   QCoro::Task<SavedTabsRead> read(QString key) override {
     auto inner = _inner;
-    co_await qCoro(&_gate, &QTimer::timeout);
+    auto open = _open;
+    while (!*open) co_await QCoro::sleepFor(std::chrono::milliseconds(1));
     auto reading = inner->read(std::move(key));
     SavedTabsRead read = co_await std::move(reading);
     co_return read;
@@ -49,11 +47,11 @@ class HeldReadStore final : public WorkspaceTabsStore {
   QCoro::Task<> write(QString key, QString text) override {
     return _inner->write(std::move(key), std::move(text));
   }
-  void release() { _gate.start(0); }
+  void release() { *_open = true; }
 
  private:
   std::shared_ptr<WorkspaceTabsStore> _inner;
-  QTimer _gate;
+  std::shared_ptr<bool> _open = std::make_shared<bool>(false);
 };
 
 class WorkspaceTabsBindingTest : public DrainFixture, protected TabFiles {

@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 
+#include <QPointer>
+
 #include <QApplication>
 #include <QClipboard>
 #include <QLabel>
 #include <QMouseEvent>
+#include <QPointer>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -303,7 +306,9 @@ TEST_F(SignalViewsTest, TheTaskDialogDropsEntriesAndClosesAfterTheFrameOnceEmpty
 
   click(dialog->findChild<DvButton*>(QStringLiteral("ai-signal-dismiss-s1")));
   EXPECT_FALSE(route->closed()) << "not in the same turn";
-  ASSERT_TRUE(test::waitUntil([&] { return route->closed(); }));
+  // A closed route deletes itself once it has faded out.
+  const QPointer<DvRoute> shown = route;
+  ASSERT_TRUE(test::waitUntil([&] { return !shown || shown->closed(); }));
 }
 
 TEST_F(SignalViewsTest, TheDetailClosesBeforeItDismissesAndARefusalComesBackWithAWarning) {

@@ -114,6 +114,28 @@ TEST_F(DvTextFieldTest, AGrowingFieldKeepsLimitsAndGrowsWithItsLines) {
   EXPECT_GT(field->textEdit()->height(), twoLines);
 }
 
+// A field deleted while it holds the focus (a form closing under the
+// cursor) must not validate or report against its own members on the way out.
+TEST_F(DvTextFieldTest, AFocusedFieldDeletedWithLimitsReportsNothing) {
+  for (const bool multi : {false, true}) {
+    auto* doomed = new DvTextField(window.get());
+    doomed->setLines(1, multi ? std::optional<int>() : std::optional<int>(1));
+    doomed->setInputLimits({.maxLength = 10});
+    doomed->setText(QStringLiteral("abc"));
+    int reports = 0;
+    doomed->setOnChanged([&](const QString&) { ++reports; });
+    doomed->setOnEditingComplete([&] { ++reports; });
+    doomed->setOnSubmitted([&](const QString&) { ++reports; });
+    doomed->show();
+    doomed->editor()->setFocus();
+    QTest::keyClicks(doomed->editor(), QStringLiteral("d"));
+    ASSERT_EQ(reports, 1) << multi;
+    ASSERT_TRUE(doomed->hasFocusInside()) << multi;
+    delete doomed;
+    EXPECT_EQ(reports, 1) << multi;
+  }
+}
+
 TEST_F(DvTextFieldTest, EnterCompletesAndSubmitsAndATapOutsideIsReported) {
   QStringList events;
   field->setOnEditingComplete([&] { events << QStringLiteral("complete"); });

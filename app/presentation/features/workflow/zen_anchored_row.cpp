@@ -47,8 +47,13 @@ ZenRowMarker::ZenRowMarker(QWidget* child, QWidget* parent) : QWidget(parent), _
   attach();
 }
 
-ZenRowMarker::~ZenRowMarker() {
-  if (_row) _row->unregisterMarker(this);
+ZenRowMarker::~ZenRowMarker() { leaveRow(); }
+
+void ZenRowMarker::leaveRow() {
+  if (ZenAnchoredRow* row = _row) {
+    _row = nullptr;
+    row->unregisterMarker(this);
+  }
 }
 
 std::optional<double> ZenRowMarker::extent() const {

@@ -55,6 +55,9 @@ class ZenRowMarker : public QWidget {
 
  protected:
   ZenRowMarker(QWidget* child, QWidget* parent);
+  // Tells the row this marker goes. Each marker calls it from its own
+  // destructor, while it is still of its own type for the row's checks.
+  void leaveRow();
   bool event(QEvent* event) override;
   void resizeEvent(QResizeEvent* event) override;
 
@@ -70,6 +73,7 @@ class ZenRowLine final : public ZenRowMarker {
 
  public:
   explicit ZenRowLine(QWidget* child, QWidget* parent = nullptr) : ZenRowMarker(child, parent) {}
+  ~ZenRowLine() override { leaveRow(); }
 };
 
 // Marks the unfolding subtask list; `progress` runs 0 (closed) to 1 (open).
@@ -79,6 +83,7 @@ class ZenRowGap final : public ZenRowMarker {
  public:
   explicit ZenRowGap(QWidget* child, double progress = 0, QWidget* parent = nullptr)
       : ZenRowMarker(child, parent), _progress(progress) {}
+  ~ZenRowGap() override { leaveRow(); }
   [[nodiscard]] double progress() const { return _progress; }
   // A new value lays the row out again.
   void setProgress(double progress);
