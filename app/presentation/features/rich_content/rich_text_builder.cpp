@@ -108,8 +108,11 @@ struct RichTextBuilder::State {
     doc->setIndentWidth(px(kIndentWidth));
     doc->setUndoRedoEnabled(false);
     // No layout exists while the part is written: a document lays itself out
-    // once asked for its size, at the width it is shown at.
+    // once asked for its size, at the width it is shown at. Written in one
+    // edit, the cursor does not place itself in its block after every insert
+    // (which itemizes the block's text so far each time).
     cursor = QTextCursor(doc.get());
+    cursor.beginEditBlock();
     firstUnused = true;
     hasContent = false;
     needBlock = true;
@@ -117,6 +120,7 @@ struct RichTextBuilder::State {
   }
 
   void endDocument(const TextPart& onText) {
+    cursor.endEditBlock();
     if (hasContent) onText(std::move(doc));
     newDocument();
   }
