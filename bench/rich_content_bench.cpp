@@ -1,10 +1,10 @@
 // Safe rich content: the sanitiser against a bare gumbo parse and teardown
 // of the same text, on a large document of mixed markup and on deep nesting;
-// the view's build and layout, and a notification that changes nothing it
-// shows, against a bare text document of the same plain text laid out at
-// the same width; and a document nested 100,000 and 200,000 deep opened in
-// the reader up to its first paint, against a plain document of the text
-// it shows opened the same way (medians over pairs).
+// the view's build and layout (medians over pairs), and a notification that
+// changes nothing it shows, against a bare text document of the same plain
+// text laid out at the same width; and a document nested 100,000 and 200,000
+// deep opened in the reader up to its first paint, against a plain document
+// of the text it shows opened the same way (medians over pairs).
 #include <benchmark/benchmark.h>
 #include <gumbo.h>
 
@@ -37,6 +37,9 @@ constexpr double kParseTarget = 2;
 constexpr double kViewTarget = 3;
 constexpr double kNotifyTarget = 0.05;
 constexpr int kViewWidth = 680;
+// A pair takes a fifth of a second: enough of them that two runs agree.
+constexpr int kViewRounds = 40;
+constexpr int kViewWarmups = 3;
 constexpr int kDepth = 100000;
 constexpr int kDeeperDepth = 200000;
 constexpr double kReaderTarget = 3;
@@ -100,17 +103,13 @@ bench::SampleController& sample() {
   return controller;
 }
 
-void ViewBuild(benchmark::State& state) {
-  for (auto _ : state) {
-    auto view = std::make_unique<DravelRichContent>(view200(), sample().controller(), [](const TaskItem&) {});
-    view->resize(kViewWidth, 800);
-    benchmark::DoNotOptimize(view->heightForWidth(kViewWidth));
-    // Teardown is not part of showing it.
-    state.PauseTiming();
-    view.reset();
-    QCoreApplication::processEvents();
-    state.ResumeTiming();
-  }
+// The view built and laid out at the width; its teardown is not part of
+// showing it.
+std::unique_ptr<DravelRichContent> buildView() {
+  auto view = std::make_unique<DravelRichContent>(view200(), sample().controller(), [](const TaskItem&) {});
+  view->resize(kViewWidth, 800);
+  benchmark::DoNotOptimize(view->heightForWidth(kViewWidth));
+  return view;
 }
 
 void ViewNotify(benchmark::State& state) {
@@ -133,22 +132,18 @@ QString shownText() {
   return parts.join(QLatin1Char('\n'));
 }
 
-void PlainDocument(benchmark::State& state) {
+void plainDocument() {
   static const QString plain = shownText();
-  for (auto _ : state) {
-    QTextDocument document;
-    document.setPlainText(plain);
-    document.setTextWidth(kViewWidth);
-    benchmark::DoNotOptimize(document.size());
-  }
+  QTextDocument document;
+  document.setPlainText(plain);
+  document.setTextWidth(kViewWidth);
+  benchmark::DoNotOptimize(document.size());
 }
 
 BENCHMARK(MixedFromHtml)->Name(kMixedBench)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 BENCHMARK(MixedBare)->Name(kMixedBareBench)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 BENCHMARK(DeepFromHtml)->Name(kDeepBench)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 BENCHMARK(DeepBare)->Name(kDeepBareBench)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
-BENCHMARK(ViewBuild)->Name(kViewBench)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
-BENCHMARK(PlainDocument)->Name(kPlainBench)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 BENCHMARK(ViewNotify)->Name(kNotifyBench)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 
 void printRatio(const bench::RatioReporter& reporter, const char* measured, const char* baseline,
@@ -157,6 +152,21 @@ void printRatio(const bench::RatioReporter& reporter, const char* measured, cons
   const auto b = reporter.timeOf(baseline);
   if (!m || !b || *b <= 0) return;
   bench::printRatio(measured, *m, baseline, *b, "ms", target);
+}
+
+// The view's build and layout against the bare text document, in pairs;
+// the bare document's median in milliseconds.
+double viewRatio() {
+  std::unique_ptr<DravelRichContent> view;
+  const bench::PairMedians medians = bench::timeInPairs(
+      kViewRounds, [](int) { plainDocument(); }, [&](int) { view = buildView(); }, kViewWarmups, {},
+      [&](int) {
+        view.reset();
+        QCoreApplication::processEvents();
+      });
+  bench::printRatio(kViewBench, medians.measuredUs / 1000, kPlainBench, medians.bareUs / 1000, "ms",
+                    kViewTarget);
+  return medians.bareUs / 1000;
 }
 
 // Paragraphs with a script link and a script each, nested `depth` deep.
@@ -230,8 +240,9 @@ int main(int argc, char** argv) {
   using namespace dravel;
   printRatio(reporter, kMixedBench, kMixedBareBench, kParseTarget);
   printRatio(reporter, kDeepBench, kDeepBareBench, kParseTarget);
-  printRatio(reporter, kViewBench, kPlainBench, kViewTarget);
-  printRatio(reporter, kNotifyBench, kPlainBench, kNotifyTarget);
+  const double plainMs = viewRatio();
+  if (const auto notify = reporter.timeOf(kNotifyBench); notify && plainMs > 0)
+    bench::printRatio(kNotifyBench, *notify, kPlainBench, plainMs, "ms", kNotifyTarget);
   readerRatio(kDepth);
   readerRatio(kDeeperDepth);
   std::fflush(stdout);

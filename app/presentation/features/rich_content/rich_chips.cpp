@@ -66,9 +66,20 @@ RichChipLook resolveRichChip(const DravelController& controller, const QString& 
 }
 
 RichChipSet::RichChipSet(const DravelController& controller, bool opensDocuments, QObject* parent)
-    : QObject(parent), _controller(controller), _opensDocuments(opensDocuments) {}
+    : QObject(parent), _controller(controller), _opensDocuments(opensDocuments) {
+  setScale(_scale);
+}
 
 void RichChipSet::clear() { _chips.clear(); }
+
+void RichChipSet::setScale(double scale) {
+  _scale = scale;
+  _font = DvText::label(QColor()).font(scale);
+  const QFontMetricsF metrics(_font);
+  _ascent = metrics.ascent();
+  _descent = metrics.descent();
+  _labelWidths.clear();
+}
 
 QTextCharFormat RichChipSet::add(QTextDocument* document, int position, const QString& kind,
                                  const QString& id, const QString& storedLabel, const QTextCharFormat& base) {
@@ -88,11 +99,11 @@ void RichChipSet::attach(QTextDocument* document) {
   document->documentLayout()->registerHandler(kObjectType, this);
 }
 
-QFont RichChipSet::labelFont() const { return DvText::label(QColor()).font(_scale); }
-
-double RichChipSet::widthOf(const RichChipLook& look) const {
-  const QFontMetricsF metrics(labelFont());
-  return (kPadX * 2 + kIconSize + kGap) * _scale + metrics.horizontalAdvance(look.label);
+double RichChipSet::widthOf(const RichChipLook& look) {
+  auto known = _labelWidths.constFind(look.label);
+  if (known == _labelWidths.cend())
+    known = _labelWidths.insert(look.label, QFontMetricsF(_font).horizontalAdvance(look.label));
+  return (kPadX * 2 + kIconSize + kGap) * _scale + *known;
 }
 
 bool RichChipSet::resolveAll(const DravelPalette& palette) {
@@ -146,10 +157,9 @@ int RichChipSet::chipAt(const QTextDocument* document, const QPointF& point) con
 QSizeF RichChipSet::intrinsicSize(QTextDocument*, int, const QTextFormat& format) {
   const int index = format.property(kIndexProperty).toInt();
   if (index < 0 || index >= size()) return {};
-  const QFontMetricsF metrics(labelFont());
   // Only the part above the baseline counts: the text layout puts an inline
   // object's bottom on the baseline, and the chip's label must sit on it.
-  return {_chips[static_cast<std::size_t>(index)].width, kPadY * _scale + metrics.ascent() + 1};
+  return {_chips[static_cast<std::size_t>(index)].width, kPadY * _scale + _ascent + 1};
 }
 
 void RichChipSet::drawObject(QPainter* painter, const QRectF& rect, QTextDocument*, int,
@@ -157,10 +167,8 @@ void RichChipSet::drawObject(QPainter* painter, const QRectF& rect, QTextDocumen
   const int index = format.property(kIndexProperty).toInt();
   if (index < 0 || index >= size()) return;
   const Chip& chip = _chips[static_cast<std::size_t>(index)];
-  const QFont font = labelFont();
-  const QFontMetricsF metrics(font);
   const double padY = kPadY * _scale;
-  const QRectF box(rect.left(), rect.top(), chip.width, padY * 2 + metrics.ascent() + metrics.descent());
+  const QRectF box(rect.left(), rect.top(), chip.width, padY * 2 + _ascent + _descent);
   painter->save();
   painter->setRenderHint(QPainter::Antialiasing);
   QPainterPath path;
@@ -172,10 +180,9 @@ void RichChipSet::drawObject(QPainter* painter, const QRectF& rect, QTextDocumen
   const double left = box.left() + kPadX * _scale;
   const QRectF iconBox(left, box.center().y() - iconSize / 2, iconSize, iconSize);
   dvPaintIcon(*painter, iconBox, DvIconRef(chip.look.icon), iconSize, chip.look.color);
-  painter->setFont(font);
+  painter->setFont(_font);
   painter->setPen(chip.look.color);
-  painter->drawText(QPointF(left + iconSize + kGap * _scale, box.top() + padY + metrics.ascent()),
-                    chip.look.label);
+  painter->drawText(QPointF(left + iconSize + kGap * _scale, box.top() + padY + _ascent), chip.look.label);
   painter->restore();
 }
 

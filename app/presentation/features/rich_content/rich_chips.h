@@ -3,6 +3,8 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
+#include <QHash>
 #include <QObject>
 #include <QPointer>
 #include <QSizeF>
@@ -57,7 +59,8 @@ class RichChipSet final : public QObject, public QTextObjectInterface {
   RichChipSet(const DravelController& controller, bool opensDocuments, QObject* parent = nullptr);
 
   void clear();
-  void setScale(double scale) { _scale = scale; }
+  // Takes the label font anew too (the application's may have changed).
+  void setScale(double scale);
   void setPalette(const DravelPalette& palette) { _palette = palette; }
   // Registers a chip at `position` of `document`, resolved at once; gives the
   // format of its character.
@@ -93,12 +96,17 @@ class RichChipSet final : public QObject, public QTextObjectInterface {
     RichChipLook look;
     double width = 0;
   };
-  [[nodiscard]] double widthOf(const RichChipLook& look) const;
-  [[nodiscard]] QFont labelFont() const;
+  [[nodiscard]] double widthOf(const RichChipLook& look);
 
   const DravelController& _controller;
   bool _opensDocuments;
   double _scale = 1;
+  // The label font at the scale, and what it measures: a fresh font for each
+  // chip costs a font lookup and a shaping of its label every time.
+  QFont _font;
+  double _ascent = 0;
+  double _descent = 0;
+  QHash<QString, double> _labelWidths;
   DravelPalette _palette;
   std::vector<Chip> _chips;
 };

@@ -1,5 +1,6 @@
 #include "app/presentation/features/rich_content/rich_content_view.h"
 
+#include <QApplication>
 #include <QHBoxLayout>
 #include <QVBoxLayout>
 
@@ -76,6 +77,10 @@ std::size_t DravelRichContent::taskFingerprint() const {
 
 void DravelRichContent::rebuild() {
   const DvEnvironment& env = DvEnvironment::of(this);
+  BuiltWith inputs{_safe.sharedTree(), env.palette(), env.scale(),         env.textScale(),
+                   _fontSize,          _lineHeight,   QApplication::font()};
+  if (inputs == _builtWith) return;
+  _builtWith = std::move(inputs);
   const bool partial = _safe.partial();
   _notice->setVisible(partial);
   if (QLayoutItem* gap = _column->itemAt(1); gap != nullptr && gap->spacerItem() != nullptr) {

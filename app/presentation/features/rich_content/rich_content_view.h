@@ -5,11 +5,13 @@
 // editor pages.
 #pragma once
 
+#include <QFont>
 #include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <cstddef>
 #include <functional>
+#include <memory>
 #include <optional>
 
 #include "app/models/records/task_document.h"
@@ -77,6 +79,19 @@ class DravelRichContent final : public QWidget {
   QPointer<RichFlow> _flow;
   RichChipSet* _chips;
   SyncScheduler _scheduler;
+  // What the shown text was built with: the environment calls again when
+  // the view is put in a window, mostly of the same look.
+  struct BuiltWith {
+    std::shared_ptr<const html::HtmlTree> tree;
+    DravelPalette palette;
+    double scale = 0;
+    double textScale = 0;
+    double fontSize = 0;
+    double lineHeight = 0;
+    QFont font;
+    bool operator==(const BuiltWith&) const = default;
+  };
+  std::optional<BuiltWith> _builtWith;
   int _builds = 0;
   // What the chips were last resolved against.
   std::size_t _fingerprint = 0;

@@ -2,6 +2,7 @@
 
 #include <QAbstractTextDocumentLayout>
 #include <QFontDatabase>
+#include <QStringList>
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextList>
@@ -87,6 +88,7 @@ struct RichTextBuilder::State {
   QTextCharFormat spaceFormat;
   bool atLineStart = true;
   int preDepth = 0;
+  QStringList fixed;
 
   State(const RichRenderContext& c, bool cell, bool bold) : ctx(c), tree(*c.tree), inCell(cell) {
     QTextCharFormat base;
@@ -102,14 +104,23 @@ struct RichTextBuilder::State {
 
   [[nodiscard]] double px(double logical) const { return logical * ctx.scale; }
 
+  // Looked up once per build: code and pre are many in a long text.
+  const QStringList& fixedFamilies() {
+    if (fixed.isEmpty()) fixed = {QFontDatabase::systemFont(QFontDatabase::FixedFont).family()};
+    return fixed;
+  }
+
   void newDocument() {
     doc = std::make_unique<QTextDocument>();
     doc->setDocumentMargin(0);
     doc->setIndentWidth(px(kIndentWidth));
     doc->setUndoRedoEnabled(false);
     // No layout exists while the part is written: a document lays itself out
-    // once asked for its size, at the width it is shown at.
+    // once asked for its size, at the width it is shown at. Written in one
+    // edit, the cursor does not place itself in its block after every insert
+    // (which itemizes the block's text so far each time).
     cursor = QTextCursor(doc.get());
+    cursor.beginEditBlock();
     firstUnused = true;
     hasContent = false;
     needBlock = true;
@@ -117,6 +128,7 @@ struct RichTextBuilder::State {
   }
 
   void endDocument(const TextPart& onText) {
+    cursor.endEditBlock();
     if (hasContent) onText(std::move(doc));
     newDocument();
   }
@@ -245,7 +257,7 @@ struct RichTextBuilder::State {
     } else if (name == "u") {
       c.setFontUnderline(true);
     } else if (name == "code") {
-      c.setFontFamilies({QFontDatabase::systemFont(QFontDatabase::FixedFont).family()});
+      c.setFontFamilies(fixedFamilies());
       setPixelSize(c, qRound(c.intProperty(QTextFormat::FontPixelSize) * kCodeScale));
       c.setBackground(ctx.palette.surfaceAlt);
     } else if (name == "a") {
@@ -276,7 +288,7 @@ struct RichTextBuilder::State {
         b.format.setNonBreakableLines(true);
         b.format.setBackground(ctx.palette.surfaceAlt);
         b.format.setBottomMargin(px(kBlockGap));
-        c.setFontFamilies({QFontDatabase::systemFont(QFontDatabase::FixedFont).family()});
+        c.setFontFamilies(fixedFamilies());
         setPixelSize(c, qRound(c.intProperty(QTextFormat::FontPixelSize) * kCodeScale));
         ++preDepth;
       } else if (name == "ul" || name == "ol") {

@@ -69,6 +69,30 @@ TEST_F(RichContentView, NoticeOnlyWhenPartial) {
   EXPECT_FALSE(whole->findChild<QWidget*>(QStringLiteral("rich-content-notice"))->isVisibleTo(whole.get()));
 }
 
+// The text is built again only for a look it was not built with: a window
+// of the same theme, or the same text style again, keeps it.
+TEST_F(RichContentView, TextIsBuiltAgainOnlyForAnotherLook) {
+  QWidget dark;
+  DvEnvironment::attach(&dark).setTheme(QStringLiteral("dark"));
+  QWidget otherDark;
+  DvEnvironment::attach(&otherDark).setTheme(QStringLiteral("dark"));
+  QWidget light;
+  DvEnvironment::attach(&light).setTheme(QStringLiteral("light"));
+  auto* view = new DravelRichContent(
+      QStringLiteral("<p>uno</p>"), *controller, [](const TaskItem&) {}, {}, &dark);
+  const int builds = view->textBuilds();
+  view->setParent(&otherDark);
+  EXPECT_EQ(view->textBuilds(), builds);
+  view->setTextStyle(13.5, 1.35);
+  EXPECT_EQ(view->textBuilds(), builds);
+  view->setParent(&light);
+  EXPECT_EQ(view->textBuilds(), builds + 1);
+  EXPECT_EQ(view->findChild<RichTextSegment*>()->palette().color(QPalette::Text),
+            DvEnvironment::of(&light).palette().text);
+  view->setTextStyle(14, 1.6);
+  EXPECT_EQ(view->textBuilds(), builds + 2);
+}
+
 TEST_F(RichContentView, TextCollapsesBlanksOutsidePre) {
   const auto view =
       show(QStringLiteral("<p>  uno   <b>dos</b>\n tres </p>\n<p>cuatro</p><pre>a   b\nc</pre>"
