@@ -175,7 +175,8 @@ std::optional<FirstFrame> firstFrameOf(const QString& program, const QProcessEnv
   if (!frame) {
     std::fprintf(stderr, "%s showed no first frame; its errors:\n", qPrintable(program));
     QFile errors(errorsFile);
-    if (errors.open(QIODevice::ReadOnly)) std::fprintf(stderr, "%s\n", errors.readAll().right(4000).constData());
+    if (errors.open(QIODevice::ReadOnly))
+      std::fprintf(stderr, "%s\n", errors.readAll().right(4000).constData());
   }
   return frame;
 }
@@ -285,8 +286,8 @@ int run(int rounds) {
   describe("offline cold start", offline);
   describe("online cold start", online);
   const double bareMs = bench::median(bare.ms);
-  bench::printRatio("cold start to first workspace frame", bench::median(offline.ms), "bare window first frame",
-                    bareMs, "ms", kColdStartTarget);
+  bench::printRatio("cold start to first workspace frame", bench::median(offline.ms),
+                    "bare window first frame", bareMs, "ms", kColdStartTarget);
   bench::printRatio("peak memory at first frame", bench::median(offline.peakKb) / 1024, "bare window",
                     bench::median(bare.peakKb) / 1024, "MB", kMemoryTarget);
   bench::printRatio("online cold start", bench::median(online.ms), "bare window first frame", bareMs, "ms",
