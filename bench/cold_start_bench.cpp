@@ -20,11 +20,12 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QEventLoop>
 #include <QFile>
 #include <QProcess>
-#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QThread>
+#include <QTimer>
 #include <algorithm>
 #include <cerrno>
 #include <cstdio>
@@ -52,7 +53,7 @@ constexpr int kDocumentCount = 200;
 // The groups the sample workspace has sprints for.
 constexpr int kGroupsWithSprints = 8;
 constexpr int kDefaultRounds = 7;
-constexpr int kChildLimitMs = 120'000;
+constexpr int kChildLimitMs = 600'000;
 constexpr double kColdStartTarget = 4;
 constexpr double kMemoryTarget = 6;
 constexpr double kOnlineTarget = 6;
@@ -143,18 +144,22 @@ struct FirstFrame {
 
 // Starts `program` and reads its first-frame line; none when it ends or
 // runs out of time without one (what it wrote to stderr is printed).
+// `wrapper`, when given, starts the program (a profiler, say).
 std::optional<FirstFrame> firstFrameOf(const QString& program, const QProcessEnvironment& environment,
-                                       const QString& errorsFile) {
+                                       const QString& errorsFile, const QStringList& wrapper = {}) {
   QProcess child;
   child.setProcessEnvironment(environment);
   child.setStandardErrorFile(errorsFile);
   const long long started = bench::monotonicNs();
-  child.start(program, {});
+  if (wrapper.isEmpty())
+    child.start(program, {});
+  else
+    child.start(wrapper.front(), wrapper.mid(1) << program);
   std::optional<FirstFrame> frame;
   QByteArray pending;
-  const long long limit = started + static_cast<long long>(kChildLimitMs) * 1'000'000;
-  while (!frame && bench::monotonicNs() < limit) {
-    if (!child.waitForReadyRead(1000) && child.state() == QProcess::NotRunning) break;
+  // On this thread's loop, where the local workspace server answers too.
+  QEventLoop loop;
+  const auto read = [&] {
     pending += child.readAllStandardOutput();
     for (qsizetype end = pending.indexOf('\n'); end >= 0 && !frame; end = pending.indexOf('\n')) {
       const QByteArray line = pending.left(end);
@@ -167,8 +172,14 @@ std::optional<FirstFrame> firstFrameOf(const QString& program, const QProcessEnv
                          fields[1].mid(4).toDouble(),
                          QString::fromUtf8(line.mid(line.indexOf(fields[1]) + fields[1].size()).trimmed())};
     }
-  }
-  if (!child.waitForFinished(30'000)) {
+  };
+  QObject::connect(&child, &QProcess::readyReadStandardOutput, &loop, read);
+  QObject::connect(&child, &QProcess::finished, &loop, &QEventLoop::quit);
+  QObject::connect(&child, &QProcess::errorOccurred, &loop, &QEventLoop::quit);
+  QTimer::singleShot(kChildLimitMs, &loop, &QEventLoop::quit);
+  if (child.state() != QProcess::NotRunning) loop.exec();
+  read();
+  if (child.state() != QProcess::NotRunning) {
     child.kill();
     child.waitForFinished();
   }
@@ -190,7 +201,7 @@ struct Series {
   }
 };
 
-int run(int rounds) {
+int run(int rounds, const QStringList& wrapper) {
   QTemporaryDir home;
   // The children inherit it: the storage folder of the session seeded here.
   for (const char* folder : {"XDG_DATA_HOME", "XDG_CONFIG_HOME", "XDG_CACHE_HOME"})
@@ -207,20 +218,6 @@ int run(int rounds) {
   test::seedSampleWorkspace(server, userId, kTaskCount);
   widenWorkspace(server, userId);
   if (!storeSession(origin)) return 1;
-
-  // The server answers from a thread of its own while this one waits for the children.
-  QThread serverThread;
-  serverThread.start();
-  server.moveToThread(&serverThread);
-  const auto onServer = [&server](const std::function<void()>& step) {
-    QMetaObject::invokeMethod(&server, step, Qt::BlockingQueuedConnection);
-  };
-  const auto cleanUp = qScopeGuard([&] {
-    QThread* here = QThread::currentThread();
-    onServer([&] { server.moveToThread(here); });
-    serverThread.quit();
-    serverThread.wait();
-  });
 
   // A copy of the runner with the bench's application library as its data/app.so.
   const QString runner = QDir(home.path()).filePath(QStringLiteral("runner/dravel"));
@@ -251,8 +248,8 @@ int run(int rounds) {
       },
       [&](bool timed) {
         // Connections to the stopped port are refused: no server reachable.
-        onServer([&] { server.stop(); });
-        const auto frame = firstFrameOf(runner, environment, errors);
+        server.stop();
+        const auto frame = firstFrameOf(runner, environment, errors, wrapper);
         if (!frame || frame->details != expected + u'1') {
           std::fprintf(stderr, "offline start: %s\n", frame ? qPrintable(frame->details) : "no frame");
           failed = true;
@@ -260,8 +257,8 @@ int run(int rounds) {
         if (frame && timed) offline.add(*frame);
       },
       [&](bool timed) {
-        onServer([&] { server.start(server.port()); });
-        const auto frame = firstFrameOf(runner, environment, errors);
+        server.start(server.port());
+        const auto frame = firstFrameOf(runner, environment, errors, wrapper);
         if (!frame || frame->details != expected + u'0') {
           std::fprintf(stderr, "online start: %s\n", frame ? qPrintable(frame->details) : "no frame");
           failed = true;
@@ -271,7 +268,7 @@ int run(int rounds) {
   };
   // One untimed round first (the files the children map come into the
   // page cache); which child starts a round turns every round.
-  for (int round = -1; round < rounds && !failed; ++round) {
+  for (int round = wrapper.isEmpty() ? -1 : 0; round < rounds && !failed; ++round) {
     for (int k = 0; k < 3 && !failed; ++k) steps[(round + 1 + k) % 3](round >= 0);
   }
   if (failed) return 1;
@@ -302,8 +299,12 @@ int main(int argc, char** argv) {
   if (!qEnvironmentVariableIsSet(dravel::kSessionVariable)) return dravel::startInSession(argc, argv);
   QCoreApplication application(argc, argv);
   int rounds = dravel::kDefaultRounds;
+  // --wrap="valgrind --tool=callgrind": the application's starts run under that command.
+  QStringList wrapper;
   for (int i = 1; i < argc; ++i) {
     if (std::strncmp(argv[i], "--rounds=", 9) == 0) rounds = std::max(1, std::atoi(argv[i] + 9));
+    if (std::strncmp(argv[i], "--wrap=", 7) == 0)
+      wrapper = QString::fromLocal8Bit(argv[i] + 7).split(u' ', Qt::SkipEmptyParts);
   }
-  return dravel::run(rounds);
+  return dravel::run(rounds, wrapper);
 }
