@@ -3,12 +3,13 @@
 // DRAVEL_BENCH_ORIGIN names. Once a frame of the main window has been painted
 // with the workspace screen's canvas shown on a ready controller, it prints
 //   first-frame t=<CLOCK_MONOTONIC ns> hwm=<VmHWM kB> tasks=<n> groups=<n> documents=<n> offline=<0|1>
-// and closes the main window, which ends the program.
+// and ends the program at once.
 #include <QApplication>
 #include <QFile>
 #include <QPointer>
 #include <QTimer>
 #include <cstdio>
+#include <cstdlib>
 
 #include "app/presentation/features/canvas/canvas_view.h"
 #include "app/presentation/workspace/workspace_screen.h"
@@ -52,7 +53,9 @@ class WorkspaceFrameWatch final : public QObject {
                                .arg(_controller.groups.size())
                                .arg(_controller.documents.size())
                                .arg(_controller.offline ? 1 : 0));
-    if (_root) _root->window()->close();
+    // Ends here: what the program does after its first frame is not timed,
+    // and a profile of the start then holds the start alone.
+    std::_Exit(0);
   }
 
   DravelController& _controller;
