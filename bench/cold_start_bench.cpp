@@ -22,6 +22,9 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QNetworkAccessManager>
+#include <QNetworkReply>
+#include <QNetworkRequest>
 #include <QProcess>
 #include <QTemporaryDir>
 #include <QThread>
@@ -136,6 +139,32 @@ bool storeSession(const QString& origin) {
   return true;
 }
 
+// The bodies of the load's reads as the server answers them now, each then
+// answered as recorded, so that the online start's time is the client's and
+// not the server's making of 10,000 tasks' JSON.
+void fixLoadAnswers(test::LocalWorkspaceServer& server) {
+  const char* const paths[] = {"/api/tasks",    "/api/groups",  "/api/sprints",        "/api/custom-statuses",
+                               "/api/tags",     "/api/config",  "/api/flashcards",     "/api/documents",
+                               "/api/calendar", "/api/columns", "/api/workflow/widget"};
+  const QByteArray token = server.sessions().keys().constFirst().toUtf8();
+  QNetworkAccessManager client;
+  for (const char* path : paths) {
+    QNetworkRequest request(QUrl(server.origin() + QString::fromLatin1(path)));
+    request.setRawHeader("cookie", "token=" + token);
+    QNetworkReply* reply = client.get(request);
+    QEventLoop loop;
+    QObject::connect(reply, &QNetworkReply::finished, &loop, &QEventLoop::quit);
+    loop.exec();
+    const QByteArray body = reply->readAll();
+    const int status = reply->attribute(QNetworkRequest::HttpStatusCodeAttribute).toInt();
+    reply->deleteLater();
+    if (status != 200) continue;
+    test::Fault fixed;
+    fixed.answer = test::HttpAnswer::raw(200, body, "application/json; charset=utf-8");
+    server.fail("GET", QString::fromLatin1(path), fixed);
+  }
+}
+
 struct FirstFrame {
   double ms = 0;
   double peakKb = 0;
@@ -218,6 +247,7 @@ int run(int rounds, const QStringList& wrapper) {
   test::seedSampleWorkspace(server, userId, kTaskCount);
   widenWorkspace(server, userId);
   if (!storeSession(origin)) return 1;
+  fixLoadAnswers(server);
 
   // A copy of the runner with the bench's application library as its data/app.so.
   const QString runner = QDir(home.path()).filePath(QStringLiteral("runner/dravel"));
