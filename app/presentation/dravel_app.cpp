@@ -1,5 +1,6 @@
 #include "app/presentation/dravel_app.h"
 
+#include <QApplication>
 #include <QPainter>
 #include <QStackedLayout>
 #include <QTimer>
@@ -66,7 +67,17 @@ void DravelApp::showScreen(QPointer<Screen>& screen, Make make) {
     _stack->addWidget(screen);
   }
   screen->sync();
+  if (screen->isVisible()) return;
+  // A screen shown for the first time (or built hidden) shows thousands of
+  // widgets at once. Each made widget posted a polish request, and each
+  // event posted later is merged by a walk over every pending one, so they
+  // are handled first; and the screen is drawn once as a whole rather than
+  // marked dirty widget by widget.
+  QCoreApplication::sendPostedEvents(nullptr, QEvent::PolishRequest);
+  screen->setUpdatesEnabled(false);
   _stack->setCurrentWidget(screen);
+  screen->show();
+  screen->setUpdatesEnabled(true);
 }
 
 LoginScreen* DravelApp::loginScreen() const { return _login.data(); }
@@ -94,6 +105,19 @@ void DravelApp::sync() {
   // typed is still there when they end; a signed-in session discards it.
   if (_mode == RootMode::signedIn) {
     discard(_login);
+    // A restore shows the screen before the workspace is there; the first
+    // sync on it builds every card and row at once. Each widget added inside
+    // a shown window queues a show of its own, and the toolkit's merging of
+    // posted events grows with the square of their number: built while the
+    // screen is hidden, they are shown in one pass (showScreen), before the
+    // next paint.
+    const bool ready = _controller.phase == DravelPhase::ready;
+    const bool buildHidden = ready && !_signedInReady && _signedIn && _signedIn->isVisible();
+    _signedInReady = ready;
+    QPointer<QWidget> focused = buildHidden && _signedIn->isAncestorOf(QApplication::focusWidget())
+                                    ? QApplication::focusWidget()
+                                    : nullptr;
+    if (buildHidden) _signedIn->hide();
     showScreen(_signedIn, [this] {
       auto* screen = new WorkspaceScreen(_controller, _demo, _externalActions, _presenters, _services, this);
       // Every AI-signal control inside the workspace reads the window's signals through it.
@@ -108,10 +132,12 @@ void DravelApp::sync() {
       scope.setController(&_controller.taskSignals());
       return screen;
     });
+    if (focused) focused->setFocus();
     showSyncNotice();
     return;
   }
   // Sign-out discards the signed-in view and everything it held.
+  _signedInReady = false;
   discard(_signedIn);
   switch (_mode) {
     case RootMode::login:

@@ -58,6 +58,8 @@ class DravelApp final : public QWidget {
   WorkspacePresenters _presenters;
   WorkspaceServices _services;
   RootMode _mode = RootMode::progress;
+  // Whether the signed-in screen has been synced on a ready controller.
+  bool _signedInReady = false;
   SyncScheduler* _scheduler;
   QStackedLayout* _stack;
   ProgressView* _progress;

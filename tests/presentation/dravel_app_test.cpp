@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <QPointer>
+
+#include "app/presentation/features/canvas/canvas_view.h"
 #include "app/presentation/view_support.h"
 #include "app/ui/overlays/dv_toast.h"
 #include "tests/presentation/shell_fixture.h"
@@ -65,6 +68,39 @@ TEST_F(DravelAppTest, SignInSignOutAndA401SwitchTheRootView) {
   ASSERT_TRUE(reaches(RootMode::login));
 }
 
+// The screen shows as soon as the user is known; the workspace built on its
+// first ready sync (built hidden, then shown in one pass) leaves it shown
+// with its canvas, and the focus where it was.
+TEST_F(DravelAppTest, TheWorkspaceArrivingUnderAShownScreenLeavesItShownWithItsFocus) {
+  server.fail("GET", QStringLiteral("/api/tasks"), Fault{.times = 1, .holdAnswer = true});
+  type("login-email", kAnaEmail);
+  type("login-password", kAnaPassword);
+  tap("login-submit");
+  ASSERT_TRUE(waitUntil([&] { return controller->user.has_value() && server.heldAnswerCount() == 1; }));
+  emit controller->changed();
+  ASSERT_TRUE(waitUntil([&] { return shown("workspace-screen"); }));
+  QWidget* screen = find("workspace-screen");
+  app->activateWindow();
+  // The top bar's account button stays through the workspace's arrival.
+  const QPointer<QWidget> focusable = find("workspace-account");
+  ASSERT_NE(focusable, nullptr);
+  focusable->setFocusPolicy(Qt::StrongFocus);
+  focusable->setFocus();
+  ASSERT_TRUE(waitUntil([&] { return focusable->hasFocus(); }));
+
+  server.releaseHeldAnswers();
+  ASSERT_TRUE(waitUntil([&] { return controller->phase == DravelPhase::ready; }));
+  ASSERT_TRUE(waitUntil([&] { return app->workspace() && app->workspace()->findChild<CanvasView*>(); }));
+  QCoreApplication::processEvents();
+  EXPECT_EQ(app->workspace(), screen);
+  EXPECT_TRUE(screen->isVisible());
+  EXPECT_TRUE(screen->updatesEnabled());
+  auto* canvas = screen->findChild<CanvasView*>();
+  EXPECT_TRUE(canvas->isVisible());
+  ASSERT_NE(focusable, nullptr);
+  EXPECT_TRUE(focusable->hasFocus());
+}
+
 TEST_F(DravelAppTest, AFailedLoadBeforeAUserIsKnownShowsTheErrorViewAndRetryLoadsAgain) {
   server.fail("GET", QStringLiteral("/api/auth/me"),
               Fault{.answer = HttpAnswer::error(500, QStringLiteral("Fallo interno")), .times = 1});
@@ -97,7 +133,8 @@ TEST_F(DravelAppTest, AWriteTheServerRefusesAfterItWasAppliedShowsItsNoticeAsADa
   type("login-password", kAnaPassword);
   tap("login-submit");
   ASSERT_TRUE(reaches(RootMode::signedIn));
-  ASSERT_TRUE(waitUntil([&] { return controller->phase == DravelPhase::ready && !controller->tasks.empty(); }));
+  ASSERT_TRUE(
+      waitUntil([&] { return controller->phase == DravelPhase::ready && !controller->tasks.empty(); }));
   server.fail("POST", QStringLiteral("/api/tasks/:id/lifecycle"),
               Fault{.answer = HttpAnswer::error(403, QStringLiteral("Sin permiso.")), .times = 1});
   const TaskItem task = controller->tasks.front();
