@@ -210,6 +210,39 @@ void FocusBoard::_resync() {
   sync();
 }
 
+namespace {
+
+std::size_t notesFingerprint(const DravelController& controller) {
+  std::size_t notes = controller._latestNotes.size();
+  for (const auto& [id, note] : controller._latestNotes)
+    notes = qHashMulti(notes, id, note.id, note.content, note.updatedAt.value_or(QString()),
+                       note.authorName.value_or(QString()), note.originKind);
+  return notes;
+}
+
+}  // namespace
+
+// The key of the last build against what it reads now, without copying the
+// fields, the sets and the configuration: a sync after each live change asks.
+bool FocusBoard::_keyHolds() const {
+  const FocusBuildKey& key = _key;
+  const DravelController& controller = _host.controller();
+  if (key.windowWidth != DvEnvironment::of(this).logicalWidth() || !(key.fields == _host.fields()) ||
+      key.sidebarCollapsed != _state.sidebarCollapsed || key.calendarMode != _state.calendarMode ||
+      key.taskScope != controller.focusScope || key.tagsError != controller.tagsError ||
+      key.workflowError != controller.workflowError || key.focusScopeError != controller._focusScopeError ||
+      key.guardedActionInFlight != controller.guardedActionInFlight || key.offline != controller.offline ||
+      key.notesReady != controller.latestNotesReady() || key.pendingWrites != controller.pendingTaskWrites ||
+      key.userId != (controller.user ? controller.user->id : QString()))
+    return false;
+  const DravelPalette& palette = DravelPalette::of(this);
+  if (key.palette != palette.name || key.accent != palette.accent.rgba() ||
+      key.background != palette.bg.rgba())
+    return false;
+  return key.notes == notesFingerprint(controller) && key.uncertain == controller.uncertainActions().size() &&
+         key.sharedConfig == controller.sharedConfig;
+}
+
 FocusBuildKey FocusBoard::_buildKey() const {
   const WorkspaceViewFields& f = _host.fields();
   const DravelController& controller = _host.controller();
@@ -225,11 +258,7 @@ FocusBuildKey FocusBoard::_buildKey() const {
   key.guardedActionInFlight = controller.guardedActionInFlight;
   key.offline = controller.offline;
   key.notesReady = controller.latestNotesReady();
-  std::size_t notes = controller._latestNotes.size();
-  for (const auto& [id, note] : controller._latestNotes)
-    notes = qHashMulti(notes, id, note.id, note.content, note.updatedAt.value_or(QString()),
-                       note.authorName.value_or(QString()), note.originKind);
-  key.notes = notes;
+  key.notes = notesFingerprint(controller);
   key.uncertain = controller.uncertainActions().size();
   key.pendingWrites = controller.pendingTaskWrites;
   key.userId = controller.user ? controller.user->id : QString();
@@ -263,7 +292,7 @@ bool FocusBoard::_patch() {
       !controller.statuses.sameAs(_seenStatuses) || !controller.tags.sameAs(_seenTags) ||
       !controller.workflowItems.sameAs(_seenWorkflow))
     return false;
-  if (!(_buildKey() == _key)) return false;
+  if (!_keyHolds()) return false;
   const RowList<TaskItem>& tasks = controller.tasks;
   if (tasks.sameAs(_seenTasks)) return true;
   if (tasks.size() != _seenTasks.size()) return false;

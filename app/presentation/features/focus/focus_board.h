@@ -170,6 +170,8 @@ class FocusBoard final : public QWidget {
   void _build();
   void _resync();
   [[nodiscard]] FocusBuildKey _buildKey() const;
+  // Whether what the last build read still holds.
+  [[nodiscard]] bool _keyHolds() const;
   // Brings the cards of the changed task rows up to date; false when the
   // change reaches beyond them and the board must be rebuilt.
   bool _patch();

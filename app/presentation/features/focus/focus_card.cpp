@@ -157,6 +157,21 @@ class FocusNoteBox final : public DvPressable {
   }
 };
 
+// Today's local date as year-month-day text. Each card's face asks; the
+// local time conversion runs again only once the day is over.
+QString localDayText(std::int64_t nowMs) {
+  static std::int64_t from = 1;
+  static std::int64_t to = 0;
+  static QString text;
+  if (nowMs < from || nowMs >= to) {
+    const QDate day = QDateTime::fromMSecsSinceEpoch(nowMs).date();
+    text = day.toString(Qt::ISODate);
+    from = day.startOfDay().toMSecsSinceEpoch();
+    to = day.addDays(1).startOfDay().toMSecsSinceEpoch();
+  }
+  return text;
+}
+
 }  // namespace
 
 std::optional<FocusNotePreview> focusNotePreview(const DravelController& controller, const QString& taskId) {
@@ -229,8 +244,7 @@ FocusCardFace focusCardFace(const DravelController& controller, const DravelPale
 
   if (task.dueDate) {
     // The whole text against today's date, so a due text that is no date still compares.
-    const QString today =
-        QDateTime::fromMSecsSinceEpoch(controller._clock.nowMs()).date().toString(Qt::ISODate);
+    const QString today = localDayText(controller._clock.nowMs());
     const bool overdue = !face.completed && *task.dueDate < today;
     face.meta.push_back({QStringLiteral("calendar"), dateLabel(*task.dueDate),
                          overdue ? QColor::fromRgba(kRed) : palette.textMuted});
