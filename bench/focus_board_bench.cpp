@@ -41,7 +41,7 @@ constexpr int kWheelStep = 120;
 constexpr double kRebuildTarget = 3;
 constexpr double kFrameTarget = 120;
 // Pairs of rounds and of frames, enough for medians two runs agree on.
-constexpr int kRebuildRounds = 200;
+constexpr int kRebuildRounds = 1000;
 constexpr int kWheelRounds = 600;
 constexpr int kWheelWarmups = 20;
 constexpr auto kGroup = "group-0";
