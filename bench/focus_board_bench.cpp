@@ -2,7 +2,8 @@
 // subtasks on a third) at 1280 x 800: the board's rebuild after a live change
 // of one task beside the same change applied to a controller no screen
 // watches, and a frame of one wheel step down the fullest column, run to its
-// end and painted, beside a bare fill of an image of the window's size.
+// end and painted, beside a bare fill of an image of the window's size. Each
+// pair runs one right after the other; prints the medians and their ratio.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -14,6 +15,7 @@
 #include <array>
 #include <cstdio>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -38,11 +40,11 @@ constexpr QSize kWindow{1280, 800};
 constexpr int kWheelStep = 120;
 constexpr double kRebuildTarget = 3;
 constexpr double kFrameTarget = 120;
+// Pairs of rounds and of frames, enough for medians two runs agree on.
+constexpr int kRebuildRounds = 1000;
+constexpr int kWheelRounds = 600;
+constexpr int kWheelWarmups = 20;
 constexpr auto kGroup = "group-0";
-constexpr auto kAlone = "ChangeAlone";
-constexpr auto kRebuild = "ChangeAndRebuild";
-constexpr auto kFill = "BareFill";
-constexpr auto kWheel = "WheelFrame";
 
 Json groupTaskRow(int n, int round = -1) {
   Json row = bench::sampleTaskRow(n);
@@ -134,39 +136,35 @@ class Board {
   std::size_t _round = 0;
 };
 
-void run(benchmark::State& state, bool watched) {
-  Board board(watched);
-  if (watched && !board.screen()->focusBoard()) {
-    state.SkipWithError("no focus board");
-    return;
+// A round of changes on the shown board, paired with the same round on a
+// controller no screen watches; medians of a round in milliseconds.
+std::optional<bench::PairMedians> timeRebuilds() {
+  Board alone(false);
+  Board shown(true);
+  if (!shown.screen()->focusBoard()) {
+    std::fprintf(stderr, "no focus board\n");
+    return std::nullopt;
   }
-  for (auto _ : state)
-    if (!board.round()) {
-      state.SkipWithError("a change was not applied");
-      return;
-    }
-  state.counters["changes"] = kChanges;
+  bool failed = false;
+  const auto medians = bench::timeInPairs(
+      kRebuildRounds, [&](int) { failed = !alone.round() || failed; },
+      [&](int) { failed = !shown.round() || failed; });
+  if (failed) {
+    std::fprintf(stderr, "a change was not applied\n");
+    return std::nullopt;
+  }
+  return bench::PairMedians{medians.bareUs / 1000, medians.measuredUs / 1000};
 }
 
-void ChangeAlone(benchmark::State& state) { run(state, false); }
-void ChangeAndRebuild(benchmark::State& state) { run(state, true); }
-
-void BareFill(benchmark::State& state) {
-  QImage image(kWindow, QImage::Format_ARGB32_Premultiplied);
-  int shade = 0;
-  for (auto _ : state) {
-    image.fill(QColor(shade, shade, shade));
-    shade = (shade + 1) % 256;
-    benchmark::DoNotOptimize(image.constBits());
-  }
-}
-
-void WheelFrame(benchmark::State& state) {
+// A wheel step down the fullest column (up again at its end), run to its end
+// and painted, paired with a bare fill of an image of the window's size;
+// medians in microseconds.
+std::optional<bench::PairMedians> timeWheel() {
   Board board(true);
   FocusBoard* focus = board.screen()->focusBoard();
   if (!focus) {
-    state.SkipWithError("no focus board");
-    return;
+    std::fprintf(stderr, "no focus board\n");
+    return std::nullopt;
   }
   // The fullest column: the one whose cards scroll furthest.
   QScrollArea* fullest = nullptr;
@@ -175,29 +173,32 @@ void WheelFrame(benchmark::State& state) {
         (!fullest || area->verticalScrollBar()->maximum() > fullest->verticalScrollBar()->maximum()))
       fullest = area;
   if (!fullest || fullest->verticalScrollBar()->maximum() <= 0) {
-    state.SkipWithError("no scrolling column");
-    return;
+    std::fprintf(stderr, "no scrolling column\n");
+    return std::nullopt;
   }
   QWidget* viewport = fullest->viewport();
   const QPointF at(viewport->width() / 2.0, viewport->height() / 2.0);
   int direction = -1;
-  for (auto _ : state) {
+  const auto wheel = [&](int) {
     QScrollBar* bar = fullest->verticalScrollBar();
     if (bar->value() + kWheelStep > bar->maximum()) direction = 1;
     if (bar->value() - kWheelStep < 0) direction = -1;
-    QWheelEvent wheel(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, direction * kWheelStep), Qt::NoButton,
-                      Qt::NoModifier, Qt::NoScrollPhase, false);
-    QCoreApplication::sendEvent(viewport, &wheel);
+    QWheelEvent event(at, viewport->mapToGlobal(at), QPoint(), QPoint(0, direction * kWheelStep),
+                      Qt::NoButton, Qt::NoModifier, Qt::NoScrollPhase, false);
+    QCoreApplication::sendEvent(viewport, &event);
     // Run to its end (a jump under reduced motion), then a frame.
     QCoreApplication::processEvents();
     board.screen()->repaint();
-  }
+  };
+  QImage image(kWindow, QImage::Format_ARGB32_Premultiplied);
+  int shade = 0;
+  const auto fill = [&](int) {
+    image.fill(QColor(shade, shade, shade));
+    shade = (shade + 1) % 256;
+    benchmark::DoNotOptimize(image.constBits());
+  };
+  return bench::timeInPairs(kWheelRounds, fill, wheel, kWheelWarmups);
 }
-
-BENCHMARK(ChangeAlone)->Name(kAlone)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(ChangeAndRebuild)->Name(kRebuild)->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-BENCHMARK(BareFill)->Name(kFill)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(1.0);
-BENCHMARK(WheelFrame)->Name(kWheel)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(2.0);
 
 }  // namespace
 }  // namespace dravel
@@ -205,20 +206,16 @@ BENCHMARK(WheelFrame)->Name(kWheel)->Unit(benchmark::kMicrosecond)->UseRealTime(
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  std::printf("focus board: one group of %d tasks at %dx%d; %d changes of one task each per round\n", dravel::kTasks,
-              dravel::kWindow.width(), dravel::kWindow.height(), dravel::kChanges);
-  dravel::bench::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  const auto rebuilt = reporter.timeOf(dravel::kRebuild);
-  const auto alone = reporter.timeOf(dravel::kAlone);
-  if (rebuilt && alone && *alone > 0)
-    dravel::bench::printRatio("change and board rebuild", *rebuilt, "change alone", *alone, "ms",
-                              dravel::kRebuildTarget);
-  const auto frame = reporter.timeOf(dravel::kWheel);
-  const auto fill = reporter.timeOf(dravel::kFill);
-  if (frame && fill && *fill > 0)
-    dravel::bench::printRatio("wheel frame", *frame, "bare fill", *fill, "us", dravel::kFrameTarget);
-  benchmark::Shutdown();
+  std::printf(
+      "focus board: one group of %d tasks at %dx%d; %d changes of one task each per round, %d pairs of "
+      "rounds; %d pairs of a wheel frame and a fill\n",
+      dravel::kTasks, dravel::kWindow.width(), dravel::kWindow.height(), dravel::kChanges,
+      dravel::kRebuildRounds, dravel::kWheelRounds);
+  if (const auto rebuilds = dravel::timeRebuilds())
+    dravel::bench::printRatio("change and board rebuild", rebuilds->measuredUs, "change alone",
+                              rebuilds->bareUs, "ms", dravel::kRebuildTarget);
+  if (const auto frames = dravel::timeWheel())
+    dravel::bench::printRatio("wheel frame", frames->measuredUs, "bare fill", frames->bareUs, "us",
+                              dravel::kFrameTarget);
   return 0;
 }

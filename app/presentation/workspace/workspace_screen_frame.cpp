@@ -152,6 +152,8 @@ void WorkspaceScreen::_buildFrame() {
   _floating->setObjectName(QStringLiteral("workspace-floating"));
   auto* floatingColumn = new QVBoxLayout(_floating);
   floatingColumn->setContentsMargins(0, 0, 0, 0);
+  // The AI button carries the gap above the timer button itself, scaled.
+  floatingColumn->setSpacing(0);
   floatingColumn->setAlignment(Qt::AlignRight | Qt::AlignBottom);
   _sharedTimer = new WorkspaceSharedTimer(_controller, _demo,
                                           {_floating, [this](const TaskItem& task) { openTask(task); },
@@ -278,6 +280,7 @@ void WorkspaceScreen::_syncPage() {
     if (view == kFocusView) {
       auto* board = new FocusBoard(*this, _focusServices(), _focusState);
       board->setObjectName(QStringLiteral("workspace-page-2"));
+      connect(board, &FocusBoard::timerBarMoved, this, [this] { _layout(); });
       return board;
     }
     auto* page = new QWidget;
@@ -387,9 +390,16 @@ void WorkspaceScreen::_layout() {
     _floating->layout()->invalidate();
   }
   const QSize floating = _floating->sizeHint().expandedTo(QSize(0, 0));
+  int floatingBottom = area.height() - DvTokens::ipx(this, slot.bottom);
+  // The focus board's timer bar holds the bottom right: the buttons stand above it.
+  if (FocusBoard* board = _session->fields().view == kFocusView ? focusBoard() : nullptr) {
+    if (const std::optional<QRect> bar = board->timerBarRect()) {
+      const int barTop = _viewStack->mapFrom(this, board->mapTo(this, bar->topLeft())).y();
+      floatingBottom = std::min(floatingBottom, barTop - DvTokens::ipx(this, kAiButtonGap));
+    }
+  }
   _floating->setGeometry(w - DvTokens::ipx(this, slot.right) - floating.width(),
-                         area.height() - DvTokens::ipx(this, slot.bottom) - floating.height(),
-                         floating.width(), floating.height());
+                         floatingBottom - floating.height(), floating.width(), floating.height());
   if (!onTop(_content, {_entityLayer})) _entityLayer->raise();
 }
 

@@ -17,6 +17,11 @@ void DvFlowLayout::setGap(int gap) {
   invalidate();
 }
 
+void DvFlowLayout::setLineGap(int gap) {
+  _lineGap = gap;
+  invalidate();
+}
+
 void DvFlowLayout::addItem(QLayoutItem* item) { _items.push_back(item); }
 
 QLayoutItem* DvFlowLayout::itemAt(int index) const {
@@ -78,7 +83,7 @@ int DvFlowLayout::arrange(const QRect& rect, bool apply) const {
     if (x > rect.x() && x + hint.width() > rect.right() + 1) {
       placeLine();
       x = rect.x();
-      y += lineHeight + _gap;
+      y += lineHeight + (_lineGap < 0 ? _gap : _lineGap);
       lineHeight = 0;
     }
     line.emplace_back(item, QRect(QPoint(x, y), hint));

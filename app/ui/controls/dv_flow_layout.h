@@ -13,6 +13,8 @@ class DvFlowLayout final : public QLayout {
   ~DvFlowLayout() override;
   // The gap between items and between lines.
   void setGap(int gap);
+  // A gap between lines of its own; negative: the item gap.
+  void setLineGap(int gap);
   // Where a shorter item stands in its line: the top (by default), the
   // middle or the bottom.
   void setLineAlignment(Qt::Alignment alignment);
@@ -31,6 +33,7 @@ class DvFlowLayout final : public QLayout {
   int arrange(const QRect& rect, bool apply) const;
   std::vector<QLayoutItem*> _items;
   int _gap;
+  int _lineGap = -1;
   Qt::Alignment _lineAlignment = Qt::AlignTop;
 };
 

@@ -6,7 +6,9 @@
 #include <QLayout>
 #include <QScrollBar>
 #include <cmath>
+#include <optional>
 
+#include "app/presentation/features/ai_signals/ai_signals_fab.h"
 #include "app/presentation/features/calendar/calendar_screen.h"
 #include "app/presentation/features/calendar/calendar_views.h"
 #include "app/presentation/features/canvas/canvas_column.h"
@@ -15,6 +17,7 @@
 #include "app/presentation/features/canvas/group_menu/canvas_invitations.h"
 #include "app/presentation/features/documents/documents_screen.h"
 #include "app/state/signals/task_signals_controller.h"
+#include "app/ui/foundation/dv_tokens.h"
 #include "tests/presentation/workspace/workspace_screen_fixture.h"
 
 namespace dravel::test {
@@ -25,11 +28,13 @@ constexpr double kScales[] = {1.0, 1.25, 1.5};
 class WorkspaceScaleTest : public WorkspaceScreenFixture {
  protected:
   // The window at `logical` logical pixels wide at `scale`.
-  void openAt(double scale, int logical, int view) {
+  void openAt(double scale, int logical, int view,
+              std::optional<WorkspacePresenters> presenters = std::nullopt) {
     // Fresh device files: no tabs restored from the case before.
     screen.reset();
     files = std::make_unique<WorkspaceDeviceFiles>();
-    screen = std::make_unique<WorkspaceScreen>(*controller, false, externalActions, recorded.presenters(),
+    screen = std::make_unique<WorkspaceScreen>(*controller, false, externalActions,
+                                               presenters ? *presenters : recorded.presenters(),
                                                files->services());
     DvEnvironment& env = DvEnvironment::attach(screen.get());
     env.setReducedMotion(true);
@@ -191,6 +196,57 @@ TEST_F(WorkspaceScaleTest, TheTimerButtonNeverStandsOverTheFocusTimerBar) {
         if (slot) EXPECT_FALSE(rectOf(timer).intersects(rectOf(slot)));
       }
       screen.reset();
+    }
+  }
+}
+
+// The AI button stands above the focus board's timer bar, never over it,
+// and elsewhere a scaled gap above the shared timer button.
+TEST_F(WorkspaceScaleTest, TheAiButtonKeepsClearOfTheTimersAtEveryWidthAndScale) {
+  constexpr double kBarHeight = 52;
+  constexpr double kGap = 10;
+  WorkspacePresenters presenters = recorded.presenters();
+  presenters.focusTimerBar = [](const QString&) -> QWidget* {
+    auto* bar = new QWidget;
+    dvFollowEnvironment(
+        bar, [bar] { bar->setFixedSize(DvTokens::ipx(bar, 320), DvTokens::ipx(bar, kBarHeight)); });
+    return bar;
+  };
+  const std::string held = task().id.toStdString();
+  const Json signal{{"taskId", held}, {"signal", {{"id", "s1"}, {"taskId", held}, {"kind", "working"}}}};
+  struct Case {
+    int view;
+    int logical;
+  };
+  std::vector<Case> cases;
+  for (const int logical : {640, 720, 900, 1023, 1024, 1280, 1600})
+    cases.push_back({WorkspaceScreen::kFocusView, logical});
+  for (const int logical : {640, 1280}) cases.push_back({0, logical});
+  for (const double scale : kScales) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(testing::Message() << "view " << c.view << " at " << scale << " and " << c.logical);
+      openAt(scale, c.logical, c.view, presenters);
+      controller->taskSignals().applyEvent(signal);
+      settle();
+      ASSERT_TRUE(screen->aiFabShown().value());
+      AiSignalsFab* fab = screen->aiSignalsFab();
+      ASSERT_TRUE(fab && fab->isVisibleTo(screen.get()));
+      // The button itself: the gap it keeps below is part of the widget.
+      const QRect button(rectOf(fab).topLeft(),
+                         QSize(fab->width(), DvTokens::ipx(fab, AiSignalsFab::kHeight)));
+      const int gap = DvTokens::ipx(fab, kGap);
+      if (c.view == WorkspaceScreen::kFocusView) {
+        QWidget* bar = find(QStringLiteral("focus-timer-slot"));
+        ASSERT_TRUE(bar && bar->isVisibleTo(screen.get()));
+        EXPECT_FALSE(button.intersects(rectOf(bar)));
+        EXPECT_GE(rectOf(bar).top() - (button.bottom() + 1), gap - 1);
+      } else {
+        QWidget* timer = find(QStringLiteral("shared-timer-button"));
+        ASSERT_TRUE(timer && timer->isVisibleTo(screen.get()));
+        EXPECT_NEAR(rectOf(timer).top() - (button.bottom() + 1), gap, 1);
+      }
+      screen.reset();
+      controller->taskSignals().clear();
     }
   }
 }

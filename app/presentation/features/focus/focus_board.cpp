@@ -43,6 +43,8 @@ namespace {
 
 constexpr QRgb kWarning = 0xFFC98A1B;
 constexpr int kTimerGap = 28;
+// Free space below each card (the lazy column scales it itself).
+constexpr int kCardGap = 8;
 
 }  // namespace
 
@@ -55,6 +57,8 @@ class FocusColumnPanel final : public QWidget {
     setObjectName(QStringLiteral("focus-col-") + column.id);
   }
   [[nodiscard]] const FocusCol& column() const { return _column; }
+  [[nodiscard]] bool listForm() const { return _listForm; }
+  [[nodiscard]] bool holds(const QString& taskId) const { return _at.contains(taskId); }
   [[nodiscard]] bool outlined() const { return _outlined; }
   void setOutlined(bool on) {
     if (_outlined == on) return;
@@ -85,9 +89,11 @@ class FocusColumnPanel final : public QWidget {
     if (!_outlined) return;
     QPainter p(this);
     p.setRenderHint(QPainter::Antialiasing);
-    p.setPen(QPen(DravelPalette::of(this).accent, 2));
+    const double line = DvTokens::px(this, 2);
+    const double radius = DvTokens::px(this, DvTokens::rLg);
+    p.setPen(QPen(DravelPalette::of(this).accent, line));
     p.setBrush(Qt::NoBrush);
-    p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 12, 12);
+    p.drawRoundedRect(QRectF(rect()).adjusted(line / 2, line / 2, -line / 2, -line / 2), radius, radius);
   }
 
  private:
@@ -118,12 +124,15 @@ class FocusTimerSlot final : public QWidget {
     holder->addWidget(bar);
   }
   [[nodiscard]] const QString& groupId() const { return _groupId; }
+  void setOnPlaced(std::function<void()> fn) { _onPlaced = std::move(fn); }
   void place() {
     adjustSize();
     const QWidget* board = parentWidget();
     const int gap = DvTokens::ipx(this, kTimerGap);
+    const QRect was = geometry();
     move(board->width() - gap - width(), board->height() - gap - height());
     raise();
+    if (geometry() != was && _onPlaced) _onPlaced();
   }
 
  protected:
@@ -135,6 +144,7 @@ class FocusTimerSlot final : public QWidget {
 
  private:
   QString _groupId;
+  std::function<void()> _onPlaced;
 };
 
 FocusBoard::FocusBoard(CanvasHost& host, FocusBoardServices services, FocusScreenState& state, QWidget* parent)
@@ -200,6 +210,39 @@ void FocusBoard::_resync() {
   sync();
 }
 
+namespace {
+
+std::size_t notesFingerprint(const DravelController& controller) {
+  std::size_t notes = controller._latestNotes.size();
+  for (const auto& [id, note] : controller._latestNotes)
+    notes = qHashMulti(notes, id, note.id, note.content, note.updatedAt.value_or(QString()),
+                       note.authorName.value_or(QString()), note.originKind);
+  return notes;
+}
+
+}  // namespace
+
+// The key of the last build against what it reads now, without copying the
+// fields, the sets and the configuration: a sync after each live change asks.
+bool FocusBoard::_keyHolds() const {
+  const FocusBuildKey& key = _key;
+  const DravelController& controller = _host.controller();
+  if (key.windowWidth != DvEnvironment::of(this).logicalWidth() || !(key.fields == _host.fields()) ||
+      key.sidebarCollapsed != _state.sidebarCollapsed || key.calendarMode != _state.calendarMode ||
+      key.taskScope != controller.focusScope || key.tagsError != controller.tagsError ||
+      key.workflowError != controller.workflowError || key.focusScopeError != controller._focusScopeError ||
+      key.guardedActionInFlight != controller.guardedActionInFlight || key.offline != controller.offline ||
+      key.notesReady != controller.latestNotesReady() || key.pendingWrites != controller.pendingTaskWrites ||
+      key.userId != (controller.user ? controller.user->id : QString()))
+    return false;
+  const DravelPalette& palette = DravelPalette::of(this);
+  if (key.palette != palette.name || key.accent != palette.accent.rgba() ||
+      key.background != palette.bg.rgba())
+    return false;
+  return key.notes == notesFingerprint(controller) && key.uncertain == controller.uncertainActions().size() &&
+         key.sharedConfig == controller.sharedConfig;
+}
+
 FocusBuildKey FocusBoard::_buildKey() const {
   const WorkspaceViewFields& f = _host.fields();
   const DravelController& controller = _host.controller();
@@ -215,11 +258,7 @@ FocusBuildKey FocusBoard::_buildKey() const {
   key.guardedActionInFlight = controller.guardedActionInFlight;
   key.offline = controller.offline;
   key.notesReady = controller.latestNotesReady();
-  std::size_t notes = controller._latestNotes.size();
-  for (const auto& [id, note] : controller._latestNotes)
-    notes = qHashMulti(notes, id, note.id, note.content, note.updatedAt.value_or(QString()),
-                       note.authorName.value_or(QString()), note.originKind);
-  key.notes = notes;
+  key.notes = notesFingerprint(controller);
   key.uncertain = controller.uncertainActions().size();
   key.pendingWrites = controller.pendingTaskWrites;
   key.userId = controller.user ? controller.user->id : QString();
@@ -253,7 +292,7 @@ bool FocusBoard::_patch() {
       !controller.statuses.sameAs(_seenStatuses) || !controller.tags.sameAs(_seenTags) ||
       !controller.workflowItems.sameAs(_seenWorkflow))
     return false;
-  if (!(_buildKey() == _key)) return false;
+  if (!_keyHolds()) return false;
   const RowList<TaskItem>& tasks = controller.tasks;
   if (tasks.sameAs(_seenTasks)) return true;
   if (tasks.size() != _seenTasks.size()) return false;
@@ -291,6 +330,11 @@ void FocusBoard::resizeEvent(QResizeEvent* event) {
   if (_content) _content->setGeometry(rect());
   if (_drawerView) _drawerView->setGeometry(rect());
   if (_timerSlot) _timerSlot->place();
+}
+
+std::optional<QRect> FocusBoard::timerBarRect() const {
+  if (!_timerSlot || _timerSlot->isHidden() || _timerSlot->height() <= 0) return std::nullopt;
+  return _timerSlot->geometry();
 }
 
 void FocusBoard::_keep(QScrollBar* bar, int* offset) {
@@ -366,8 +410,9 @@ void FocusBoard::_build() {
 
   // Where everything was is noted before the old content goes.
   _scope->setGeometry(rect());
-  _scope->setIds(group && fields.focusLayout != 2 ? focusReorderIds(_columns, _shown) : QStringList());
+  _scope->setIds(focusReorderIds(group != nullptr, fields.focusLayout, _columns, _shown));
   QWidget* old = _content;
+  const std::vector<QPointer<FocusColumnPanel>> oldPanels = std::move(_panels);
   _panels.clear();
   _content = new QWidget(_scope);
   auto* frame = new QVBoxLayout(_content);
@@ -388,10 +433,10 @@ void FocusBoard::_build() {
   headerColumn->addWidget(_pageHeader(group, done, static_cast<int>(groupTasks.size()), canCreate));
   headerColumn->addWidget(_notices());
   if (group && !fields.focusSelection.isEmpty()) {
-    headerColumn->addSpacing(8);
+    headerColumn->addSpacing(DvTokens::ipx(this, 8));
     headerColumn->addWidget(_selectionBar(*group));
   }
-  headerColumn->addSpacing(isNarrow ? 10 : 16);
+  headerColumn->addSpacing(DvTokens::ipx(this, isNarrow ? 10 : 16));
 
   const bool boardWithGroup = group && fields.focusLayout == 0;
   if (boardWithGroup) {
@@ -418,12 +463,15 @@ void FocusBoard::_build() {
 
   // The focus timer bar holds the group's running session: it is made once
   // for its group, goes only with it, and stays hidden on a narrow window.
+  const bool timerWasShown = _timerSlot && !_timerSlot->isHidden();
   if (_timerSlot && (!group || _timerSlot->groupId() != group->id)) delete _timerSlot;
   if (group && !isNarrow && !_timerSlot) {
     QWidget* timer = _services.timerBar ? _services.timerBar(group->id) : nullptr;
     _timerSlot = new FocusTimerSlot(group->id, timer, this);
+    _timerSlot->setOnPlaced([this] { emit timerBarMoved(); });
   }
   if (_timerSlot) _timerSlot->setVisible(!isNarrow);
+  if (timerWasShown != (_timerSlot && !_timerSlot->isHidden())) emit timerBarMoved();
 
   // The drawer lies over the whole board; a rebuild carries on its slide.
   const bool drawerClosing = _drawerView && _drawerView->closing();
@@ -442,12 +490,57 @@ void FocusBoard::_build() {
     _drawerView->show();
     _drawerView->raise();
   }
+  _fadeLeavers(oldPanels);
   // Builds run from the screen's sync, never from a handler inside the old content.
   delete old;
   if (_searchHadFocus && _search && _search->lineEdit()) _search->lineEdit()->setFocus();
   _building = false;
   QResizeEvent resize(size(), size());
   resizeEvent(&resize);
+  _settle();
+}
+
+void FocusBoard::_fadeLeavers(const std::vector<QPointer<FocusColumnPanel>>& before) {
+  const int duration = DvMotion::visible(this);
+  if (duration <= 0 || _host.userDragging()) return;
+  const auto heldElsewhere = [this](const QString& taskId) {
+    for (const auto& panel : _panels)
+      if (panel && panel->holds(taskId)) return true;
+    return false;
+  };
+  for (const auto& was : before) {
+    if (!was || was->listForm() || !was->lazy() || !was->cards() || !was->cards()->widget()) continue;
+    FocusColumnPanel* now = nullptr;
+    for (const auto& panel : _panels)
+      if (panel && !panel->listForm() && panel->column().id == was->column().id) now = panel;
+    if (!now || !now->cards() || !now->cards()->widget()) continue;
+    QWidget* from = was->cards()->widget();
+    QWidget* into = now->cards()->widget();
+    const QRect seen(from->mapFrom(was->cards()->viewport(), QPoint(0, 0)), was->cards()->viewport()->size());
+    for (const int index : was->lazy()->builtIndexes()) {
+      auto* card = qobject_cast<FocusCard*>(was->lazy()->cardAt(index));
+      // A card shown in another column glides there instead.
+      if (!card || !card->isVisible() || heldElsewhere(card->task().id)) continue;
+      const QPoint at = card->mapTo(from, QPoint(0, 0));
+      if (!seen.intersects(QRect(at, card->size()))) continue;
+      auto* copy = new DvGhost(into, card->grab(), at);
+      copy->setObjectName(QStringLiteral("dv-fading-copy"));
+      copy->run(at, 0, duration);
+    }
+  }
+}
+
+void FocusBoard::_settle() {
+  // Nested layouts ask again once their parents have laid out.
+  for (int pass = 0; pass < 2; ++pass) QApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+  if (_page) _page->verticalScrollBar()->setValue(_state.pageScroll);
+  if (_strip) _strip->horizontalScrollBar()->setValue(_state.stripScroll);
+  for (const auto& panel : _panels) {
+    if (!panel) continue;
+    if (panel->cards())
+      panel->cards()->verticalScrollBar()->setValue(_state.columnScrolls[panel->column().id]);
+    if (panel->lazy()) panel->lazy()->materialize();
+  }
 }
 
 QWidget* FocusBoard::_headerRow() {
@@ -457,7 +550,7 @@ QWidget* FocusBoard::_headerRow() {
   row->setFixedHeight(DvTokens::ipx(this, 40));
   auto* line = new QHBoxLayout(row);
   line->setContentsMargins(0, 0, 0, 0);
-  line->setSpacing(4);
+  line->setSpacing(DvTokens::ipx(this, 4));
   const QString origin = focusOriginLabel(fields.focusOrigin);
   QPointer<FocusBoard> self(this);
   const auto back = [self] {
@@ -547,7 +640,7 @@ QWidget* FocusBoard::_pageHeader(const TaskGroup* group, int done, int total, bo
   auto* bottom = new QWidget;
   auto* column = new QVBoxLayout(bottom);
   column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(10);
+  column->setSpacing(DvTokens::ipx(this, 10));
   if (narrow() && group) {
     auto* progress = new DvProgressBar(total == 0 ? 0 : static_cast<double>(done) / total);
     progress->setObjectName(QStringLiteral("focus-progress"));
@@ -566,7 +659,7 @@ QWidget* FocusBoard::_notices() {
   box->setObjectName(QStringLiteral("focus-notices"));
   auto* column = new QVBoxLayout(box);
   column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(2);
+  column->setSpacing(DvTokens::ipx(this, 2));
   QStringList lines;
   if (controller.tagsError) lines << QStringLiteral("Etiquetas no disponibles");
   if (controller.workflowError && _host.fields().focusWorkflowScope != FocusWorkflowScope::all)
@@ -602,7 +695,7 @@ QWidget* FocusBoard::_body(const TaskGroup* group) {
     list->setObjectName(QStringLiteral("focus-list"));
     auto* column = new QVBoxLayout(list);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(14);
+    column->setSpacing(DvTokens::ipx(this, 14));
     for (const FocusCol& col : _columns) column->addWidget(_column(col, true));
     return list;
   }
@@ -610,7 +703,7 @@ QWidget* FocusBoard::_body(const TaskGroup* group) {
     auto* box = new QWidget;
     auto* column = new QVBoxLayout(box);
     column->setContentsMargins(0, 0, 0, 0);
-    column->setSpacing(10);
+    column->setSpacing(DvTokens::ipx(this, 10));
     const int shown = std::clamp(fields.focusMobileColumn, 0, static_cast<int>(_columns.size()) - 1);
     std::vector<bool> selected(_columns.size(), false);
     selected[static_cast<std::size_t>(shown)] = true;
@@ -637,7 +730,7 @@ QWidget* FocusBoard::_stripBody(const TaskGroup& group) {
   auto* column = new QVBoxLayout(box);
   // Room under the strip for the focus timer bar.
   column->setContentsMargins(0, 0, 0, DvTokens::ipx(this, 60));
-  column->setSpacing(10);
+  column->setSpacing(DvTokens::ipx(this, 10));
   FocusChipRow* chips = nullptr;
   QPointer<FocusBoard> self(this);
   if (!fit.fits) {
@@ -714,7 +807,7 @@ FocusColumnPanel* FocusBoard::_column(const FocusCol& col, bool listForm) {
   auto* head = new QWidget;
   auto* headLine = new QHBoxLayout(head);
   headLine->setContentsMargins(0, 0, 0, 0);
-  headLine->setSpacing(8);
+  headLine->setSpacing(DvTokens::ipx(this, 8));
   auto* icon = new DravelIcon(col.icon, 15);
   icon->setColor(col.color);
   headLine->addWidget(icon);
@@ -724,16 +817,16 @@ FocusColumnPanel* FocusBoard::_column(const FocusCol& col, bool listForm) {
   headLine->addWidget(new DvLabel(QString::number(tasks->size()), DvTextRole::small, DvColorRole::textFaint));
   auto* surface = new DvSurface(head, 12);
   column->addWidget(surface);
-  column->addSpacing(10);
+  column->addSpacing(DvTokens::ipx(this, 10));
 
   auto* cards = new QWidget;
   cards->setObjectName(QStringLiteral("focus-cards-") + col.id);
   auto* list = new QVBoxLayout(cards);
   list->setContentsMargins(0, 0, 0, 0);
-  list->setSpacing(8);
+  list->setSpacing(DvTokens::ipx(this, kCardGap));
   if (listForm && !tasks->empty()) {
     auto* animated = new DvAnimatedColumn;
-    animated->setSpacing(8);
+    animated->setSpacing(DvTokens::ipx(this, kCardGap));
     animated->setIsUserDragging([this] { return _host.userDragging(); });
     std::vector<DvKeyedChild> children;
     for (const TaskItem& task : *tasks)
@@ -746,7 +839,7 @@ FocusColumnPanel* FocusBoard::_column(const FocusCol& col, bool listForm) {
     auto* lazy = new DvLazyColumn([self, tasks](int index) -> QWidget* {
       return self ? self->_card((*tasks)[static_cast<std::size_t>(index)]) : new QWidget;
     }, [](QWidget*, int) {});
-    lazy->setSpacing(8);
+    lazy->setSpacing(kCardGap);
     std::vector<DvLazyColumn::Item> items;
     items.reserve(tasks->size());
     for (const TaskItem& task : *tasks) items.push_back({task.id, QString()});
@@ -757,9 +850,9 @@ FocusColumnPanel* FocusBoard::_column(const FocusCol& col, bool listForm) {
   if (tasks->empty()) {
     auto* empty = new DvLabel(QStringLiteral("Sin tareas en este estado"), DvTextRole::small, DvColorRole::textFaint);
     empty->setAlignment(Qt::AlignCenter);
-    list->addSpacing(28);
+    list->addSpacing(DvTokens::ipx(this, 28));
     list->addWidget(empty);
-    list->addSpacing(28);
+    list->addSpacing(DvTokens::ipx(this, 28));
   }
   if (listForm) {
     column->addWidget(cards);
@@ -770,7 +863,7 @@ FocusColumnPanel* FocusBoard::_column(const FocusCol& col, bool listForm) {
     new TaskDragEdgeScroll(area);
     column->addWidget(area, 1);
     _keep(area->verticalScrollBar(), &_state.columnScrolls[col.id]);
-    column->addSpacing(4);
+    column->addSpacing(DvTokens::ipx(this, 4));
   }
   if (fields.focusGroupId) {
     QPointer<FocusBoard> self(this);

@@ -154,6 +154,12 @@ class FocusBoard final : public QWidget {
   [[nodiscard]] QScrollArea* strip() const { return _strip; }
   // Leaves the board, or closes its drawer.
   void back();
+  // Where the focus timer bar floats, in the board's pixels; none while it is away.
+  [[nodiscard]] std::optional<QRect> timerBarRect() const;
+
+ signals:
+  // The focus timer bar came, went or moved: floating buttons keep clear of it.
+  void timerBarMoved();
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
@@ -164,10 +170,17 @@ class FocusBoard final : public QWidget {
   void _build();
   void _resync();
   [[nodiscard]] FocusBuildKey _buildKey() const;
+  // Whether what the last build read still holds.
+  [[nodiscard]] bool _keyHolds() const;
   // Brings the cards of the changed task rows up to date; false when the
   // change reaches beyond them and the board must be rebuilt.
   bool _patch();
   void _saveScrolls();
+  // Cards that left a board column for none shown fade out where they stood.
+  void _fadeLeavers(const std::vector<QPointer<FocusColumnPanel>>& before);
+  // Lays the new content out at its kept scroll offsets with the cards in
+  // view built, before the reorder scope looks where its items went.
+  void _settle();
   void _keep(QScrollBar* bar, int* offset);
   QWidget* _headerRow();
   QWidget* _pageHeader(const TaskGroup* group, int done, int total, bool canCreate);

@@ -183,11 +183,14 @@ QWidget* FocusBoard::_selectionBar(const TaskGroup& group) {
   bar->setObjectName(QStringLiteral("focus-selection-bar"));
   bar->setAttribute(Qt::WA_StyledBackground);
   const DravelPalette& palette = DravelPalette::of(this);
-  bar->setStyleSheet(QStringLiteral("#focus-selection-bar{background:%1;border:1px solid %2;border-radius:8px;}")
-                         .arg(palette.surfaceAlt.name(), palette.border.name()));
+  bar->setStyleSheet(
+      QStringLiteral("#focus-selection-bar{background:%1;border:1px solid %2;border-radius:%3px;}")
+          .arg(palette.surfaceAlt.name(), palette.border.name())
+          .arg(DvTokens::ipx(this, DvTokens::rMd)));
   auto* line = new QHBoxLayout(bar);
-  line->setContentsMargins(12, 6, 8, 6);
-  line->setSpacing(8);
+  line->setContentsMargins(DvTokens::ipx(this, 12), DvTokens::ipx(this, 6), DvTokens::ipx(this, 8),
+                           DvTokens::ipx(this, 6));
+  line->setSpacing(DvTokens::ipx(this, 8));
   auto* count = new DvLabel(focusSelectionCount(static_cast<int>(fields.focusSelection.size())), DvTextRole::small);
   count->setObjectName(QStringLiteral("focus-selection-count"));
   count->setWeight(QFont::Medium);
@@ -304,15 +307,15 @@ QWidget* FocusBoard::_toolbar(const TaskGroup* group) {
   bar->setProperty("form", static_cast<int>(form));
   auto* column = new QVBoxLayout(bar);
   column->setContentsMargins(0, 0, 0, 0);
-  column->setSpacing(8);
+  column->setSpacing(DvTokens::ipx(this, 8));
   auto* searchRow = new QHBoxLayout;
-  searchRow->setSpacing(8);
+  searchRow->setSpacing(DvTokens::ipx(this, 8));
   auto* filters = new QWidget;
   filters->setObjectName(QStringLiteral("focus-filters"));
   if (form == FocusToolbarForm::narrow) {
     auto* line = new QHBoxLayout(filters);
     line->setContentsMargins(0, 0, 0, 0);
-    line->setSpacing(6);
+    line->setSpacing(DvTokens::ipx(this, 6));
     for (QWidget* filter : _filters(group)) line->addWidget(filter);
     line->addStretch(1);
     auto* scroller = new QScrollArea;
@@ -332,7 +335,7 @@ QWidget* FocusBoard::_toolbar(const TaskGroup* group) {
     searchRow->addWidget(layoutSwitch);
     column->addLayout(searchRow);
   } else if (form == FocusToolbarForm::compact) {
-    auto* flow = new DvFlowLayout(filters, 8);
+    auto* flow = new DvFlowLayout(filters, DvTokens::ipx(this, 8));
     flow->setContentsMargins(0, 0, 0, 0);
     for (QWidget* filter : _filters(group)) flow->addWidget(filter);
     searchRow->addWidget(_search, 1);
@@ -340,7 +343,7 @@ QWidget* FocusBoard::_toolbar(const TaskGroup* group) {
     column->addLayout(searchRow);
     column->addWidget(filters);
   } else {
-    auto* flow = new DvFlowLayout(filters, 8);
+    auto* flow = new DvFlowLayout(filters, DvTokens::ipx(this, 8));
     flow->setContentsMargins(0, 0, 0, 0);
     _search->setFixedWidth(DvTokens::ipx(this, 160));
     flow->addWidget(_search);

@@ -22,6 +22,7 @@
 #include "app/ui/controls/dv_surface.h"
 #include "app/ui/controls/dv_text_field.h"
 #include "app/ui/controls/dv_toggles.h"
+#include "app/ui/foundation/dv_environment.h"
 #include "app/ui/foundation/dv_icon.h"
 #include "app/ui/foundation/dv_tokens.h"
 #include "app/ui/overlays/dv_dialog.h"
@@ -33,11 +34,12 @@ namespace dravel {
 
 namespace {
 
-QWidget* caption(const QString& text, QWidget* trailing = nullptr) {
+// `scale` is a widget of the board's window.
+QWidget* caption(const QWidget* scale, const QString& text, QWidget* trailing = nullptr) {
   auto* row = new QWidget;
   auto* line = new QHBoxLayout(row);
-  line->setContentsMargins(4, 0, 0, 0);
-  line->setSpacing(6);
+  line->setContentsMargins(DvTokens::ipx(scale, 4), 0, 0, 0);
+  line->setSpacing(DvTokens::ipx(scale, 6));
   auto* label = new DvLabel(text, DvTextRole::caption, DvColorRole::textFaint);
   label->setWeight(QFont::DemiBold);
   line->addWidget(label, 1);
@@ -48,7 +50,9 @@ QWidget* caption(const QString& text, QWidget* trailing = nullptr) {
 // A square tile behind the panel's folder icon.
 class FolderTile final : public QWidget {
  public:
-  FolderTile() { setFixedSize(34, 34); }
+  FolderTile() {
+    dvFollowEnvironment(this, [this] { setFixedSize(DvTokens::ipx(this, 34), DvTokens::ipx(this, 34)); });
+  }
 
  protected:
   void paintEvent(QPaintEvent*) override {
@@ -104,17 +108,18 @@ QWidget* FocusBoard::_sidebar(const TaskGroup* group, const std::vector<TaskItem
   auto* list = new QWidget;
   list->setObjectName(QStringLiteral("focus-sidebar-list"));
   auto* column = new QVBoxLayout(list);
-  column->setContentsMargins(12, 12, 12, 16);
-  column->setSpacing(4);
+  const auto px = [this](double logical) { return DvTokens::ipx(this, logical); };
+  column->setContentsMargins(px(12), px(12), px(12), px(16));
+  column->setSpacing(px(4));
 
   // 1. The header.
   auto* header = new QWidget;
   auto* headLine = new QHBoxLayout(header);
   headLine->setContentsMargins(0, 0, 0, 0);
-  headLine->setSpacing(10);
+  headLine->setSpacing(px(10));
   headLine->addWidget(new FolderTile, 0, Qt::AlignTop);
   auto* titles = new QVBoxLayout;
-  titles->setSpacing(2);
+  titles->setSpacing(px(2));
   auto* title = new DvLabel(group ? group->title : QStringLiteral("Proyecto"), DvTextRole::label, DvColorRole::text);
   title->setWeight(QFont::DemiBold);
   title->setMaxLines(1);
@@ -139,11 +144,11 @@ QWidget* FocusBoard::_sidebar(const TaskGroup* group, const std::vector<TaskItem
   fold->setObjectName(QStringLiteral("focus-sidebar-fold"));
   headLine->addWidget(fold, 0, Qt::AlignTop);
   column->addWidget(header);
-  column->addSpacing(10);
+  column->addSpacing(px(10));
 
   // 2. The group picker.
   column->addWidget(_groupPicker());
-  column->addSpacing(14);
+  column->addSpacing(px(14));
 
   // 3. The group's progress.
   int done = 0;
@@ -151,17 +156,17 @@ QWidget* FocusBoard::_sidebar(const TaskGroup* group, const std::vector<TaskItem
   const int total = static_cast<int>(tasks.size());
   auto* percent = new DvLabel(focusProgressPercent(done, total), DvTextRole::caption, DvColorRole::textMuted);
   percent->setObjectName(QStringLiteral("focus-sidebar-percent"));
-  column->addWidget(caption(QStringLiteral("Avance del proyecto"), percent));
+  column->addWidget(caption(this, QStringLiteral("Avance del proyecto"), percent));
   auto* bar = new DvProgressBar(total == 0 ? 0 : static_cast<double>(done) / total);
   bar->setColor(DravelPalette::of(this).accent);
   bar->setTrackColor(DravelPalette::of(this).surfaceHover);
-  column->addSpacing(4);
+  column->addSpacing(px(4));
   column->addWidget(bar);
   auto* progress = new DvLabel(QStringLiteral("%1 de %2 tareas completadas").arg(done).arg(total), DvTextRole::caption,
                                DvColorRole::textFaint);
   progress->setObjectName(QStringLiteral("focus-sidebar-progress"));
   column->addWidget(progress);
-  column->addSpacing(12);
+  column->addSpacing(px(12));
 
   // 4. The AI signals.
   auto* signalsSection = new DvAiSignalsSection(
@@ -183,7 +188,7 @@ QWidget* FocusBoard::_sidebar(const TaskGroup* group, const std::vector<TaskItem
       },
       true, list);
   column->addWidget(signalsSection);
-  column->addSpacing(8);
+  column->addSpacing(px(8));
 
   // 5. All tasks.
   auto* all = new FocusSideRow(QString::number(total), QStringLiteral("list"), QStringLiteral("Todas las tareas"),
@@ -194,7 +199,7 @@ QWidget* FocusBoard::_sidebar(const TaskGroup* group, const std::vector<TaskItem
                                !fields.focusSprintId.has_value());
   all->setObjectName(QStringLiteral("focus-all-tasks"));
   column->addWidget(all);
-  column->addSpacing(10);
+  column->addSpacing(px(10));
 
   // 6. The sprints.
   const bool canCreate = focusCanCreateSprint(controller, group);
@@ -205,7 +210,7 @@ QWidget* FocusBoard::_sidebar(const TaskGroup* group, const std::vector<TaskItem
   create->setBoxSize(24);
   create->setIconSize(14);
   create->setObjectName(QStringLiteral("focus-create-sprint"));
-  column->addWidget(caption(QStringLiteral("Sprints"), create));
+  column->addWidget(caption(this, QStringLiteral("Sprints"), create));
   if (group) {
     const std::vector<Sprint> sprints = controller.sprintsOf(group->id);
     for (const Sprint& sprint : sprints) column->addWidget(_sprintRow(*group, sprint, sprints.size() >= 2, drawer));

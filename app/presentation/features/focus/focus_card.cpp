@@ -17,8 +17,11 @@
 #include "app/ui/ai/dv_ai_text.h"
 #include "app/ui/controls/dv_flow_layout.h"
 #include "app/ui/controls/dv_label.h"
+#include "app/ui/foundation/dv_environment.h"
 #include "app/ui/foundation/dv_icon.h"
 #include "app/ui/foundation/dv_palette.h"
+#include "app/ui/foundation/dv_text.h"
+#include "app/ui/foundation/dv_tokens.h"
 
 namespace dravel {
 
@@ -26,6 +29,19 @@ namespace {
 
 constexpr QRgb kWarning = 0xFFC98A1B;
 constexpr QRgb kRed = 0xFFD0443A;
+
+// Sizes of a card in logical pixels.
+constexpr double kChipFont = 11;
+constexpr double kChipHeight = 20;
+constexpr double kChipMaxWidth = 180;
+constexpr double kChipInset = 7;
+constexpr double kAvatar = 20;
+constexpr double kAvatarFont = 10;
+constexpr double kIcon = 12;
+constexpr double kRadius = 10;
+constexpr double kHandle = 24;
+
+[[nodiscard]] int px(const QWidget* widget, double logical) { return DvTokens::ipx(widget, logical); }
 
 // A small rounded chip of text on a tinted fill.
 class FocusChip final : public QWidget {
@@ -35,14 +51,14 @@ class FocusChip final : public QWidget {
     setAttribute(Qt::WA_TransparentForMouseEvents);
   }
   [[nodiscard]] QSize sizeHint() const override {
-    QFont f = font();
-    f.setPixelSize(11);
-    f.setWeight(QFont::Medium);
-    return {std::min(180, QFontMetrics(f).horizontalAdvance(_text) + 16), 20};
+    const int inset = px(this, kChipInset);
+    return {
+        std::min(px(this, kChipMaxWidth), QFontMetrics(chipFont()).horizontalAdvance(_text) + 2 * inset + 2),
+        px(this, kChipHeight)};
   }
 
  protected:
-  // The font arrives with the parent: the size follows it.
+  // The window arrives with the parent: the size follows its scale.
   void changeEvent(QEvent* event) override {
     if (event->type() == QEvent::FontChange || event->type() == QEvent::ParentChange) updateGeometry();
     QWidget::changeEvent(event);
@@ -52,17 +68,19 @@ class FocusChip final : public QWidget {
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
     p.setBrush(_fill);
-    p.drawRoundedRect(rect(), 6, 6);
-    QFont f = font();
-    f.setPixelSize(11);
-    f.setWeight(QFont::Medium);
+    const double radius = DvTokens::px(this, DvTokens::rSm);
+    p.drawRoundedRect(rect(), radius, radius);
+    const QFont f = chipFont();
     p.setFont(f);
     p.setPen(_ink);
-    p.drawText(rect().adjusted(7, 0, -7, 0), Qt::AlignVCenter | Qt::AlignLeft,
-               QFontMetrics(f).elidedText(_text, Qt::ElideRight, width() - 14));
+    const int inset = px(this, kChipInset);
+    p.drawText(rect().adjusted(inset, 0, -inset, 0), Qt::AlignVCenter | Qt::AlignLeft,
+               QFontMetrics(f).elidedText(_text, Qt::ElideRight, width() - 2 * inset));
   }
 
  private:
+  [[nodiscard]] QFont chipFont() const { return DvText::make(_ink, QFont::Medium, kChipFont).fontFor(this); }
+
   QString _text;
   QColor _fill, _ink;
 };
@@ -72,7 +90,8 @@ class FocusAvatar final : public QWidget {
  public:
   FocusAvatar(const FocusAssignee& who, QWidget* parent = nullptr)
       : QWidget(parent), _letter(assigneeInitial(who)) {
-    setFixedSize(20, 20);
+    setObjectName(QStringLiteral("focus-avatar"));
+    dvFollowEnvironment(this, [this] { setFixedSize(px(this, kAvatar), px(this, kAvatar)); });
     setToolTip(who.name.isEmpty() ? who.email : who.name);
   }
 
@@ -84,10 +103,7 @@ class FocusAvatar final : public QWidget {
     p.setPen(Qt::NoPen);
     p.setBrush(palette.accentSoft());
     p.drawEllipse(rect());
-    QFont f = font();
-    f.setPixelSize(10);
-    f.setBold(true);
-    p.setFont(f);
+    p.setFont(DvText::make(palette.accent, QFont::Bold, kAvatarFont).fontFor(this));
     p.setPen(palette.accent);
     p.drawText(rect(), Qt::AlignCenter, _letter);
   }
@@ -104,13 +120,15 @@ DvLabel* caption(const QString& text, const QColor& color, QWidget* parent) {
 }
 
 // A caption after its small icon, both in one colour.
-QWidget* iconCaption(const QString& icon, const QString& text, const QColor& color, int maxLines = 1) {
+// `scale` is a widget of the card's window.
+QWidget* iconCaption(const QWidget* scale, const QString& icon, const QString& text, const QColor& color,
+                     int maxLines = 1) {
   auto* item = new QWidget;
   item->setAttribute(Qt::WA_TransparentForMouseEvents);
   auto* row = new QHBoxLayout(item);
   row->setContentsMargins(0, 0, 0, 0);
-  row->setSpacing(4);
-  row->addWidget(new DravelIcon(icon, 12, color), 0, Qt::AlignTop);
+  row->setSpacing(px(scale, DvTokens::gapXs));
+  row->addWidget(new DravelIcon(icon, kIcon, color), 0, Qt::AlignTop);
   auto* label = caption(text, color, item);
   label->setMaxLines(maxLines);
   row->addWidget(label, 1);
@@ -134,9 +152,25 @@ class FocusNoteBox final : public DvPressable {
     p.setRenderHint(QPainter::Antialiasing);
     p.setPen(Qt::NoPen);
     p.setBrush(DravelPalette::of(this).surfaceHover);
-    p.drawRoundedRect(rect(), 4, 4);
+    const double radius = DvTokens::px(this, DvTokens::rXs);
+    p.drawRoundedRect(rect(), radius, radius);
   }
 };
+
+// Today's local date as year-month-day text. Each card's face asks; the
+// local time conversion runs again only once the day is over.
+QString localDayText(std::int64_t nowMs) {
+  static std::int64_t from = 1;
+  static std::int64_t to = 0;
+  static QString text;
+  if (nowMs < from || nowMs >= to) {
+    const QDate day = QDateTime::fromMSecsSinceEpoch(nowMs).date();
+    text = day.toString(Qt::ISODate);
+    from = day.startOfDay().toMSecsSinceEpoch();
+    to = day.addDays(1).startOfDay().toMSecsSinceEpoch();
+  }
+  return text;
+}
 
 }  // namespace
 
@@ -210,8 +244,7 @@ FocusCardFace focusCardFace(const DravelController& controller, const DravelPale
 
   if (task.dueDate) {
     // The whole text against today's date, so a due text that is no date still compares.
-    const QString today =
-        QDateTime::fromMSecsSinceEpoch(controller._clock.nowMs()).date().toString(Qt::ISODate);
+    const QString today = localDayText(controller._clock.nowMs());
     const bool overdue = !face.completed && *task.dueDate < today;
     face.meta.push_back({QStringLiteral("calendar"), dateLabel(*task.dueDate),
                          overdue ? QColor::fromRgba(kRed) : palette.textMuted});
@@ -241,13 +274,13 @@ FocusCard::FocusCard(DravelController& controller, const TaskItem& task, FocusCa
   _face = focusCardFace(controller, palette, task, _options);
   const FocusCardFace& face = _face;
   auto* column = new QVBoxLayout(this);
-  column->setContentsMargins(face.handle ? 3 : 11, 10, 11, 10);
-  column->setSpacing(8);
+  column->setContentsMargins(px(this, face.handle ? 3 : 11), px(this, 10), px(this, 11), px(this, 10));
+  column->setSpacing(px(this, DvTokens::gapMd));
 
   auto* titleRow = new QHBoxLayout;
-  titleRow->setSpacing(6);
+  titleRow->setSpacing(px(this, DvTokens::gapSm));
   if (face.handle) {
-    _handle = new TaskDragHandle(controller, task, 24);
+    _handle = new TaskDragHandle(controller, task, px(this, kHandle));
     titleRow->addWidget(_handle, 0, Qt::AlignTop);
   }
   _title = new DvLabel(task.title, DvTextRole::body, DvColorRole::text);
@@ -271,18 +304,19 @@ FocusCard::FocusCard(DravelController& controller, const TaskItem& task, FocusCa
     banner->setAttribute(Qt::WA_StyledBackground);
     QColor fill = QColor::fromRgba(kWarning);
     fill.setAlphaF(0.1);
-    banner->setStyleSheet(
-        QStringLiteral("#focus-blocked{background:%1;border-radius:6px;}").arg(fill.name(QColor::HexArgb)));
+    banner->setStyleSheet(QStringLiteral("#focus-blocked{background:%1;border-radius:%2px;}")
+                              .arg(fill.name(QColor::HexArgb))
+                              .arg(px(this, DvTokens::rSm)));
     auto* row = new QHBoxLayout(banner);
-    row->setContentsMargins(8, 5, 8, 5);
+    row->setContentsMargins(px(this, 8), px(this, 5), px(this, 8), px(this, 5));
     row->addWidget(
-        iconCaption(QStringLiteral("alert-triangle"), *face.blocked, QColor::fromRgba(kWarning), 2));
+        iconCaption(this, QStringLiteral("alert-triangle"), *face.blocked, QColor::fromRgba(kWarning), 2));
     column->addWidget(banner);
   }
 
   if (!face.chips.empty()) {
     auto* chips = new QWidget;
-    auto* flow = new DvFlowLayout(chips, 5);
+    auto* flow = new DvFlowLayout(chips, px(this, 5));
     flow->setContentsMargins(0, 0, 0, 0);
     for (const FocusCardFace::Chip& chip : face.chips)
       flow->addWidget(new FocusChip(chip.text, chip.fill, chip.ink));
@@ -291,12 +325,19 @@ FocusCard::FocusCard(DravelController& controller, const TaskItem& task, FocusCa
   }
 
   if (!face.meta.empty() || face.assignee) {
+    // The items wrap onto further lines; the avatar keeps the right end.
     auto* row = new QHBoxLayout;
-    row->setSpacing(10);
+    row->setSpacing(px(this, DvTokens::gapSm));
+    auto* items = new QWidget;
+    items->setObjectName(QStringLiteral("focus-meta"));
+    items->setAttribute(Qt::WA_TransparentForMouseEvents);
+    auto* flow = new DvFlowLayout(items, px(this, 10));
+    flow->setLineGap(px(this, DvTokens::gapXs));
+    flow->setLineAlignment(Qt::AlignVCenter);
     for (const FocusCardFace::Meta& item : face.meta)
-      row->addWidget(iconCaption(item.icon, item.text, item.color));
-    row->addStretch(1);
-    if (face.assignee) row->addWidget(new FocusAvatar(*face.assignee));
+      flow->addWidget(iconCaption(this, item.icon, item.text, item.color));
+    row->addWidget(items, 1);
+    if (face.assignee) row->addWidget(new FocusAvatar(*face.assignee), 0, Qt::AlignTop);
     column->addLayout(row);
   }
 
@@ -309,12 +350,12 @@ FocusCard::FocusCard(DravelController& controller, const TaskItem& task, FocusCa
       if (notes) notes(box, QStringLiteral("task"), id);
     });
     auto* inner = new QVBoxLayout(box);
-    inner->setContentsMargins(8, 6, 8, 6);
-    inner->setSpacing(2);
+    inner->setContentsMargins(px(this, 8), px(this, 6), px(this, 8), px(this, 6));
+    inner->setSpacing(px(this, 2));
     auto* heading = new QHBoxLayout;
-    heading->setSpacing(4);
+    heading->setSpacing(px(this, DvTokens::gapXs));
     heading->addWidget(
-        new DravelIcon(preview->agent ? QStringLiteral("sparkles") : QStringLiteral("message-square"), 12,
+        new DravelIcon(preview->agent ? QStringLiteral("sparkles") : QStringLiteral("message-square"), kIcon,
                        palette.textFaint));
     auto* author = caption(preview->author, palette.textMuted, box);
     author->setWeight(QFont::Medium);
@@ -334,7 +375,7 @@ FocusCard::FocusCard(DravelController& controller, const TaskItem& task, FocusCa
     inner->addWidget(text);
     column->addWidget(new DvAiEffectHost(controller._aiEffects.get(),
                                          AiEffectRegistry::focusNoteKey(QStringLiteral("task"), task.id), box,
-                                         4, QPointF(1, -1)));
+                                         DvTokens::rXs, QPointF(1, -1)));
   }
 
   _draggable = new TaskDraggable(controller, task, this);
@@ -391,12 +432,14 @@ void FocusCard::paintEvent(QPaintEvent*) {
   p.setRenderHint(QPainter::Antialiasing);
   const bool hovered = hoverAmount() > 0.5;
   p.setBrush(_options.selected ? palette.accentSoft() : hovered ? palette.surfaceHover : palette.surfaceAlt);
+  const double radius = DvTokens::px(this, kRadius);
   p.setPen(QPen(_options.selected ? palette.accent : palette.border, 1));
-  p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), 10, 10);
+  p.drawRoundedRect(QRectF(rect()).adjusted(0.5, 0.5, -0.5, -0.5), radius, radius);
   if (hasFocus()) {
+    const double ring = DvTokens::px(this, DvTokens::focusRing);
     p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(palette.accent, 2));
-    p.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), 10, 10);
+    p.setPen(QPen(palette.accent, ring));
+    p.drawRoundedRect(QRectF(rect()).adjusted(ring / 2, ring / 2, -ring / 2, -ring / 2), radius, radius);
   }
 }
 

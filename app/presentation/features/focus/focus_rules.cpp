@@ -103,8 +103,10 @@ std::vector<FocusCol> focusCols(const DravelController& controller, const TaskGr
   return columns;
 }
 
-QStringList focusReorderIds(const std::vector<FocusCol>& columns, const std::vector<TaskItem>& tasks) {
+QStringList focusReorderIds(bool groupChosen, int layout, const std::vector<FocusCol>& columns,
+                            const std::vector<TaskItem>& tasks) {
   QStringList ids;
+  if (!groupChosen || layout == 2) return ids;
   for (const FocusCol& column : columns) {
     ids << QStringLiteral("focus-col-") + column.id;
     for (const TaskItem& task : focusColTasks(columns, column, tasks)) ids << QStringLiteral("focus-card-") + task.id;

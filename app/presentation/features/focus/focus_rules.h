@@ -39,8 +39,10 @@ struct FocusCol {
                                               const DravelPalette& palette);
 [[nodiscard]] std::vector<TaskItem> focusColTasks(const std::vector<FocusCol>& columns, const FocusCol& column,
                                                   const std::vector<TaskItem>& tasks);
-// The keys the board glides by: each column, then the cards it holds.
-[[nodiscard]] QStringList focusReorderIds(const std::vector<FocusCol>& columns, const std::vector<TaskItem>& tasks);
+// The keys the board glides by: each column, then the cards it holds; none
+// without a group or in the calendar layout (2).
+[[nodiscard]] QStringList focusReorderIds(bool groupChosen, int layout, const std::vector<FocusCol>& columns,
+                                          const std::vector<TaskItem>& tasks);
 // How many of `tasks` fall in the column, without copying them.
 [[nodiscard]] int focusColCount(const std::vector<FocusCol>& columns, const FocusCol& column,
                                 const std::vector<TaskItem>& tasks);

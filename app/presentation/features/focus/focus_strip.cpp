@@ -143,13 +143,15 @@ bool FocusStrip::eventFilter(QObject* watched, QEvent* event) {
 FocusChipRow::FocusChipRow(QWidget* parent)
     : QWidget(parent), _area(focusScrollArea(nullptr, Qt::ScrollBarAlwaysOff, Qt::ScrollBarAlwaysOff, true, this)) {
   setObjectName(QStringLiteral("focus-chips"));
-  // Made before it joins the board: its height follows the window it lands in.
-  dvFollowEnvironment(this, [this] { setFixedHeight(DvTokens::ipx(this, 34)); });
   auto* inner = new QWidget;
   inner->setAutoFillBackground(false);
   _line = new QHBoxLayout(inner);
   _line->setContentsMargins(0, 0, 0, 0);
-  _line->setSpacing(6);
+  // Made before it joins the board: its height follows the window it lands in.
+  dvFollowEnvironment(this, [this] {
+    setFixedHeight(DvTokens::ipx(this, 34));
+    _line->setSpacing(DvTokens::ipx(this, 6));
+  });
   _line->addStretch(1);
   _area->setWidget(inner);
   inner->setAutoFillBackground(false);

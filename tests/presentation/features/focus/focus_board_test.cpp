@@ -926,6 +926,75 @@ TEST_F(FocusBoardTest, ACardMovedToAnotherColumnByALiveChangeGlidesExceptDuringA
   WorkflowDrag::of(screen.get()).setActive(false);
 }
 
+// On the board a live change that moves a card to another column glides it
+// there; one that takes it off the board leaves a copy fading where it
+// stood, inside its column's scroll. While a workflow row is dragged
+// neither plays.
+TEST_F(FocusBoardTest, BoardCardsGlideToTheirNewColumnAndFadeWhenTheyLeaveExceptDuringADrag) {
+  openBoard(1280);
+  DvEnvironment::of(screen.get()).setReducedMotion(false);
+  auto* scope = board()->findChild<DvReorderScope*>(QStringLiteral("focus-reorder"));
+  ASSERT_NE(scope, nullptr);
+  struct Case {
+    const char* name;
+    const char* taskId;
+    const char* status;
+    bool dragging;
+    bool glides;
+    bool fades;
+  };
+  const Case cases[] = {
+      {"moved", "focus-1", "completed", false, true, false},
+      {"left the board", "focus-2", "blocked", false, false, true},
+      {"moved while dragging", "focus-0", "in_progress", true, false, false},
+      {"left while dragging", "focus-3", "blocked", true, false, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    WorkflowDrag::of(screen.get()).setActive(c.dragging);
+    const QString id = QString::fromLatin1(c.taskId);
+    ASSERT_TRUE(waitUntil([&] { return cardOf(id) && cardOf(id)->isVisible(); }));
+    QWidget* from = cardOf(id)->parentWidget();
+    while (from && !from->objectName().startsWith(QStringLiteral("focus-cards-")))
+      from = from->parentWidget();
+    ASSERT_NE(from, nullptr);
+    const QString list = from->objectName();
+    const QPoint before = cardOf(id)->mapTo(scope, QPoint(0, 0));
+    const QPoint inList = cardOf(id)->mapTo(from, QPoint(0, 0));
+    TaskItem changed = *controller->tasks.byId(id);
+    changed.status = QString::fromLatin1(c.status);
+    controller->tasks = controller->tasks.replaced(*controller->tasks.indexOf(id), changed);
+    screen->sync();
+    settle();
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    DvGhost* glide = nullptr;
+    for (DvGhost* g : scope->findChildren<DvGhost*>(QStringLiteral("dv-gliding-copy")))
+      if (g->pos() == before) glide = g;
+    QWidget* column = named(list);
+    ASSERT_NE(column, nullptr) << "the column stays";
+    DvGhost* fade = nullptr;
+    for (DvGhost* g : column->findChildren<DvGhost*>(QStringLiteral("dv-fading-copy")))
+      if (g->pos() == inList) fade = g;
+    EXPECT_EQ(fade != nullptr, c.fades);
+    if (c.glides) {
+      ASSERT_NE(glide, nullptr) << "the card leaves from where it stood";
+      ASSERT_NE(cardOf(id), nullptr);
+      expectGlidesBetween(clock, *glide, before, cardOf(id)->mapTo(scope, QPoint(0, 0)));
+    } else {
+      EXPECT_EQ(glide, nullptr);
+    }
+    if (fade) {
+      EXPECT_EQ(cardOf(id), nullptr);
+      QPointer<DvGhost> held(fade);
+      clock.advance(DvMotion::kBase + DvMotion::kFrameMs);
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+      EXPECT_TRUE(held.isNull()) << "the copy is gone once faded";
+    }
+    EXPECT_FALSE(scope->gliding());
+  }
+  WorkflowDrag::of(screen.get()).setActive(false);
+}
+
 // The focus timer bar on the board, with its own controller over the real
 // encrypted store: it lives through the board's builds.
 class FocusBoardTimerTest : public FocusBoardTest {

@@ -4,7 +4,9 @@
 #include "app/presentation/features/focus/focus_card.h"
 
 #include <QDateTime>
+#include <QLayout>
 #include <QPointer>
+#include <QSet>
 
 #include "app/presentation/display_values.h"
 #include "app/presentation/features/canvas/canvas_model.h"
@@ -14,6 +16,7 @@
 #include "app/ui/ai/dv_ai_signal.h"
 #include "app/ui/ai/dv_ai_signal_views.h"
 #include "app/ui/ai/dv_ai_text.h"
+#include "app/ui/foundation/dv_environment.h"
 #include "app/ui/foundation/dv_palette.h"
 #include "tests/presentation/features/canvas/canvas_fixture.h"
 #include "tests/support/live_event_server.h"
@@ -251,6 +254,55 @@ TEST_F(FocusCardTest, TheFaceFollowsTheTaskTagsDatesUrgencyPeopleAndNotes) {
   EXPECT_EQ(tints[4], Tint(light.accentSoft(), light.accent));
   EXPECT_EQ(tints[5], Tint(light.surfaceHover, light.textMuted));
   controller->workflowItems = workflowBefore;
+}
+
+// The meta line wraps onto further lines where the card is narrow, every
+// item whole inside it and the avatar at the right end; its sizes follow
+// the interface scale.
+TEST_F(FocusCardTest, TheMetaLineWrapsAtNarrowWidthsAndTheCardFollowsTheScale) {
+  TaskItem t = *controller->tasks.byId(taskId(0));
+  t.dueDate = QStringLiteral("2030-01-05");
+  t.urgency = QStringLiteral("critical");
+  Subtask done;
+  done.status = QStringLiteral("completed");
+  t.subtasks = std::vector<Subtask>{done, Subtask{}, Subtask{}};
+  FocusAssignee ana;
+  ana.id = QStringLiteral("ana");
+  ana.name = QStringLiteral("Ana");
+  t.assignees = {ana};
+  t.tagIds.clear();
+  for (const double scale : {1.0, 1.25, 1.5}) {
+    QWidget window;
+    DvEnvironment::attach(&window).setScale(scale);
+    auto* card = new FocusCard(*controller, t, {}, &window);
+    // Shown, so the nested layouts take their geometry.
+    window.show();
+    const auto px = [scale](double logical) { return static_cast<int>(std::lround(logical * scale)); };
+    for (const int logical : {360, 150}) {
+      SCOPED_TRACE(testing::Message() << scale << " at " << logical);
+      const int width = px(logical);
+      card->resize(width, card->heightForWidth(width));
+      QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
+      auto* meta = card->findChild<QWidget*>(QStringLiteral("focus-meta"));
+      ASSERT_NE(meta, nullptr);
+      QSet<int> lines;
+      const auto items = meta->findChildren<QWidget*>(QString(), Qt::FindDirectChildrenOnly);
+      ASSERT_EQ(items.size(), 3);
+      for (const QWidget* item : items) {
+        lines.insert(item->y());
+        EXPECT_TRUE(meta->rect().contains(item->geometry())) << "an item is cut off";
+        EXPECT_GE(item->width(), item->sizeHint().width()) << "an item is squeezed";
+      }
+      EXPECT_EQ(lines.size() > 1, logical == 150);
+      EXPECT_LE(meta->geometry().bottom(), card->height());
+      auto* avatar = card->findChild<QWidget*>(QStringLiteral("focus-avatar"));
+      ASSERT_NE(avatar, nullptr);
+      EXPECT_EQ(avatar->size(), QSize(px(20), px(20)));
+      EXPECT_GE(avatar->x(), meta->geometry().right());
+      EXPECT_EQ(card->layout()->contentsMargins(), QMargins(px(11), px(10), px(11), px(10)));
+      EXPECT_EQ(card->layout()->spacing(), px(8));
+    }
+  }
 }
 
 TEST_F(FocusCardTest, ASignalPillsTheTitleAndAnAssistantsNewNotePlaysItsEffectOnce) {

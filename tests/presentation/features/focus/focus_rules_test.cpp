@@ -131,6 +131,41 @@ TEST_F(FocusColumns, TasksFallIntoTheirColumnOrThePrimaryOne) {
             (QStringList{"t-a", "t-none", "t-foreign", "t-deleted"}));
 }
 
+// The reorder scope's keys: each column, then its cards in order; nothing
+// without a group or in the calendar layout.
+TEST_F(FocusColumns, TheReorderKeysListEachColumnThenItsCards) {
+  extended({status("a", "A", "in_progress", 1), status("b", "B", "in_progress", 0)});
+  const std::vector<TaskItem> tasks{task("t1", "completed"), task("t2", "in_progress", QStringLiteral("a")),
+                                    task("t3", "pending"),   task("t4", "in_progress"),
+                                    task("t5", "completed"), task("t6", "blocked")};
+  const QStringList full{"focus-col-pending",   "focus-card-t3", "focus-col-b",
+                         "focus-card-t4",       "focus-col-a",   "focus-card-t2",
+                         "focus-col-completed", "focus-card-t1", "focus-card-t5"};
+  const QStringList empty{"focus-col-pending", "focus-col-b", "focus-col-a", "focus-col-completed"};
+  struct Case {
+    const char* name;
+    bool group;
+    int layout;
+    bool withTasks;
+    QStringList expected;
+  };
+  const std::vector<Case> cases{
+      {"board with tasks", true, 0, true, full},
+      {"list with tasks", true, 1, true, full},
+      {"calendar", true, 2, true, {}},
+      {"board of empty columns", true, 0, false, empty},
+      {"list of empty columns", true, 1, false, empty},
+      {"calendar of empty columns", true, 2, false, {}},
+      {"no group, board", false, 0, true, {}},
+      {"no group, list", false, 1, false, {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(focusReorderIds(c.group, c.layout, cols(), c.withTasks ? tasks : std::vector<TaskItem>{}),
+              c.expected);
+  }
+}
+
 // The accepted drops run against the local server in the board's tests.
 TEST_F(FocusColumns, ADropSetsTheNonDefaultCustomStatusAndRefusesOthers) {
   extended({status("d", "Haciendo", "in_progress", 0, true), status("r", "Revisión", "in_progress", 1)});

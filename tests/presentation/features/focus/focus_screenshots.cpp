@@ -4,7 +4,9 @@
 // drawer), in the list layout, with a selection and with the people picker,
 // with the focus timer bar in its corner, and a card with its signal pills
 // while an assistant's new note plays and at rest, in a light and a dark
-// theme, for a person to look at.
+// theme, for a person to look at. With "glide" after OUT_DIR it writes only
+// a glide frame by frame instead: one card moved to another column by a live
+// change and one that leaves the board, on the kit clock.
 #include <QApplication>
 #include <QTest>
 
@@ -102,6 +104,51 @@ void cardShots(test::ShotWriter& shoot, test::ScreenshotWorkspace& workspace, co
   DvMotion::setClock(nullptr);
 }
 
+// A live change moves the first pending card to "Completadas" and takes an
+// in-progress one off the board (blocked): five frames over the glide.
+void glideShots(test::ShotWriter& shoot, test::ScreenshotWorkspace& workspace) {
+  constexpr int kFrames = 5;
+  DravelController& controller = *workspace.controller;
+  ManualClock clock;
+  DvMotion::setClock(&clock);
+  test::ScreenshotScreen shown(controller, QStringLiteral("light"), 1280, kHeight);
+  WorkspaceScreen& screen = shown.screen;
+  screen.openFocus(workspace.userId + QStringLiteral("-group-0"));
+  test::settleForShot();
+  (void)test::waitUntil([&] { return controller.latestNotesReady(); });
+  (void)test::waitUntil([&] { return screen.findChild<FocusCard*>() != nullptr; }, 5000);
+  test::settleForShot();
+  const auto first = [&](const char* status) -> std::optional<std::size_t> {
+    for (std::size_t i = 0; i < controller.tasks.size(); ++i) {
+      const TaskItem& task = controller.tasks[i];
+      if (task.groupId == screen.session().fields().focusGroupId && task.status == QLatin1String(status) &&
+          screen.findChild<FocusCard*>(QStringLiteral("focus-card-") + task.id))
+        return i;
+    }
+    return std::nullopt;
+  };
+  const std::optional<std::size_t> moved = first("pending");
+  const std::optional<std::size_t> leaving = first("in_progress");
+  if (!moved || !leaving) {
+    shoot.fail();
+    DvMotion::setClock(nullptr);
+    return;
+  }
+  TaskItem done = controller.tasks[*moved];
+  done.status = QStringLiteral("completed");
+  TaskItem blocked = controller.tasks[*leaving];
+  blocked.status = QStringLiteral("blocked");
+  // The page stands at rest; only the change moves.
+  DvEnvironment::of(&screen).setReducedMotion(false);
+  controller.tasks = controller.tasks.replaced(*moved, done).replaced(*leaving, blocked);
+  screen.sync();
+  for (int frame = 0; frame < kFrames; ++frame) {
+    shoot.file(screen, QStringLiteral("focus-glide-%1.png").arg(frame));
+    clock.advance(DvMotion::kBase / (kFrames - 1));
+  }
+  DvMotion::setClock(nullptr);
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -111,6 +158,10 @@ int main(int argc, char** argv) {
   workspace.signIn();
   DravelController& controller = *workspace.controller;
   const QString user = workspace.userId;
+  if (argc > 2 && QString::fromLocal8Bit(argv[2]) == QLatin1String("glide")) {
+    glideShots(shoot, workspace);
+    return shoot.exitCode();
+  }
   for (const QString& theme : test::screenshotThemes()) {
     for (const int width : {1280, 900, 600}) {
       WorkspacePresenters presenters;
