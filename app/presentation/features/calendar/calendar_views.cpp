@@ -1,13 +1,15 @@
 #include "app/presentation/features/calendar/calendar_views.h"
 
 #include <QEnterEvent>
-#include <QHashFunctions>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHashFunctions>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
 
 #include "app/presentation/common_views.h"
 #include "app/presentation/display_values.h"
@@ -131,7 +133,8 @@ class DayNumber final : public QWidget {
 // A circle with initials in the accent colour on its soft fill.
 class Initials final : public QWidget {
  public:
-  Initials(const QString& of, double size, const QString& accessible = {}) : _text(initialsOf(of)), _size(size) {
+  Initials(const QString& of, double size, const QString& accessible = {})
+      : _text(initialsOf(of)), _size(size) {
     setFixedSize(static_cast<int>(size), static_cast<int>(size));
     setAttribute(Qt::WA_TransparentForMouseEvents);
     if (!accessible.isEmpty()) setAccessibleName(accessible);
@@ -169,7 +172,8 @@ class Glyph final : public QWidget {
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    dvPaintIcon(painter, QRectF(rect()), _icon, _size, _color.isValid() ? _color : DravelPalette::of(this).iconColor());
+    dvPaintIcon(painter, QRectF(rect()), _icon, _size,
+                _color.isValid() ? _color : DravelPalette::of(this).iconColor());
   }
   void enterEvent(QEnterEvent*) override {
     if (!_tooltip.isEmpty()) DvTooltip::showFor(this, _tooltip);
@@ -189,7 +193,9 @@ class Rule final : public QWidget {
   Rule() { setFixedHeight(1); }
 
  protected:
-  void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), DravelPalette::of(this).rowLine()); }
+  void paintEvent(QPaintEvent*) override {
+    QPainter(this).fillRect(rect(), DravelPalette::of(this).rowLine());
+  }
 };
 
 // The accent frame of a hovered drop target, over its child.
@@ -208,19 +214,21 @@ class Ring final : public QWidget {
 };
 
 // A month chip: dot and title on the item's tint; its tooltip waits 500 ms
-// and stays out of the accessible tree.
+// and stays out of the accessible tree. It places its parts itself: a new
+// title is one line in the chip's own width, and no layout above it has
+// to be asked again.
 class MonthChip final : public QWidget {
  public:
   MonthChip() {
-    auto* line = row(this, 6);
-    line->setContentsMargins(6, 3, 6, 3);
-    _dot = new Dot(QColor(), 6, QString());
-    line->addWidget(_dot);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    _dot = new Dot(QColor(), kDot, QString());
+    _dot->setParent(this);
     _title = label({}, DvTextRole::caption, DvColorRole::text);
-    line->addWidget(_title, 1);
+    _title->setParent(this);
     _timer.setSingleShot(true);
     _timer.setInterval(kChipTooltipMs);
     QObject::connect(&_timer, &QTimer::timeout, this, [this] { DvTooltip::showFor(this, _tooltip); });
+    place();
   }
   void set(const CalendarItem& item, const ItemVisual& visual) {
     _visual = visual;
@@ -235,12 +243,29 @@ class MonthChip final : public QWidget {
     update();
   }
   [[nodiscard]] QString tooltipText() const { return _tooltip; }
+  [[nodiscard]] QSize sizeHint() const override {
+    return {kPadX + kDot + kGapX + _title->sizeHint().width() + kPadX, chipHeight()};
+  }
+  [[nodiscard]] QSize minimumSizeHint() const override {
+    return {kPadX + kDot + kGapX + _title->minimumSizeHint().width() + kPadX, chipHeight()};
+  }
 
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    dvFillRounded(painter, QRectF(rect()), DvTokens::rSm, tint(_visual.visual.color, DravelPalette::of(this)));
+    dvFillRounded(painter, QRectF(rect()), DvTokens::rSm,
+                  tint(_visual.visual.color, DravelPalette::of(this)));
+  }
+  void resizeEvent(QResizeEvent* event) override {
+    QWidget::resizeEvent(event);
+    place();
+  }
+  bool event(QEvent* event) override {
+    // A new title, or the title re-measured for a new scale, asks only its
+    // parent, this chip, to place it again.
+    if (event->type() == QEvent::LayoutRequest) place();
+    return QWidget::event(event);
   }
   void enterEvent(QEnterEvent*) override { _timer.start(); }
   void leaveEvent(QEvent*) override {
@@ -249,6 +274,27 @@ class MonthChip final : public QWidget {
   }
 
  private:
+  static constexpr int kPadX = 6;
+  static constexpr int kPadY = 3;
+  static constexpr int kDot = 6;
+  static constexpr int kGapX = 6;
+
+  // The title's one line, as the label measures it, without shaping its text.
+  [[nodiscard]] int lineHeight() const {
+    const DvEnvironment& env = DvEnvironment::of(this);
+    return static_cast<int>(
+        std::ceil(dvTextStyle(DvTextRole::caption, QColor()).lineHeightPx(env.scale() * env.textScale())));
+  }
+  [[nodiscard]] int chipHeight() const { return std::max(kDot, lineHeight()) + 2 * kPadY; }
+  void place() {
+    const int lineHeight = this->lineHeight();
+    const int h = chipHeight();
+    if (minimumHeight() != h || maximumHeight() != h) setFixedHeight(h);
+    _dot->setGeometry(kPadX, (height() - kDot) / 2, kDot, kDot);
+    const int x = kPadX + kDot + kGapX;
+    _title->setGeometry(x, (height() - lineHeight) / 2, std::max(0, width() - x - kPadX), lineHeight);
+  }
+
   ItemVisual _visual;
   Dot* _dot;
   DvLabel* _title;
@@ -296,15 +342,16 @@ class ItemRow final : public QWidget {
     setObjectName(QStringLiteral("calendar-row-") + item.id + QLatin1Char('-') + state);
     if (!person && !item.assignees.empty()) person = item.assignees.front();
     const QString personLabel = person ? (person->name.isEmpty() ? person->email : person->name) : QString();
-    const TaskGroup* group = item.groupId ? screen.controller().groups.find([&](const TaskGroup& g) {
-      return g.id == *item.groupId;
-    })
-                                          : nullptr;
+    const TaskGroup* group =
+        item.groupId
+            ? screen.controller().groups.find([&](const TaskGroup& g) { return g.id == *item.groupId; })
+            : nullptr;
 
     auto* line = row(this, 8);
     line->setContentsMargins(10, 6, 8, 6);
     if (schedulable) {
-      auto* handle = new DvIconButton("grip", [] {}, QStringLiteral("Arrastrar ") + item.title);
+      auto* handle = new DvIconButton(
+          "grip", [] {}, QStringLiteral("Arrastrar ") + item.title);
       handle->setObjectName(QStringLiteral("calendar-drag-") + item.id);
       const CalendarDrag payload = *drag;
       const QString title = item.title;
@@ -373,8 +420,9 @@ class ItemRow final : public QWidget {
     if (!personLabel.isEmpty()) line->addWidget(new Initials(personLabel, 22, personLabel));
     if (schedulable) {
       const CalendarDrag payload = *drag;
-      auto* button = new DvIconButton("clock", [&screen, payload] { screen.schedule(payload); },
-                                      QStringLiteral("Programar ") + item.title);
+      auto* button = new DvIconButton(
+          "clock", [&screen, payload] { screen.schedule(payload); },
+          QStringLiteral("Programar ") + item.title);
       button->setObjectName(QStringLiteral("calendar-schedule-") + item.id);
       line->addWidget(button);
     }
@@ -475,8 +523,8 @@ class GroupHeader final : public DvPressable {
       if (counts[static_cast<std::size_t>(i)] <= 0) continue;
       const QColor color = stateColor(states[i], p);
       line->addWidget(new Dot(color, 7, QString()));
-      auto* count = label(QString::number(counts[static_cast<std::size_t>(i)]), DvTextRole::caption,
-                          DvColorRole::text);
+      auto* count =
+          label(QString::number(counts[static_cast<std::size_t>(i)]), DvTextRole::caption, DvColorRole::text);
       count->setColor(color);
       line->addWidget(count);
     }
@@ -497,7 +545,8 @@ std::size_t itemSeed(CalendarScreen& screen, const CalendarItem& item, std::size
   const TaskItem* task = screen.taskOf(item);
   if (!screen.embedded()) return qHashMulti(seed, quintptr(&item), quintptr(task));
   seed = qHashMulti(seed, item.id, item.title, item.status, item.dueDate.value_or(QString()),
-                    item.dueTime.value_or(QString()), item.groupId.value_or(QString()), quintptr(task), item.canEdit);
+                    item.dueTime.value_or(QString()), item.groupId.value_or(QString()), quintptr(task),
+                    item.canEdit);
   seed = qHashMulti(seed, item.customStatusId.value_or(QString()));
   for (const QString& id : item.assigneeUserIds) seed = qHashMulti(seed, id);
   return seed;
@@ -525,7 +574,8 @@ std::vector<RowEntry> rowEntries(CalendarScreen& screen, const QString& dateKey,
                                  const std::vector<const CalendarItem*>& items) {
   std::vector<RowEntry> entries;
   if (!screen.controller().calendarGroupByAssignee) {
-    for (const CalendarItem* item : items) entries.push_back({QStringLiteral("row:") + rowSignature(screen, *item), item});
+    for (const CalendarItem* item : items)
+      entries.push_back({QStringLiteral("row:") + rowSignature(screen, *item), item});
     return entries;
   }
   const QString today = screen.todayKey();
@@ -538,8 +588,8 @@ std::vector<RowEntry> rowEntries(CalendarScreen& screen, const QString& dateKey,
       ++counts[static_cast<std::size_t>(states.indexOf(calendarState(*item, today)))];
     QStringList countText;
     for (int c : counts) countText << QString::number(c);
-    RowEntry head{QStringLiteral("head:") + group.key + QChar(1) + group.name + QChar(1) + (open ? u'1' : u'0') +
-                      QChar(1) + countText.join(QLatin1Char(',')),
+    RowEntry head{QStringLiteral("head:") + group.key + QChar(1) + group.name + QChar(1) +
+                      (open ? u'1' : u'0') + QChar(1) + countText.join(QLatin1Char(',')),
                   nullptr};
     head.group = group;
     head.open = open;
@@ -602,7 +652,8 @@ class MonthCell final : public QWidget {
     _cell->setOnTap([&screen, tapped] { screen.selectDay(tapped, false); });
     auto* stack = column(_cell, 4);
     stack->setContentsMargins(6, 6, 6, 6);
-    _number = new DayNumber(_day.day(), false, DvColorRole::textMuted, QStringLiteral("calendar-month-number-") + _key);
+    _number = new DayNumber(_day.day(), false, DvColorRole::textMuted,
+                            QStringLiteral("calendar-month-number-") + _key);
     stack->addWidget(_number, 0, narrow ? Qt::AlignHCenter : Qt::AlignLeft);
     if (!narrow) {
       for (int i = 0; i < kShownChips; ++i) {
@@ -649,7 +700,7 @@ class MonthCell final : public QWidget {
 
   void sync() {
     const std::vector<const CalendarItem*>& items = _screen.itemsOn(_key);
-    const bool selected = _key == keyFor(_screen.selectedDay());
+    const bool selected = _key == _screen.selectedKey();
     const bool today = _key == _screen.todayKey();
     const bool inMonth = _day.month() == _screen.visibleMonth().month();
     // The first seven items are all a cell can show; the count tells the rest.
@@ -677,7 +728,8 @@ class MonthCell final : public QWidget {
         dot->setVisible(at < count);
         if (at < count) {
           dot->setColor(visuals[static_cast<std::size_t>(at)].visual.color);
-          dot->setObjectName(QStringLiteral("calendar-month-more-dot-") + items[static_cast<std::size_t>(at)]->id);
+          dot->setObjectName(QStringLiteral("calendar-month-more-dot-") +
+                             items[static_cast<std::size_t>(at)]->id);
         }
       }
       _moreText->setText(QStringLiteral("+%1 más").arg(count - kShownChips));
@@ -686,8 +738,9 @@ class MonthCell final : public QWidget {
       QStringList spoken;
       for (int i = 0; i < count; ++i) {
         const CalendarItem& item = *items[static_cast<std::size_t>(i)];
-        const QString status = i < static_cast<int>(visuals.size()) ? visuals[static_cast<std::size_t>(i)].visual.label
-                                                                     : _screen.visualOf(item).visual.label;
+        const QString status = i < static_cast<int>(visuals.size())
+                                   ? visuals[static_cast<std::size_t>(i)].visual.label
+                                   : _screen.visualOf(item).visual.label;
         spoken << item.title + QStringLiteral(": ") + status;
       }
       for (int i = 0; i < kShownChips; ++i) {
@@ -732,8 +785,10 @@ class MonthGrid final : public QWidget {
                                       QStringLiteral("DOM")};
     for (int c = 0; c < 7; ++c) {
       auto* head = label(heads[c], DvTextRole::overline, DvColorRole::textFaint);
-      if (_narrow) head->setAlignment(Qt::AlignCenter);
-      else head->setContentsMargins(8, 0, 8, 0);
+      if (_narrow)
+        head->setAlignment(Qt::AlignCenter);
+      else
+        head->setContentsMargins(8, 0, 8, 0);
       layout->addWidget(head, 0, c);
       layout->setColumnStretch(c, 1);
     }
@@ -741,12 +796,15 @@ class MonthGrid final : public QWidget {
     for (int i = 0; i < 42; ++i) {
       auto* cell = new MonthCell(screen, days[static_cast<std::size_t>(i)], _narrow);
       _cells.push_back(cell);
-      layout->addWidget(new DateTarget(screen, QStringLiteral("month"), keyFor(days[static_cast<std::size_t>(i)]), cell),
-                        1 + i / 7, i % 7);
+      layout->addWidget(
+          new DateTarget(screen, QStringLiteral("month"), keyFor(days[static_cast<std::size_t>(i)]), cell),
+          1 + i / 7, i % 7);
     }
     sync();
   }
-  [[nodiscard]] bool shows(const QDate& month, bool narrow) const { return month == _month && narrow == _narrow; }
+  [[nodiscard]] bool shows(const QDate& month, bool narrow) const {
+    return month == _month && narrow == _narrow;
+  }
   void sync() {
     for (MonthCell* cell : _cells) cell->sync();
   }
@@ -769,25 +827,27 @@ QWidget* weekStrip(CalendarScreen& screen) {
     std::vector<ItemVisual> visuals;
     for (const CalendarItem* item : items) visuals.push_back(screen.visualOf(*item));
     const std::vector<WeekSummaryEntry> summary = weekSummary(items, visuals, key, screen.todayKey());
-    auto* cell = new DayCell(key == keyFor(screen.selectedDay()), true);
+    auto* cell = new DayCell(key == screen.selectedKey(), true);
     cell->setObjectName(QStringLiteral("calendar-week-day-") + key);
     cell->setFixedHeight(narrow ? 100 : 116);
     cell->setSemanticLabel(weekDayLabel(day, static_cast<int>(items.size()), summary, today));
     cell->setOnTap([&screen, day] { screen.selectDay(day, true); });
     auto* stack = column(cell, 4);
     stack->setContentsMargins(4, 8, 4, 8);
-    auto* abbreviation = label(weekdayShort(day.dayOfWeek()).toUpper(), DvTextRole::overline, DvColorRole::textFaint);
+    auto* abbreviation =
+        label(weekdayShort(day.dayOfWeek()).toUpper(), DvTextRole::overline, DvColorRole::textFaint);
     abbreviation->setAlignment(Qt::AlignCenter);
     stack->addWidget(abbreviation);
-    stack->addWidget(new DayNumber(day.day(), today, DvColorRole::text, QStringLiteral("calendar-week-date-") + key), 0,
-                     Qt::AlignHCenter);
+    stack->addWidget(
+        new DayNumber(day.day(), today, DvColorRole::text, QStringLiteral("calendar-week-date-") + key), 0,
+        Qt::AlignHCenter);
     if (!summary.empty()) {
       auto* pills = new QWidget;
       auto* pillLine = row(pills, 3);
       pillLine->addStretch(1);
       for (const WeekSummaryEntry& entry : summary) {
-        pillLine->addWidget(
-            new Dot(entry.color, 6, QStringLiteral("calendar-week-dot-") + key + QLatin1Char('-') + entry.key));
+        pillLine->addWidget(new Dot(
+            entry.color, 6, QStringLiteral("calendar-week-dot-") + key + QLatin1Char('-') + entry.key));
         pillLine->addWidget(label(QString::number(entry.count), DvTextRole::caption, DvColorRole::textMuted));
       }
       pillLine->addStretch(1);
@@ -795,8 +855,9 @@ QWidget* weekStrip(CalendarScreen& screen) {
     }
     stack->addStretch(1);
     const int count = static_cast<int>(items.size());
-    auto* total = label(QString::number(count) + (count == 1 ? QStringLiteral(" tarea") : QStringLiteral(" tareas")),
-                        DvTextRole::caption, DvColorRole::textFaint);
+    auto* total =
+        label(QString::number(count) + (count == 1 ? QStringLiteral(" tarea") : QStringLiteral(" tareas")),
+              DvTextRole::caption, DvColorRole::textFaint);
     total->setAlignment(Qt::AlignCenter);
     stack->addWidget(total);
     for (auto* child : cell->findChildren<QWidget*>()) child->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -825,7 +886,8 @@ class DayPanel final : public QWidget {
     if (weekMode) {
       _empty = new EmptyView("calendar", QStringLiteral("No hay tareas para este día."));
     } else {
-      auto* none = label(QStringLiteral("No hay tareas para este día."), DvTextRole::body, DvColorRole::textMuted, 0);
+      auto* none =
+          label(QStringLiteral("No hay tareas para este día."), DvTextRole::body, DvColorRole::textMuted, 0);
       none->setAlignment(Qt::AlignCenter);
       _empty = none;
     }
@@ -875,10 +937,11 @@ QWidget* agenda(CalendarScreen& screen) {
   auto* flow = new DvFlowLayout(header, 10);
   auto* titles = new QWidget;
   auto* titleStack = column(titles, 2);
-  titleStack->addWidget(label(QStringLiteral("VISTA DE LISTA"), DvTextRole::overline, DvColorRole::textFaint));
+  titleStack->addWidget(
+      label(QStringLiteral("VISTA DE LISTA"), DvTextRole::overline, DvColorRole::textFaint));
   titleStack->addWidget(label(QStringLiteral("Agenda de tareas"), DvTextRole::title, DvColorRole::text));
-  auto* count = label(QString::number(items.size()) + QStringLiteral(" tareas en esta selección"), DvTextRole::small,
-                      DvColorRole::textMuted);
+  auto* count = label(QString::number(items.size()) + QStringLiteral(" tareas en esta selección"),
+                      DvTextRole::small, DvColorRole::textMuted);
   count->setObjectName(QStringLiteral("calendar-agenda-count"));
   titleStack->addWidget(count);
   flow->addWidget(titles);
@@ -905,18 +968,22 @@ QWidget* agenda(CalendarScreen& screen) {
   std::size_t at = 0;
   for (const QString& key : agendaSections(items)) {
     std::vector<const CalendarItem*> ofKey;
-    while (at < items.size() && dateOf(items[at]->dueDate).value_or(QString()) == key) ofKey.push_back(items[at++]);
+    while (at < items.size() && dateOf(items[at]->dueDate).value_or(QString()) == key)
+      ofKey.push_back(items[at++]);
     auto* section = new QWidget;
-    section->setObjectName(QStringLiteral("calendar-agenda-day-") + (key.isEmpty() ? QStringLiteral("undated") : key));
+    section->setObjectName(QStringLiteral("calendar-agenda-day-") +
+                           (key.isEmpty() ? QStringLiteral("undated") : key));
     auto* sectionStack = column(section, 6);
     sectionStack->addWidget(new Rule);
-    sectionStack->addWidget(label(key.isEmpty() ? QStringLiteral("Sin fecha de vencimiento") : dateLabel(key, true),
-                                  DvTextRole::overline, DvColorRole::textMuted));
+    sectionStack->addWidget(
+        label(key.isEmpty() ? QStringLiteral("Sin fecha de vencimiento") : dateLabel(key, true),
+              DvTextRole::overline, DvColorRole::textMuted));
     sectionStack->addWidget(new Rule);
     auto* rows = new DateRows(screen, key, true);
     rows->setItems(ofKey);
     sectionStack->addWidget(rows);
-    stack->addWidget(key.isEmpty() ? section : new DateTarget(screen, QStringLiteral("agenda"), key, section));
+    stack->addWidget(key.isEmpty() ? section
+                                   : new DateTarget(screen, QStringLiteral("agenda"), key, section));
   }
   return page;
 }
@@ -928,10 +995,11 @@ DateTarget::DateTarget(CalendarScreen& screen, const QString& kind, const QStrin
   setObjectName(QStringLiteral("calendar-drop-") + kind + QLatin1Char('-') + dateKey);
   column(this)->addWidget(child);
   _ring->hide();
-  auto* target = new DvDropTarget(this, QString::fromLatin1(kCalendarDragType), [&screen](const DvDragPayload& payload) {
-    const CalendarDrag* drag = payload.as<CalendarDrag>();
-    return drag && screen.canSchedule(*drag);
-  });
+  auto* target =
+      new DvDropTarget(this, QString::fromLatin1(kCalendarDragType), [&screen](const DvDragPayload& payload) {
+        const CalendarDrag* drag = payload.as<CalendarDrag>();
+        return drag && screen.canSchedule(*drag);
+      });
   target->setOnEnter([this](const DvDragEvent&) {
     _highlighted = true;
     _ring->show();
@@ -962,17 +1030,19 @@ PeriodRow::PeriodRow(CalendarScreen& screen, QWidget* parent) : QWidget(parent),
   auto* flow = new DvFlowLayout(this, 10);
   auto* navigation = new QWidget;
   auto* line = row(navigation, 6);
-  _previous = new DvIconButton("chevron-left", [this] { _screen.step(-1); }, QString());
+  _previous = new DvIconButton(
+      "chevron-left", [this] { _screen.step(-1); }, QString());
   _previous->setObjectName(QStringLiteral("calendar-previous"));
   _previous->setTone(DvTone::neutral);
   _title = label({}, DvTextRole::title, DvColorRole::text, 2);
   _title->setObjectName(QStringLiteral("calendar-period-title"));
   _title->setAlignment(Qt::AlignCenter);
-  _next = new DvIconButton("chevron-right", [this] { _screen.step(1); }, QString());
+  _next = new DvIconButton(
+      "chevron-right", [this] { _screen.step(1); }, QString());
   _next->setObjectName(QStringLiteral("calendar-next"));
   _next->setTone(DvTone::neutral);
-  auto* today = new DvButton(QStringLiteral("Hoy"), [this] { _screen.goToday(); }, DvButtonVariant::secondary,
-                             DvButtonSize::sm);
+  auto* today = new DvButton(
+      QStringLiteral("Hoy"), [this] { _screen.goToday(); }, DvButtonVariant::secondary, DvButtonSize::sm);
   today->setObjectName(QStringLiteral("calendar-today"));
   line->addWidget(_previous);
   line->addWidget(_title);
@@ -1026,10 +1096,16 @@ void PeriodRow::sync() {
 }
 
 CalendarBody::CalendarBody(CalendarScreen& screen, QWidget* parent)
-    : QWidget(parent), _screen(screen), _mode(screen.effectiveMode()), _wide(screen.wide()), _narrow(screen.narrow()) {
+    : QWidget(parent),
+      _screen(screen),
+      _mode(screen.effectiveMode()),
+      _wide(screen.wide()),
+      _narrow(screen.narrow()) {
   setObjectName(QStringLiteral("calendar-body"));
-  if (_wide) _layout = row(this, DvTokens::ipx(this, kGap));
-  else _layout = column(this, DvTokens::ipx(this, kGap));
+  if (_wide)
+    _layout = row(this, DvTokens::ipx(this, kGap));
+  else
+    _layout = column(this, DvTokens::ipx(this, kGap));
   sync();
 }
 
@@ -1056,7 +1132,8 @@ void CalendarBody::sync() {
   const bool week = _mode == QLatin1String(kModeWeek);
   if (week) {
     replace(_view, weekStrip(_screen), 1);
-  } else if (auto* grid = dynamic_cast<MonthGrid*>(_view.data()); grid && grid->shows(_screen.visibleMonth(), _narrow)) {
+  } else if (auto* grid = dynamic_cast<MonthGrid*>(_view.data());
+             grid && grid->shows(_screen.visibleMonth(), _narrow)) {
     grid->sync();
   } else {
     replace(_view, new MonthGrid(_screen), 1);
@@ -1066,7 +1143,8 @@ void CalendarBody::sync() {
   if (panel && panel->day() == _screen.selectedDay() && !week == _panelMonth) {
     panel->sync();
   } else {
-    auto* made = new DateTarget(_screen, QStringLiteral("panel"), keyFor(_screen.selectedDay()), new DayPanel(_screen, week));
+    auto* made = new DateTarget(_screen, QStringLiteral("panel"), keyFor(_screen.selectedDay()),
+                                new DayPanel(_screen, week));
     if (_wide) made->setFixedWidth(DvTokens::ipx(this, kPanelWidth));
     _panelMonth = !week;
     // Kept after the view, whatever was replaced first.

@@ -110,7 +110,8 @@ class CalendarScreenTest : public ControllerFixture {
   // Rows of an old body wait for their deletion; only the shown ones count.
   [[nodiscard]] int shown(const QString& name) const {
     int count = 0;
-    for (QWidget* widget : window->findChildren<QWidget*>(name)) count += widget->isVisibleTo(window.get()) ? 1 : 0;
+    for (QWidget* widget : window->findChildren<QWidget*>(name))
+      count += widget->isVisibleTo(window.get()) ? 1 : 0;
     return count;
   }
   QStringList scopedIds() const {
@@ -180,8 +181,10 @@ TEST_F(CalendarScreenTest, TheGridShowsChipsAndTheToday) {
   show();
   EXPECT_NE(find(QStringLiteral("calendar-month-chip-due-today")), nullptr);
   EXPECT_NE(find(QStringLiteral("calendar-month-chip-due-friday")), nullptr);
-  EXPECT_EQ(find<DvLabel>(QStringLiteral("calendar-day-title"))->text(), QStringLiteral("HOY · Miércoles, 4 de Marzo"));
-  EXPECT_EQ(find<DvLabel>(QStringLiteral("calendar-day-count"))->text(), QStringLiteral("1 tareas programadas"));
+  EXPECT_EQ(find<DvLabel>(QStringLiteral("calendar-day-title"))->text(),
+            QStringLiteral("HOY · Miércoles, 4 de Marzo"));
+  EXPECT_EQ(find<DvLabel>(QStringLiteral("calendar-day-count"))->text(),
+            QStringLiteral("1 tareas programadas"));
   // A day of the previous month selects it; the grid stays on March.
   click(QStringLiteral("calendar-month-day-2026-02-23"));
   EXPECT_EQ(screen->selectedDay(), QDate(2026, 2, 23));
@@ -191,6 +194,54 @@ TEST_F(CalendarScreenTest, TheGridShowsChipsAndTheToday) {
   EXPECT_EQ(screen->visibleMonth(), QDate(2026, 4, 1));
   click(QStringLiteral("calendar-today"));
   EXPECT_EQ(screen->selectedDay(), kToday);
+}
+
+TEST_F(CalendarScreenTest, ADayListsTheItemsWhoseDueDateBeginsWithItsKey) {
+  const auto item = [&](const char* id, const char* due) {
+    CalendarItem made;
+    made.id = QString::fromLatin1(id);
+    made.userId = userId;
+    made.title = made.id;
+    made.status = QStringLiteral("pending");
+    made.dueDate = QString::fromLatin1(due);
+    controller->calendarItems = controller->calendarItems.appended(std::move(made));
+  };
+  item("with-time", "2026-03-04T09:30:00Z");
+  item("thirtieth", "2026-02-30");
+  item("short-month", "2026-3-04");
+  item("next-year", "2027-07-14");
+  item("grid-end", "2026-04-05");
+  show();
+  screen->setOnlyMine(false);
+  struct Case {
+    const char* day;
+    QStringList ids;
+  };
+  const auto check = [&](const std::vector<Case>& cases) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.day);
+      QStringList ids;
+      for (const CalendarItem* shown : screen->itemsOn(QString::fromLatin1(c.day))) ids << shown->id;
+      EXPECT_EQ(ids, c.ids);
+    }
+  };
+  // The grid of March 2026 runs from Monday 23 February to Sunday 5 April.
+  check({{"2026-03-04", {"due-today", "with-time"}},
+         {"2026-03-02", {"due-monday"}},
+         {"2026-04-05", {"grid-end"}},
+         {"2026-03-01", {}},
+         {"2026-02-30", {"thirtieth"}},
+         {"2026-03-03", {}},
+         {"2027-07-14", {"next-year"}}});
+  // A day selected far from the grid: its week is found as well.
+  screen->selectDay(QDate(2027, 7, 14), false);
+  EXPECT_EQ(screen->visibleMonth(), QDate(2026, 3, 1));
+  check({{"2027-07-14", {"next-year"}}, {"2026-03-06", {"due-friday"}}, {"2027-07-15", {}}});
+  // Across the turn of a year.
+  screen->selectDay(QDate(2026, 12, 31), true);
+  item("new-year", "2027-01-01");
+  screen->sync();
+  check({{"2027-01-01", {"new-year"}}, {"2026-12-31", {}}, {"2026-03-04", {"due-today", "with-time"}}});
 }
 
 TEST_F(CalendarScreenTest, ASignInAnewResetsTheFiltersButKeepsTheDayAndMode) {
@@ -222,9 +273,11 @@ TEST_F(CalendarScreenTest, TheToolbarsAssigneeMenu) {
   filter->pressAnchor();
   layOut();
   ASSERT_TRUE(filter->menuOpen());
-  EXPECT_EQ(filter->menu()->findChild<QWidget*>(QStringLiteral("calendar-filter-menu-RESPONSABLE"))->width(), 268);
+  EXPECT_EQ(filter->menu()->findChild<QWidget*>(QStringLiteral("calendar-filter-menu-RESPONSABLE"))->width(),
+            268);
   // "Otras personas" turns "Para mí" off; removing it again does not turn it back.
-  QWidget* others = filter->menu()->findChild<QWidget*>(QStringLiteral("calendar-filter-option-other_assignees"));
+  QWidget* others =
+      filter->menu()->findChild<QWidget*>(QStringLiteral("calendar-filter-option-other_assignees"));
   ASSERT_NE(others, nullptr);
   QTest::mouseClick(others, Qt::LeftButton, {}, others->rect().center());
   layOut();
@@ -240,6 +293,51 @@ TEST_F(CalendarScreenTest, TheToolbarsAssigneeMenu) {
   EXPECT_TRUE(filter->menuOpen());
   filter->pressAnchor();
   EXPECT_TRUE(waitUntil([&] { return !filter->menuOpen(); }));
+}
+
+TEST_F(CalendarScreenTest, AFilterMenuOpensUnderItsAnchorInsideTheWindow) {
+  for (const double scale : {1.0, 1.25, 1.5}) {
+    for (const int logical : {1280, 900, 640, 600, 599, 480, 360, 300}) {
+      for (const int which : {0, 1}) {
+        SCOPED_TRACE(testing::Message() << "scale " << scale << ", " << logical << " wide, filter " << which);
+        DvEnvironment::of(window.get()).setScale(scale);
+        const int width = static_cast<int>(std::ceil(logical * scale - 1e-9));
+        show({}, width);
+        ASSERT_EQ(DvEnvironment::of(window.get()).logicalWidth(), logical);
+        auto* filter = window->findChildren<calendar::MultiFilter*>().at(which);
+        auto* anchor = filter->findChild<QWidget*>(
+            QStringLiteral("calendar-filter-") +
+            (which == 0 ? QStringLiteral("GRUPO") : QStringLiteral("RESPONSABLE")));
+        filter->pressAnchor();
+        layOut();
+        ASSERT_TRUE(filter->menuOpen());
+        const QRect box(anchor->mapTo(window.get(), QPoint()), anchor->size());
+        QWidget* card = filter->menu();
+        const QRect menu(card->mapTo(window.get(), QPoint()), card->size());
+        EXPECT_GT(menu.top(), box.bottom()) << "under the anchor, not over it";
+        EXPECT_LE(menu.top(), box.bottom() + std::lround(8 * scale));
+        EXPECT_GE(menu.left(), 0);
+        EXPECT_LE(menu.right(), window->width() - 1);
+        EXPECT_FALSE(menu.intersects(box));
+        // Its left edge at the anchor's (24 logical pixels before it on a narrow
+        // window), unless the window's edge holds it in.
+        const int shift = logical < 600 ? static_cast<int>(std::lround(24 * scale)) : 0;
+        const int wanted = box.left() - shift;
+        if (wanted >= std::lround(16 * scale) &&
+            wanted + menu.width() <= window->width() - std::lround(16 * scale))
+          EXPECT_EQ(menu.left(), wanted);
+        const int content = static_cast<int>(std::lround(std::clamp(logical - 32, 0, 360) * scale));
+        EXPECT_NEAR(
+            card->findChild<QWidget*>(QStringLiteral("calendar-filter-menu-") +
+                                      (which == 0 ? QStringLiteral("GRUPO") : QStringLiteral("RESPONSABLE")))
+                ->width(),
+            content, 1);
+        filter->pressAnchor();
+        EXPECT_TRUE(waitUntil([&] { return !filter->menuOpen(); }));
+        delete screen;
+      }
+    }
+  }
 }
 
 TEST_F(CalendarScreenTest, TheGroupFilterCountsAndListsOnlyTheGroupsItOffers) {

@@ -1,14 +1,18 @@
 // calendar_screenshots OUT_DIR: writes the calendar on the local workspace
 // server's sample workspace, for a person to look at: month, week, agenda and
 // rows grouped by assignee, and the group filter open with two groups and
-// one that has gone picked, at 1280, 900 and 600 wide, light and dark.
+// one that has gone picked, at 1280, 900 and 600 wide, light and dark; and
+// both filter menus open at 1280, 900, 600 and 480 logical pixels wide at
+// the interface scales 1, 1.25 and 1.5.
 #include <QApplication>
 #include <QVBoxLayout>
+#include <cmath>
 
 #include "app/platform/clock.h"
 #include "app/presentation/features/calendar/calendar_screen.h"
 #include "app/presentation/features/calendar/calendar_toolbar.h"
 #include "app/state/controller/dravel_controller.h"
+#include "app/ui/foundation/dv_environment.h"
 #include "tests/support/screenshot_support.h"
 #include "tests/support/screenshot_workspace.h"
 
@@ -54,5 +58,34 @@ int main(int argc, char** argv) {
     }
   }
   controller.calendarGroupByAssignee = false;
+
+  for (const QString& theme : test::screenshotThemes()) {
+    for (const double scale : {1.0, 1.25, 1.5}) {
+      for (const int logical : {1280, 900, 600, 480}) {
+        for (const int which : {0, 1}) {
+          const int width = static_cast<int>(std::ceil(logical * scale - 1e-9));
+          const auto shown = test::screenshotWindow(theme, width, 720);
+          DvEnvironment::of(shown.get()).setScale(scale);
+          auto* column = new QVBoxLayout(shown.get());
+          column->setContentsMargins(0, 0, 0, 0);
+          CalendarScreenOptions calendarOptions;
+          calendarOptions.initialMode = QStringLiteral("month");
+          calendarOptions.clock = &clock;
+          auto* screen = new CalendarScreen(controller, std::move(calendarOptions));
+          column->addWidget(screen);
+          screen->setOnlyMine(false);
+          screen->setStatusFilter(QStringLiteral("pending"));
+          test::settleForShot();
+          const QList<calendar::MultiFilter*> filters = screen->findChildren<calendar::MultiFilter*>();
+          if (filters.size() > which) filters.at(which)->pressAnchor();
+          write(*shown,
+                QStringLiteral("calendar-menu-") +
+                    (which == 0 ? QStringLiteral("group") : QStringLiteral("assignee")) +
+                    QStringLiteral("-x") + QString::number(scale),
+                theme, logical);
+        }
+      }
+    }
+  }
   return write.failures() == 0 ? 0 : 1;
 }
