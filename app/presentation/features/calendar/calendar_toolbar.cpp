@@ -4,6 +4,7 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <cmath>
 
 #include "app/presentation/features/calendar/calendar_screen.h"
 #include "app/presentation/view_support.h"
@@ -34,11 +35,12 @@ constexpr int kRowWithSubtitle = 52;
 constexpr int kNarrowWindow = 600;
 constexpr int kNarrowShift = 24;
 
-// An icon painted in a colour, or the muted icon colour.
+// An icon painted in a colour, or the muted icon colour, at the scale it is made for.
 class Icon final : public QWidget {
  public:
-  Icon(const DvIconRef& icon, QColor color = {}) : _icon(icon), _color(color) {
-    setFixedSize(20, 20);
+  Icon(const DvIconRef& icon, QColor color = {}, double scale = 1)
+      : _icon(icon), _color(color), _scale(scale) {
+    setFixedSize(static_cast<int>(std::lround(20 * scale)), static_cast<int>(std::lround(20 * scale)));
     setAttribute(Qt::WA_TransparentForMouseEvents);
   }
 
@@ -46,12 +48,14 @@ class Icon final : public QWidget {
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    dvPaintIcon(painter, QRectF(rect()), _icon, 16, _color.isValid() ? _color : DravelPalette::of(this).iconColor());
+    dvPaintIcon(painter, QRectF(rect()), _icon, 16 * _scale,
+                _color.isValid() ? _color : DravelPalette::of(this).iconColor());
   }
 
  private:
   DvIconRef _icon;
   QColor _color;
+  double _scale;
 };
 
 // The dot of a state chip, in the state's colour.
@@ -76,11 +80,11 @@ class StateDot final : public QWidget {
   QString _state;
 };
 
-// Initials in the accent colour on its soft fill.
+// Initials in the accent colour on its soft fill, at the scale it is made for.
 class Initials final : public QWidget {
  public:
-  explicit Initials(const QString& of) : _text(initialsOf(of)) {
-    setFixedSize(24, 24);
+  Initials(const QString& of, double scale) : _text(initialsOf(of)) {
+    setFixedSize(static_cast<int>(std::lround(24 * scale)), static_cast<int>(std::lround(24 * scale)));
     setAttribute(Qt::WA_TransparentForMouseEvents);
   }
 
@@ -103,13 +107,15 @@ class Initials final : public QWidget {
 class FilterRow final : public DvPressable {
  public:
   FilterRow(QWidget* leading, const QString& title, const QString& subtitle, QWidget* trailing, bool selected,
-            Action onTap)
+            double scale, Action onTap)
       : _selected(selected) {
     setOnTap(std::move(onTap));
     setSemanticLabel(title);
-    setMinimumHeight(subtitle.isEmpty() ? kRowHeight : kRowWithSubtitle);
+    setMinimumHeight(
+        static_cast<int>(std::lround((subtitle.isEmpty() ? kRowHeight : kRowWithSubtitle) * scale)));
     setFacePainter([this](QPainter& painter, const QRect& box, const DvPressState& state) {
-      if (state.hovered) dvFillRounded(painter, QRectF(box), DvTokens::rSm, DravelPalette::of(this).surfaceHover);
+      if (state.hovered)
+        dvFillRounded(painter, QRectF(box), DvTokens::rSm, DravelPalette::of(this).surfaceHover);
     });
     auto* line = new QHBoxLayout(this);
     line->setContentsMargins(10, 4, 10, 4);
@@ -121,7 +127,8 @@ class FilterRow final : public DvPressable {
     stack->setContentsMargins(0, 0, 0, 0);
     stack->setSpacing(1);
     stack->addWidget(new DvLabel(title, DvTextRole::label, DvColorRole::text));
-    if (!subtitle.isEmpty()) stack->addWidget(new DvLabel(subtitle, DvTextRole::caption, DvColorRole::textMuted));
+    if (!subtitle.isEmpty())
+      stack->addWidget(new DvLabel(subtitle, DvTextRole::caption, DvColorRole::textMuted));
     line->addWidget(texts, 1);
     if (trailing) line->addWidget(trailing);
   }
@@ -133,7 +140,8 @@ class FilterRow final : public DvPressable {
 
 }  // namespace
 
-MultiFilter::MultiFilter(QString label, QString allLabel, QString searchHint, OnChanged onChanged, QWidget* parent)
+MultiFilter::MultiFilter(QString label, QString allLabel, QString searchHint, OnChanged onChanged,
+                         QWidget* parent)
     : QWidget(parent),
       _label(std::move(label)),
       _allLabel(std::move(allLabel)),
@@ -215,8 +223,9 @@ void MultiFilter::pressAnchor() {
         });
         stack->addWidget(_search);
         if (assigneeFilter()) {
-          auto* all = new DvButton(QStringLiteral("Todos los responsables"), [this] { _onChanged({}); },
-                                   DvButtonVariant::ghost, DvButtonSize::sm);
+          auto* all = new DvButton(
+              QStringLiteral("Todos los responsables"), [this] { _onChanged({}); }, DvButtonVariant::ghost,
+              DvButtonSize::sm);
           all->setObjectName(QStringLiteral("calendar-filter-all-") + _label);
           stack->addWidget(all, 0, Qt::AlignLeft);
         }
@@ -242,39 +251,47 @@ void MultiFilter::_fillMenu() {
   auto* stack = new QVBoxLayout(body);
   stack->setContentsMargins(0, 0, 0, 0);
   stack->setSpacing(0);
+  // Rows and icons at the window's scale, as their labels are.
+  const double scale = DvEnvironment::of(this).scale();
   int height = 0;
   for (const FilterOption& option : _options) {
     if (!optionVisible(option, assigneeFilter(), _query)) continue;
     QWidget* leading = nullptr;
     if (assigneeFilter()) {
-      if (option.id == QLatin1String(kUnassigned)) leading = new Icon("user-x");
-      else if (option.id == QLatin1String(kOtherAssignees)) leading = new Icon("users");
-      else leading = new Initials(option.label);
+      if (option.id == QLatin1String(kUnassigned))
+        leading = new Icon("user-x", {}, scale);
+      else if (option.id == QLatin1String(kOtherAssignees))
+        leading = new Icon("users", {}, scale);
+      else
+        leading = new Initials(option.label, scale);
     }
     const bool selected = _selected.contains(option.id);
-    QWidget* check = selected ? new Icon("check", DravelPalette::of(this).accent) : nullptr;
+    QWidget* check = selected ? new Icon("check", DravelPalette::of(this).accent, scale) : nullptr;
     const QString id = option.id;
-    auto* rowWidget = new FilterRow(leading, option.label, option.subtitle, check, selected, [this, id] { _toggle(id); });
+    auto* rowWidget = new FilterRow(leading, option.label, option.subtitle, check, selected, scale,
+                                    [this, id] { _toggle(id); });
     rowWidget->setObjectName(QStringLiteral("calendar-filter-option-") + option.id);
     stack->addWidget(rowWidget);
-    height += option.subtitle.isEmpty() ? kRowHeight : kRowWithSubtitle;
+    height += rowWidget->minimumHeight();
   }
   if (height == 0) {
     auto* none = new DvLabel(QStringLiteral("Sin resultados"), DvTextRole::small, DvColorRole::textMuted);
     none->setObjectName(QStringLiteral("calendar-filter-none-") + _label);
     none->setContentsMargins(10, 10, 10, 10);
     stack->addWidget(none);
-    height = kRowHeight;
+    height = static_cast<int>(std::lround(kRowHeight * scale));
   }
   stack->addStretch(1);
   scroll->setWidget(body);
-  scroll->setFixedHeight(std::min(height, kListMaxHeight));
+  scroll->setFixedHeight(std::min(height, static_cast<int>(std::lround(kListMaxHeight * scale))));
 }
 
 void MultiFilter::_toggle(const QString& id) {
   QSet<QString> next = _selected;
-  if (next.contains(id)) next.remove(id);
-  else next.insert(id);
+  if (next.contains(id))
+    next.remove(id);
+  else
+    next.insert(id);
   _onChanged(std::move(next));
 }
 
@@ -287,24 +304,27 @@ CalendarToolbar::CalendarToolbar(CalendarScreen& screen, QWidget* parent) : QWid
   _search->setPrefixIcon(QStringLiteral("search"));
   _search->setOnChanged([this](const QString& text) { _screen.setSearch(text); });
   flow->addWidget(_search);
-  _groups = new MultiFilter(QStringLiteral("GRUPO"), QStringLiteral("Todos los grupos"), QStringLiteral("Buscar grupo..."),
-                            [this](QSet<QString> ids) { _screen.setGroupFilter(std::move(ids)); }, this);
+  _groups = new MultiFilter(
+      QStringLiteral("GRUPO"), QStringLiteral("Todos los grupos"), QStringLiteral("Buscar grupo..."),
+      [this](QSet<QString> ids) { _screen.setGroupFilter(std::move(ids)); }, this);
   flow->addWidget(_groups);
-  _assignees = new MultiFilter(QStringLiteral("RESPONSABLE"), QStringLiteral("Todos los responsables"),
-                               QStringLiteral("Nombre o correo…"),
-                               [this](QSet<QString> ids) { _screen.setAssigneeFilter(std::move(ids)); }, this);
+  _assignees = new MultiFilter(
+      QStringLiteral("RESPONSABLE"), QStringLiteral("Todos los responsables"),
+      QStringLiteral("Nombre o correo…"),
+      [this](QSet<QString> ids) { _screen.setAssigneeFilter(std::move(ids)); }, this);
   flow->addWidget(_assignees);
   auto* chips = new QWidget(this);
   auto* chipLine = new QHBoxLayout(chips);
   chipLine->setContentsMargins(0, 0, 0, 0);
   chipLine->setSpacing(6);
-  for (const auto& [key, text] : {std::pair{"all", "Todos"}, std::pair{"pending", "Pendiente"},
-                                  std::pair{"in_progress", "En curso"}, std::pair{"completed", "Completada"},
-                                  std::pair{"overdue", "Vencida"}}) {
+  for (const auto& [key, text] :
+       {std::pair{"all", "Todos"}, std::pair{"pending", "Pendiente"}, std::pair{"in_progress", "En curso"},
+        std::pair{"completed", "Completada"}, std::pair{"overdue", "Vencida"}}) {
     const QString state = QString::fromLatin1(key);
     auto* chip = new DvChip(QString::fromUtf8(text), [this, state] { _screen.setStatusFilter(state); });
     chip->setObjectName(QStringLiteral("calendar-status-") + state);
     chip->setMinimumHeight(DvTokens::hMd(this));
+    chip->setInvertedWhenSelected(true);
     if (state != QLatin1String("all")) {
       chip->setLeading(new StateDot(state));
     }
@@ -312,8 +332,9 @@ CalendarToolbar::CalendarToolbar(CalendarScreen& screen, QWidget* parent) : QWid
     chipLine->addWidget(chip);
   }
   flow->addWidget(chips);
-  auto* clear = new DvButton(QStringLiteral("Limpiar"), [this] { _screen.clearFilters(); }, DvButtonVariant::ghost,
-                             DvButtonSize::sm);
+  auto* clear = new DvButton(
+      QStringLiteral("Limpiar"), [this] { _screen.clearFilters(); }, DvButtonVariant::ghost,
+      DvButtonSize::sm);
   clear->setObjectName(QStringLiteral("calendar-clear"));
   clear->setIcon("x");
   flow->addWidget(clear);

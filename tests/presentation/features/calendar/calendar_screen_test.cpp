@@ -340,6 +340,54 @@ TEST_F(CalendarScreenTest, AFilterMenuOpensUnderItsAnchorInsideTheWindow) {
   }
 }
 
+// Whether some pixel of `image` inside `box` lies within a few steps of `color`.
+bool shows(const QImage& image, const QRect& box, const QColor& color) {
+  for (int y = box.top(); y <= box.bottom(); ++y) {
+    for (int x = box.left(); x <= box.right(); ++x) {
+      const QColor at = image.pixelColor(x, y);
+      if (std::abs(at.red() - color.red()) + std::abs(at.green() - color.green()) +
+              std::abs(at.blue() - color.blue()) <=
+          24)
+        return true;
+    }
+  }
+  return false;
+}
+
+TEST_F(CalendarScreenTest, TheSelectedStateChipIsDrawnInverted) {
+  for (const char* theme : {"light", "dark"}) {
+    SCOPED_TRACE(theme);
+    DvEnvironment::of(window.get()).setTheme(QString::fromLatin1(theme));
+    show();
+    screen->setStatusFilter(QStringLiteral("pending"));
+    layOut();
+    const DravelPalette& p = DravelPalette::of(window.get());
+    struct Case {
+      const char* chip;
+      bool selected;
+    };
+    for (const Case& c : {Case{"calendar-status-pending", true}, Case{"calendar-status-all", false},
+                          Case{"calendar-status-overdue", false}}) {
+      SCOPED_TRACE(c.chip);
+      auto* chip = find<DvChip>(QString::fromLatin1(c.chip));
+      ASSERT_NE(chip, nullptr);
+      EXPECT_EQ(chip->accessibleChecked(), std::optional<bool>(c.selected));
+      const QImage face = chip->grab().toImage();
+      // The face beside the rounded end, and the label's box (after the dot).
+      const QColor fill = face.pixelColor(4, face.height() / 2);
+      const QRect label(face.width() / 3, 0, face.width() * 2 / 3 - 8, face.height());
+      if (c.selected) {
+        EXPECT_EQ(fill.rgb(), p.text.rgb()) << "filled with the text colour";
+        EXPECT_TRUE(shows(face, label, p.bg)) << "its label in the page background colour";
+      } else {
+        EXPECT_EQ(fill.rgb(), p.surface.rgb()) << "plain";
+        EXPECT_TRUE(shows(face, label, p.textMuted)) << "its label muted";
+      }
+    }
+    delete screen;
+  }
+}
+
 TEST_F(CalendarScreenTest, TheGroupFilterCountsAndListsOnlyTheGroupsItOffers) {
   show();
   auto* filter = window->findChildren<calendar::MultiFilter*>().at(0);
