@@ -47,7 +47,7 @@ struct Fixture {
 };
 
 // Enough pairs that two runs give medians within a few per cent.
-constexpr int kRounds = 600;
+constexpr int kRounds = 1500;
 constexpr int kWarmups = 20;
 
 bench::PairMedians timeMonthSync() {
