@@ -13,6 +13,7 @@
 #include "app/ui/controls/dv_flow_layout.h"
 #include "app/ui/controls/dv_label.h"
 #include "app/ui/controls/dv_pressable.h"
+#include "app/ui/controls/dv_scroll_bar.h"
 #include "app/ui/controls/dv_surface.h"
 #include "app/ui/controls/dv_text_field.h"
 #include "app/ui/controls/dv_toggles.h"
@@ -229,11 +230,9 @@ void MultiFilter::pressAnchor() {
           all->setObjectName(QStringLiteral("calendar-filter-all-") + _label);
           stack->addWidget(all, 0, Qt::AlignLeft);
         }
-        auto* scroll = new QScrollArea(card);
-        scroll->setObjectName(QStringLiteral("calendar-filter-list-") + _label);
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setWidgetResizable(true);
-        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        // On the menu's own surface, with the kit's bar only when the list needs one.
+        auto* scroll = dvPageScrollArea(card, QStringLiteral("calendar-filter-list-") + _label);
+        scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         _list = scroll;
         stack->addWidget(scroll);
         return new DvSurface(card, 0);
@@ -283,6 +282,8 @@ void MultiFilter::_fillMenu() {
   }
   stack->addStretch(1);
   scroll->setWidget(body);
+  // setWidget turns the fill on: the menu's surface shows through.
+  body->setAutoFillBackground(false);
   scroll->setFixedHeight(std::min(height, static_cast<int>(std::lround(kListMaxHeight * scale))));
 }
 

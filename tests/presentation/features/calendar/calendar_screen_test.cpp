@@ -388,6 +388,33 @@ TEST_F(CalendarScreenTest, TheSelectedStateChipIsDrawnInverted) {
   }
 }
 
+TEST_F(CalendarScreenTest, AFilterMenusListLiesOnTheMenusSurface) {
+  for (const char* theme : {"light", "dark"}) {
+    SCOPED_TRACE(theme);
+    DvEnvironment::of(window.get()).setTheme(QString::fromLatin1(theme));
+    show();
+    auto* filter = window->findChildren<calendar::MultiFilter*>().at(0);
+    filter->pressAnchor();
+    layOut();
+    ASSERT_TRUE(filter->menuOpen());
+    QWidget* card = filter->menu();
+    QWidget* list = card->findChild<QWidget*>(QStringLiteral("calendar-filter-list-GRUPO"));
+    ASSERT_NE(list, nullptr);
+    const QImage face = card->grab().toImage();
+    // Beside the first option's title, where nothing is drawn but the face.
+    const QPoint at = list->mapTo(card, QPoint(list->width() - 12, 20));
+    const QColor shown = face.pixelColor(at);
+    const QColor surface = DravelPalette::of(window.get()).surface;
+    EXPECT_LE(std::abs(shown.red() - surface.red()) + std::abs(shown.green() - surface.green()) +
+                  std::abs(shown.blue() - surface.blue()),
+              6)
+        << shown.name().toStdString() << " on " << surface.name().toStdString();
+    filter->pressAnchor();
+    EXPECT_TRUE(waitUntil([&] { return !filter->menuOpen(); }));
+    delete screen;
+  }
+}
+
 TEST_F(CalendarScreenTest, TheGroupFilterCountsAndListsOnlyTheGroupsItOffers) {
   show();
   auto* filter = window->findChildren<calendar::MultiFilter*>().at(0);
