@@ -28,6 +28,7 @@ namespace dravel {
 namespace {
 
 constexpr int kPageWidth = 1280;
+constexpr int kColumnGap = 12;
 const QString kAll = QStringLiteral("all");
 
 QString indexKey(const QString& owner, const QString& id) { return owner + QChar(u'\0') + id; }
@@ -105,7 +106,6 @@ CalendarScreen::CalendarScreen(DravelController& controller, CalendarScreenOptio
   auto* content = new QWidget;
   _column = new QVBoxLayout(content);
   _column->setContentsMargins(0, 0, 0, 0);
-  _column->setSpacing(12);
   if (!embedded()) {
     auto* header = new DvPageHeader(QStringLiteral("Calendario"));
     header->setObjectName(QStringLiteral("calendar-header"));
@@ -155,6 +155,15 @@ CalendarScreen::CalendarScreen(DravelController& controller, CalendarScreenOptio
   // setWidget turns the fill on: the page's background shows through.
   _scroll->widget()->setAutoFillBackground(false);
   sync();
+  // Built at one scale, the views are built again at another: in the window the
+  // screen lands in, or when the interface scale or density changes.
+  dvFollowEnvironment(this, [this] { _applyScale(); });
+}
+
+void CalendarScreen::_applyScale() {
+  _column->setSpacing(px(kColumnGap));
+  _period->applyScale();
+  _rebuild();
 }
 
 CalendarScreen::~CalendarScreen() = default;
@@ -354,10 +363,12 @@ void CalendarScreen::sync() {
 
 bool CalendarScreen::narrow() const { return logicalSpan(this) < kNarrowBelow; }
 bool CalendarScreen::wide() const { return logicalSpan(this) >= kWideFrom; }
+double CalendarScreen::scale() const { return DvEnvironment::of(this).scale(); }
+int CalendarScreen::px(double logical) const { return DvTokens::ipx(this, logical); }
 
 void CalendarScreen::_rebuild() {
   _lastWidthClass = widthClass(logicalSpan(this));
-  if (_body && !_controller.calendarError && _body->fits(effectiveMode(), wide(), narrow())) {
+  if (_body && !_controller.calendarError && _body->fits(effectiveMode(), wide(), narrow(), scale())) {
     _body->sync();
     return;
   }

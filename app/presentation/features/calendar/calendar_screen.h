@@ -95,6 +95,9 @@ class CalendarScreen final : public QWidget {
   // Read on the width the screen has, in the window's logical pixels.
   [[nodiscard]] bool narrow() const;
   [[nodiscard]] bool wide() const;
+  // The window's interface scale, and a length in its logical pixels as device-independent ones.
+  [[nodiscard]] double scale() const;
+  [[nodiscard]] int px(double logical) const;
   [[nodiscard]] QString me() const;
   // The assignees of the scoped items by id, read on first use after a sync.
   [[nodiscard]] const QHash<QString, FocusAssignee>& known();
@@ -136,6 +139,7 @@ class CalendarScreen final : public QWidget {
  private:
   void _resetForSession();
   void _rebuild();
+  void _applyScale();
 
   DravelController& _controller;
   CalendarScreenOptions _options;

@@ -2,6 +2,7 @@
 
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QVBoxLayout>
 #include <cmath>
@@ -35,14 +36,21 @@ constexpr int kRowHeight = 40;
 constexpr int kRowWithSubtitle = 52;
 constexpr int kNarrowWindow = 600;
 constexpr int kNarrowShift = 24;
+constexpr int kSearchWidth = 240;
+constexpr int kFilterWidth = 200;
+constexpr int kGap = 10;
+constexpr int kChipGap = 6;
 
 // An icon painted in a colour, or the muted icon colour, at the scale it is made for.
 class Icon final : public QWidget {
  public:
-  Icon(const DvIconRef& icon, QColor color = {}, double scale = 1)
-      : _icon(icon), _color(color), _scale(scale) {
-    setFixedSize(static_cast<int>(std::lround(20 * scale)), static_cast<int>(std::lround(20 * scale)));
+  Icon(const DvIconRef& icon, QColor color = {}, double scale = 1) : _icon(icon), _color(color) {
+    setScale(scale);
     setAttribute(Qt::WA_TransparentForMouseEvents);
+  }
+  void setScale(double scale) {
+    _scale = scale;
+    setFixedSize(static_cast<int>(std::lround(20 * scale)), static_cast<int>(std::lround(20 * scale)));
   }
 
  protected:
@@ -56,17 +64,21 @@ class Icon final : public QWidget {
  private:
   DvIconRef _icon;
   QColor _color;
-  double _scale;
+  double _scale = 1;
 };
 
 // The dot of a state chip, in the state's colour.
 class StateDot final : public QWidget {
  public:
   explicit StateDot(QString state) : _state(std::move(state)) {
-    setFixedSize(8, 8);
+    setScale(1);
     setAttribute(Qt::WA_TransparentForMouseEvents);
   }
-  [[nodiscard]] QSize sizeHint() const override { return {8, 8}; }
+  void setScale(double scale) {
+    const int side = static_cast<int>(std::lround(8 * scale));
+    setFixedSize(side, side);
+  }
+  [[nodiscard]] QSize sizeHint() const override { return size(); }
 
  protected:
   void paintEvent(QPaintEvent*) override {
@@ -119,8 +131,9 @@ class FilterRow final : public DvPressable {
         dvFillRounded(painter, QRectF(box), DvTokens::rSm, DravelPalette::of(this).surfaceHover);
     });
     auto* line = new QHBoxLayout(this);
-    line->setContentsMargins(10, 4, 10, 4);
-    line->setSpacing(10);
+    const auto px = [scale](double logical) { return static_cast<int>(std::lround(logical * scale)); };
+    line->setContentsMargins(px(10), px(4), px(10), px(4));
+    line->setSpacing(px(10));
     if (leading) line->addWidget(leading);
     auto* texts = new QWidget;
     texts->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -153,7 +166,6 @@ MultiFilter::MultiFilter(QString label, QString allLabel, QString searchHint, On
   _anchor = new DvPressable(this);
   _anchor->setObjectName(QStringLiteral("calendar-filter-") + _label);
   _anchor->setOnTap([this] { pressAnchor(); });
-  _anchor->setMinimumHeight(DvTokens::hMd(this));
   _anchor->setFacePainter([this](QPainter& painter, const QRect& box, const DvPressState& state) {
     const DravelPalette& p = DravelPalette::of(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -161,17 +173,26 @@ MultiFilter::MultiFilter(QString label, QString allLabel, QString searchHint, On
                   state.hovered ? p.surfaceHover : p.surface, p.border);
     dvPaintFocusRing(painter, _anchor, QRectF(box), DvTokens::rMd, state.focused);
   });
-  auto* line = new QHBoxLayout(_anchor);
-  line->setContentsMargins(10, 0, 8, 0);
-  line->setSpacing(6);
-  if (assigneeFilter()) line->addWidget(new Icon("user"));
+  _anchorLine = new QHBoxLayout(_anchor);
+  auto* line = _anchorLine;
+  if (assigneeFilter()) line->addWidget(_anchorIcons.emplace_back(new Icon("user")));
   _summary = new DvLabel(_allLabel, DvTextRole::small, DvColorRole::text);
   _summary->setObjectName(QStringLiteral("calendar-filter-summary-") + _label);
   _summary->setMaxLines(1);
   _summary->setAttribute(Qt::WA_TransparentForMouseEvents);
   line->addWidget(_summary, 1);
-  line->addWidget(new Icon("chevron-down"));
+  line->addWidget(_anchorIcons.emplace_back(new Icon("chevron-down")));
   outer->addWidget(_anchor);
+  applyScale();
+}
+
+void MultiFilter::applyScale() {
+  const double scale = DvEnvironment::of(this).scale();
+  const auto px = [this](double logical) { return DvTokens::ipx(this, logical); };
+  _anchor->setMinimumHeight(px(DvTokens::hMd(this)));
+  _anchorLine->setContentsMargins(px(10), 0, px(8), 0);
+  _anchorLine->setSpacing(px(6));
+  for (QWidget* icon : _anchorIcons) static_cast<Icon*>(icon)->setScale(scale);
 }
 
 void MultiFilter::setOptions(Options options, QSet<QString> selected) {
@@ -211,8 +232,9 @@ void MultiFilter::pressAnchor() {
         card->setObjectName(QStringLiteral("calendar-filter-menu-") + _label);
         card->setFixedWidth(contentWidth);
         auto* stack = new QVBoxLayout(card);
-        stack->setContentsMargins(8, 8, 8, 8);
-        stack->setSpacing(6);
+        const int pad = DvTokens::ipx(this, 8);
+        stack->setContentsMargins(pad, pad, pad, pad);
+        stack->setSpacing(DvTokens::ipx(this, 6));
         _search = new DvTextField(card);
         _search->setObjectName(QStringLiteral("calendar-filter-search-") + _label);
         _search->setHint(_searchHint);
@@ -276,7 +298,8 @@ void MultiFilter::_fillMenu() {
   if (height == 0) {
     auto* none = new DvLabel(QStringLiteral("Sin resultados"), DvTextRole::small, DvColorRole::textMuted);
     none->setObjectName(QStringLiteral("calendar-filter-none-") + _label);
-    none->setContentsMargins(10, 10, 10, 10);
+    const int pad = static_cast<int>(std::lround(10 * scale));
+    none->setContentsMargins(pad, pad, pad, pad);
     stack->addWidget(none);
     height = static_cast<int>(std::lround(kRowHeight * scale));
   }
@@ -298,7 +321,8 @@ void MultiFilter::_toggle(const QString& id) {
 
 CalendarToolbar::CalendarToolbar(CalendarScreen& screen, QWidget* parent) : QWidget(parent), _screen(screen) {
   setObjectName(QStringLiteral("calendar-toolbar"));
-  auto* flow = new DvFlowLayout(this, 10);
+  _flow = new DvFlowLayout(this, kGap);
+  auto* flow = _flow;
   _search = new DvTextField(this);
   _search->setObjectName(QStringLiteral("calendar-search"));
   _search->setHint(QStringLiteral("Buscar tareas..."));
@@ -317,17 +341,18 @@ CalendarToolbar::CalendarToolbar(CalendarScreen& screen, QWidget* parent) : QWid
   auto* chips = new QWidget(this);
   auto* chipLine = new QHBoxLayout(chips);
   chipLine->setContentsMargins(0, 0, 0, 0);
-  chipLine->setSpacing(6);
+  _chipLine = chipLine;
   for (const auto& [key, text] :
        {std::pair{"all", "Todos"}, std::pair{"pending", "Pendiente"}, std::pair{"in_progress", "En curso"},
         std::pair{"completed", "Completada"}, std::pair{"overdue", "Vencida"}}) {
     const QString state = QString::fromLatin1(key);
     auto* chip = new DvChip(QString::fromUtf8(text), [this, state] { _screen.setStatusFilter(state); });
     chip->setObjectName(QStringLiteral("calendar-status-") + state);
-    chip->setMinimumHeight(DvTokens::hMd(this));
     chip->setInvertedWhenSelected(true);
     if (state != QLatin1String("all")) {
-      chip->setLeading(new StateDot(state));
+      auto* dot = new StateDot(state);
+      _dots.push_back(dot);
+      chip->setLeading(dot);
     }
     _chips.push_back(chip);
     chipLine->addWidget(chip);
@@ -339,15 +364,33 @@ CalendarToolbar::CalendarToolbar(CalendarScreen& screen, QWidget* parent) : QWid
   clear->setObjectName(QStringLiteral("calendar-clear"));
   clear->setIcon("x");
   flow->addWidget(clear);
+  // Sizes in the window's logical pixels, again whenever the toolbar lands
+  // in a window or the scale or density changes.
+  dvFollowEnvironment(this, [this] { applyScale(); });
   sync();
+}
+
+void CalendarToolbar::applyScale() {
+  const double scale = DvEnvironment::of(this).scale();
+  _flow->setGap(DvTokens::ipx(this, kGap));
+  _chipLine->setSpacing(DvTokens::ipx(this, kChipGap));
+  const int chipHeight = DvTokens::ipx(this, DvTokens::hMd(this));
+  for (DvChip* chip : _chips) chip->setMinimumHeight(chipHeight);
+  for (QWidget* dot : _dots) static_cast<StateDot*>(dot)->setScale(scale);
+  _groups->applyScale();
+  _assignees->applyScale();
+  applyWidths(width());
+}
+
+void CalendarToolbar::applyWidths(int width) {
+  _search->setFixedWidth(std::min(width, DvTokens::ipx(this, kSearchWidth)));
+  _groups->setFixedWidth(std::min(width, DvTokens::ipx(this, kFilterWidth)));
+  _assignees->setFixedWidth(std::min(width, DvTokens::ipx(this, kFilterWidth)));
 }
 
 void CalendarToolbar::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  const int w = width();
-  _search->setFixedWidth(std::min(w, 240));
-  _groups->setFixedWidth(std::min(w, 200));
-  _assignees->setFixedWidth(std::min(w, 200));
+  applyWidths(event->size().width());
 }
 
 void CalendarToolbar::sync() {

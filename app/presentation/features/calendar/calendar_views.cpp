@@ -65,10 +65,14 @@ DvLabel* label(const QString& text, DvTextRole role, DvColorRole color, int maxL
 // A filled circle of one colour.
 class Dot final : public QWidget {
  public:
-  Dot(const QColor& color, double size, const QString& key) : _color(color), _size(size) {
+  // `size` in logical pixels, drawn at `scale`.
+  Dot(const QColor& color, double size, const QString& key, double scale = 1) : _color(color) {
     setObjectName(key);
-    setFixedSize(static_cast<int>(size), static_cast<int>(size));
+    setSide(static_cast<int>(std::lround(size * scale)));
     setAttribute(Qt::WA_TransparentForMouseEvents);
+  }
+  void setSide(int side) {
+    if (width() != side || minimumWidth() != side) setFixedSize(side, side);
   }
   [[nodiscard]] QColor color() const { return _color; }
   void setColor(const QColor& color) {
@@ -83,24 +87,25 @@ class Dot final : public QWidget {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(_color);
-    painter.drawEllipse(QRectF(0, 0, _size, _size));
+    painter.drawEllipse(QRectF(rect()));
   }
 
  private:
   QColor _color;
-  double _size;
 };
 
 // The day number; today's in a filled circle of inverted colours.
 class DayNumber final : public QWidget {
  public:
-  DayNumber(int day, bool today, DvColorRole color, const QString& key = {})
+  DayNumber(int day, bool today, DvColorRole color, double scale, const QString& key = {})
       : _text(QString::number(day)), _today(today), _color(color) {
     if (!key.isEmpty()) setObjectName(key);
-    setFixedSize(24, 24);
+    const int side = static_cast<int>(std::lround(kSide * scale));
+    setFixedSize(side, side);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAccessibleName(_text);
   }
+  static constexpr double kSide = 24;
   [[nodiscard]] bool today() const { return _today; }
   void set(bool today, DvColorRole color) {
     if (today == _today && color == _color) return;
@@ -133,9 +138,11 @@ class DayNumber final : public QWidget {
 // A circle with initials in the accent colour on its soft fill.
 class Initials final : public QWidget {
  public:
-  Initials(const QString& of, double size, const QString& accessible = {})
+  // `size` in logical pixels, drawn at `scale`.
+  Initials(const QString& of, double size, double scale, const QString& accessible = {})
       : _text(initialsOf(of)), _size(size) {
-    setFixedSize(static_cast<int>(size), static_cast<int>(size));
+    const int side = static_cast<int>(std::lround(size * scale));
+    setFixedSize(side, side);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     if (!accessible.isEmpty()) setAccessibleName(accessible);
   }
@@ -147,7 +154,7 @@ class Initials final : public QWidget {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(p.accentSoft());
-    painter.drawEllipse(QRectF(0, 0, _size, _size));
+    painter.drawEllipse(QRectF(rect()));
     DvTextStyle style = DvText::caption(p.accent, 600);
     style.size = _size * 0.42;
     dvDrawText(painter, this, QRectF(rect()), _text, style, Qt::AlignCenter);
@@ -161,9 +168,12 @@ class Initials final : public QWidget {
 // An icon in a colour of its own, with the kit's tooltip when it has one.
 class Glyph final : public QWidget {
  public:
-  Glyph(const DvIconRef& icon, const QColor& color, double size = 16, const QString& tooltip = {})
-      : _icon(icon), _color(color), _size(size), _tooltip(tooltip) {
-    setFixedSize(static_cast<int>(size) + 8, static_cast<int>(size) + 8);
+  // `size` in logical pixels, drawn at `scale`.
+  Glyph(const DvIconRef& icon, const QColor& color, double scale, double size = 16,
+        const QString& tooltip = {})
+      : _icon(icon), _color(color), _size(size * scale), _tooltip(tooltip) {
+    const int side = static_cast<int>(std::lround((size + 8) * scale));
+    setFixedSize(side, side);
     if (tooltip.isEmpty()) setAttribute(Qt::WA_TransparentForMouseEvents);
   }
   [[nodiscard]] QString tooltipText() const { return _tooltip; }
@@ -207,7 +217,7 @@ class Ring final : public QWidget {
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(DravelPalette::of(this).accent, 2));
+    painter.setPen(QPen(DravelPalette::of(this).accent, DvTokens::px(this, 2)));
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), DvTokens::rMd, DvTokens::rMd);
   }
@@ -221,7 +231,7 @@ class MonthChip final : public QWidget {
  public:
   MonthChip() {
     setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
-    _dot = new Dot(QColor(), kDot, QString());
+    _dot = new Dot(QColor(), kDot, QString(), DvEnvironment::of(this).scale());
     _dot->setParent(this);
     _title = label({}, DvTextRole::caption, DvColorRole::text);
     _title->setParent(this);
@@ -244,10 +254,10 @@ class MonthChip final : public QWidget {
   }
   [[nodiscard]] QString tooltipText() const { return _tooltip; }
   [[nodiscard]] QSize sizeHint() const override {
-    return {kPadX + kDot + kGapX + _title->sizeHint().width() + kPadX, chipHeight()};
+    return {px(kPadX + kDot + kGapX + kPadX) + _title->sizeHint().width(), chipHeight()};
   }
   [[nodiscard]] QSize minimumSizeHint() const override {
-    return {kPadX + kDot + kGapX + _title->minimumSizeHint().width() + kPadX, chipHeight()};
+    return {px(kPadX + kDot + kGapX + kPadX) + _title->minimumSizeHint().width(), chipHeight()};
   }
 
  protected:
@@ -285,14 +295,17 @@ class MonthChip final : public QWidget {
     return static_cast<int>(
         std::ceil(dvTextStyle(DvTextRole::caption, QColor()).lineHeightPx(env.scale() * env.textScale())));
   }
-  [[nodiscard]] int chipHeight() const { return std::max(kDot, lineHeight()) + 2 * kPadY; }
+  [[nodiscard]] int px(double logical) const { return DvTokens::ipx(this, logical); }
+  [[nodiscard]] int chipHeight() const { return std::max(px(kDot), lineHeight()) + 2 * px(kPadY); }
   void place() {
     const int lineHeight = this->lineHeight();
     const int h = chipHeight();
     if (minimumHeight() != h || maximumHeight() != h) setFixedHeight(h);
-    _dot->setGeometry(kPadX, (height() - kDot) / 2, kDot, kDot);
-    const int x = kPadX + kDot + kGapX;
-    _title->setGeometry(x, (height() - lineHeight) / 2, std::max(0, width() - x - kPadX), lineHeight);
+    const int dot = px(kDot);
+    _dot->setSide(dot);
+    _dot->setGeometry(px(kPadX), (height() - dot) / 2, dot, dot);
+    const int x = px(kPadX + kDot + kGapX);
+    _title->setGeometry(x, (height() - lineHeight) / 2, std::max(0, width() - x - px(kPadX)), lineHeight);
   }
 
   ItemVisual _visual;
@@ -330,7 +343,8 @@ class DayCell final : public DvPressable {
 class ItemRow final : public QWidget {
  public:
   ItemRow(CalendarScreen& screen, const CalendarItem& item, bool agenda, std::optional<FocusAssignee> person)
-      : _agenda(agenda) {
+      : _agenda(agenda), _compactBelow(screen.px(kCompactRow)), _stripe(screen.px(3)) {
+    const double scale = screen.scale();
     const TaskItem* task = screen.taskOf(item);
     const std::optional<CalendarDrag> drag = screen.dragFor(item);
     const bool schedulable = drag && screen.canSchedule(*drag);
@@ -347,8 +361,8 @@ class ItemRow final : public QWidget {
             ? screen.controller().groups.find([&](const TaskGroup& g) { return g.id == *item.groupId; })
             : nullptr;
 
-    auto* line = row(this, 8);
-    line->setContentsMargins(10, 6, 8, 6);
+    auto* line = row(this, screen.px(8));
+    line->setContentsMargins(screen.px(10), screen.px(6), screen.px(8), screen.px(6));
     if (schedulable) {
       auto* handle = new DvIconButton(
           "grip", [] {}, QStringLiteral("Arrastrar ") + item.title);
@@ -359,7 +373,8 @@ class ItemRow final : public QWidget {
       new DvDragSource(handle, [this, payload, title, border](QPoint) -> std::optional<DvDragStart> {
         DvDragStart start;
         start.payload = {QString::fromLatin1(kCalendarDragType), payload};
-        const int w = width() > 0 ? std::clamp(width(), 120, 360) : 240;
+        const auto px = [this](double logical) { return DvTokens::ipx(this, logical); };
+        const int w = width() > 0 ? std::clamp(width(), px(120), px(360)) : px(240);
         start.feedback = dvDragCard(this, title, w, border, DvTokens::rMd);
         start.anchor = DvFeedbackAnchor::grabOffset;
         return start;
@@ -367,7 +382,7 @@ class ItemRow final : public QWidget {
       line->addWidget(handle);
     }
     const bool customOverdue = visual.overdue && visual.visual.customStatus.has_value();
-    auto* icon = new Glyph(DvIconRef(visual.visual.icon), _color, 16,
+    auto* icon = new Glyph(DvIconRef(visual.visual.icon), _color, scale, 16,
                            visual.visual.label + (customOverdue ? QStringLiteral(" · Vencida") : QString()));
     icon->setObjectName(QStringLiteral("calendar-status-icon-") + item.id);
     icon->setAccessibleName(visual.visual.label + (customOverdue ? QStringLiteral(", vencida") : QString()));
@@ -392,13 +407,14 @@ class ItemRow final : public QWidget {
     _meta->setObjectName(QStringLiteral("calendar-row-meta-") + item.id);
     _textLayout = new QBoxLayout(QBoxLayout::LeftToRight, _text);
     _textLayout->setContentsMargins(0, 0, 0, 0);
-    _textLayout->setSpacing(8);
+    _textLayout->setSpacing(screen.px(8));
     _textLayout->addWidget(_title, 3);
     _textLayout->addWidget(_meta, 2);
     line->addWidget(_text, 1);
 
     if (customOverdue) {
-      auto* mark = new Glyph("alert-circle", QColor::fromRgba(kOverdueRed), 16, QStringLiteral("Vencida"));
+      auto* mark =
+          new Glyph("alert-circle", QColor::fromRgba(kOverdueRed), scale, 16, QStringLiteral("Vencida"));
       mark->setObjectName(QStringLiteral("calendar-overdue-") + item.id);
       mark->setAccessibleName(QStringLiteral("Vencida"));
       line->addWidget(mark);
@@ -408,16 +424,16 @@ class ItemRow final : public QWidget {
           readableStatusColor(_color, dvBlend(tint(_color, p), tint(_color, p).alphaF(), p.surface), p.text);
       _chip = new QWidget;
       _chip->setObjectName(QStringLiteral("calendar-status-chip-") + item.id);
-      auto* chipLine = row(_chip, 6);
-      chipLine->setContentsMargins(8, 2, 8, 2);
-      chipLine->addWidget(new Dot(_color, 6, QString()));
+      auto* chipLine = row(_chip, screen.px(6));
+      chipLine->setContentsMargins(screen.px(8), screen.px(2), screen.px(8), screen.px(2));
+      chipLine->addWidget(new Dot(_color, 6, QString(), scale));
       auto* chipText = label(visual.visual.label, DvTextRole::caption, DvColorRole::text);
       chipText->setColor(readable);
       chipLine->addWidget(chipText);
       _chip->installEventFilter(this);
       line->addWidget(_chip);
     }
-    if (!personLabel.isEmpty()) line->addWidget(new Initials(personLabel, 22, personLabel));
+    if (!personLabel.isEmpty()) line->addWidget(new Initials(personLabel, 22, scale, personLabel));
     if (schedulable) {
       const CalendarDrag payload = *drag;
       auto* button = new DvIconButton(
@@ -426,7 +442,7 @@ class ItemRow final : public QWidget {
       button->setObjectName(QStringLiteral("calendar-schedule-") + item.id);
       line->addWidget(button);
     }
-    applyWidth(kCompactRow);
+    applyWidth(_compactBelow);
   }
 
   [[nodiscard]] bool compact() const { return _compact; }
@@ -440,7 +456,7 @@ class ItemRow final : public QWidget {
     QPainterPath clip;
     clip.addRoundedRect(box, DvTokens::rMd, DvTokens::rMd);
     painter.setClipPath(clip);
-    painter.fillRect(QRectF(0, 0, 3, height()), _color);
+    painter.fillRect(QRectF(0, 0, _stripe, height()), _color);
   }
   void resizeEvent(QResizeEvent* event) override {
     QWidget::resizeEvent(event);
@@ -458,7 +474,7 @@ class ItemRow final : public QWidget {
 
  private:
   void applyWidth(int width) {
-    const bool compact = width < kCompactRow;
+    const bool compact = width < _compactBelow;
     if (compact == _compact && _applied) return;
     _applied = true;
     _compact = compact;
@@ -472,6 +488,9 @@ class ItemRow final : public QWidget {
   }
 
   bool _agenda;
+  // Below this many pixels the row stacks its texts.
+  int _compactBelow;
+  int _stripe;
   bool _compact = false;
   bool _applied = false;
   QColor _color;
@@ -495,15 +514,17 @@ class GroupHeader final : public DvPressable {
     setSemanticLabel(groupHeaderLabel(open, group.name, counts));
     _open = open;
     const DravelPalette& p = DravelPalette::of(&screen);
-    auto* line = row(this, 8);
-    line->setContentsMargins(6, 6, 6, 6);
+    const double scale = screen.scale();
+    auto* line = row(this, screen.px(8));
+    const int pad = screen.px(6);
+    line->setContentsMargins(pad, pad, pad, pad);
     if (group.key.isEmpty()) {
-      line->addWidget(new Glyph("user-x", QColor()));
+      line->addWidget(new Glyph("user-x", QColor(), scale));
     } else {
-      line->addWidget(new Initials(group.name, 24));
+      line->addWidget(new Initials(group.name, 24, scale));
     }
     auto* names = new QWidget;
-    auto* stack = column(names, 1);
+    auto* stack = column(names, screen.px(1));
     QString name = group.name;
     auto* title = label(name, DvTextRole::label, DvColorRole::text);
     auto* nameLine = new QWidget;
@@ -522,13 +543,13 @@ class GroupHeader final : public DvPressable {
     for (int i = 0; i < states.size(); ++i) {
       if (counts[static_cast<std::size_t>(i)] <= 0) continue;
       const QColor color = stateColor(states[i], p);
-      line->addWidget(new Dot(color, 7, QString()));
+      line->addWidget(new Dot(color, 7, QString(), scale));
       auto* count =
           label(QString::number(counts[static_cast<std::size_t>(i)]), DvTextRole::caption, DvColorRole::text);
       count->setColor(color);
       line->addWidget(count);
     }
-    line->addWidget(new Glyph(open ? "chevron-down" : "chevron-right", QColor()));
+    line->addWidget(new Glyph(open ? "chevron-down" : "chevron-right", QColor(), scale));
     for (auto* child : findChildren<QWidget*>()) child->setAttribute(Qt::WA_TransparentForMouseEvents);
   }
   [[nodiscard]] std::optional<bool> expanded() const { return _open; }
@@ -618,7 +639,7 @@ class DateRows final : public QWidget {
           return new ItemRow(_screen, *entry.item, _agenda, entry.person);
         },
         [](QWidget*, int) {});
-    _column->setSpacing(6);
+    _column->setSpacing(screen.px(6));
     stack->addWidget(_column);
   }
   void setItems(const std::vector<const CalendarItem*>& items) {
@@ -647,12 +668,14 @@ class MonthCell final : public QWidget {
       : _screen(screen), _day(day), _key(keyFor(day)), _narrow(narrow) {
     column(this)->addWidget(_cell = new DayCell(false, false));
     _cell->setObjectName(QStringLiteral("calendar-month-day-") + _key);
-    _cell->setFixedHeight(narrow ? 58 : 120);
+    _cell->setFixedHeight(screen.px(narrow ? kNarrowHeight : kHeight));
     const QDate tapped = _day;
     _cell->setOnTap([&screen, tapped] { screen.selectDay(tapped, false); });
-    auto* stack = column(_cell, 4);
-    stack->setContentsMargins(6, 6, 6, 6);
-    _number = new DayNumber(_day.day(), false, DvColorRole::textMuted,
+    const double scale = screen.scale();
+    auto* stack = column(_cell, screen.px(4));
+    const int pad = screen.px(6);
+    stack->setContentsMargins(pad, pad, pad, pad);
+    _number = new DayNumber(_day.day(), false, DvColorRole::textMuted, scale,
                             QStringLiteral("calendar-month-number-") + _key);
     stack->addWidget(_number, 0, narrow ? Qt::AlignHCenter : Qt::AlignLeft);
     if (!narrow) {
@@ -664,9 +687,9 @@ class MonthCell final : public QWidget {
       }
       _more = new QWidget;
       _more->setObjectName(QStringLiteral("calendar-month-more-") + _key);
-      auto* line = row(_more, 3);
+      auto* line = row(_more, screen.px(3));
       for (int i = 0; i < kShownDots; ++i) {
-        auto* dot = new Dot(QColor(), 6, QString());
+        auto* dot = new Dot(QColor(), 6, QString(), scale);
         _dots.push_back(dot);
         line->addWidget(dot);
       }
@@ -680,10 +703,10 @@ class MonthCell final : public QWidget {
       stack->addStretch(1);
       _more = new QWidget;
       _more->setObjectName(QStringLiteral("calendar-month-dots-") + _key);
-      auto* line = row(_more, 2);
+      auto* line = row(_more, screen.px(2));
       line->addStretch(1);
       for (int i = 0; i < kShownChips; ++i) {
-        auto* dot = new Dot(QColor(), 5, QString());
+        auto* dot = new Dot(QColor(), 5, QString(), scale);
         _dots.push_back(dot);
         line->addWidget(dot);
       }
@@ -758,6 +781,9 @@ class MonthCell final : public QWidget {
   }
 
  private:
+  static constexpr int kHeight = 120;
+  static constexpr int kNarrowHeight = 58;
+
   CalendarScreen& _screen;
   QDate _day;
   QString _key;
@@ -779,7 +805,7 @@ class MonthGrid final : public QWidget {
     setObjectName(QStringLiteral("calendar-month-grid"));
     auto* layout = new QGridLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(2);
+    layout->setSpacing(screen.px(2));
     static const QStringList heads = {QStringLiteral("LUN"), QStringLiteral("MAR"), QStringLiteral("MIÉ"),
                                       QStringLiteral("JUE"), QStringLiteral("VIE"), QStringLiteral("SÁB"),
                                       QStringLiteral("DOM")};
@@ -788,7 +814,7 @@ class MonthGrid final : public QWidget {
       if (_narrow)
         head->setAlignment(Qt::AlignCenter);
       else
-        head->setContentsMargins(8, 0, 8, 0);
+        head->setContentsMargins(screen.px(8), 0, screen.px(8), 0);
       layout->addWidget(head, 0, c);
       layout->setColumnStretch(c, 1);
     }
@@ -818,8 +844,9 @@ class MonthGrid final : public QWidget {
 QWidget* weekStrip(CalendarScreen& screen) {
   auto* strip = new QWidget;
   strip->setObjectName(QStringLiteral("calendar-week-strip"));
-  auto* line = row(strip, 4);
+  auto* line = row(strip, screen.px(4));
   const bool narrow = screen.narrow();
+  const double scale = screen.scale();
   for (const QDate& day : weekDays(screen.selectedDay())) {
     const QString key = keyFor(day);
     const bool today = key == screen.todayKey();
@@ -829,25 +856,26 @@ QWidget* weekStrip(CalendarScreen& screen) {
     const std::vector<WeekSummaryEntry> summary = weekSummary(items, visuals, key, screen.todayKey());
     auto* cell = new DayCell(key == screen.selectedKey(), true);
     cell->setObjectName(QStringLiteral("calendar-week-day-") + key);
-    cell->setFixedHeight(narrow ? 100 : 116);
+    cell->setFixedHeight(screen.px(narrow ? 100 : 116));
     cell->setSemanticLabel(weekDayLabel(day, static_cast<int>(items.size()), summary, today));
     cell->setOnTap([&screen, day] { screen.selectDay(day, true); });
-    auto* stack = column(cell, 4);
-    stack->setContentsMargins(4, 8, 4, 8);
+    auto* stack = column(cell, screen.px(4));
+    stack->setContentsMargins(screen.px(4), screen.px(8), screen.px(4), screen.px(8));
     auto* abbreviation =
         label(weekdayShort(day.dayOfWeek()).toUpper(), DvTextRole::overline, DvColorRole::textFaint);
     abbreviation->setAlignment(Qt::AlignCenter);
     stack->addWidget(abbreviation);
-    stack->addWidget(
-        new DayNumber(day.day(), today, DvColorRole::text, QStringLiteral("calendar-week-date-") + key), 0,
-        Qt::AlignHCenter);
+    stack->addWidget(new DayNumber(day.day(), today, DvColorRole::text, scale,
+                                   QStringLiteral("calendar-week-date-") + key),
+                     0, Qt::AlignHCenter);
     if (!summary.empty()) {
       auto* pills = new QWidget;
-      auto* pillLine = row(pills, 3);
+      auto* pillLine = row(pills, screen.px(3));
       pillLine->addStretch(1);
       for (const WeekSummaryEntry& entry : summary) {
-        pillLine->addWidget(new Dot(
-            entry.color, 6, QStringLiteral("calendar-week-dot-") + key + QLatin1Char('-') + entry.key));
+        pillLine->addWidget(new Dot(entry.color, 6,
+                                    QStringLiteral("calendar-week-dot-") + key + QLatin1Char('-') + entry.key,
+                                    scale));
         pillLine->addWidget(label(QString::number(entry.count), DvTextRole::caption, DvColorRole::textMuted));
       }
       pillLine->addStretch(1);
@@ -871,7 +899,7 @@ class DayPanel final : public QWidget {
  public:
   DayPanel(CalendarScreen& screen, bool weekMode) : _screen(screen), _day(screen.selectedDay()) {
     setObjectName(QStringLiteral("calendar-day-panel"));
-    auto* stack = column(this, 6);
+    auto* stack = column(this, screen.px(6));
     const QString key = keyFor(_day);
     stack->addWidget(label(QStringLiteral("AGENDA DEL DÍA"), DvTextRole::overline, DvColorRole::textFaint));
     _title = label({}, DvTextRole::title, DvColorRole::text);
@@ -930,13 +958,13 @@ class DayPanel final : public QWidget {
 QWidget* agenda(CalendarScreen& screen) {
   auto* page = new QWidget;
   page->setObjectName(QStringLiteral("calendar-agenda"));
-  auto* stack = column(page, 8);
+  auto* stack = column(page, screen.px(8));
   const std::vector<const CalendarItem*> items =
       agendaItems(screen.scoped(), screen.agendaRange(), screen.embedded(), screen.today());
   auto* header = new QWidget;
-  auto* flow = new DvFlowLayout(header, 10);
+  auto* flow = new DvFlowLayout(header, screen.px(10));
   auto* titles = new QWidget;
-  auto* titleStack = column(titles, 2);
+  auto* titleStack = column(titles, screen.px(2));
   titleStack->addWidget(
       label(QStringLiteral("VISTA DE LISTA"), DvTextRole::overline, DvColorRole::textFaint));
   titleStack->addWidget(label(QStringLiteral("Agenda de tareas"), DvTextRole::title, DvColorRole::text));
@@ -947,7 +975,7 @@ QWidget* agenda(CalendarScreen& screen) {
   flow->addWidget(titles);
   if (!screen.embedded()) {
     auto* chips = new QWidget;
-    auto* chipLine = row(chips, 6);
+    auto* chipLine = row(chips, screen.px(6));
     for (const auto& [value, text] :
          {std::pair{"week", "Esta semana"}, std::pair{"all", "Todas"}, std::pair{"undated", "Sin fecha"}}) {
       const QString range = QString::fromLatin1(value);
@@ -973,7 +1001,7 @@ QWidget* agenda(CalendarScreen& screen) {
     auto* section = new QWidget;
     section->setObjectName(QStringLiteral("calendar-agenda-day-") +
                            (key.isEmpty() ? QStringLiteral("undated") : key));
-    auto* sectionStack = column(section, 6);
+    auto* sectionStack = column(section, screen.px(6));
     sectionStack->addWidget(new Rule);
     sectionStack->addWidget(
         label(key.isEmpty() ? QStringLiteral("Sin fecha de vencimiento") : dateLabel(key, true),
@@ -1027,9 +1055,11 @@ void DateTarget::resizeEvent(QResizeEvent* event) {
 
 PeriodRow::PeriodRow(CalendarScreen& screen, QWidget* parent) : QWidget(parent), _screen(screen) {
   setObjectName(QStringLiteral("calendar-period"));
-  auto* flow = new DvFlowLayout(this, 10);
+  _flow = new DvFlowLayout(this, 10);
+  auto* flow = _flow;
   auto* navigation = new QWidget;
   auto* line = row(navigation, 6);
+  _navigation = line;
   _previous = new DvIconButton(
       "chevron-left", [this] { _screen.step(-1); }, QString());
   _previous->setObjectName(QStringLiteral("calendar-previous"));
@@ -1060,7 +1090,14 @@ PeriodRow::PeriodRow(CalendarScreen& screen, QWidget* parent) : QWidget(parent),
   right->addWidget(_mode);
   _segments = right;
   flow->addWidget(segments);
+  applyScale();
   sync();
+}
+
+void PeriodRow::applyScale() {
+  _flow->setGap(_screen.px(10));
+  _navigation->setSpacing(_screen.px(6));
+  _segments->setSpacing(_screen.px(8));
 }
 
 void PeriodRow::buildGrouping(bool icons) {
@@ -1100,17 +1137,18 @@ CalendarBody::CalendarBody(CalendarScreen& screen, QWidget* parent)
       _screen(screen),
       _mode(screen.effectiveMode()),
       _wide(screen.wide()),
-      _narrow(screen.narrow()) {
+      _narrow(screen.narrow()),
+      _scale(screen.scale()) {
   setObjectName(QStringLiteral("calendar-body"));
   if (_wide)
-    _layout = row(this, DvTokens::ipx(this, kGap));
+    _layout = row(this, screen.px(kGap));
   else
-    _layout = column(this, DvTokens::ipx(this, kGap));
+    _layout = column(this, screen.px(kGap));
   sync();
 }
 
-bool CalendarBody::fits(const QString& mode, bool wide, bool narrow) const {
-  return mode == _mode && wide == _wide && narrow == _narrow;
+bool CalendarBody::fits(const QString& mode, bool wide, bool narrow, double scale) const {
+  return mode == _mode && wide == _wide && narrow == _narrow && scale == _scale;
 }
 
 void CalendarBody::replace(QPointer<QWidget>& slot, QWidget* made, int stretch) {
@@ -1145,7 +1183,7 @@ void CalendarBody::sync() {
   } else {
     auto* made = new DateTarget(_screen, QStringLiteral("panel"), keyFor(_screen.selectedDay()),
                                 new DayPanel(_screen, week));
-    if (_wide) made->setFixedWidth(DvTokens::ipx(this, kPanelWidth));
+    if (_wide) made->setFixedWidth(_screen.px(kPanelWidth));
     _panelMonth = !week;
     // Kept after the view, whatever was replaced first.
     replace(_panel, made, 0);

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -16,6 +17,8 @@
 #include "app/ui/controls/dv_text_field.h"
 #include "app/ui/controls/dv_toggles.h"
 #include "app/ui/foundation/dv_environment.h"
+#include "app/ui/foundation/dv_text.h"
+#include "app/ui/foundation/dv_tokens.h"
 #include "app/ui/overlays/dv_overlay.h"
 #include "app/ui/overlays/dv_toast.h"
 #include "tests/state/controller/controller_fixture.h"
@@ -156,24 +159,46 @@ TEST_F(CalendarScreenTest, TheModeComesFromTheHostThenTheConfiguration) {
   EXPECT_EQ(find(QStringLiteral("calendar-range-week")), nullptr) << "no range chips when embedded";
 }
 
-TEST_F(CalendarScreenTest, WidthsChooseWhereThePanelStandsAndTheCompactGrid) {
+TEST_F(CalendarScreenTest, WidthsChooseWhereThePanelStandsAndTheCompactGridAtEveryScale) {
   struct Case {
-    int width;
+    int logical;
     bool beside;
     int cellHeight;
   };
-  for (const Case& c : {Case{1024, true, 120}, Case{1023, false, 120}, Case{639, false, 58}}) {
-    SCOPED_TRACE(c.width);
-    show({}, c.width);
-    QWidget* grid = find(QStringLiteral("calendar-month-grid"));
-    QWidget* panel = find(QStringLiteral("calendar-day-panel"));
-    ASSERT_NE(grid, nullptr);
-    ASSERT_NE(panel, nullptr);
-    const QPoint gridAt = grid->mapTo(window.get(), QPoint());
-    const QPoint panelAt = panel->mapTo(window.get(), QPoint());
-    EXPECT_EQ(panelAt.x() > gridAt.x() + grid->width() / 2, c.beside);
-    EXPECT_EQ(find(QStringLiteral("calendar-month-day-2026-03-04"))->height(), c.cellHeight);
-    delete screen;
+  for (const double scale : {1.0, 1.25, 1.5}) {
+    DvEnvironment::of(window.get()).setScale(scale);
+    const auto px = [scale](double logical) { return static_cast<int>(std::lround(logical * scale)); };
+    for (const Case& c : {Case{1024, true, 120}, Case{1023, false, 120}, Case{639, false, 58}}) {
+      SCOPED_TRACE(testing::Message() << "scale " << scale << ", " << c.logical << " wide");
+      show({}, static_cast<int>(std::ceil(c.logical * scale - 1e-9)));
+      ASSERT_EQ(DvEnvironment::of(window.get()).logicalWidth(), c.logical);
+      QWidget* grid = find(QStringLiteral("calendar-month-grid"));
+      QWidget* panel = find(QStringLiteral("calendar-day-panel"));
+      ASSERT_NE(grid, nullptr);
+      ASSERT_NE(panel, nullptr);
+      const QPoint gridAt = grid->mapTo(window.get(), QPoint());
+      const QPoint panelAt = panel->mapTo(window.get(), QPoint());
+      EXPECT_EQ(panelAt.x() > gridAt.x() + grid->width() / 2, c.beside);
+      EXPECT_EQ(find(QStringLiteral("calendar-month-day-2026-03-04"))->height(), px(c.cellHeight));
+      if (c.beside) EXPECT_EQ(find(QStringLiteral("calendar-drop-panel-2026-03-04"))->width(), px(320));
+      // A two-digit day fits its circle whole, today's and another's.
+      for (const char* day : {"2026-03-04", "2026-03-28"}) {
+        auto* number = find(QStringLiteral("calendar-month-number-") + QString::fromLatin1(day));
+        ASSERT_NE(number, nullptr);
+        const QFontMetricsF metrics(DvText::small(QColor(), 600).fontFor(number));
+        EXPECT_EQ(number->width(), px(24));
+        EXPECT_LE(metrics.horizontalAdvance(QStringLiteral("28")), number->width()) << day;
+        EXPECT_LE(metrics.height(), number->height()) << day;
+      }
+      // The toolbar's fields and chips in logical pixels.
+      EXPECT_EQ(find(QStringLiteral("calendar-search"))->width(), px(240));
+      for (auto* filter : window->findChildren<calendar::MultiFilter*>()) {
+        EXPECT_EQ(filter->width(), px(200));
+        EXPECT_GE(filter->height(), px(DvTokens::hMd(filter)));
+      }
+      EXPECT_GE(find(QStringLiteral("calendar-status-pending"))->height(), px(DvTokens::hMd(window.get())));
+      delete screen;
+    }
   }
 }
 
