@@ -3,7 +3,8 @@
 // rows grouped by assignee, and the group filter open with two groups and
 // one that has gone picked, at 1280, 900 and 600 wide, light and dark; and
 // both filter menus open at 1280, 900, 600 and 480 logical pixels wide at
-// the interface scales 1, 1.25 and 1.5.
+// the interface scales 1, 1.25 and 1.5; and month, week, agenda and grouped
+// rows at 1280 and 600 logical pixels wide at the scales 1.25 and 1.5.
 #include <QApplication>
 #include <QVBoxLayout>
 #include <cmath>
@@ -87,5 +88,33 @@ int main(int argc, char** argv) {
       }
     }
   }
+  for (const QString& theme : test::screenshotThemes()) {
+    for (const double scale : {1.25, 1.5}) {
+      for (const int logical : {1280, 600}) {
+        for (const char* mode : {"month", "week", "agenda", "grouped"}) {
+          const int width = static_cast<int>(std::ceil(logical * scale - 1e-9));
+          const auto shown = test::screenshotWindow(theme, width, 900);
+          DvEnvironment::of(shown.get()).setScale(scale);
+          auto* column = new QVBoxLayout(shown.get());
+          column->setContentsMargins(0, 0, 0, 0);
+          const bool grouped = QByteArray(mode) == "grouped";
+          CalendarScreenOptions calendarOptions;
+          calendarOptions.initialMode = QString::fromLatin1(grouped ? "week" : mode);
+          calendarOptions.clock = &clock;
+          calendarOptions.scheduleDialog = [](QWidget*, DravelController&, QString, QString,
+                                              std::optional<QString>) -> QCoro::Task<> { co_return; };
+          controller.calendarGroupByAssignee = grouped;
+          auto* screen = new CalendarScreen(controller, std::move(calendarOptions));
+          column->addWidget(screen);
+          screen->setOnlyMine(false);
+          if (QByteArray(mode) != "month") screen->selectDay(QDate(2024, 5, 13), true);
+          write(*shown, QStringLiteral("calendar-") + QString::fromLatin1(mode) + QStringLiteral("-x") +
+                            QString::number(scale),
+                theme, logical);
+        }
+      }
+    }
+  }
+  controller.calendarGroupByAssignee = false;
   return write.failures() == 0 ? 0 : 1;
 }
