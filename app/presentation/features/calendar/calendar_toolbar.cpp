@@ -139,7 +139,7 @@ class FilterRow final : public DvPressable {
     texts->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto* stack = new QVBoxLayout(texts);
     stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(1);
+    stack->setSpacing(px(1));
     stack->addWidget(new DvLabel(title, DvTextRole::label, DvColorRole::text));
     if (!subtitle.isEmpty())
       stack->addWidget(new DvLabel(subtitle, DvTextRole::caption, DvColorRole::textMuted));
