@@ -1,7 +1,7 @@
 // The calendar's month view on "Todos" over 10,000 tasks whose due dates
 // fill the six shown weeks: its sync after a change of one task, beside a
 // bare bucketing of the same items into 42 day lists by their first ten
-// characters, in the same run.
+// characters, timed in pairs in the same run.
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
@@ -46,47 +46,36 @@ struct Fixture {
   CalendarScreen* screen;
 };
 
-std::unique_ptr<Fixture>& held() {
-  static std::unique_ptr<Fixture> made;
-  return made;
-}
-Fixture& fixture() {
-  if (!held()) held() = std::make_unique<Fixture>();
-  return *held();
-}
+// Enough pairs that two runs give medians within a few per cent.
+constexpr int kRounds = 1500;
+constexpr int kWarmups = 20;
 
-void MonthSync(benchmark::State& state) {
-  Fixture& f = fixture();
-  std::size_t round = 0;
-  for (auto _ : state) {
-    state.PauseTiming();
-    // One task changes its title, as a live update leaves the lists.
-    DravelController& controller = f.sample.controller();
+bench::PairMedians timeMonthSync() {
+  Fixture f;
+  DravelController& controller = f.sample.controller();
+  // One task changes its title, as a live update leaves the lists; the
+  // controller's own readers flatten the new list on its notification.
+  const auto change = [&controller](int round) {
     CalendarItem changed = controller.calendarItems[0];
-    changed.title = QStringLiteral("Informe revisado ") + (round++ % 2 == 0 ? QStringLiteral("(a)") : QStringLiteral("(b)"));
+    changed.title = QStringLiteral("Informe revisado ") +
+                    (round % 2 == 0 ? QStringLiteral("(a)") : QStringLiteral("(b)"));
     controller.calendarItems = controller.calendarItems.replaced(0, std::move(changed));
-    // The controller's own readers flatten the new list on its notification.
     (void)controller.calendarItems.rows();
-    state.ResumeTiming();
+  };
+  const auto sync = [&f](int) {
     f.screen->sync();
     QCoreApplication::sendPostedEvents(nullptr, QEvent::LayoutRequest);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-  }
-}
-
-void BareBuckets(benchmark::State& state) {
-  Fixture& f = fixture();
-  for (auto _ : state) {
+  };
+  const auto buckets = [&controller](int) {
     QHash<QString, std::vector<const CalendarItem*>> days;
     days.reserve(42);
-    for (const CalendarItem& item : f.sample.controller().calendarItems)
+    for (const CalendarItem& item : controller.calendarItems)
       if (item.dueDate && item.dueDate->size() >= 10) days[item.dueDate->left(10)].push_back(&item);
     benchmark::DoNotOptimize(days);
-  }
+  };
+  return bench::timeInPairs(kRounds, buckets, sync, kWarmups, change);
 }
-
-BENCHMARK(BareBuckets)->Name("BareBuckets")->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
-BENCHMARK(MonthSync)->Name("MonthSync")->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(1.0);
 
 }  // namespace
 }  // namespace dravel
@@ -94,14 +83,11 @@ BENCHMARK(MonthSync)->Name("MonthSync")->Unit(benchmark::kMillisecond)->UseRealT
 int main(int argc, char** argv) {
   if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
   QApplication app(argc, argv);
-  benchmark::Initialize(&argc, argv);
-  dravel::bench::RatioReporter reporter;
-  benchmark::RunSpecifiedBenchmarks(&reporter);
-  dravel::held().reset();
-  const auto m = reporter.timeOf("MonthSync");
-  const auto b = reporter.timeOf("BareBuckets");
-  if (m && b && *b > 0)
-    dravel::bench::printRatio("month sync", *m, "bare bucketing", *b, "ms", dravel::kTargetRatio);
-  benchmark::Shutdown();
+  std::printf(
+      "%d tasks due over the six shown weeks; medians of %d pairs of a month sync and a bare bucketing\n",
+      dravel::kTaskCount, dravel::kRounds);
+  const dravel::bench::PairMedians medians = dravel::timeMonthSync();
+  dravel::bench::printRatio("month sync", medians.measuredUs / 1000, "bare bucketing", medians.bareUs / 1000,
+                            "ms", dravel::kTargetRatio);
   return 0;
 }

@@ -218,6 +218,11 @@ void DvChip::setSelected(bool selected) {
   update();
 }
 
+void DvChip::setInvertedWhenSelected(bool inverted) {
+  _inverted = inverted;
+  update();
+}
+
 std::optional<bool> DvChip::accessibleChecked() const {
   return _selectable ? std::optional<bool>(_selected) : std::nullopt;
 }
@@ -323,7 +328,11 @@ void DvChip::paintEvent(QPaintEvent*) {
   const double radius = face.height() / 2;
   const QColor tone = dvToneAccent(_tone, p);
   QColor fill, border, content;
-  if (_selected) {
+  if (_selected && _inverted) {
+    fill = p.text;
+    border = p.text;
+    content = p.bg;
+  } else if (_selected) {
     fill = dvWithAlpha(tone, (p.isDark ? 0.16 : 0.10) * (1 + hoverAmount() * 0.5));
     border = dvWithAlpha(tone, 0.45);
     content = tone;

@@ -85,6 +85,9 @@ class DvChip final : public DvPressable {
   void setLabel(const QString& label);
   void setSelected(bool selected);
   [[nodiscard]] bool selected() const { return _selected; }
+  // Selected, drawn inverted (filled with the text colour, its content in
+  // the page background colour) instead of in its tone.
+  void setInvertedWhenSelected(bool inverted);
   void setTone(DvTone tone);
   void setIcon(const DvIconRef& icon);
   void setLeading(QWidget* leading);
@@ -112,6 +115,7 @@ class DvChip final : public DvPressable {
   QString _label;
   bool _selected = false;
   bool _selectable = false;
+  bool _inverted = false;
   DvTone _tone = DvTone::violet;
   DvIconRef _icon;
   QPointer<QWidget> _leading;

@@ -4,6 +4,7 @@
 #include <QScrollArea>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
 #include <cmath>
 
 #include "app/models/json/json_value.h"
@@ -27,6 +28,7 @@ namespace dravel {
 namespace {
 
 constexpr int kPageWidth = 1280;
+constexpr int kColumnGap = 12;
 const QString kAll = QStringLiteral("all");
 
 QString indexKey(const QString& owner, const QString& id) { return owner + QChar(u'\0') + id; }
@@ -49,6 +51,35 @@ QCoro::Task<> savingGrouping(QPointer<CalendarScreen> screen, DravelController* 
   if (screen) done(saved);
 }
 
+// The first ten characters of `text` as one number when they read as a date
+// key of a month's day (four, two and two digits between dashes, the month
+// 1 to 12, the day 1 to 31), else -1: two such texts are equal exactly when
+// their numbers are, and the days of a month follow each other. No real
+// day's key reads otherwise.
+int dateCode(QStringView text) {
+  if (text.size() < 10 || text[4] != u'-' || text[7] != u'-') return -1;
+  const auto digit = [text](qsizetype at) { return static_cast<unsigned>(text[at].unicode()) - u'0'; };
+  const unsigned y0 = digit(0), y1 = digit(1), y2 = digit(2), y3 = digit(3);
+  const unsigned m0 = digit(5), m1 = digit(6), d0 = digit(8), d1 = digit(9);
+  if (y0 > 9 || y1 > 9 || y2 > 9 || y3 > 9 || m0 > 9 || m1 > 9 || d0 > 9 || d1 > 9) return -1;
+  const unsigned month = m0 * 10 + m1;
+  const unsigned day = d0 * 10 + d1;
+  if (month < 1 || month > 12 || day < 1 || day > 31) return -1;
+  const unsigned year = ((y0 * 10 + y1) * 10 + y2) * 10 + y3;
+  return static_cast<int>((year * 12 + month - 1) * 32 + day);
+}
+
+// The same number for a day, as its date key would give it; -1 for a year
+// that a date key does not write in four digits.
+int dateCode(const QDate& day) {
+  if (!day.isValid() || day.year() < 0 || day.year() > 9999) return -1;
+  return (day.year() * 12 + day.month() - 1) * 32 + day.day();
+}
+
+// A six weeks' grid and a week far from it: past this span the week's days
+// are found by a walk instead.
+constexpr int kMaxBucketSpan = 4096;
+
 }  // namespace
 
 CalendarScreen::CalendarScreen(DravelController& controller, CalendarScreenOptions options, QWidget* parent)
@@ -64,7 +95,7 @@ CalendarScreen::CalendarScreen(DravelController& controller, CalendarScreenOptio
   } else {
     const auto configured = json::stringIfString(_controller.sharedConfig, "defaultCalendarViewMode");
     _mode = configured == QStringLiteral("agenda") ? QString::fromLatin1(calendar::kModeAgenda)
-                                                    : QString::fromLatin1(calendar::kModeMonth);
+                                                   : QString::fromLatin1(calendar::kModeMonth);
   }
 
   auto* outer = new QVBoxLayout(this);
@@ -75,22 +106,23 @@ CalendarScreen::CalendarScreen(DravelController& controller, CalendarScreenOptio
   auto* content = new QWidget;
   _column = new QVBoxLayout(content);
   _column->setContentsMargins(0, 0, 0, 0);
-  _column->setSpacing(12);
   if (!embedded()) {
     auto* header = new DvPageHeader(QStringLiteral("Calendario"));
     header->setObjectName(QStringLiteral("calendar-header"));
     header->setIcon("calendar");
     header->setEyebrow(QStringLiteral("Planificación"));
     header->setSubtitle(QStringLiteral("Organiza tus entregables y encuentra lo que viene."));
-    _modeSegment = new DvSegmented({{QString::fromLatin1(calendar::kModeMonth), QStringLiteral("Mes"), {}},
-                                    {QString::fromLatin1(calendar::kModeWeek), QStringLiteral("Semana"), {}},
-                                    {QString::fromLatin1(calendar::kModeAgenda), QStringLiteral("Agenda"), {}}},
-                                   effectiveMode(), [this](const QString& mode) { setMode(mode); });
+    _modeSegment =
+        new DvSegmented({{QString::fromLatin1(calendar::kModeMonth), QStringLiteral("Mes"), {}},
+                         {QString::fromLatin1(calendar::kModeWeek), QStringLiteral("Semana"), {}},
+                         {QString::fromLatin1(calendar::kModeAgenda), QStringLiteral("Agenda"), {}}},
+                        effectiveMode(), [this](const QString& mode) { setMode(mode); });
     _modeSegment->setObjectName(QStringLiteral("calendar-mode"));
     _ownerSegment = new DvSegmented({{QStringLiteral("mine"), QStringLiteral("Para mí"), {}},
                                      {QStringLiteral("all"), QStringLiteral("Todos"), {}}},
-                                    QStringLiteral("mine"),
-                                    [this](const QString& value) { setOnlyMine(value == QLatin1String("mine")); });
+                                    QStringLiteral("mine"), [this](const QString& value) {
+                                      setOnlyMine(value == QLatin1String("mine"));
+                                    });
     _ownerSegment->setObjectName(QStringLiteral("calendar-owner"));
     header->setActions({_modeSegment, _ownerSegment});
     _toolbar = new calendar::CalendarToolbar(*this);
@@ -106,8 +138,8 @@ CalendarScreen::CalendarScreen(DravelController& controller, CalendarScreenOptio
   _noticeLabel->setColor(QColor::fromRgba(calendar::kOverdueRed));
   _noticeLabel->setMaxLines(0);
   _column->addWidget(_noticeLabel);
-  _truncated = new DvLabel(QStringLiteral("Se muestra una parte de las tareas disponibles."), DvTextRole::small,
-                           DvColorRole::text);
+  _truncated = new DvLabel(QStringLiteral("Se muestra una parte de las tareas disponibles."),
+                           DvTextRole::small, DvColorRole::text);
   _truncated->setObjectName(QStringLiteral("calendar-truncated"));
   _truncated->setColor(QColor::fromRgba(calendar::kWarningAmber));
   _column->addWidget(_truncated);
@@ -123,6 +155,15 @@ CalendarScreen::CalendarScreen(DravelController& controller, CalendarScreenOptio
   // setWidget turns the fill on: the page's background shows through.
   _scroll->widget()->setAutoFillBackground(false);
   sync();
+  // Built at one scale, the views are built again at another: in the window the
+  // screen lands in, or when the interface scale or density changes.
+  dvFollowEnvironment(this, [this] { _applyScale(); });
+}
+
+void CalendarScreen::_applyScale() {
+  _column->setSpacing(px(kColumnGap));
+  _period->applyScale();
+  _rebuild();
 }
 
 CalendarScreen::~CalendarScreen() = default;
@@ -138,10 +179,52 @@ QString CalendarScreen::effectiveMode() const {
   return _mode;
 }
 
+void CalendarScreen::_bucket() const {
+  _bucketed = true;
+  _otherDays.clear();
+  // The grid's six weeks, stretched to the selected day's week when it lies near.
+  const std::vector<QDate> grid = calendar::monthDays(_visibleMonth);
+  int first = dateCode(grid.front());
+  int last = dateCode(grid.back());
+  const std::vector<QDate> week = calendar::weekDays(_selectedDay);
+  const int weekFirst = dateCode(week.front());
+  const int weekLast = dateCode(week.back());
+  if (first >= 0 && last >= 0 && weekFirst >= 0 && weekLast >= 0 &&
+      std::max(last, weekLast) - std::min(first, weekFirst) < kMaxBucketSpan) {
+    first = std::min(first, weekFirst);
+    last = std::max(last, weekLast);
+  }
+  _firstCode = first;
+  // The lists keep their room from one sync to the next.
+  for (auto& items : _dayItems) items.clear();
+  if (first < 0 || last < first) {
+    _firstCode = -1;
+    return;
+  }
+  _dayItems.resize(static_cast<std::size_t>(last - first + 1));
+  for (const CalendarItem* item : _scoped) {
+    if (!item->dueDate) continue;
+    const unsigned at = static_cast<unsigned>(dateCode(*item->dueDate) - first);
+    if (at < _dayItems.size()) _dayItems[at].push_back(item);
+  }
+}
+
 const std::vector<const CalendarItem*>& CalendarScreen::itemsOn(const QString& dateKey) const {
-  static const std::vector<const CalendarItem*> none;
-  const auto found = _byDay.constFind(QStringView(dateKey));
-  return found == _byDay.constEnd() ? none : found.value();
+  if (!_bucketed) _bucket();
+  const int code = dateCode(dateKey);
+  if (code >= 0 && _firstCode >= 0) {
+    const unsigned at = static_cast<unsigned>(code - _firstCode);
+    if (at < _dayItems.size()) return _dayItems[at];
+  }
+  auto found = _otherDays.find(dateKey);
+  if (found == _otherDays.end()) {
+    std::vector<const CalendarItem*> items;
+    for (const CalendarItem* item : _scoped)
+      if (item->dueDate && item->dueDate->size() >= 10 && QStringView(*item->dueDate).left(10) == dateKey)
+        items.push_back(item);
+    found = _otherDays.insert(dateKey, std::move(items));
+  }
+  return found.value();
 }
 
 const QHash<QString, FocusAssignee>& CalendarScreen::known() {
@@ -236,6 +319,7 @@ void CalendarScreen::openTask(const TaskItem& task) {
 void CalendarScreen::sync() {
   _today = _clockDate();
   _todayKey = calendar::keyFor(_today);
+  _selectedKey = calendar::keyFor(_selectedDay);
   if (!_generationStatuses || !_generationStatuses->sameAs(_controller.statuses) || !_generationGroups ||
       !_generationGroups->sameAs(_controller.groups)) {
     _generationStatuses = _controller.statuses;
@@ -262,12 +346,11 @@ void CalendarScreen::sync() {
   } else {
     _scoped = calendar::scopedItems(_itemsSource, me(), _filters, _mode, todayKey());
   }
-  _byDay.clear();
-  for (const CalendarItem* item : _scoped)
-    if (item->dueDate && item->dueDate->size() >= 10) _byDay[QStringView(*item->dueDate).left(10)].push_back(item);
+  _bucketed = false;
   _known.reset();
   if (_modeSegment) _modeSegment->setValue(effectiveMode());
-  if (_ownerSegment) _ownerSegment->setValue(_filters.onlyMine ? QStringLiteral("mine") : QStringLiteral("all"));
+  if (_ownerSegment)
+    _ownerSegment->setValue(_filters.onlyMine ? QStringLiteral("mine") : QStringLiteral("all"));
   if (_toolbar) _toolbar->sync();
   _period->sync();
   _noticeLabel->setVisible(_notice.has_value());
@@ -280,10 +363,12 @@ void CalendarScreen::sync() {
 
 bool CalendarScreen::narrow() const { return logicalSpan(this) < kNarrowBelow; }
 bool CalendarScreen::wide() const { return logicalSpan(this) >= kWideFrom; }
+double CalendarScreen::scale() const { return DvEnvironment::of(this).scale(); }
+int CalendarScreen::px(double logical) const { return DvTokens::ipx(this, logical); }
 
 void CalendarScreen::_rebuild() {
   _lastWidthClass = widthClass(logicalSpan(this));
-  if (_body && !_controller.calendarError && _body->fits(effectiveMode(), wide(), narrow())) {
+  if (_body && !_controller.calendarError && _body->fits(effectiveMode(), wide(), narrow(), scale())) {
     _body->sync();
     return;
   }
@@ -318,7 +403,8 @@ void CalendarScreen::setOnlyMine(bool onlyMine) {
 }
 
 void CalendarScreen::step(int direction) {
-  const calendar::Period next = calendar::stepPeriod(effectiveMode(), {_visibleMonth, _selectedDay}, direction);
+  const calendar::Period next =
+      calendar::stepPeriod(effectiveMode(), {_visibleMonth, _selectedDay}, direction);
   _visibleMonth = next.visibleMonth;
   _selectedDay = next.selectedDay;
   sync();
@@ -376,22 +462,27 @@ void CalendarScreen::setAgendaRange(const QString& range) {
 
 void CalendarScreen::toggleGroup(const QString& collapseKey) {
   ++_layoutGeneration;
-  if (_collapsedGroups.contains(collapseKey)) _collapsedGroups.remove(collapseKey);
-  else _collapsedGroups.insert(collapseKey);
+  if (_collapsedGroups.contains(collapseKey))
+    _collapsedGroups.remove(collapseKey);
+  else
+    _collapsedGroups.insert(collapseKey);
   sync();
 }
 
 void CalendarScreen::setGrouping(bool byAssignee) {
   const QString key = _controller.sessionKey();
-  startCaught(savingGrouping(QPointer<CalendarScreen>(this), &_controller, byAssignee,
-                             [this, key](bool saved) {
-                               // Nobody sees an answer that reaches a screen gone or hidden.
-                               if (!isVisible() || _controller.sessionKey() != key) return;
-                               if (saved) _notice.reset();
-                               else _notice = _controller.error.value_or(QStringLiteral("No se pudo guardar la vista."));
-                               sync();
-                             }),
-              "calendar grouping");
+  startCaught(
+      savingGrouping(QPointer<CalendarScreen>(this), &_controller, byAssignee,
+                     [this, key](bool saved) {
+                       // Nobody sees an answer that reaches a screen gone or hidden.
+                       if (!isVisible() || _controller.sessionKey() != key) return;
+                       if (saved)
+                         _notice.reset();
+                       else
+                         _notice = _controller.error.value_or(QStringLiteral("No se pudo guardar la vista."));
+                       sync();
+                     }),
+      "calendar grouping");
   // The switch moves once the preference is saved.
   _period->sync();
 }

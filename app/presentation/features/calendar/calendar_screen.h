@@ -44,9 +44,9 @@ struct CalendarDrag {
 inline constexpr auto kCalendarDragType = "calendar-task";
 
 // Opens a task's schedule dialog, preset to the day `initialDay` (a date key) when given.
-using CalendarScheduleDialog = std::function<QCoro::Task<>(QWidget* context, DravelController& controller,
-                                                           QString taskId, QString title,
-                                                           std::optional<QString> initialDay)>;
+using CalendarScheduleDialog =
+    std::function<QCoro::Task<>(QWidget* context, DravelController& controller, QString taskId, QString title,
+                                std::optional<QString> initialDay)>;
 
 struct CalendarScreenOptions {
   std::function<void(const TaskItem&)> onOpenTask;
@@ -78,6 +78,8 @@ class CalendarScreen final : public QWidget {
   [[nodiscard]] QString effectiveMode() const;
   [[nodiscard]] QDate visibleMonth() const { return _visibleMonth; }
   [[nodiscard]] QDate selectedDay() const { return _selectedDay; }
+  // The selected day's date key, made at each sync.
+  [[nodiscard]] const QString& selectedKey() const { return _selectedKey; }
   // Read from the clock at each sync: a local date costs a time-zone lookup.
   [[nodiscard]] QDate today() const { return _today; }
   [[nodiscard]] const QString& todayKey() const { return _todayKey; }
@@ -87,10 +89,15 @@ class CalendarScreen final : public QWidget {
   [[nodiscard]] const std::vector<const CalendarItem*>& scoped() const { return _scoped; }
   // The scoped items due on a date key, in their order.
   [[nodiscard]] const std::vector<const CalendarItem*>& itemsOn(const QString& dateKey) const;
-  [[nodiscard]] bool folded(const QString& collapseKey) const { return _collapsedGroups.contains(collapseKey); }
+  [[nodiscard]] bool folded(const QString& collapseKey) const {
+    return _collapsedGroups.contains(collapseKey);
+  }
   // Read on the width the screen has, in the window's logical pixels.
   [[nodiscard]] bool narrow() const;
   [[nodiscard]] bool wide() const;
+  // The window's interface scale, and a length in its logical pixels as device-independent ones.
+  [[nodiscard]] double scale() const;
+  [[nodiscard]] int px(double logical) const;
   [[nodiscard]] QString me() const;
   // The assignees of the scoped items by id, read on first use after a sync.
   [[nodiscard]] const QHash<QString, FocusAssignee>& known();
@@ -132,6 +139,7 @@ class CalendarScreen final : public QWidget {
  private:
   void _resetForSession();
   void _rebuild();
+  void _applyScale();
 
   DravelController& _controller;
   CalendarScreenOptions _options;
@@ -145,6 +153,7 @@ class CalendarScreen final : public QWidget {
   std::optional<RowList<TaskGroup>> _generationGroups;
   QDate _visibleMonth;
   QDate _selectedDay;
+  QString _selectedKey;
   QString _mode;
   QSet<QString> _collapsedGroups;
   std::optional<QString> _sessionKey;
@@ -158,8 +167,16 @@ class CalendarScreen final : public QWidget {
   RowList<CalendarItem> _itemsSource;
   std::vector<CalendarItem> _embeddedItems;
   std::vector<const CalendarItem*> _scoped;
-  // Keyed by views into the items' own due dates, which the rows outlive.
-  QHash<QStringView, std::vector<const CalendarItem*>> _byDay;
+  // The scoped items of the days on show (the grid's six weeks and the
+  // selected day's week), made on first use after a sync: one list for
+  // each day number from `_firstCode` on (see dateCode), unused numbers
+  // of a month's end included.
+  void _bucket() const;
+  mutable bool _bucketed = false;
+  mutable int _firstCode = -1;
+  mutable std::vector<std::vector<const CalendarItem*>> _dayItems;
+  // Any other day asked for, found by a walk over the scoped items.
+  mutable QHash<QString, std::vector<const CalendarItem*>> _otherDays;
   // Owner and id to scoped item, made on first use after a sync.
   std::optional<QHash<QString, const CalendarItem*>> _scopedIndex;
   std::optional<QHash<QString, FocusAssignee>> _known;

@@ -2,8 +2,10 @@
 
 #include <QHBoxLayout>
 #include <QPainter>
+#include <QResizeEvent>
 #include <QScrollArea>
 #include <QVBoxLayout>
+#include <cmath>
 
 #include "app/presentation/features/calendar/calendar_screen.h"
 #include "app/presentation/view_support.h"
@@ -12,6 +14,7 @@
 #include "app/ui/controls/dv_flow_layout.h"
 #include "app/ui/controls/dv_label.h"
 #include "app/ui/controls/dv_pressable.h"
+#include "app/ui/controls/dv_scroll_bar.h"
 #include "app/ui/controls/dv_surface.h"
 #include "app/ui/controls/dv_text_field.h"
 #include "app/ui/controls/dv_toggles.h"
@@ -33,35 +36,49 @@ constexpr int kRowHeight = 40;
 constexpr int kRowWithSubtitle = 52;
 constexpr int kNarrowWindow = 600;
 constexpr int kNarrowShift = 24;
+constexpr int kSearchWidth = 240;
+constexpr int kFilterWidth = 200;
+constexpr int kGap = 10;
+constexpr int kChipGap = 6;
 
-// An icon painted in a colour, or the muted icon colour.
+// An icon painted in a colour, or the muted icon colour, at the scale it is made for.
 class Icon final : public QWidget {
  public:
-  Icon(const DvIconRef& icon, QColor color = {}) : _icon(icon), _color(color) {
-    setFixedSize(20, 20);
+  Icon(const DvIconRef& icon, QColor color = {}, double scale = 1) : _icon(icon), _color(color) {
+    setScale(scale);
     setAttribute(Qt::WA_TransparentForMouseEvents);
+  }
+  void setScale(double scale) {
+    _scale = scale;
+    setFixedSize(static_cast<int>(std::lround(20 * scale)), static_cast<int>(std::lround(20 * scale)));
   }
 
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    dvPaintIcon(painter, QRectF(rect()), _icon, 16, _color.isValid() ? _color : DravelPalette::of(this).iconColor());
+    dvPaintIcon(painter, QRectF(rect()), _icon, 16 * _scale,
+                _color.isValid() ? _color : DravelPalette::of(this).iconColor());
   }
 
  private:
   DvIconRef _icon;
   QColor _color;
+  double _scale = 1;
 };
 
 // The dot of a state chip, in the state's colour.
 class StateDot final : public QWidget {
  public:
   explicit StateDot(QString state) : _state(std::move(state)) {
-    setFixedSize(8, 8);
+    setScale(1);
     setAttribute(Qt::WA_TransparentForMouseEvents);
   }
-  [[nodiscard]] QSize sizeHint() const override { return {8, 8}; }
+  void setScale(double scale) {
+    const int side = static_cast<int>(std::lround(8 * scale));
+    setFixedSize(side, side);
+  }
+  [[nodiscard]] QSize sizeHint() const override { return size(); }
 
  protected:
   void paintEvent(QPaintEvent*) override {
@@ -76,11 +93,11 @@ class StateDot final : public QWidget {
   QString _state;
 };
 
-// Initials in the accent colour on its soft fill.
+// Initials in the accent colour on its soft fill, at the scale it is made for.
 class Initials final : public QWidget {
  public:
-  explicit Initials(const QString& of) : _text(initialsOf(of)) {
-    setFixedSize(24, 24);
+  Initials(const QString& of, double scale) : _text(initialsOf(of)) {
+    setFixedSize(static_cast<int>(std::lround(24 * scale)), static_cast<int>(std::lround(24 * scale)));
     setAttribute(Qt::WA_TransparentForMouseEvents);
   }
 
@@ -103,25 +120,29 @@ class Initials final : public QWidget {
 class FilterRow final : public DvPressable {
  public:
   FilterRow(QWidget* leading, const QString& title, const QString& subtitle, QWidget* trailing, bool selected,
-            Action onTap)
+            double scale, Action onTap)
       : _selected(selected) {
     setOnTap(std::move(onTap));
     setSemanticLabel(title);
-    setMinimumHeight(subtitle.isEmpty() ? kRowHeight : kRowWithSubtitle);
+    setMinimumHeight(
+        static_cast<int>(std::lround((subtitle.isEmpty() ? kRowHeight : kRowWithSubtitle) * scale)));
     setFacePainter([this](QPainter& painter, const QRect& box, const DvPressState& state) {
-      if (state.hovered) dvFillRounded(painter, QRectF(box), DvTokens::rSm, DravelPalette::of(this).surfaceHover);
+      if (state.hovered)
+        dvFillRounded(painter, QRectF(box), DvTokens::rSm, DravelPalette::of(this).surfaceHover);
     });
     auto* line = new QHBoxLayout(this);
-    line->setContentsMargins(10, 4, 10, 4);
-    line->setSpacing(10);
+    const auto px = [scale](double logical) { return static_cast<int>(std::lround(logical * scale)); };
+    line->setContentsMargins(px(10), px(4), px(10), px(4));
+    line->setSpacing(px(10));
     if (leading) line->addWidget(leading);
     auto* texts = new QWidget;
     texts->setAttribute(Qt::WA_TransparentForMouseEvents);
     auto* stack = new QVBoxLayout(texts);
     stack->setContentsMargins(0, 0, 0, 0);
-    stack->setSpacing(1);
+    stack->setSpacing(px(1));
     stack->addWidget(new DvLabel(title, DvTextRole::label, DvColorRole::text));
-    if (!subtitle.isEmpty()) stack->addWidget(new DvLabel(subtitle, DvTextRole::caption, DvColorRole::textMuted));
+    if (!subtitle.isEmpty())
+      stack->addWidget(new DvLabel(subtitle, DvTextRole::caption, DvColorRole::textMuted));
     line->addWidget(texts, 1);
     if (trailing) line->addWidget(trailing);
   }
@@ -133,7 +154,8 @@ class FilterRow final : public DvPressable {
 
 }  // namespace
 
-MultiFilter::MultiFilter(QString label, QString allLabel, QString searchHint, OnChanged onChanged, QWidget* parent)
+MultiFilter::MultiFilter(QString label, QString allLabel, QString searchHint, OnChanged onChanged,
+                         QWidget* parent)
     : QWidget(parent),
       _label(std::move(label)),
       _allLabel(std::move(allLabel)),
@@ -144,7 +166,6 @@ MultiFilter::MultiFilter(QString label, QString allLabel, QString searchHint, On
   _anchor = new DvPressable(this);
   _anchor->setObjectName(QStringLiteral("calendar-filter-") + _label);
   _anchor->setOnTap([this] { pressAnchor(); });
-  _anchor->setMinimumHeight(DvTokens::hMd(this));
   _anchor->setFacePainter([this](QPainter& painter, const QRect& box, const DvPressState& state) {
     const DravelPalette& p = DravelPalette::of(this);
     painter.setRenderHint(QPainter::Antialiasing);
@@ -152,17 +173,26 @@ MultiFilter::MultiFilter(QString label, QString allLabel, QString searchHint, On
                   state.hovered ? p.surfaceHover : p.surface, p.border);
     dvPaintFocusRing(painter, _anchor, QRectF(box), DvTokens::rMd, state.focused);
   });
-  auto* line = new QHBoxLayout(_anchor);
-  line->setContentsMargins(10, 0, 8, 0);
-  line->setSpacing(6);
-  if (assigneeFilter()) line->addWidget(new Icon("user"));
+  _anchorLine = new QHBoxLayout(_anchor);
+  auto* line = _anchorLine;
+  if (assigneeFilter()) line->addWidget(_anchorIcons.emplace_back(new Icon("user")));
   _summary = new DvLabel(_allLabel, DvTextRole::small, DvColorRole::text);
   _summary->setObjectName(QStringLiteral("calendar-filter-summary-") + _label);
   _summary->setMaxLines(1);
   _summary->setAttribute(Qt::WA_TransparentForMouseEvents);
   line->addWidget(_summary, 1);
-  line->addWidget(new Icon("chevron-down"));
+  line->addWidget(_anchorIcons.emplace_back(new Icon("chevron-down")));
   outer->addWidget(_anchor);
+  applyScale();
+}
+
+void MultiFilter::applyScale() {
+  const double scale = DvEnvironment::of(this).scale();
+  const auto px = [this](double logical) { return DvTokens::ipx(this, logical); };
+  _anchor->setMinimumHeight(px(DvTokens::hMd(this)));
+  _anchorLine->setContentsMargins(px(10), 0, px(8), 0);
+  _anchorLine->setSpacing(px(6));
+  for (QWidget* icon : _anchorIcons) static_cast<Icon*>(icon)->setScale(scale);
 }
 
 void MultiFilter::setOptions(Options options, QSet<QString> selected) {
@@ -202,8 +232,9 @@ void MultiFilter::pressAnchor() {
         card->setObjectName(QStringLiteral("calendar-filter-menu-") + _label);
         card->setFixedWidth(contentWidth);
         auto* stack = new QVBoxLayout(card);
-        stack->setContentsMargins(8, 8, 8, 8);
-        stack->setSpacing(6);
+        const int pad = DvTokens::ipx(this, 8);
+        stack->setContentsMargins(pad, pad, pad, pad);
+        stack->setSpacing(DvTokens::ipx(this, 6));
         _search = new DvTextField(card);
         _search->setObjectName(QStringLiteral("calendar-filter-search-") + _label);
         _search->setHint(_searchHint);
@@ -215,16 +246,15 @@ void MultiFilter::pressAnchor() {
         });
         stack->addWidget(_search);
         if (assigneeFilter()) {
-          auto* all = new DvButton(QStringLiteral("Todos los responsables"), [this] { _onChanged({}); },
-                                   DvButtonVariant::ghost, DvButtonSize::sm);
+          auto* all = new DvButton(
+              QStringLiteral("Todos los responsables"), [this] { _onChanged({}); }, DvButtonVariant::ghost,
+              DvButtonSize::sm);
           all->setObjectName(QStringLiteral("calendar-filter-all-") + _label);
           stack->addWidget(all, 0, Qt::AlignLeft);
         }
-        auto* scroll = new QScrollArea(card);
-        scroll->setObjectName(QStringLiteral("calendar-filter-list-") + _label);
-        scroll->setFrameShape(QFrame::NoFrame);
-        scroll->setWidgetResizable(true);
-        scroll->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        // On the menu's own surface, with the kit's bar only when the list needs one.
+        auto* scroll = dvPageScrollArea(card, QStringLiteral("calendar-filter-list-") + _label);
+        scroll->setVerticalScrollBarPolicy(Qt::ScrollBarAsNeeded);
         _list = scroll;
         stack->addWidget(scroll);
         return new DvSurface(card, 0);
@@ -242,90 +272,125 @@ void MultiFilter::_fillMenu() {
   auto* stack = new QVBoxLayout(body);
   stack->setContentsMargins(0, 0, 0, 0);
   stack->setSpacing(0);
+  // Rows and icons at the window's scale, as their labels are.
+  const double scale = DvEnvironment::of(this).scale();
   int height = 0;
   for (const FilterOption& option : _options) {
     if (!optionVisible(option, assigneeFilter(), _query)) continue;
     QWidget* leading = nullptr;
     if (assigneeFilter()) {
-      if (option.id == QLatin1String(kUnassigned)) leading = new Icon("user-x");
-      else if (option.id == QLatin1String(kOtherAssignees)) leading = new Icon("users");
-      else leading = new Initials(option.label);
+      if (option.id == QLatin1String(kUnassigned))
+        leading = new Icon("user-x", {}, scale);
+      else if (option.id == QLatin1String(kOtherAssignees))
+        leading = new Icon("users", {}, scale);
+      else
+        leading = new Initials(option.label, scale);
     }
     const bool selected = _selected.contains(option.id);
-    QWidget* check = selected ? new Icon("check", DravelPalette::of(this).accent) : nullptr;
+    QWidget* check = selected ? new Icon("check", DravelPalette::of(this).accent, scale) : nullptr;
     const QString id = option.id;
-    auto* rowWidget = new FilterRow(leading, option.label, option.subtitle, check, selected, [this, id] { _toggle(id); });
+    auto* rowWidget = new FilterRow(leading, option.label, option.subtitle, check, selected, scale,
+                                    [this, id] { _toggle(id); });
     rowWidget->setObjectName(QStringLiteral("calendar-filter-option-") + option.id);
     stack->addWidget(rowWidget);
-    height += option.subtitle.isEmpty() ? kRowHeight : kRowWithSubtitle;
+    height += rowWidget->minimumHeight();
   }
   if (height == 0) {
     auto* none = new DvLabel(QStringLiteral("Sin resultados"), DvTextRole::small, DvColorRole::textMuted);
     none->setObjectName(QStringLiteral("calendar-filter-none-") + _label);
-    none->setContentsMargins(10, 10, 10, 10);
+    const int pad = static_cast<int>(std::lround(10 * scale));
+    none->setContentsMargins(pad, pad, pad, pad);
     stack->addWidget(none);
-    height = kRowHeight;
+    height = static_cast<int>(std::lround(kRowHeight * scale));
   }
   stack->addStretch(1);
   scroll->setWidget(body);
-  scroll->setFixedHeight(std::min(height, kListMaxHeight));
+  // setWidget turns the fill on: the menu's surface shows through.
+  body->setAutoFillBackground(false);
+  scroll->setFixedHeight(std::min(height, static_cast<int>(std::lround(kListMaxHeight * scale))));
 }
 
 void MultiFilter::_toggle(const QString& id) {
   QSet<QString> next = _selected;
-  if (next.contains(id)) next.remove(id);
-  else next.insert(id);
+  if (next.contains(id))
+    next.remove(id);
+  else
+    next.insert(id);
   _onChanged(std::move(next));
 }
 
 CalendarToolbar::CalendarToolbar(CalendarScreen& screen, QWidget* parent) : QWidget(parent), _screen(screen) {
   setObjectName(QStringLiteral("calendar-toolbar"));
-  auto* flow = new DvFlowLayout(this, 10);
+  _flow = new DvFlowLayout(this, kGap);
+  auto* flow = _flow;
   _search = new DvTextField(this);
   _search->setObjectName(QStringLiteral("calendar-search"));
   _search->setHint(QStringLiteral("Buscar tareas..."));
   _search->setPrefixIcon(QStringLiteral("search"));
   _search->setOnChanged([this](const QString& text) { _screen.setSearch(text); });
   flow->addWidget(_search);
-  _groups = new MultiFilter(QStringLiteral("GRUPO"), QStringLiteral("Todos los grupos"), QStringLiteral("Buscar grupo..."),
-                            [this](QSet<QString> ids) { _screen.setGroupFilter(std::move(ids)); }, this);
+  _groups = new MultiFilter(
+      QStringLiteral("GRUPO"), QStringLiteral("Todos los grupos"), QStringLiteral("Buscar grupo..."),
+      [this](QSet<QString> ids) { _screen.setGroupFilter(std::move(ids)); }, this);
   flow->addWidget(_groups);
-  _assignees = new MultiFilter(QStringLiteral("RESPONSABLE"), QStringLiteral("Todos los responsables"),
-                               QStringLiteral("Nombre o correo…"),
-                               [this](QSet<QString> ids) { _screen.setAssigneeFilter(std::move(ids)); }, this);
+  _assignees = new MultiFilter(
+      QStringLiteral("RESPONSABLE"), QStringLiteral("Todos los responsables"),
+      QStringLiteral("Nombre o correo…"),
+      [this](QSet<QString> ids) { _screen.setAssigneeFilter(std::move(ids)); }, this);
   flow->addWidget(_assignees);
   auto* chips = new QWidget(this);
   auto* chipLine = new QHBoxLayout(chips);
   chipLine->setContentsMargins(0, 0, 0, 0);
-  chipLine->setSpacing(6);
-  for (const auto& [key, text] : {std::pair{"all", "Todos"}, std::pair{"pending", "Pendiente"},
-                                  std::pair{"in_progress", "En curso"}, std::pair{"completed", "Completada"},
-                                  std::pair{"overdue", "Vencida"}}) {
+  _chipLine = chipLine;
+  for (const auto& [key, text] :
+       {std::pair{"all", "Todos"}, std::pair{"pending", "Pendiente"}, std::pair{"in_progress", "En curso"},
+        std::pair{"completed", "Completada"}, std::pair{"overdue", "Vencida"}}) {
     const QString state = QString::fromLatin1(key);
     auto* chip = new DvChip(QString::fromUtf8(text), [this, state] { _screen.setStatusFilter(state); });
     chip->setObjectName(QStringLiteral("calendar-status-") + state);
-    chip->setMinimumHeight(DvTokens::hMd(this));
+    chip->setInvertedWhenSelected(true);
     if (state != QLatin1String("all")) {
-      chip->setLeading(new StateDot(state));
+      auto* dot = new StateDot(state);
+      _dots.push_back(dot);
+      chip->setLeading(dot);
     }
     _chips.push_back(chip);
     chipLine->addWidget(chip);
   }
   flow->addWidget(chips);
-  auto* clear = new DvButton(QStringLiteral("Limpiar"), [this] { _screen.clearFilters(); }, DvButtonVariant::ghost,
-                             DvButtonSize::sm);
+  auto* clear = new DvButton(
+      QStringLiteral("Limpiar"), [this] { _screen.clearFilters(); }, DvButtonVariant::ghost,
+      DvButtonSize::sm);
   clear->setObjectName(QStringLiteral("calendar-clear"));
   clear->setIcon("x");
   flow->addWidget(clear);
+  // Sizes in the window's logical pixels, again whenever the toolbar lands
+  // in a window or the scale or density changes.
+  dvFollowEnvironment(this, [this] { applyScale(); });
   sync();
+}
+
+void CalendarToolbar::applyScale() {
+  const double scale = DvEnvironment::of(this).scale();
+  _flow->setGap(DvTokens::ipx(this, kGap));
+  _chipLine->setSpacing(DvTokens::ipx(this, kChipGap));
+  const int chipHeight = DvTokens::ipx(this, DvTokens::hMd(this));
+  for (DvChip* chip : _chips) chip->setMinimumHeight(chipHeight);
+  for (QWidget* dot : _dots) static_cast<StateDot*>(dot)->setScale(scale);
+  _groups->applyScale();
+  _assignees->applyScale();
+  applyWidths(width());
+}
+
+void CalendarToolbar::applyWidths(int width) {
+  _search->setFixedWidth(std::min(width, DvTokens::ipx(this, kSearchWidth)));
+  _groups->setFixedWidth(std::min(width, DvTokens::ipx(this, kFilterWidth)));
+  _assignees->setFixedWidth(std::min(width, DvTokens::ipx(this, kFilterWidth)));
 }
 
 void CalendarToolbar::resizeEvent(QResizeEvent* event) {
   QWidget::resizeEvent(event);
-  const int w = width();
-  _search->setFixedWidth(std::min(w, 240));
-  _groups->setFixedWidth(std::min(w, 200));
-  _assignees->setFixedWidth(std::min(w, 200));
+  applyWidths(event->size().width());
 }
 
 void CalendarToolbar::sync() {

@@ -2,20 +2,21 @@
 // with their menus, the state chips and "Limpiar".
 #pragma once
 
+#include <QHBoxLayout>
 #include <QPointer>
-
-#include "app/ui/overlays/dv_overlay.h"
 #include <QSet>
 #include <QWidget>
 #include <functional>
 #include <vector>
 
 #include "app/presentation/features/calendar/calendar_rules.h"
+#include "app/ui/overlays/dv_overlay.h"
 
 namespace dravel {
 
 class CalendarScreen;
 class DvChip;
+class DvFlowLayout;
 class DvLabel;
 class DvPressable;
 class DvTextField;
@@ -29,7 +30,8 @@ class MultiFilter final : public QWidget {
 
  public:
   using OnChanged = std::function<void(QSet<QString>)>;
-  MultiFilter(QString label, QString allLabel, QString searchHint, OnChanged onChanged, QWidget* parent = nullptr);
+  MultiFilter(QString label, QString allLabel, QString searchHint, OnChanged onChanged,
+              QWidget* parent = nullptr);
 
   using Options = std::function<std::vector<FilterOption>()>;
   // The options are read only when they are needed: while something is
@@ -41,6 +43,8 @@ class MultiFilter final : public QWidget {
   [[nodiscard]] QWidget* menu() const;
   // Opens the menu or, when it is open, closes it.
   void pressAnchor();
+  // Sizes the anchor at the window's scale and density.
+  void applyScale();
 
  private:
   void _fillMenu();
@@ -54,6 +58,8 @@ class MultiFilter final : public QWidget {
   std::vector<FilterOption> _options;
   QSet<QString> _selected;
   DvPressable* _anchor;
+  QHBoxLayout* _anchorLine;
+  std::vector<QWidget*> _anchorIcons;
   DvLabel* _summary;
   QPointer<DvRoute> _menu;
   QPointer<QWidget> _list;
@@ -73,7 +79,13 @@ class CalendarToolbar final : public QWidget {
   void resizeEvent(QResizeEvent* event) override;
 
  private:
+  void applyScale();
+  void applyWidths(int width);
+
   CalendarScreen& _screen;
+  DvFlowLayout* _flow;
+  QHBoxLayout* _chipLine;
+  std::vector<QWidget*> _dots;
   DvTextField* _search;
   MultiFilter* _groups;
   MultiFilter* _assignees;

@@ -1,13 +1,15 @@
 #include "app/presentation/features/calendar/calendar_views.h"
 
 #include <QEnterEvent>
-#include <QHashFunctions>
 #include <QGridLayout>
 #include <QHBoxLayout>
+#include <QHashFunctions>
 #include <QPainter>
 #include <QPainterPath>
 #include <QTimer>
 #include <QVBoxLayout>
+#include <algorithm>
+#include <cmath>
 
 #include "app/presentation/common_views.h"
 #include "app/presentation/display_values.h"
@@ -63,10 +65,14 @@ DvLabel* label(const QString& text, DvTextRole role, DvColorRole color, int maxL
 // A filled circle of one colour.
 class Dot final : public QWidget {
  public:
-  Dot(const QColor& color, double size, const QString& key) : _color(color), _size(size) {
+  // `size` in logical pixels, drawn at `scale`.
+  Dot(const QColor& color, double size, const QString& key, double scale = 1) : _color(color) {
     setObjectName(key);
-    setFixedSize(static_cast<int>(size), static_cast<int>(size));
+    setSide(static_cast<int>(std::lround(size * scale)));
     setAttribute(Qt::WA_TransparentForMouseEvents);
+  }
+  void setSide(int side) {
+    if (width() != side || minimumWidth() != side) setFixedSize(side, side);
   }
   [[nodiscard]] QColor color() const { return _color; }
   void setColor(const QColor& color) {
@@ -81,24 +87,25 @@ class Dot final : public QWidget {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(_color);
-    painter.drawEllipse(QRectF(0, 0, _size, _size));
+    painter.drawEllipse(QRectF(rect()));
   }
 
  private:
   QColor _color;
-  double _size;
 };
 
 // The day number; today's in a filled circle of inverted colours.
 class DayNumber final : public QWidget {
  public:
-  DayNumber(int day, bool today, DvColorRole color, const QString& key = {})
+  DayNumber(int day, bool today, DvColorRole color, double scale, const QString& key = {})
       : _text(QString::number(day)), _today(today), _color(color) {
     if (!key.isEmpty()) setObjectName(key);
-    setFixedSize(24, 24);
+    const int side = static_cast<int>(std::lround(kSide * scale));
+    setFixedSize(side, side);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     setAccessibleName(_text);
   }
+  static constexpr double kSide = 24;
   [[nodiscard]] bool today() const { return _today; }
   void set(bool today, DvColorRole color) {
     if (today == _today && color == _color) return;
@@ -131,8 +138,11 @@ class DayNumber final : public QWidget {
 // A circle with initials in the accent colour on its soft fill.
 class Initials final : public QWidget {
  public:
-  Initials(const QString& of, double size, const QString& accessible = {}) : _text(initialsOf(of)), _size(size) {
-    setFixedSize(static_cast<int>(size), static_cast<int>(size));
+  // `size` in logical pixels, drawn at `scale`.
+  Initials(const QString& of, double size, double scale, const QString& accessible = {})
+      : _text(initialsOf(of)), _size(size) {
+    const int side = static_cast<int>(std::lround(size * scale));
+    setFixedSize(side, side);
     setAttribute(Qt::WA_TransparentForMouseEvents);
     if (!accessible.isEmpty()) setAccessibleName(accessible);
   }
@@ -144,7 +154,7 @@ class Initials final : public QWidget {
     painter.setRenderHint(QPainter::Antialiasing);
     painter.setPen(Qt::NoPen);
     painter.setBrush(p.accentSoft());
-    painter.drawEllipse(QRectF(0, 0, _size, _size));
+    painter.drawEllipse(QRectF(rect()));
     DvTextStyle style = DvText::caption(p.accent, 600);
     style.size = _size * 0.42;
     dvDrawText(painter, this, QRectF(rect()), _text, style, Qt::AlignCenter);
@@ -158,9 +168,12 @@ class Initials final : public QWidget {
 // An icon in a colour of its own, with the kit's tooltip when it has one.
 class Glyph final : public QWidget {
  public:
-  Glyph(const DvIconRef& icon, const QColor& color, double size = 16, const QString& tooltip = {})
-      : _icon(icon), _color(color), _size(size), _tooltip(tooltip) {
-    setFixedSize(static_cast<int>(size) + 8, static_cast<int>(size) + 8);
+  // `size` in logical pixels, drawn at `scale`.
+  Glyph(const DvIconRef& icon, const QColor& color, double scale, double size = 16,
+        const QString& tooltip = {})
+      : _icon(icon), _color(color), _size(size * scale), _tooltip(tooltip) {
+    const int side = static_cast<int>(std::lround((size + 8) * scale));
+    setFixedSize(side, side);
     if (tooltip.isEmpty()) setAttribute(Qt::WA_TransparentForMouseEvents);
   }
   [[nodiscard]] QString tooltipText() const { return _tooltip; }
@@ -169,7 +182,8 @@ class Glyph final : public QWidget {
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    dvPaintIcon(painter, QRectF(rect()), _icon, _size, _color.isValid() ? _color : DravelPalette::of(this).iconColor());
+    dvPaintIcon(painter, QRectF(rect()), _icon, _size,
+                _color.isValid() ? _color : DravelPalette::of(this).iconColor());
   }
   void enterEvent(QEnterEvent*) override {
     if (!_tooltip.isEmpty()) DvTooltip::showFor(this, _tooltip);
@@ -189,7 +203,9 @@ class Rule final : public QWidget {
   Rule() { setFixedHeight(1); }
 
  protected:
-  void paintEvent(QPaintEvent*) override { QPainter(this).fillRect(rect(), DravelPalette::of(this).rowLine()); }
+  void paintEvent(QPaintEvent*) override {
+    QPainter(this).fillRect(rect(), DravelPalette::of(this).rowLine());
+  }
 };
 
 // The accent frame of a hovered drop target, over its child.
@@ -201,26 +217,28 @@ class Ring final : public QWidget {
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    painter.setPen(QPen(DravelPalette::of(this).accent, 2));
+    painter.setPen(QPen(DravelPalette::of(this).accent, DvTokens::px(this, 2)));
     painter.setBrush(Qt::NoBrush);
     painter.drawRoundedRect(QRectF(rect()).adjusted(1, 1, -1, -1), DvTokens::rMd, DvTokens::rMd);
   }
 };
 
 // A month chip: dot and title on the item's tint; its tooltip waits 500 ms
-// and stays out of the accessible tree.
+// and stays out of the accessible tree. It places its parts itself: a new
+// title is one line in the chip's own width, and no layout above it has
+// to be asked again.
 class MonthChip final : public QWidget {
  public:
   MonthChip() {
-    auto* line = row(this, 6);
-    line->setContentsMargins(6, 3, 6, 3);
-    _dot = new Dot(QColor(), 6, QString());
-    line->addWidget(_dot);
+    setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Fixed);
+    _dot = new Dot(QColor(), kDot, QString(), DvEnvironment::of(this).scale());
+    _dot->setParent(this);
     _title = label({}, DvTextRole::caption, DvColorRole::text);
-    line->addWidget(_title, 1);
+    _title->setParent(this);
     _timer.setSingleShot(true);
     _timer.setInterval(kChipTooltipMs);
     QObject::connect(&_timer, &QTimer::timeout, this, [this] { DvTooltip::showFor(this, _tooltip); });
+    place();
   }
   void set(const CalendarItem& item, const ItemVisual& visual) {
     _visual = visual;
@@ -235,12 +253,29 @@ class MonthChip final : public QWidget {
     update();
   }
   [[nodiscard]] QString tooltipText() const { return _tooltip; }
+  [[nodiscard]] QSize sizeHint() const override {
+    return {px(kPadX + kDot + kGapX + kPadX) + _title->sizeHint().width(), chipHeight()};
+  }
+  [[nodiscard]] QSize minimumSizeHint() const override {
+    return {px(kPadX + kDot + kGapX + kPadX) + _title->minimumSizeHint().width(), chipHeight()};
+  }
 
  protected:
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
     painter.setRenderHint(QPainter::Antialiasing);
-    dvFillRounded(painter, QRectF(rect()), DvTokens::rSm, tint(_visual.visual.color, DravelPalette::of(this)));
+    dvFillRounded(painter, QRectF(rect()), DvTokens::rSm,
+                  tint(_visual.visual.color, DravelPalette::of(this)));
+  }
+  void resizeEvent(QResizeEvent* event) override {
+    QWidget::resizeEvent(event);
+    place();
+  }
+  bool event(QEvent* event) override {
+    // A new title, or the title re-measured for a new scale, asks only its
+    // parent, this chip, to place it again.
+    if (event->type() == QEvent::LayoutRequest) place();
+    return QWidget::event(event);
   }
   void enterEvent(QEnterEvent*) override { _timer.start(); }
   void leaveEvent(QEvent*) override {
@@ -249,6 +284,30 @@ class MonthChip final : public QWidget {
   }
 
  private:
+  static constexpr int kPadX = 6;
+  static constexpr int kPadY = 3;
+  static constexpr int kDot = 6;
+  static constexpr int kGapX = 6;
+
+  // The title's one line, as the label measures it, without shaping its text.
+  [[nodiscard]] int lineHeight() const {
+    const DvEnvironment& env = DvEnvironment::of(this);
+    return static_cast<int>(
+        std::ceil(dvTextStyle(DvTextRole::caption, QColor()).lineHeightPx(env.scale() * env.textScale())));
+  }
+  [[nodiscard]] int px(double logical) const { return DvTokens::ipx(this, logical); }
+  [[nodiscard]] int chipHeight() const { return std::max(px(kDot), lineHeight()) + 2 * px(kPadY); }
+  void place() {
+    const int lineHeight = this->lineHeight();
+    const int h = chipHeight();
+    if (minimumHeight() != h || maximumHeight() != h) setFixedHeight(h);
+    const int dot = px(kDot);
+    _dot->setSide(dot);
+    _dot->setGeometry(px(kPadX), (height() - dot) / 2, dot, dot);
+    const int x = px(kPadX + kDot + kGapX);
+    _title->setGeometry(x, (height() - lineHeight) / 2, std::max(0, width() - x - px(kPadX)), lineHeight);
+  }
+
   ItemVisual _visual;
   Dot* _dot;
   DvLabel* _title;
@@ -284,7 +343,8 @@ class DayCell final : public DvPressable {
 class ItemRow final : public QWidget {
  public:
   ItemRow(CalendarScreen& screen, const CalendarItem& item, bool agenda, std::optional<FocusAssignee> person)
-      : _agenda(agenda) {
+      : _agenda(agenda), _compactBelow(screen.px(kCompactRow)), _stripe(screen.px(3)) {
+    const double scale = screen.scale();
     const TaskItem* task = screen.taskOf(item);
     const std::optional<CalendarDrag> drag = screen.dragFor(item);
     const bool schedulable = drag && screen.canSchedule(*drag);
@@ -296,15 +356,16 @@ class ItemRow final : public QWidget {
     setObjectName(QStringLiteral("calendar-row-") + item.id + QLatin1Char('-') + state);
     if (!person && !item.assignees.empty()) person = item.assignees.front();
     const QString personLabel = person ? (person->name.isEmpty() ? person->email : person->name) : QString();
-    const TaskGroup* group = item.groupId ? screen.controller().groups.find([&](const TaskGroup& g) {
-      return g.id == *item.groupId;
-    })
-                                          : nullptr;
+    const TaskGroup* group =
+        item.groupId
+            ? screen.controller().groups.find([&](const TaskGroup& g) { return g.id == *item.groupId; })
+            : nullptr;
 
-    auto* line = row(this, 8);
-    line->setContentsMargins(10, 6, 8, 6);
+    auto* line = row(this, screen.px(8));
+    line->setContentsMargins(screen.px(10), screen.px(6), screen.px(8), screen.px(6));
     if (schedulable) {
-      auto* handle = new DvIconButton("grip", [] {}, QStringLiteral("Arrastrar ") + item.title);
+      auto* handle = new DvIconButton(
+          "grip", [] {}, QStringLiteral("Arrastrar ") + item.title);
       handle->setObjectName(QStringLiteral("calendar-drag-") + item.id);
       const CalendarDrag payload = *drag;
       const QString title = item.title;
@@ -312,7 +373,8 @@ class ItemRow final : public QWidget {
       new DvDragSource(handle, [this, payload, title, border](QPoint) -> std::optional<DvDragStart> {
         DvDragStart start;
         start.payload = {QString::fromLatin1(kCalendarDragType), payload};
-        const int w = width() > 0 ? std::clamp(width(), 120, 360) : 240;
+        const auto px = [this](double logical) { return DvTokens::ipx(this, logical); };
+        const int w = width() > 0 ? std::clamp(width(), px(120), px(360)) : px(240);
         start.feedback = dvDragCard(this, title, w, border, DvTokens::rMd);
         start.anchor = DvFeedbackAnchor::grabOffset;
         return start;
@@ -320,7 +382,7 @@ class ItemRow final : public QWidget {
       line->addWidget(handle);
     }
     const bool customOverdue = visual.overdue && visual.visual.customStatus.has_value();
-    auto* icon = new Glyph(DvIconRef(visual.visual.icon), _color, 16,
+    auto* icon = new Glyph(DvIconRef(visual.visual.icon), _color, scale, 16,
                            visual.visual.label + (customOverdue ? QStringLiteral(" · Vencida") : QString()));
     icon->setObjectName(QStringLiteral("calendar-status-icon-") + item.id);
     icon->setAccessibleName(visual.visual.label + (customOverdue ? QStringLiteral(", vencida") : QString()));
@@ -345,13 +407,14 @@ class ItemRow final : public QWidget {
     _meta->setObjectName(QStringLiteral("calendar-row-meta-") + item.id);
     _textLayout = new QBoxLayout(QBoxLayout::LeftToRight, _text);
     _textLayout->setContentsMargins(0, 0, 0, 0);
-    _textLayout->setSpacing(8);
+    _textLayout->setSpacing(screen.px(8));
     _textLayout->addWidget(_title, 3);
     _textLayout->addWidget(_meta, 2);
     line->addWidget(_text, 1);
 
     if (customOverdue) {
-      auto* mark = new Glyph("alert-circle", QColor::fromRgba(kOverdueRed), 16, QStringLiteral("Vencida"));
+      auto* mark =
+          new Glyph("alert-circle", QColor::fromRgba(kOverdueRed), scale, 16, QStringLiteral("Vencida"));
       mark->setObjectName(QStringLiteral("calendar-overdue-") + item.id);
       mark->setAccessibleName(QStringLiteral("Vencida"));
       line->addWidget(mark);
@@ -361,24 +424,25 @@ class ItemRow final : public QWidget {
           readableStatusColor(_color, dvBlend(tint(_color, p), tint(_color, p).alphaF(), p.surface), p.text);
       _chip = new QWidget;
       _chip->setObjectName(QStringLiteral("calendar-status-chip-") + item.id);
-      auto* chipLine = row(_chip, 6);
-      chipLine->setContentsMargins(8, 2, 8, 2);
-      chipLine->addWidget(new Dot(_color, 6, QString()));
+      auto* chipLine = row(_chip, screen.px(6));
+      chipLine->setContentsMargins(screen.px(8), screen.px(2), screen.px(8), screen.px(2));
+      chipLine->addWidget(new Dot(_color, 6, QString(), scale));
       auto* chipText = label(visual.visual.label, DvTextRole::caption, DvColorRole::text);
       chipText->setColor(readable);
       chipLine->addWidget(chipText);
       _chip->installEventFilter(this);
       line->addWidget(_chip);
     }
-    if (!personLabel.isEmpty()) line->addWidget(new Initials(personLabel, 22, personLabel));
+    if (!personLabel.isEmpty()) line->addWidget(new Initials(personLabel, 22, scale, personLabel));
     if (schedulable) {
       const CalendarDrag payload = *drag;
-      auto* button = new DvIconButton("clock", [&screen, payload] { screen.schedule(payload); },
-                                      QStringLiteral("Programar ") + item.title);
+      auto* button = new DvIconButton(
+          "clock", [&screen, payload] { screen.schedule(payload); },
+          QStringLiteral("Programar ") + item.title);
       button->setObjectName(QStringLiteral("calendar-schedule-") + item.id);
       line->addWidget(button);
     }
-    applyWidth(kCompactRow);
+    applyWidth(_compactBelow);
   }
 
   [[nodiscard]] bool compact() const { return _compact; }
@@ -392,7 +456,7 @@ class ItemRow final : public QWidget {
     QPainterPath clip;
     clip.addRoundedRect(box, DvTokens::rMd, DvTokens::rMd);
     painter.setClipPath(clip);
-    painter.fillRect(QRectF(0, 0, 3, height()), _color);
+    painter.fillRect(QRectF(0, 0, _stripe, height()), _color);
   }
   void resizeEvent(QResizeEvent* event) override {
     QWidget::resizeEvent(event);
@@ -410,7 +474,7 @@ class ItemRow final : public QWidget {
 
  private:
   void applyWidth(int width) {
-    const bool compact = width < kCompactRow;
+    const bool compact = width < _compactBelow;
     if (compact == _compact && _applied) return;
     _applied = true;
     _compact = compact;
@@ -424,6 +488,9 @@ class ItemRow final : public QWidget {
   }
 
   bool _agenda;
+  // Below this many pixels the row stacks its texts.
+  int _compactBelow;
+  int _stripe;
   bool _compact = false;
   bool _applied = false;
   QColor _color;
@@ -447,15 +514,17 @@ class GroupHeader final : public DvPressable {
     setSemanticLabel(groupHeaderLabel(open, group.name, counts));
     _open = open;
     const DravelPalette& p = DravelPalette::of(&screen);
-    auto* line = row(this, 8);
-    line->setContentsMargins(6, 6, 6, 6);
+    const double scale = screen.scale();
+    auto* line = row(this, screen.px(8));
+    const int pad = screen.px(6);
+    line->setContentsMargins(pad, pad, pad, pad);
     if (group.key.isEmpty()) {
-      line->addWidget(new Glyph("user-x", QColor()));
+      line->addWidget(new Glyph("user-x", QColor(), scale));
     } else {
-      line->addWidget(new Initials(group.name, 24));
+      line->addWidget(new Initials(group.name, 24, scale));
     }
     auto* names = new QWidget;
-    auto* stack = column(names, 1);
+    auto* stack = column(names, screen.px(1));
     QString name = group.name;
     auto* title = label(name, DvTextRole::label, DvColorRole::text);
     auto* nameLine = new QWidget;
@@ -474,13 +543,13 @@ class GroupHeader final : public DvPressable {
     for (int i = 0; i < states.size(); ++i) {
       if (counts[static_cast<std::size_t>(i)] <= 0) continue;
       const QColor color = stateColor(states[i], p);
-      line->addWidget(new Dot(color, 7, QString()));
-      auto* count = label(QString::number(counts[static_cast<std::size_t>(i)]), DvTextRole::caption,
-                          DvColorRole::text);
+      line->addWidget(new Dot(color, 7, QString(), scale));
+      auto* count =
+          label(QString::number(counts[static_cast<std::size_t>(i)]), DvTextRole::caption, DvColorRole::text);
       count->setColor(color);
       line->addWidget(count);
     }
-    line->addWidget(new Glyph(open ? "chevron-down" : "chevron-right", QColor()));
+    line->addWidget(new Glyph(open ? "chevron-down" : "chevron-right", QColor(), scale));
     for (auto* child : findChildren<QWidget*>()) child->setAttribute(Qt::WA_TransparentForMouseEvents);
   }
   [[nodiscard]] std::optional<bool> expanded() const { return _open; }
@@ -497,7 +566,8 @@ std::size_t itemSeed(CalendarScreen& screen, const CalendarItem& item, std::size
   const TaskItem* task = screen.taskOf(item);
   if (!screen.embedded()) return qHashMulti(seed, quintptr(&item), quintptr(task));
   seed = qHashMulti(seed, item.id, item.title, item.status, item.dueDate.value_or(QString()),
-                    item.dueTime.value_or(QString()), item.groupId.value_or(QString()), quintptr(task), item.canEdit);
+                    item.dueTime.value_or(QString()), item.groupId.value_or(QString()), quintptr(task),
+                    item.canEdit);
   seed = qHashMulti(seed, item.customStatusId.value_or(QString()));
   for (const QString& id : item.assigneeUserIds) seed = qHashMulti(seed, id);
   return seed;
@@ -525,7 +595,8 @@ std::vector<RowEntry> rowEntries(CalendarScreen& screen, const QString& dateKey,
                                  const std::vector<const CalendarItem*>& items) {
   std::vector<RowEntry> entries;
   if (!screen.controller().calendarGroupByAssignee) {
-    for (const CalendarItem* item : items) entries.push_back({QStringLiteral("row:") + rowSignature(screen, *item), item});
+    for (const CalendarItem* item : items)
+      entries.push_back({QStringLiteral("row:") + rowSignature(screen, *item), item});
     return entries;
   }
   const QString today = screen.todayKey();
@@ -538,8 +609,8 @@ std::vector<RowEntry> rowEntries(CalendarScreen& screen, const QString& dateKey,
       ++counts[static_cast<std::size_t>(states.indexOf(calendarState(*item, today)))];
     QStringList countText;
     for (int c : counts) countText << QString::number(c);
-    RowEntry head{QStringLiteral("head:") + group.key + QChar(1) + group.name + QChar(1) + (open ? u'1' : u'0') +
-                      QChar(1) + countText.join(QLatin1Char(',')),
+    RowEntry head{QStringLiteral("head:") + group.key + QChar(1) + group.name + QChar(1) +
+                      (open ? u'1' : u'0') + QChar(1) + countText.join(QLatin1Char(',')),
                   nullptr};
     head.group = group;
     head.open = open;
@@ -568,7 +639,7 @@ class DateRows final : public QWidget {
           return new ItemRow(_screen, *entry.item, _agenda, entry.person);
         },
         [](QWidget*, int) {});
-    _column->setSpacing(6);
+    _column->setSpacing(screen.px(6));
     stack->addWidget(_column);
   }
   void setItems(const std::vector<const CalendarItem*>& items) {
@@ -597,12 +668,15 @@ class MonthCell final : public QWidget {
       : _screen(screen), _day(day), _key(keyFor(day)), _narrow(narrow) {
     column(this)->addWidget(_cell = new DayCell(false, false));
     _cell->setObjectName(QStringLiteral("calendar-month-day-") + _key);
-    _cell->setFixedHeight(narrow ? 58 : 120);
+    _cell->setFixedHeight(screen.px(narrow ? kNarrowHeight : kHeight));
     const QDate tapped = _day;
     _cell->setOnTap([&screen, tapped] { screen.selectDay(tapped, false); });
-    auto* stack = column(_cell, 4);
-    stack->setContentsMargins(6, 6, 6, 6);
-    _number = new DayNumber(_day.day(), false, DvColorRole::textMuted, QStringLiteral("calendar-month-number-") + _key);
+    const double scale = screen.scale();
+    auto* stack = column(_cell, screen.px(4));
+    const int pad = screen.px(6);
+    stack->setContentsMargins(pad, pad, pad, pad);
+    _number = new DayNumber(_day.day(), false, DvColorRole::textMuted, scale,
+                            QStringLiteral("calendar-month-number-") + _key);
     stack->addWidget(_number, 0, narrow ? Qt::AlignHCenter : Qt::AlignLeft);
     if (!narrow) {
       for (int i = 0; i < kShownChips; ++i) {
@@ -613,9 +687,9 @@ class MonthCell final : public QWidget {
       }
       _more = new QWidget;
       _more->setObjectName(QStringLiteral("calendar-month-more-") + _key);
-      auto* line = row(_more, 3);
+      auto* line = row(_more, screen.px(3));
       for (int i = 0; i < kShownDots; ++i) {
-        auto* dot = new Dot(QColor(), 6, QString());
+        auto* dot = new Dot(QColor(), 6, QString(), scale);
         _dots.push_back(dot);
         line->addWidget(dot);
       }
@@ -629,10 +703,10 @@ class MonthCell final : public QWidget {
       stack->addStretch(1);
       _more = new QWidget;
       _more->setObjectName(QStringLiteral("calendar-month-dots-") + _key);
-      auto* line = row(_more, 2);
+      auto* line = row(_more, screen.px(2));
       line->addStretch(1);
       for (int i = 0; i < kShownChips; ++i) {
-        auto* dot = new Dot(QColor(), 5, QString());
+        auto* dot = new Dot(QColor(), 5, QString(), scale);
         _dots.push_back(dot);
         line->addWidget(dot);
       }
@@ -649,7 +723,7 @@ class MonthCell final : public QWidget {
 
   void sync() {
     const std::vector<const CalendarItem*>& items = _screen.itemsOn(_key);
-    const bool selected = _key == keyFor(_screen.selectedDay());
+    const bool selected = _key == _screen.selectedKey();
     const bool today = _key == _screen.todayKey();
     const bool inMonth = _day.month() == _screen.visibleMonth().month();
     // The first seven items are all a cell can show; the count tells the rest.
@@ -677,7 +751,8 @@ class MonthCell final : public QWidget {
         dot->setVisible(at < count);
         if (at < count) {
           dot->setColor(visuals[static_cast<std::size_t>(at)].visual.color);
-          dot->setObjectName(QStringLiteral("calendar-month-more-dot-") + items[static_cast<std::size_t>(at)]->id);
+          dot->setObjectName(QStringLiteral("calendar-month-more-dot-") +
+                             items[static_cast<std::size_t>(at)]->id);
         }
       }
       _moreText->setText(QStringLiteral("+%1 más").arg(count - kShownChips));
@@ -686,8 +761,9 @@ class MonthCell final : public QWidget {
       QStringList spoken;
       for (int i = 0; i < count; ++i) {
         const CalendarItem& item = *items[static_cast<std::size_t>(i)];
-        const QString status = i < static_cast<int>(visuals.size()) ? visuals[static_cast<std::size_t>(i)].visual.label
-                                                                     : _screen.visualOf(item).visual.label;
+        const QString status = i < static_cast<int>(visuals.size())
+                                   ? visuals[static_cast<std::size_t>(i)].visual.label
+                                   : _screen.visualOf(item).visual.label;
         spoken << item.title + QStringLiteral(": ") + status;
       }
       for (int i = 0; i < kShownChips; ++i) {
@@ -705,6 +781,9 @@ class MonthCell final : public QWidget {
   }
 
  private:
+  static constexpr int kHeight = 120;
+  static constexpr int kNarrowHeight = 58;
+
   CalendarScreen& _screen;
   QDate _day;
   QString _key;
@@ -726,14 +805,16 @@ class MonthGrid final : public QWidget {
     setObjectName(QStringLiteral("calendar-month-grid"));
     auto* layout = new QGridLayout(this);
     layout->setContentsMargins(0, 0, 0, 0);
-    layout->setSpacing(2);
+    layout->setSpacing(screen.px(2));
     static const QStringList heads = {QStringLiteral("LUN"), QStringLiteral("MAR"), QStringLiteral("MIÉ"),
                                       QStringLiteral("JUE"), QStringLiteral("VIE"), QStringLiteral("SÁB"),
                                       QStringLiteral("DOM")};
     for (int c = 0; c < 7; ++c) {
       auto* head = label(heads[c], DvTextRole::overline, DvColorRole::textFaint);
-      if (_narrow) head->setAlignment(Qt::AlignCenter);
-      else head->setContentsMargins(8, 0, 8, 0);
+      if (_narrow)
+        head->setAlignment(Qt::AlignCenter);
+      else
+        head->setContentsMargins(screen.px(8), 0, screen.px(8), 0);
       layout->addWidget(head, 0, c);
       layout->setColumnStretch(c, 1);
     }
@@ -741,12 +822,15 @@ class MonthGrid final : public QWidget {
     for (int i = 0; i < 42; ++i) {
       auto* cell = new MonthCell(screen, days[static_cast<std::size_t>(i)], _narrow);
       _cells.push_back(cell);
-      layout->addWidget(new DateTarget(screen, QStringLiteral("month"), keyFor(days[static_cast<std::size_t>(i)]), cell),
-                        1 + i / 7, i % 7);
+      layout->addWidget(
+          new DateTarget(screen, QStringLiteral("month"), keyFor(days[static_cast<std::size_t>(i)]), cell),
+          1 + i / 7, i % 7);
     }
     sync();
   }
-  [[nodiscard]] bool shows(const QDate& month, bool narrow) const { return month == _month && narrow == _narrow; }
+  [[nodiscard]] bool shows(const QDate& month, bool narrow) const {
+    return month == _month && narrow == _narrow;
+  }
   void sync() {
     for (MonthCell* cell : _cells) cell->sync();
   }
@@ -760,8 +844,9 @@ class MonthGrid final : public QWidget {
 QWidget* weekStrip(CalendarScreen& screen) {
   auto* strip = new QWidget;
   strip->setObjectName(QStringLiteral("calendar-week-strip"));
-  auto* line = row(strip, 4);
+  auto* line = row(strip, screen.px(4));
   const bool narrow = screen.narrow();
+  const double scale = screen.scale();
   for (const QDate& day : weekDays(screen.selectedDay())) {
     const QString key = keyFor(day);
     const bool today = key == screen.todayKey();
@@ -769,25 +854,28 @@ QWidget* weekStrip(CalendarScreen& screen) {
     std::vector<ItemVisual> visuals;
     for (const CalendarItem* item : items) visuals.push_back(screen.visualOf(*item));
     const std::vector<WeekSummaryEntry> summary = weekSummary(items, visuals, key, screen.todayKey());
-    auto* cell = new DayCell(key == keyFor(screen.selectedDay()), true);
+    auto* cell = new DayCell(key == screen.selectedKey(), true);
     cell->setObjectName(QStringLiteral("calendar-week-day-") + key);
-    cell->setFixedHeight(narrow ? 100 : 116);
+    cell->setFixedHeight(screen.px(narrow ? 100 : 116));
     cell->setSemanticLabel(weekDayLabel(day, static_cast<int>(items.size()), summary, today));
     cell->setOnTap([&screen, day] { screen.selectDay(day, true); });
-    auto* stack = column(cell, 4);
-    stack->setContentsMargins(4, 8, 4, 8);
-    auto* abbreviation = label(weekdayShort(day.dayOfWeek()).toUpper(), DvTextRole::overline, DvColorRole::textFaint);
+    auto* stack = column(cell, screen.px(4));
+    stack->setContentsMargins(screen.px(4), screen.px(8), screen.px(4), screen.px(8));
+    auto* abbreviation =
+        label(weekdayShort(day.dayOfWeek()).toUpper(), DvTextRole::overline, DvColorRole::textFaint);
     abbreviation->setAlignment(Qt::AlignCenter);
     stack->addWidget(abbreviation);
-    stack->addWidget(new DayNumber(day.day(), today, DvColorRole::text, QStringLiteral("calendar-week-date-") + key), 0,
-                     Qt::AlignHCenter);
+    stack->addWidget(new DayNumber(day.day(), today, DvColorRole::text, scale,
+                                   QStringLiteral("calendar-week-date-") + key),
+                     0, Qt::AlignHCenter);
     if (!summary.empty()) {
       auto* pills = new QWidget;
-      auto* pillLine = row(pills, 3);
+      auto* pillLine = row(pills, screen.px(3));
       pillLine->addStretch(1);
       for (const WeekSummaryEntry& entry : summary) {
-        pillLine->addWidget(
-            new Dot(entry.color, 6, QStringLiteral("calendar-week-dot-") + key + QLatin1Char('-') + entry.key));
+        pillLine->addWidget(new Dot(entry.color, 6,
+                                    QStringLiteral("calendar-week-dot-") + key + QLatin1Char('-') + entry.key,
+                                    scale));
         pillLine->addWidget(label(QString::number(entry.count), DvTextRole::caption, DvColorRole::textMuted));
       }
       pillLine->addStretch(1);
@@ -795,8 +883,9 @@ QWidget* weekStrip(CalendarScreen& screen) {
     }
     stack->addStretch(1);
     const int count = static_cast<int>(items.size());
-    auto* total = label(QString::number(count) + (count == 1 ? QStringLiteral(" tarea") : QStringLiteral(" tareas")),
-                        DvTextRole::caption, DvColorRole::textFaint);
+    auto* total =
+        label(QString::number(count) + (count == 1 ? QStringLiteral(" tarea") : QStringLiteral(" tareas")),
+              DvTextRole::caption, DvColorRole::textFaint);
     total->setAlignment(Qt::AlignCenter);
     stack->addWidget(total);
     for (auto* child : cell->findChildren<QWidget*>()) child->setAttribute(Qt::WA_TransparentForMouseEvents);
@@ -810,7 +899,7 @@ class DayPanel final : public QWidget {
  public:
   DayPanel(CalendarScreen& screen, bool weekMode) : _screen(screen), _day(screen.selectedDay()) {
     setObjectName(QStringLiteral("calendar-day-panel"));
-    auto* stack = column(this, 6);
+    auto* stack = column(this, screen.px(6));
     const QString key = keyFor(_day);
     stack->addWidget(label(QStringLiteral("AGENDA DEL DÍA"), DvTextRole::overline, DvColorRole::textFaint));
     _title = label({}, DvTextRole::title, DvColorRole::text);
@@ -825,7 +914,8 @@ class DayPanel final : public QWidget {
     if (weekMode) {
       _empty = new EmptyView("calendar", QStringLiteral("No hay tareas para este día."));
     } else {
-      auto* none = label(QStringLiteral("No hay tareas para este día."), DvTextRole::body, DvColorRole::textMuted, 0);
+      auto* none =
+          label(QStringLiteral("No hay tareas para este día."), DvTextRole::body, DvColorRole::textMuted, 0);
       none->setAlignment(Qt::AlignCenter);
       _empty = none;
     }
@@ -868,23 +958,24 @@ class DayPanel final : public QWidget {
 QWidget* agenda(CalendarScreen& screen) {
   auto* page = new QWidget;
   page->setObjectName(QStringLiteral("calendar-agenda"));
-  auto* stack = column(page, 8);
+  auto* stack = column(page, screen.px(8));
   const std::vector<const CalendarItem*> items =
       agendaItems(screen.scoped(), screen.agendaRange(), screen.embedded(), screen.today());
   auto* header = new QWidget;
-  auto* flow = new DvFlowLayout(header, 10);
+  auto* flow = new DvFlowLayout(header, screen.px(10));
   auto* titles = new QWidget;
-  auto* titleStack = column(titles, 2);
-  titleStack->addWidget(label(QStringLiteral("VISTA DE LISTA"), DvTextRole::overline, DvColorRole::textFaint));
+  auto* titleStack = column(titles, screen.px(2));
+  titleStack->addWidget(
+      label(QStringLiteral("VISTA DE LISTA"), DvTextRole::overline, DvColorRole::textFaint));
   titleStack->addWidget(label(QStringLiteral("Agenda de tareas"), DvTextRole::title, DvColorRole::text));
-  auto* count = label(QString::number(items.size()) + QStringLiteral(" tareas en esta selección"), DvTextRole::small,
-                      DvColorRole::textMuted);
+  auto* count = label(QString::number(items.size()) + QStringLiteral(" tareas en esta selección"),
+                      DvTextRole::small, DvColorRole::textMuted);
   count->setObjectName(QStringLiteral("calendar-agenda-count"));
   titleStack->addWidget(count);
   flow->addWidget(titles);
   if (!screen.embedded()) {
     auto* chips = new QWidget;
-    auto* chipLine = row(chips, 6);
+    auto* chipLine = row(chips, screen.px(6));
     for (const auto& [value, text] :
          {std::pair{"week", "Esta semana"}, std::pair{"all", "Todas"}, std::pair{"undated", "Sin fecha"}}) {
       const QString range = QString::fromLatin1(value);
@@ -905,18 +996,22 @@ QWidget* agenda(CalendarScreen& screen) {
   std::size_t at = 0;
   for (const QString& key : agendaSections(items)) {
     std::vector<const CalendarItem*> ofKey;
-    while (at < items.size() && dateOf(items[at]->dueDate).value_or(QString()) == key) ofKey.push_back(items[at++]);
+    while (at < items.size() && dateOf(items[at]->dueDate).value_or(QString()) == key)
+      ofKey.push_back(items[at++]);
     auto* section = new QWidget;
-    section->setObjectName(QStringLiteral("calendar-agenda-day-") + (key.isEmpty() ? QStringLiteral("undated") : key));
-    auto* sectionStack = column(section, 6);
+    section->setObjectName(QStringLiteral("calendar-agenda-day-") +
+                           (key.isEmpty() ? QStringLiteral("undated") : key));
+    auto* sectionStack = column(section, screen.px(6));
     sectionStack->addWidget(new Rule);
-    sectionStack->addWidget(label(key.isEmpty() ? QStringLiteral("Sin fecha de vencimiento") : dateLabel(key, true),
-                                  DvTextRole::overline, DvColorRole::textMuted));
+    sectionStack->addWidget(
+        label(key.isEmpty() ? QStringLiteral("Sin fecha de vencimiento") : dateLabel(key, true),
+              DvTextRole::overline, DvColorRole::textMuted));
     sectionStack->addWidget(new Rule);
     auto* rows = new DateRows(screen, key, true);
     rows->setItems(ofKey);
     sectionStack->addWidget(rows);
-    stack->addWidget(key.isEmpty() ? section : new DateTarget(screen, QStringLiteral("agenda"), key, section));
+    stack->addWidget(key.isEmpty() ? section
+                                   : new DateTarget(screen, QStringLiteral("agenda"), key, section));
   }
   return page;
 }
@@ -928,10 +1023,11 @@ DateTarget::DateTarget(CalendarScreen& screen, const QString& kind, const QStrin
   setObjectName(QStringLiteral("calendar-drop-") + kind + QLatin1Char('-') + dateKey);
   column(this)->addWidget(child);
   _ring->hide();
-  auto* target = new DvDropTarget(this, QString::fromLatin1(kCalendarDragType), [&screen](const DvDragPayload& payload) {
-    const CalendarDrag* drag = payload.as<CalendarDrag>();
-    return drag && screen.canSchedule(*drag);
-  });
+  auto* target =
+      new DvDropTarget(this, QString::fromLatin1(kCalendarDragType), [&screen](const DvDragPayload& payload) {
+        const CalendarDrag* drag = payload.as<CalendarDrag>();
+        return drag && screen.canSchedule(*drag);
+      });
   target->setOnEnter([this](const DvDragEvent&) {
     _highlighted = true;
     _ring->show();
@@ -959,20 +1055,24 @@ void DateTarget::resizeEvent(QResizeEvent* event) {
 
 PeriodRow::PeriodRow(CalendarScreen& screen, QWidget* parent) : QWidget(parent), _screen(screen) {
   setObjectName(QStringLiteral("calendar-period"));
-  auto* flow = new DvFlowLayout(this, 10);
+  _flow = new DvFlowLayout(this, 10);
+  auto* flow = _flow;
   auto* navigation = new QWidget;
   auto* line = row(navigation, 6);
-  _previous = new DvIconButton("chevron-left", [this] { _screen.step(-1); }, QString());
+  _navigation = line;
+  _previous = new DvIconButton(
+      "chevron-left", [this] { _screen.step(-1); }, QString());
   _previous->setObjectName(QStringLiteral("calendar-previous"));
   _previous->setTone(DvTone::neutral);
   _title = label({}, DvTextRole::title, DvColorRole::text, 2);
   _title->setObjectName(QStringLiteral("calendar-period-title"));
   _title->setAlignment(Qt::AlignCenter);
-  _next = new DvIconButton("chevron-right", [this] { _screen.step(1); }, QString());
+  _next = new DvIconButton(
+      "chevron-right", [this] { _screen.step(1); }, QString());
   _next->setObjectName(QStringLiteral("calendar-next"));
   _next->setTone(DvTone::neutral);
-  auto* today = new DvButton(QStringLiteral("Hoy"), [this] { _screen.goToday(); }, DvButtonVariant::secondary,
-                             DvButtonSize::sm);
+  auto* today = new DvButton(
+      QStringLiteral("Hoy"), [this] { _screen.goToday(); }, DvButtonVariant::secondary, DvButtonSize::sm);
   today->setObjectName(QStringLiteral("calendar-today"));
   line->addWidget(_previous);
   line->addWidget(_title);
@@ -990,7 +1090,14 @@ PeriodRow::PeriodRow(CalendarScreen& screen, QWidget* parent) : QWidget(parent),
   right->addWidget(_mode);
   _segments = right;
   flow->addWidget(segments);
+  applyScale();
   sync();
+}
+
+void PeriodRow::applyScale() {
+  _flow->setGap(_screen.px(10));
+  _navigation->setSpacing(_screen.px(6));
+  _segments->setSpacing(_screen.px(8));
 }
 
 void PeriodRow::buildGrouping(bool icons) {
@@ -1026,15 +1133,22 @@ void PeriodRow::sync() {
 }
 
 CalendarBody::CalendarBody(CalendarScreen& screen, QWidget* parent)
-    : QWidget(parent), _screen(screen), _mode(screen.effectiveMode()), _wide(screen.wide()), _narrow(screen.narrow()) {
+    : QWidget(parent),
+      _screen(screen),
+      _mode(screen.effectiveMode()),
+      _wide(screen.wide()),
+      _narrow(screen.narrow()),
+      _scale(screen.scale()) {
   setObjectName(QStringLiteral("calendar-body"));
-  if (_wide) _layout = row(this, DvTokens::ipx(this, kGap));
-  else _layout = column(this, DvTokens::ipx(this, kGap));
+  if (_wide)
+    _layout = row(this, screen.px(kGap));
+  else
+    _layout = column(this, screen.px(kGap));
   sync();
 }
 
-bool CalendarBody::fits(const QString& mode, bool wide, bool narrow) const {
-  return mode == _mode && wide == _wide && narrow == _narrow;
+bool CalendarBody::fits(const QString& mode, bool wide, bool narrow, double scale) const {
+  return mode == _mode && wide == _wide && narrow == _narrow && scale == _scale;
 }
 
 void CalendarBody::replace(QPointer<QWidget>& slot, QWidget* made, int stretch) {
@@ -1056,7 +1170,8 @@ void CalendarBody::sync() {
   const bool week = _mode == QLatin1String(kModeWeek);
   if (week) {
     replace(_view, weekStrip(_screen), 1);
-  } else if (auto* grid = dynamic_cast<MonthGrid*>(_view.data()); grid && grid->shows(_screen.visibleMonth(), _narrow)) {
+  } else if (auto* grid = dynamic_cast<MonthGrid*>(_view.data());
+             grid && grid->shows(_screen.visibleMonth(), _narrow)) {
     grid->sync();
   } else {
     replace(_view, new MonthGrid(_screen), 1);
@@ -1066,8 +1181,9 @@ void CalendarBody::sync() {
   if (panel && panel->day() == _screen.selectedDay() && !week == _panelMonth) {
     panel->sync();
   } else {
-    auto* made = new DateTarget(_screen, QStringLiteral("panel"), keyFor(_screen.selectedDay()), new DayPanel(_screen, week));
-    if (_wide) made->setFixedWidth(DvTokens::ipx(this, kPanelWidth));
+    auto* made = new DateTarget(_screen, QStringLiteral("panel"), keyFor(_screen.selectedDay()),
+                                new DayPanel(_screen, week));
+    if (_wide) made->setFixedWidth(_screen.px(kPanelWidth));
     _panelMonth = !week;
     // Kept after the view, whatever was replaced first.
     replace(_panel, made, 0);

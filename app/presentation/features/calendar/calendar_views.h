@@ -11,6 +11,7 @@ namespace dravel {
 
 class CalendarScreen;
 class DvDropTarget;
+class DvFlowLayout;
 class DvSegmented;
 class DvIconButton;
 class DvLabel;
@@ -43,11 +44,15 @@ class PeriodRow final : public QWidget {
  public:
   explicit PeriodRow(CalendarScreen& screen, QWidget* parent = nullptr);
   void sync();
+  // Gaps at the window's scale.
+  void applyScale();
 
  private:
   void buildGrouping(bool icons);
 
   CalendarScreen& _screen;
+  DvFlowLayout* _flow;
+  QHBoxLayout* _navigation;
   DvIconButton* _previous;
   DvIconButton* _next;
   DvLabel* _title;
@@ -64,7 +69,8 @@ class CalendarBody final : public QWidget {
 
  public:
   explicit CalendarBody(CalendarScreen& screen, QWidget* parent = nullptr);
-  [[nodiscard]] bool fits(const QString& mode, bool wide, bool narrow) const;
+  // Whether it shows this mode and width's layout at this interface scale.
+  [[nodiscard]] bool fits(const QString& mode, bool wide, bool narrow, double scale) const;
   void sync();
 
  private:
@@ -74,6 +80,7 @@ class CalendarBody final : public QWidget {
   QString _mode;
   bool _wide;
   bool _narrow;
+  double _scale;
   bool _panelMonth = true;
   QBoxLayout* _layout;
   QPointer<QWidget> _view;

@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 
 #include <QApplication>
+#include <QFontMetricsF>
 #include <QTest>
 #include <QVBoxLayout>
 
@@ -16,6 +17,8 @@
 #include "app/ui/controls/dv_text_field.h"
 #include "app/ui/controls/dv_toggles.h"
 #include "app/ui/foundation/dv_environment.h"
+#include "app/ui/foundation/dv_text.h"
+#include "app/ui/foundation/dv_tokens.h"
 #include "app/ui/overlays/dv_overlay.h"
 #include "app/ui/overlays/dv_toast.h"
 #include "tests/state/controller/controller_fixture.h"
@@ -110,7 +113,8 @@ class CalendarScreenTest : public ControllerFixture {
   // Rows of an old body wait for their deletion; only the shown ones count.
   [[nodiscard]] int shown(const QString& name) const {
     int count = 0;
-    for (QWidget* widget : window->findChildren<QWidget*>(name)) count += widget->isVisibleTo(window.get()) ? 1 : 0;
+    for (QWidget* widget : window->findChildren<QWidget*>(name))
+      count += widget->isVisibleTo(window.get()) ? 1 : 0;
     return count;
   }
   QStringList scopedIds() const {
@@ -155,24 +159,46 @@ TEST_F(CalendarScreenTest, TheModeComesFromTheHostThenTheConfiguration) {
   EXPECT_EQ(find(QStringLiteral("calendar-range-week")), nullptr) << "no range chips when embedded";
 }
 
-TEST_F(CalendarScreenTest, WidthsChooseWhereThePanelStandsAndTheCompactGrid) {
+TEST_F(CalendarScreenTest, WidthsChooseWhereThePanelStandsAndTheCompactGridAtEveryScale) {
   struct Case {
-    int width;
+    int logical;
     bool beside;
     int cellHeight;
   };
-  for (const Case& c : {Case{1024, true, 120}, Case{1023, false, 120}, Case{639, false, 58}}) {
-    SCOPED_TRACE(c.width);
-    show({}, c.width);
-    QWidget* grid = find(QStringLiteral("calendar-month-grid"));
-    QWidget* panel = find(QStringLiteral("calendar-day-panel"));
-    ASSERT_NE(grid, nullptr);
-    ASSERT_NE(panel, nullptr);
-    const QPoint gridAt = grid->mapTo(window.get(), QPoint());
-    const QPoint panelAt = panel->mapTo(window.get(), QPoint());
-    EXPECT_EQ(panelAt.x() > gridAt.x() + grid->width() / 2, c.beside);
-    EXPECT_EQ(find(QStringLiteral("calendar-month-day-2026-03-04"))->height(), c.cellHeight);
-    delete screen;
+  for (const double scale : {1.0, 1.25, 1.5}) {
+    DvEnvironment::of(window.get()).setScale(scale);
+    const auto px = [scale](double logical) { return static_cast<int>(std::lround(logical * scale)); };
+    for (const Case& c : {Case{1024, true, 120}, Case{1023, false, 120}, Case{639, false, 58}}) {
+      SCOPED_TRACE(testing::Message() << "scale " << scale << ", " << c.logical << " wide");
+      show({}, static_cast<int>(std::ceil(c.logical * scale - 1e-9)));
+      ASSERT_EQ(DvEnvironment::of(window.get()).logicalWidth(), c.logical);
+      QWidget* grid = find(QStringLiteral("calendar-month-grid"));
+      QWidget* panel = find(QStringLiteral("calendar-day-panel"));
+      ASSERT_NE(grid, nullptr);
+      ASSERT_NE(panel, nullptr);
+      const QPoint gridAt = grid->mapTo(window.get(), QPoint());
+      const QPoint panelAt = panel->mapTo(window.get(), QPoint());
+      EXPECT_EQ(panelAt.x() > gridAt.x() + grid->width() / 2, c.beside);
+      EXPECT_EQ(find(QStringLiteral("calendar-month-day-2026-03-04"))->height(), px(c.cellHeight));
+      if (c.beside) EXPECT_EQ(find(QStringLiteral("calendar-drop-panel-2026-03-04"))->width(), px(320));
+      // A two-digit day fits its circle whole, today's and another's.
+      for (const char* day : {"2026-03-04", "2026-03-28"}) {
+        auto* number = find(QStringLiteral("calendar-month-number-") + QString::fromLatin1(day));
+        ASSERT_NE(number, nullptr);
+        const QFontMetricsF metrics(DvText::small(QColor(), 600).fontFor(number));
+        EXPECT_EQ(number->width(), px(24));
+        EXPECT_LE(metrics.horizontalAdvance(QStringLiteral("28")), number->width()) << day;
+        EXPECT_LE(metrics.height(), number->height()) << day;
+      }
+      // The toolbar's fields and chips in logical pixels.
+      EXPECT_EQ(find(QStringLiteral("calendar-search"))->width(), px(240));
+      for (auto* filter : window->findChildren<calendar::MultiFilter*>()) {
+        EXPECT_EQ(filter->width(), px(200));
+        EXPECT_GE(filter->height(), px(DvTokens::hMd(filter)));
+      }
+      EXPECT_GE(find(QStringLiteral("calendar-status-pending"))->height(), px(DvTokens::hMd(window.get())));
+      delete screen;
+    }
   }
 }
 
@@ -180,8 +206,10 @@ TEST_F(CalendarScreenTest, TheGridShowsChipsAndTheToday) {
   show();
   EXPECT_NE(find(QStringLiteral("calendar-month-chip-due-today")), nullptr);
   EXPECT_NE(find(QStringLiteral("calendar-month-chip-due-friday")), nullptr);
-  EXPECT_EQ(find<DvLabel>(QStringLiteral("calendar-day-title"))->text(), QStringLiteral("HOY · Miércoles, 4 de Marzo"));
-  EXPECT_EQ(find<DvLabel>(QStringLiteral("calendar-day-count"))->text(), QStringLiteral("1 tareas programadas"));
+  EXPECT_EQ(find<DvLabel>(QStringLiteral("calendar-day-title"))->text(),
+            QStringLiteral("HOY · Miércoles, 4 de Marzo"));
+  EXPECT_EQ(find<DvLabel>(QStringLiteral("calendar-day-count"))->text(),
+            QStringLiteral("1 tareas programadas"));
   // A day of the previous month selects it; the grid stays on March.
   click(QStringLiteral("calendar-month-day-2026-02-23"));
   EXPECT_EQ(screen->selectedDay(), QDate(2026, 2, 23));
@@ -191,6 +219,54 @@ TEST_F(CalendarScreenTest, TheGridShowsChipsAndTheToday) {
   EXPECT_EQ(screen->visibleMonth(), QDate(2026, 4, 1));
   click(QStringLiteral("calendar-today"));
   EXPECT_EQ(screen->selectedDay(), kToday);
+}
+
+TEST_F(CalendarScreenTest, ADayListsTheItemsWhoseDueDateBeginsWithItsKey) {
+  const auto item = [&](const char* id, const char* due) {
+    CalendarItem made;
+    made.id = QString::fromLatin1(id);
+    made.userId = userId;
+    made.title = made.id;
+    made.status = QStringLiteral("pending");
+    made.dueDate = QString::fromLatin1(due);
+    controller->calendarItems = controller->calendarItems.appended(std::move(made));
+  };
+  item("with-time", "2026-03-04T09:30:00Z");
+  item("thirtieth", "2026-02-30");
+  item("short-month", "2026-3-04");
+  item("next-year", "2027-07-14");
+  item("grid-end", "2026-04-05");
+  show();
+  screen->setOnlyMine(false);
+  struct Case {
+    const char* day;
+    QStringList ids;
+  };
+  const auto check = [&](const std::vector<Case>& cases) {
+    for (const Case& c : cases) {
+      SCOPED_TRACE(c.day);
+      QStringList ids;
+      for (const CalendarItem* shown : screen->itemsOn(QString::fromLatin1(c.day))) ids << shown->id;
+      EXPECT_EQ(ids, c.ids);
+    }
+  };
+  // The grid of March 2026 runs from Monday 23 February to Sunday 5 April.
+  check({{"2026-03-04", {"due-today", "with-time"}},
+         {"2026-03-02", {"due-monday"}},
+         {"2026-04-05", {"grid-end"}},
+         {"2026-03-01", {}},
+         {"2026-02-30", {"thirtieth"}},
+         {"2026-03-03", {}},
+         {"2027-07-14", {"next-year"}}});
+  // A day selected far from the grid: its week is found as well.
+  screen->selectDay(QDate(2027, 7, 14), false);
+  EXPECT_EQ(screen->visibleMonth(), QDate(2026, 3, 1));
+  check({{"2027-07-14", {"next-year"}}, {"2026-03-06", {"due-friday"}}, {"2027-07-15", {}}});
+  // Across the turn of a year.
+  screen->selectDay(QDate(2026, 12, 31), true);
+  item("new-year", "2027-01-01");
+  screen->sync();
+  check({{"2027-01-01", {"new-year"}}, {"2026-12-31", {}}, {"2026-03-04", {"due-today", "with-time"}}});
 }
 
 TEST_F(CalendarScreenTest, ASignInAnewResetsTheFiltersButKeepsTheDayAndMode) {
@@ -222,9 +298,11 @@ TEST_F(CalendarScreenTest, TheToolbarsAssigneeMenu) {
   filter->pressAnchor();
   layOut();
   ASSERT_TRUE(filter->menuOpen());
-  EXPECT_EQ(filter->menu()->findChild<QWidget*>(QStringLiteral("calendar-filter-menu-RESPONSABLE"))->width(), 268);
+  EXPECT_EQ(filter->menu()->findChild<QWidget*>(QStringLiteral("calendar-filter-menu-RESPONSABLE"))->width(),
+            268);
   // "Otras personas" turns "Para mí" off; removing it again does not turn it back.
-  QWidget* others = filter->menu()->findChild<QWidget*>(QStringLiteral("calendar-filter-option-other_assignees"));
+  QWidget* others =
+      filter->menu()->findChild<QWidget*>(QStringLiteral("calendar-filter-option-other_assignees"));
   ASSERT_NE(others, nullptr);
   QTest::mouseClick(others, Qt::LeftButton, {}, others->rect().center());
   layOut();
@@ -240,6 +318,126 @@ TEST_F(CalendarScreenTest, TheToolbarsAssigneeMenu) {
   EXPECT_TRUE(filter->menuOpen());
   filter->pressAnchor();
   EXPECT_TRUE(waitUntil([&] { return !filter->menuOpen(); }));
+}
+
+TEST_F(CalendarScreenTest, AFilterMenuOpensUnderItsAnchorInsideTheWindow) {
+  for (const double scale : {1.0, 1.25, 1.5}) {
+    for (const int logical : {1280, 900, 640, 600, 599, 480, 360, 300}) {
+      for (const int which : {0, 1}) {
+        SCOPED_TRACE(testing::Message() << "scale " << scale << ", " << logical << " wide, filter " << which);
+        DvEnvironment::of(window.get()).setScale(scale);
+        const int width = static_cast<int>(std::ceil(logical * scale - 1e-9));
+        show({}, width);
+        ASSERT_EQ(DvEnvironment::of(window.get()).logicalWidth(), logical);
+        auto* filter = window->findChildren<calendar::MultiFilter*>().at(which);
+        auto* anchor = filter->findChild<QWidget*>(
+            QStringLiteral("calendar-filter-") +
+            (which == 0 ? QStringLiteral("GRUPO") : QStringLiteral("RESPONSABLE")));
+        filter->pressAnchor();
+        layOut();
+        ASSERT_TRUE(filter->menuOpen());
+        const QRect box(anchor->mapTo(window.get(), QPoint()), anchor->size());
+        QWidget* card = filter->menu();
+        const QRect menu(card->mapTo(window.get(), QPoint()), card->size());
+        EXPECT_GT(menu.top(), box.bottom()) << "under the anchor, not over it";
+        EXPECT_LE(menu.top(), box.bottom() + std::lround(8 * scale));
+        EXPECT_GE(menu.left(), 0);
+        EXPECT_LE(menu.right(), window->width() - 1);
+        EXPECT_FALSE(menu.intersects(box));
+        // Its left edge at the anchor's (24 logical pixels before it on a narrow
+        // window), unless the window's edge holds it in.
+        const int shift = logical < 600 ? static_cast<int>(std::lround(24 * scale)) : 0;
+        const int wanted = box.left() - shift;
+        if (wanted >= std::lround(16 * scale) &&
+            wanted + menu.width() <= window->width() - std::lround(16 * scale))
+          EXPECT_EQ(menu.left(), wanted);
+        const int content = static_cast<int>(std::lround(std::clamp(logical - 32, 0, 360) * scale));
+        EXPECT_NEAR(
+            card->findChild<QWidget*>(QStringLiteral("calendar-filter-menu-") +
+                                      (which == 0 ? QStringLiteral("GRUPO") : QStringLiteral("RESPONSABLE")))
+                ->width(),
+            content, 1);
+        filter->pressAnchor();
+        EXPECT_TRUE(waitUntil([&] { return !filter->menuOpen(); }));
+        delete screen;
+      }
+    }
+  }
+}
+
+// Whether some pixel of `image` inside `box` lies within a few steps of `color`.
+bool shows(const QImage& image, const QRect& box, const QColor& color) {
+  for (int y = box.top(); y <= box.bottom(); ++y) {
+    for (int x = box.left(); x <= box.right(); ++x) {
+      const QColor at = image.pixelColor(x, y);
+      if (std::abs(at.red() - color.red()) + std::abs(at.green() - color.green()) +
+              std::abs(at.blue() - color.blue()) <=
+          24)
+        return true;
+    }
+  }
+  return false;
+}
+
+TEST_F(CalendarScreenTest, TheSelectedStateChipIsDrawnInverted) {
+  for (const char* theme : {"light", "dark"}) {
+    SCOPED_TRACE(theme);
+    DvEnvironment::of(window.get()).setTheme(QString::fromLatin1(theme));
+    show();
+    screen->setStatusFilter(QStringLiteral("pending"));
+    layOut();
+    const DravelPalette& p = DravelPalette::of(window.get());
+    struct Case {
+      const char* chip;
+      bool selected;
+    };
+    for (const Case& c : {Case{"calendar-status-pending", true}, Case{"calendar-status-all", false},
+                          Case{"calendar-status-overdue", false}}) {
+      SCOPED_TRACE(c.chip);
+      auto* chip = find<DvChip>(QString::fromLatin1(c.chip));
+      ASSERT_NE(chip, nullptr);
+      EXPECT_EQ(chip->accessibleChecked(), std::optional<bool>(c.selected));
+      const QImage face = chip->grab().toImage();
+      // The face beside the rounded end, and the label's box (after the dot).
+      const QColor fill = face.pixelColor(4, face.height() / 2);
+      const QRect label(face.width() / 3, 0, face.width() * 2 / 3 - 8, face.height());
+      if (c.selected) {
+        EXPECT_EQ(fill.rgb(), p.text.rgb()) << "filled with the text colour";
+        EXPECT_TRUE(shows(face, label, p.bg)) << "its label in the page background colour";
+      } else {
+        EXPECT_EQ(fill.rgb(), p.surface.rgb()) << "plain";
+        EXPECT_TRUE(shows(face, label, p.textMuted)) << "its label muted";
+      }
+    }
+    delete screen;
+  }
+}
+
+TEST_F(CalendarScreenTest, AFilterMenusListLiesOnTheMenusSurface) {
+  for (const char* theme : {"light", "dark"}) {
+    SCOPED_TRACE(theme);
+    DvEnvironment::of(window.get()).setTheme(QString::fromLatin1(theme));
+    show();
+    auto* filter = window->findChildren<calendar::MultiFilter*>().at(0);
+    filter->pressAnchor();
+    layOut();
+    ASSERT_TRUE(filter->menuOpen());
+    QWidget* card = filter->menu();
+    QWidget* list = card->findChild<QWidget*>(QStringLiteral("calendar-filter-list-GRUPO"));
+    ASSERT_NE(list, nullptr);
+    const QImage face = card->grab().toImage();
+    // Beside the first option's title, where nothing is drawn but the face.
+    const QPoint at = list->mapTo(card, QPoint(list->width() - 12, 20));
+    const QColor shown = face.pixelColor(at);
+    const QColor surface = DravelPalette::of(window.get()).surface;
+    EXPECT_LE(std::abs(shown.red() - surface.red()) + std::abs(shown.green() - surface.green()) +
+                  std::abs(shown.blue() - surface.blue()),
+              6)
+        << shown.name().toStdString() << " on " << surface.name().toStdString();
+    filter->pressAnchor();
+    EXPECT_TRUE(waitUntil([&] { return !filter->menuOpen(); }));
+    delete screen;
+  }
 }
 
 TEST_F(CalendarScreenTest, TheGroupFilterCountsAndListsOnlyTheGroupsItOffers) {
