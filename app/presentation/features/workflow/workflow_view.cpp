@@ -434,6 +434,7 @@ void WorkflowView::_syncContent(const WorkflowBody& body) {
       _table = new DvLazyColumn([this](int i) { return _card(i, *_build.focus[i], _build.focus); },
                                 [this](QWidget* card, int i) { static_cast<void>(card), static_cast<void>(i); });
       _table->setSpacing(0);
+      _table->setIsUserDragging([this] { return _host.userDragging(); });
       layout->addWidget(_tableHolder(_table));
     } else {
       _watch = std::make_unique<Section>();
@@ -531,6 +532,7 @@ void WorkflowView::_syncSection(Section& s, WorkflowSection which, const std::ve
     s.table = new DvLazyColumn([this, entriesOf](int i) { return _card(i, *(**entriesOf)[i], **entriesOf); },
                                [](QWidget*, int) {});
     s.table->setSpacing(0);
+    s.table->setIsUserDragging([this] { return _host.userDragging(); });
     // The gap under the header folds with the table.
     s.body = new QWidget;
     auto* bodyLayout = new QVBoxLayout(s.body);
