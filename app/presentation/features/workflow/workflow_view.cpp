@@ -717,11 +717,13 @@ void WorkflowView::_syncTable(DvLazyColumn* column, const std::vector<const Work
   // controller replaced is the same entry when it keeps its type and id.
   bool inPlace = entries.size() == table.entries.size();
   std::vector<int> replaced;
-  for (std::size_t i = 0; inPlace && i < entries.size(); ++i) {
-    const WorkflowItem* was = table.entries[i];
-    if (was == entries[i]) continue;
-    inPlace = was->id == entries[i]->id && was->workflowType == entries[i]->workflowType;
-    replaced.push_back(static_cast<int>(i));
+  if (inPlace) {
+    for (const std::size_t i : workflowReplacedPositions(table.entries, entries)) {
+      const WorkflowItem* was = table.entries[i];
+      inPlace = was->id == entries[i]->id && was->workflowType == entries[i]->workflowType;
+      if (!inPlace) break;
+      replaced.push_back(static_cast<int>(i));
+    }
   }
   // Only the replaced rows and the changed tasks' entries are read again
   // while the cells' shared inputs, their order and the task list's length hold.
