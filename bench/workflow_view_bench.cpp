@@ -34,8 +34,9 @@ namespace {
 constexpr int kTaskCount = 10'000;
 constexpr int kWorkflowCount = 2'000;
 constexpr int kChanges = 200;
-// Pairs of rounds, enough for steady medians (a few seconds).
-constexpr int kSyncRounds = 80;
+// Pairs of rounds, enough that the medians of two runs agree within a tenth
+// on a busy machine (a few seconds).
+constexpr int kSyncRounds = 160;
 constexpr int kWidth = 1280;
 constexpr int kHeight = 800;
 constexpr int kStep = 120;

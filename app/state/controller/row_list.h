@@ -88,6 +88,20 @@ class RowList {
   [[nodiscard]] std::vector<std::size_t> changedSince(const RowList& older) const {
     std::vector<std::size_t> changed;
     if (_state == older._state) return changed;
+    // Made from `older` by a few replacements: those positions alone.
+    std::vector<std::size_t> replacedSince;
+    std::shared_ptr<const State> step = _state;
+    for (int n = 0; n < kLineage && step && step != older._state; ++n) {
+      replacedSince.push_back(step->replacedAt);
+      step = step->parent.lock();
+    }
+    if (step && step == older._state) {
+      std::sort(replacedSince.begin(), replacedSince.end());
+      replacedSince.erase(std::unique(replacedSince.begin(), replacedSince.end()), replacedSince.end());
+      for (const std::size_t i : replacedSince)
+        if (rowAt(i) != older.rowAt(i)) changed.push_back(i);
+      return changed;
+    }
     if (_state->base == older._state->base) {
       const Patches& mine = _state->patches;
       const Patches& theirs = older._state->patches;
@@ -174,6 +188,8 @@ class RowList {
     }
     auto next = std::make_shared<State>(std::move(base), std::move(patches), std::move(kept));
     if (sameId) next->index = _state->index;
+    next->parent = _state;
+    next->replacedAt = i;
     return RowList(std::shared_ptr<const State>(std::move(next)));
   }
 
@@ -200,6 +216,8 @@ class RowList {
  private:
   // Replacements waiting to be folded into a new base.
   static constexpr std::size_t kMaxPatches = 1024;
+  // How many replacements back `changedSince` follows a list's making.
+  static constexpr int kLineage = 8;
   // Position and replacing row, by position; the rows live in `State::kept`.
   using Patches = std::vector<std::pair<std::size_t, const Row*>>;
 
@@ -219,6 +237,10 @@ class RowList {
     Patches patches;
     // Only ever appended to: a deque keeps its elements in place.
     std::shared_ptr<std::deque<Row>> kept;
+    // The list this one was made from by replacing the row at `replacedAt`;
+    // not kept alive by it.
+    std::weak_ptr<const State> parent;
+    std::size_t replacedAt = 0;
     mutable std::shared_ptr<const Rows> flatRows;
     mutable std::shared_ptr<const QHash<QString, std::size_t>> index;
 

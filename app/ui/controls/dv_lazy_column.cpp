@@ -5,7 +5,9 @@
 #include <QScrollBar>
 #include <QTimer>
 #include <algorithm>
+#include <cmath>
 
+#include "app/ui/controls/dv_animated_list.h"
 #include "app/ui/foundation/dv_tokens.h"
 
 namespace dravel {
@@ -13,6 +15,10 @@ namespace dravel {
 DvLazyColumn::DvLazyColumn(Build build, Refresh refresh, QWidget* parent)
     : QWidget(parent), _build(std::move(build)), _refresh(std::move(refresh)) {
   setSizePolicy(QSizePolicy::Preferred, QSizePolicy::Preferred);
+  // A reorder scope above leaves the glides of kept cards to the column.
+  setProperty(kDvGlidesChildren, true);
+  connect(&_glide, &DvAnimation::valueChanged, this, [this] { place(); });
+  connect(&_glide, &DvAnimation::finished, this, [this] { endGlides(); });
 }
 
 void DvLazyColumn::setItems(std::vector<Item> items) {
@@ -35,6 +41,7 @@ void DvLazyColumn::setItems(std::vector<Item> items) {
         slot.widget = old.widget;
         slot.height = old.height;
         slot.measuredWidth = old.measuredWidth;
+        slot.wasY = old.widget ? old.widget->y() : 0;
         old.widget = nullptr;
       }
     }
@@ -57,8 +64,51 @@ void DvLazyColumn::setItems(std::vector<Item> items) {
     if (_items[i].widget) _refresh(_items[i].widget, i);
   }
   announce();
+  // Places noted before this build go with their items.
+  _gliding.clear();
   place();
+  startGlides();
   scheduleMaterialize();
+}
+
+void DvLazyColumn::startGlides() {
+  // Reduced motion, a hidden column or a drag: every card stands in its place at once.
+  const int duration = DvMotion::visible(this);
+  if (duration <= 0 || _built.empty() || (_dragging && _dragging())) {
+    _glide.setValue(1);
+    return;
+  }
+  // Only what is shown glides: a card out of view in both places just stands in the new one.
+  const QRect seen = visibleRegion().boundingRect();
+  int farthest = -1;
+  for (const int i : _built) {
+    Slot& slot = _items[static_cast<std::size_t>(i)];
+    QWidget* widget = slot.widget;
+    if (!widget || widget->y() == slot.wasY) continue;
+    const QRect now = widget->geometry();
+    if (!seen.intersects(now) && !seen.intersects(now.translated(0, slot.wasY - now.y()))) continue;
+    slot.glideFrom = slot.wasY - now.y();
+    _gliding.push_back(i);
+    if (farthest < 0 ||
+        std::abs(slot.glideFrom) > std::abs(_items[static_cast<std::size_t>(farthest)].glideFrom))
+      farthest = i;
+  }
+  if (_gliding.empty()) {
+    _glide.setValue(1);
+    return;
+  }
+  // The card that travels farthest (the one moved) passes over those making room for it.
+  _items[static_cast<std::size_t>(farthest)].widget->raise();
+  _glide.setValue(0);
+  place();
+  _glide.animateTo(1, duration, QEasingCurve::OutCubic);
+}
+
+void DvLazyColumn::endGlides() {
+  if (_gliding.empty()) return;
+  for (const int i : _gliding) _items[static_cast<std::size_t>(i)].glideFrom = 0;
+  _gliding.clear();
+  place();
 }
 
 int DvLazyColumn::builtCount() const {
@@ -161,10 +211,15 @@ void DvLazyColumn::place() {
   const int w = width();
   const int gap = DvTokens::ipx(this, _spacing);
   const int fallback = DvTokens::ipx(this, kDefaultHeight);
+  // Still on their way: as far from their places as the glide has left them.
+  const double left = _gliding.empty() ? 0 : 1 - _glide.value();
   int y = 0;
   for (Slot& slot : _items) {
     const int h = heightOf(slot, w, fallback);
-    if (slot.widget) slot.widget->setGeometry(0, y, w, h);
+    if (slot.widget) {
+      const int off = slot.glideFrom == 0 ? 0 : static_cast<int>(std::lround(slot.glideFrom * left));
+      slot.widget->setGeometry(0, y + off, w, h);
+    }
     y += h + gap;
   }
   _placing = false;
@@ -261,7 +316,8 @@ bool DvLazyColumn::event(QEvent* event) {
 bool DvLazyColumn::eventFilter(QObject* watched, QEvent* event) {
   // A card that changed its content asks for a new height.
   if (event->type() == QEvent::LayoutRequest && watched->parent() == this) {
-    const auto found = std::find_if(_items.begin(), _items.end(), [&](const Slot& slot) { return slot.widget == watched; });
+    const auto found =
+        std::find_if(_items.begin(), _items.end(), [&](const Slot& slot) { return slot.widget == watched; });
     if (found != _items.end()) found->height = -1;
     heightsChanged();
   }

@@ -2,7 +2,8 @@
 // (with a screen of room above and below), so a list of a thousand queued
 // changes costs a few widgets. Cards not built yet hold the height last
 // measured for a card of their group. Cards are reconciled by key: a kept key
-// keeps its widget, which is refreshed in place.
+// keeps its widget, which is refreshed in place; a built card that changes
+// place in view glides there on the kit clock, unless the user drags.
 #pragma once
 
 #include <QHash>
@@ -11,6 +12,8 @@
 #include <QWidget>
 #include <functional>
 #include <vector>
+
+#include "app/ui/foundation/dv_motion.h"
 
 namespace dravel {
 
@@ -34,6 +37,10 @@ class DvLazyColumn final : public QWidget {
   explicit DvLazyColumn(Build build, Refresh refresh, QWidget* parent = nullptr);
   // The room between two cards, in logical pixels.
   void setSpacing(int spacing) { _spacing = spacing; }
+  // While it answers true, cards that change place jump there.
+  void setIsUserDragging(std::function<bool()> test) { _dragging = std::move(test); }
+  // Whether cards are gliding to their new places.
+  [[nodiscard]] bool gliding() const { return _glide.running(); }
 
   // Keeps the cards of kept keys (refreshing them), drops the others.
   void setItems(std::vector<Item> items);
@@ -77,6 +84,10 @@ class DvLazyColumn final : public QWidget {
     // Measured at `measuredWidth`; -1 until measured.
     int height = -1;
     int measuredWidth = -1;
+    // Where a kept card stood before the items were set, and while it glides,
+    // how far from its place it started.
+    int wasY = 0;
+    int glideFrom = 0;
   };
   // `fallback`: the height of a card of a group none was measured of.
   [[nodiscard]] int heightOf(const Slot& slot, int width, int fallback) const;
@@ -89,6 +100,9 @@ class DvLazyColumn final : public QWidget {
   void heightsChanged();
   void scheduleMaterialize();
   void watchScrolling();
+  // Starts kept cards that changed place in view on their way from where they stood.
+  void startGlides();
+  void endGlides();
 
   Build _build;
   Refresh _refresh;
@@ -108,6 +122,10 @@ class DvLazyColumn final : public QWidget {
   bool _materializeQueued = false;
   bool _placing = false;
   QPointer<QObject> _watchedBar;
+  std::function<bool()> _dragging;
+  // 0 to 1 over a glide; the indexes of the cards on their way.
+  DvAnimation _glide{1};
+  std::vector<int> _gliding;
 };
 
 }  // namespace dravel

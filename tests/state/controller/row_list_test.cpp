@@ -69,6 +69,8 @@ TEST(RowList, ChangedSinceNamesThePositionsWhoseRowsAreOtherObjects) {
   const auto one = start.replaced(5, Row{QStringLiteral("r5"), -1});
   const auto two = one.replaced(2999, Row{QStringLiteral("r2999"), -1});
   const auto back = two.replaced(5, start.rowPtr(5));
+  // Made from the same list as `two`, not from `two`.
+  const auto beside = one.replaced(7, Row{QStringLiteral("r7"), -1});
   auto folded = start;
   for (std::size_t i = 0; i < 1100; ++i) folded = folded.replaced(i, Row{folded[i].id, -2});
   std::vector<std::size_t> all(1100);
@@ -85,6 +87,7 @@ TEST(RowList, ChangedSinceNamesThePositionsWhoseRowsAreOtherObjects) {
       {"two replacements, read backwards", start, two, std::vector<std::size_t>{5, 2999}},
       {"a replacement beside an older one", two, one, std::vector<std::size_t>{2999}},
       {"a row put back", back, start, std::vector<std::size_t>{2999}},
+      {"two lists made from one", beside, two, std::vector<std::size_t>{7, 2999}},
       {"past a fold", folded, start, all},
   };
   for (const Case& c : cases) EXPECT_EQ(c.newer.changedSince(c.older), c.expected) << c.name;

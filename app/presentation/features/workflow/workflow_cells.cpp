@@ -130,8 +130,13 @@ WorkflowPill::WorkflowPill(QString text, DvTextStyle style, QColor fill, QString
 }
 
 QSize WorkflowPill::sizeHint() const {
-  const QFontMetricsF metrics(_style.fontFor(this));
-  double w = metrics.horizontalAdvance(_text) + 2 * kPadX;
+  // Layouts ask many times over; the text is shaped once per font.
+  const QFont font = _style.fontFor(this);
+  if (_advance < 0 || font != _measuredFont) {
+    _measuredFont = font;
+    _advance = QFontMetricsF(font).horizontalAdvance(_text);
+  }
+  double w = _advance + 2 * kPadX;
   if (!_icon.isEmpty()) w += kDeadlineIcon + 4;
   if (_maxWidth > 0) w = std::min<double>(w, _maxWidth);
   return {static_cast<int>(std::ceil(w)), static_cast<int>(std::ceil(_style.lineHeightPx() + 2 * _padY))};

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QColor>
+#include <QFont>
 #include <QDate>
 #include <QString>
 #include <QWidget>
@@ -49,6 +50,9 @@ class WorkflowPill final : public QWidget {
   QString _icon;
   int _maxWidth;
   int _padY;
+  // The text's width in the font it was last measured in; -1 until measured.
+  mutable QFont _measuredFont;
+  mutable double _advance = -1;
 };
 
 struct WorkflowCellContext {

@@ -3,6 +3,7 @@
 #include <QHBoxLayout>
 #include <algorithm>
 #include <QPainter>
+#include <QPainterPath>
 #include <QPointer>
 #include <QVBoxLayout>
 
@@ -22,6 +23,7 @@
 #include "app/ui/controls/dv_pressable.h"
 #include "app/ui/controls/dv_surface.h"
 #include "app/ui/foundation/dv_palette.h"
+#include "app/ui/foundation/dv_tokens.h"
 
 namespace dravel {
 
@@ -78,12 +80,14 @@ QWidget* fixedCell(QWidget* child, int width, const QString& key) {
   return cell;
 }
 
-// The frame: the selection's soft accent, the row line above all rows but the first.
+// The frame: the selection's soft accent, the row line above all rows but the
+// first. It is opaque on the list's surface, so a row gliding past another
+// hides it; the surface's outline and round corners show around it.
 class RowFrame final : public QWidget {
  public:
-  RowFrame(bool selected, bool lineAbove) : _selected(selected), _lineAbove(lineAbove) {
+  RowFrame(bool selected, bool first, bool last) : _selected(selected), _lineAbove(!first), _last(last) {
     setProperty("selected", selected);
-    setProperty("lineAbove", lineAbove);
+    setProperty("lineAbove", _lineAbove);
     setMinimumHeight(kMinHeight);
   }
   [[nodiscard]] bool hasHeightForWidth() const override { return layout() && layout()->hasHeightForWidth(); }
@@ -95,6 +99,18 @@ class RowFrame final : public QWidget {
   void paintEvent(QPaintEvent*) override {
     QPainter painter(this);
     const DravelPalette& palette = DravelPalette::of(this);
+    const double border = DvTokens::px(this, 1);
+    const QRectF box = QRectF(rect()).adjusted(border, _lineAbove ? 0 : border, -border, _last ? -border : 0);
+    const double radius = DvTokens::px(this, DvTokens::rLg) - border;
+    QPainterPath backdrop;
+    backdrop.setFillRule(Qt::WindingFill);
+    backdrop.addRoundedRect(box, radius, radius);
+    // Square where the row meets its neighbours.
+    if (_lineAbove) backdrop.addRect(box.adjusted(0, 0, 0, -box.height() / 2));
+    if (!_last) backdrop.addRect(box.adjusted(0, box.height() / 2, 0, 0));
+    painter.setRenderHint(QPainter::Antialiasing);
+    painter.fillPath(backdrop, palette.surface);
+    painter.setRenderHint(QPainter::Antialiasing, false);
     if (_selected) painter.fillRect(rect(), palette.accentSoft());
     if (_lineAbove) painter.fillRect(QRect(0, 0, width(), 1), palette.rowLine());
   }
@@ -102,6 +118,7 @@ class RowFrame final : public QWidget {
  private:
   bool _selected;
   bool _lineAbove;
+  bool _last;
 };
 
 // The line under the list's header, in the row line's colour.
@@ -433,7 +450,7 @@ QWidget* workflowMobileContent(const WorkflowRowContext& c, int index, const Wor
 QWidget* workflowRow(const WorkflowRowContext& c, int index, const WorkflowItem& entry, const TaskItem* task,
                      const std::vector<const WorkflowItem*>& list) {
   const bool wide = c.cells.width >= kWorkflowRowWide;
-  auto* frame = new RowFrame(c.selected, index > 0);
+  auto* frame = new RowFrame(c.selected, index == 0, index + 1 == static_cast<int>(list.size()));
   frame->setObjectName(QStringLiteral("workflow-row-") + entry.workflowType + QLatin1Char(':') + entry.id);
   auto* layout = new QVBoxLayout(frame);
   const int inset = wide ? Col::kInsetWide : Col::kInsetNarrow;

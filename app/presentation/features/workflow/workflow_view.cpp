@@ -434,6 +434,7 @@ void WorkflowView::_syncContent(const WorkflowBody& body) {
       _table = new DvLazyColumn([this](int i) { return _card(i, *_build.focus[i], _build.focus); },
                                 [this](QWidget* card, int i) { static_cast<void>(card), static_cast<void>(i); });
       _table->setSpacing(0);
+      _table->setIsUserDragging([this] { return _host.userDragging(); });
       layout->addWidget(_tableHolder(_table));
     } else {
       _watch = std::make_unique<Section>();
@@ -531,6 +532,7 @@ void WorkflowView::_syncSection(Section& s, WorkflowSection which, const std::ve
     s.table = new DvLazyColumn([this, entriesOf](int i) { return _card(i, *(**entriesOf)[i], **entriesOf); },
                                [](QWidget*, int) {});
     s.table->setSpacing(0);
+    s.table->setIsUserDragging([this] { return _host.userDragging(); });
     // The gap under the header folds with the table.
     s.body = new QWidget;
     auto* bodyLayout = new QVBoxLayout(s.body);
@@ -715,11 +717,13 @@ void WorkflowView::_syncTable(DvLazyColumn* column, const std::vector<const Work
   // controller replaced is the same entry when it keeps its type and id.
   bool inPlace = entries.size() == table.entries.size();
   std::vector<int> replaced;
-  for (std::size_t i = 0; inPlace && i < entries.size(); ++i) {
-    const WorkflowItem* was = table.entries[i];
-    if (was == entries[i]) continue;
-    inPlace = was->id == entries[i]->id && was->workflowType == entries[i]->workflowType;
-    replaced.push_back(static_cast<int>(i));
+  if (inPlace) {
+    for (const std::size_t i : workflowReplacedPositions(table.entries, entries)) {
+      const WorkflowItem* was = table.entries[i];
+      inPlace = was->id == entries[i]->id && was->workflowType == entries[i]->workflowType;
+      if (!inPlace) break;
+      replaced.push_back(static_cast<int>(i));
+    }
   }
   // Only the replaced rows and the changed tasks' entries are read again
   // while the cells' shared inputs, their order and the task list's length hold.

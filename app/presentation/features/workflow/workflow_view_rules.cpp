@@ -5,6 +5,7 @@
 #include <QRegularExpression>
 #include <QTextBoundaryFinder>
 #include <algorithm>
+#include <cstring>
 
 #include "app/models/records/task_document.h"
 #include "app/models/records/task_group.h"
@@ -178,12 +179,29 @@ bool followFlow(const DravelController& controller, const WorkflowGroupFilter& f
 
 }  // namespace
 
+std::vector<std::size_t> workflowReplacedPositions(const std::vector<const WorkflowItem*>& before,
+                                                   const std::vector<const WorkflowItem*>& after) {
+  constexpr std::size_t kBlock = 64;
+  std::vector<std::size_t> out;
+  const std::size_t n = std::min(before.size(), after.size());
+  for (std::size_t start = 0; start < n; start += kBlock) {
+    const std::size_t end = std::min(n, start + kBlock);
+    if (std::memcmp(before.data() + start, after.data() + start, (end - start) * sizeof(const WorkflowItem*)) == 0)
+      continue;
+    for (std::size_t i = start; i < end; ++i)
+      if (before[i] != after[i]) out.push_back(i);
+  }
+  return out;
+}
+
 WorkflowBuild buildWorkflow(const DravelController& controller, WorkflowBuildInput input, WorkflowBuildCache* cache) {
   WorkflowBuild build;
   // 1. Pruning.
   WorkflowGroupFilter& filter = build.filter;
   filter = std::move(input.filter);
-  for (auto it = filter.groupIds.begin(); it != filter.groupIds.end();) {
+  // Only when there is something to prune: walking a set detaches it.
+  for (auto it = filter.groupIds.isEmpty() ? filter.groupIds.end() : filter.groupIds.begin();
+       it != filter.groupIds.end();) {
     if (controller.groups.byId(*it))
       ++it;
     else

@@ -112,6 +112,12 @@ struct WorkflowBuildCache {
   std::optional<QMultiHash<QString, std::size_t>> taskEntries;
 };
 
+// The positions at which two lists of entries of the same length hold other
+// rows, found a block of pointers at a time: a sync after a change of one
+// row of a long flow compares memory rather than walking every entry.
+[[nodiscard]] std::vector<std::size_t> workflowReplacedPositions(const std::vector<const WorkflowItem*>& before,
+                                                                 const std::vector<const WorkflowItem*>& after);
+
 // With `cache`, the build reads only what changed since the build it was last given to.
 [[nodiscard]] WorkflowBuild buildWorkflow(const DravelController& controller, WorkflowBuildInput input,
                                           WorkflowBuildCache* cache = nullptr);

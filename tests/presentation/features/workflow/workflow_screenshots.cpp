@@ -1,7 +1,8 @@
-// workflow_screenshots OUT_DIR: writes the workflow view of the sample
-// workspace, the cards at 1280, 900, 700 and 600 wide and the list at 1280,
-// 1000, 800 and 700, with a selection, in a light and a dark theme, for a
-// person to look at.
+// workflow_screenshots OUT_DIR [glide]: writes the workflow view of the
+// sample workspace, the cards at 1280, 900, 700 and 600 wide and the list at
+// 1280, 1000, 800 and 700, with a selection, in a light and a dark theme, for
+// a person to look at; and a card moved by a live change gliding to the top,
+// frame by frame on a stepped kit clock (with `glide`, only those frames).
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -11,6 +12,8 @@
 #include "app/presentation/workspace/workspace_tab_session.h"
 #include "app/state/controller/dravel_controller.h"
 #include "app/ui/drag/dv_drag_manager.h"
+#include "app/ui/foundation/dv_environment.h"
+#include "app/ui/foundation/dv_motion.h"
 #include "app/ui/overlays/dv_overlay.h"
 #include "tests/support/screenshot_screen.h"
 #include "tests/support/screenshot_support.h"
@@ -23,6 +26,42 @@ using namespace dravel;
 namespace {
 
 constexpr int kHeight = 900;
+// Frames of the glide, from the move to its end.
+constexpr int kGlideFrames = 5;
+constexpr std::size_t kGlideFrom = 3;
+
+// The fourth entry of the flow moved to the top as a live change brings it,
+// in the cards and the list layout: one frame as it leaves, then evenly over
+// the glide to its end.
+void glideShots(test::ShotWriter& shoot, DravelController& controller, const QString& theme) {
+  if (controller.workflowItems.size() <= kGlideFrom) return shoot.fail();
+  const RowList<WorkflowItem> flow = controller.workflowItems;
+  for (const QString layout : {QStringLiteral("cards"), QStringLiteral("list")}) {
+    controller.workflowLayout = layout;
+    controller.workflowItems = flow;
+    ManualClock clock;
+    DvMotion::setClock(&clock);
+    {
+      test::ScreenshotScreen shown(controller, theme, 1280, kHeight);
+      WorkspaceScreen& screen = shown.screen;
+      screen.onTopLink(1);
+      test::settleForShot();
+      DvEnvironment::of(&screen).setReducedMotion(false);
+      std::vector<WorkflowItem> items = flow.values();
+      const WorkflowItem moved = items[kGlideFrom];
+      items.erase(items.begin() + static_cast<std::ptrdiff_t>(kGlideFrom));
+      items.insert(items.begin(), moved);
+      controller.workflowItems = RowList<WorkflowItem>::of(std::move(items));
+      screen.sync();
+      for (int frame = 0; frame < kGlideFrames; ++frame) {
+        if (frame > 0) clock.advance(DvMotion::kBase / (kGlideFrames - 1));
+        shoot.file(screen, QStringLiteral("workflow-glide-%1-%2-%3.png").arg(layout).arg(frame).arg(theme));
+      }
+    }
+    DvMotion::setClock(nullptr);
+  }
+  controller.workflowItems = flow;
+}
 
 }  // namespace
 
@@ -33,6 +72,10 @@ int main(int argc, char** argv) {
   workspace.signIn();
   DravelController& controller = *workspace.controller;
   const QString layout = controller.workflowLayout;
+  const bool glideOnly = argc > 2 && QByteArray(argv[2]) == "glide";
+  for (const QString& theme : test::screenshotThemes()) glideShots(shoot, controller, theme);
+  controller.workflowLayout = layout;
+  if (glideOnly) return shoot.exitCode();
   struct Pass {
     QString layout;
     std::vector<int> widths;
