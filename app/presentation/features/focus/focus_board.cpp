@@ -839,7 +839,8 @@ FocusColumnPanel* FocusBoard::_column(const FocusCol& col, bool listForm) {
     auto* lazy = new DvLazyColumn([self, tasks](int index) -> QWidget* {
       return self ? self->_card((*tasks)[static_cast<std::size_t>(index)]) : new QWidget;
     }, [](QWidget*, int) {});
-    lazy->setSpacing(kCardGap);
+    lazy->setIsUserDragging([this] { return _host.userDragging(); });
+    lazy->setSpacing(DvTokens::ipx(this, kCardGap));
     std::vector<DvLazyColumn::Item> items;
     items.reserve(tasks->size());
     for (const TaskItem& task : *tasks) items.push_back({task.id, QString()});
