@@ -1,6 +1,7 @@
 #include "app/data/store/encrypted_workspace_store.h"
 
 #include <QCoro/QCoroFuture>
+#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -395,7 +396,24 @@ QCoro::Task<std::optional<QByteArray>> EncryptedWorkspaceStore::_key(QString dig
   co_return *key;
 }
 
+namespace {
+
+// A seal (or the release of its tree) still running when the program ends
+// would run on past the exit handlers of the libraries it uses: the
+// application waits for the workers before it goes.
+void holdExitForWorkers() {
+  static const bool held = [] {
+    if (!QCoreApplication::instance()) return false;
+    qAddPostRoutine([] { QThreadPool::globalInstance()->waitForDone(); });
+    return true;
+  }();
+  (void)held;
+}
+
+}  // namespace
+
 QCoro::Task<QByteArray> EncryptedWorkspaceStore::_sealInBackground(Json map, QByteArray key, QString aad) {
+  holdExitForWorkers();
   struct Outcome {
     QByteArray text;
     std::exception_ptr error;
