@@ -27,24 +27,33 @@ int main(int argc, char** argv) {
   DravelController& controller = *workspace.controller;
   // The sample's due dates lie from May 2024 on.
   ManualClock clock(QDateTime(QDate(2024, 5, 15), QTime(10, 0)).toMSecsSinceEpoch());
+  // The calendar filling `shown`, opened on `initialMode`, for everyone's items.
+  const auto openCalendar = [&](QWidget* shown, const QString& initialMode, bool grouped) {
+    auto* column = new QVBoxLayout(shown);
+    column->setContentsMargins(0, 0, 0, 0);
+    CalendarScreenOptions calendarOptions;
+    calendarOptions.initialMode = initialMode;
+    calendarOptions.clock = &clock;
+    calendarOptions.scheduleDialog = [](QWidget*, DravelController&, QString, QString,
+                                        std::optional<QString>) -> QCoro::Task<> { co_return; };
+    controller.calendarGroupByAssignee = grouped;
+    auto* screen = new CalendarScreen(controller, std::move(calendarOptions));
+    column->addWidget(screen);
+    screen->setOnlyMine(false);
+    return screen;
+  };
 
   for (const QString& theme : test::screenshotThemes()) {
     for (const int width : {1280, 900, 600}) {
       for (const char* mode : {"month", "week", "agenda", "grouped", "filter"}) {
         const auto shown = test::screenshotWindow(theme, width, 900);
-        auto* column = new QVBoxLayout(shown.get());
-        column->setContentsMargins(0, 0, 0, 0);
-        CalendarScreenOptions calendarOptions;
         const bool grouped = QByteArray(mode) == "grouped";
         const bool filter = QByteArray(mode) == "filter";
-        calendarOptions.initialMode = QString::fromLatin1(grouped ? "week" : filter ? "month" : mode);
-        calendarOptions.clock = &clock;
-        calendarOptions.scheduleDialog = [](QWidget*, DravelController&, QString, QString,
-                                            std::optional<QString>) -> QCoro::Task<> { co_return; };
-        controller.calendarGroupByAssignee = grouped;
-        auto* screen = new CalendarScreen(controller, std::move(calendarOptions));
-        column->addWidget(screen);
-        screen->setOnlyMine(false);
+        CalendarScreen* screen = openCalendar(shown.get(),
+                                              QString::fromLatin1(grouped  ? "week"
+                                                                  : filter ? "month"
+                                                                           : mode),
+                                              grouped);
         if (QByteArray(mode) == "week" || grouped) screen->selectDay(QDate(2024, 5, 13), true);
         if (filter) {
           QSet<QString> picked{QStringLiteral("gone")};
@@ -67,14 +76,7 @@ int main(int argc, char** argv) {
           const int width = static_cast<int>(std::ceil(logical * scale - 1e-9));
           const auto shown = test::screenshotWindow(theme, width, 720);
           DvEnvironment::of(shown.get()).setScale(scale);
-          auto* column = new QVBoxLayout(shown.get());
-          column->setContentsMargins(0, 0, 0, 0);
-          CalendarScreenOptions calendarOptions;
-          calendarOptions.initialMode = QStringLiteral("month");
-          calendarOptions.clock = &clock;
-          auto* screen = new CalendarScreen(controller, std::move(calendarOptions));
-          column->addWidget(screen);
-          screen->setOnlyMine(false);
+          CalendarScreen* screen = openCalendar(shown.get(), QStringLiteral("month"), false);
           screen->setStatusFilter(QStringLiteral("pending"));
           test::settleForShot();
           const QList<calendar::MultiFilter*> filters = screen->findChildren<calendar::MultiFilter*>();
@@ -95,21 +97,13 @@ int main(int argc, char** argv) {
           const int width = static_cast<int>(std::ceil(logical * scale - 1e-9));
           const auto shown = test::screenshotWindow(theme, width, 900);
           DvEnvironment::of(shown.get()).setScale(scale);
-          auto* column = new QVBoxLayout(shown.get());
-          column->setContentsMargins(0, 0, 0, 0);
           const bool grouped = QByteArray(mode) == "grouped";
-          CalendarScreenOptions calendarOptions;
-          calendarOptions.initialMode = QString::fromLatin1(grouped ? "week" : mode);
-          calendarOptions.clock = &clock;
-          calendarOptions.scheduleDialog = [](QWidget*, DravelController&, QString, QString,
-                                              std::optional<QString>) -> QCoro::Task<> { co_return; };
-          controller.calendarGroupByAssignee = grouped;
-          auto* screen = new CalendarScreen(controller, std::move(calendarOptions));
-          column->addWidget(screen);
-          screen->setOnlyMine(false);
+          CalendarScreen* screen =
+              openCalendar(shown.get(), QString::fromLatin1(grouped ? "week" : mode), grouped);
           if (QByteArray(mode) != "month") screen->selectDay(QDate(2024, 5, 13), true);
-          write(*shown, QStringLiteral("calendar-") + QString::fromLatin1(mode) + QStringLiteral("-x") +
-                            QString::number(scale),
+          write(*shown,
+                QStringLiteral("calendar-") + QString::fromLatin1(mode) + QStringLiteral("-x") +
+                    QString::number(scale),
                 theme, logical);
         }
       }
