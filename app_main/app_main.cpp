@@ -16,7 +16,7 @@
 #include "app/platform/windows_self_updater.h"
 #include "app/presentation/dravel_app.h"
 #include "app/presentation/features/calendar/calendar_screen.h"
-#include "app/presentation/features/task_form/task_schedule_dialog.h"
+#include "app/presentation/features/documents/document_reader.h"
 #include "app/presentation/features/focus_timer/focus_time_private_review.h"
 #include "app/presentation/features/focus_timer/focus_timer_bar.h"
 #include "app/presentation/features/groups/governance/group_configuration_dialog.h"
@@ -24,9 +24,9 @@
 #include "app/presentation/features/notes/notes_panel.h"
 #include "app/presentation/features/settings/settings_screen.h"
 #include "app/presentation/features/share/group_share_dialog.h"
-#include "app/presentation/features/documents/document_reader.h"
 #include "app/presentation/features/task_detail/task_detail_hosts.h"
 #include "app/presentation/features/task_form/task_form.h"
+#include "app/presentation/features/task_form/task_schedule_dialog.h"
 #include "app/presentation/ui_scale.h"
 #include "app/presentation/view_support.h"
 #include "app/state/controller/create_dravel_controller.h"
@@ -80,7 +80,8 @@ class MainCloseGuard final : public QObject {
 
  protected:
   bool eventFilter(QObject* watched, QEvent* event) override {
-    if (watched != _window || event->type() != QEvent::Close || _agreed) return QObject::eventFilter(watched, event);
+    if (watched != _window || event->type() != QEvent::Close || _agreed)
+      return QObject::eventFilter(watched, event);
     const std::shared_ptr<MainTaskWindowHub> hub = _hub.lock();
     if (!hub || hub->windows().empty()) return QObject::eventFilter(watched, event);
     event->ignore();
@@ -156,9 +157,10 @@ WorkspacePresenters presentersFor(DravelController& controller, bool demo) {
                 "share dialog");
   };
   presenters.showDocumentShare = [&controller](QWidget* context, const TaskDocument& document) {
-    startCaught(showGroupShareDialog(context, controller, QStringLiteral("document"), document.id,
-                                     document.title.isEmpty() ? QStringLiteral("Sin título") : document.title),
-                "document share dialog");
+    startCaught(
+        showGroupShareDialog(context, controller, QStringLiteral("document"), document.id,
+                             document.title.isEmpty() ? QStringLiteral("Sin título") : document.title),
+        "document share dialog");
   };
   presenters.showGroupPerformance = [&controller](QWidget* context, const TaskGroup& group) {
     startCaught(showGroupPerformanceDialog(context, controller, group), "group performance dialog");
@@ -235,7 +237,8 @@ bool startApplication(const QStringList& arguments, bool demo, MainWindow& windo
   QApplication::setApplicationName(QStringLiteral("dravel"));
   if (const auto taskWindow = parseTaskWindowStart(arguments)) {
     startPlatformServices(*qApp);
-    if (host == nullptr) return startTaskWindow(taskWindow->windowId, taskWindow->taskId, taskWindow->demo) != nullptr;
+    if (host == nullptr)
+      return startTaskWindow(taskWindow->windowId, taskWindow->taskId, taskWindow->demo) != nullptr;
     DvEnvironment::attach(host);
     dvFollowEnvironment(host);
     auto* windowHost = new TaskWindowHost(host, taskWindow->windowId, taskWindow->taskId, taskWindow->demo);
@@ -269,6 +272,12 @@ int runOwnLoop(const QStringList& arguments, bool demo, const AppStartOptions& o
 }  // namespace
 
 int runApplication(const QStringList& arguments, bool demo) { return runOwnLoop(arguments, demo, {}); }
+
+int appMain(int argc, char** argv, const AppStartOptions& options) {
+  QStringList arguments;
+  for (int i = 0; i < argc; ++i) arguments << QString::fromUtf8(argv[i]);
+  return appMain(arguments, options);
+}
 
 int appMain(const QStringList& arguments, const AppStartOptions& options) {
   // Under the native runner the embedding library owns the toolkit and its

@@ -31,6 +31,8 @@ struct AppStartOptions {
 
 // The entry point's work: `arguments` are the entry point's (no program path).
 int appMain(const QStringList& arguments, const AppStartOptions& options);
+// The same from an entry point's own argc and argv.
+int appMain(int argc, char** argv, const AppStartOptions& options);
 
 // `demo` runs the whole interface on the demo repository; the shipped entry
 // point never asks for it.

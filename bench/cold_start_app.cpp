@@ -67,12 +67,10 @@ class WorkspaceFrameWatch final : public QObject {
 }  // namespace dravel
 
 DRAVEL_APP_EXPORT int dravel_app_main(int argc, char** argv) {
-  QStringList arguments;
-  for (int i = 0; i < argc; ++i) arguments << QString::fromUtf8(argv[i]);
   dravel::AppStartOptions options;
   options.origin = qEnvironmentVariable("DRAVEL_BENCH_ORIGIN");
   options.mainWindowShown = [](dravel::DravelController& controller, QWidget& root) {
     new dravel::WorkspaceFrameWatch(controller, root);
   };
-  return dravel::appMain(arguments, options);
+  return dravel::appMain(argc, argv, options);
 }

@@ -7,18 +7,18 @@
 // prints a line for the test script; a step that does not come in time prints
 // "FAILED" and the main window closes anyway.
 #include <QApplication>
+#include <QCoro/QCoroTimer>
 #include <QLineEdit>
 #include <QPainter>
 #include <QPointer>
 #include <QTest>
 #include <QTimer>
-#include <QCoro/QCoroTimer>
 #include <chrono>
 #include <cstdio>
 
+#include "app/platform/diagnostics.h"
 #include "app/presentation/dravel_app.h"
 #include "app/presentation/features/task_detail/task_detail.h"
-#include "app/platform/diagnostics.h"
 #include "app/presentation/workspace/workspace_screen.h"
 #include "app/state/controller/dravel_controller.h"
 #include "app/ui/controls/dv_text_field.h"
@@ -84,7 +84,8 @@ QCoro::Task<> drive(DravelController& controller, QPointer<QWidget> root) {
   auto signInShown = reached([&] { return root && shownChild<DvTextField>(*root, "login-email"); });
   if (!co_await std::move(signInShown)) co_return failed("the sign-in form");
   QTest::keyClicks(shownChild<DvTextField>(*root, "login-email")->lineEdit(), QString::fromUtf8(kEmail));
-  QTest::keyClicks(shownChild<DvTextField>(*root, "login-password")->lineEdit(), QString::fromUtf8(kPassword));
+  QTest::keyClicks(shownChild<DvTextField>(*root, "login-password")->lineEdit(),
+                   QString::fromUtf8(kPassword));
   QTest::mouseClick(shownChild(*root, "login-submit"), Qt::LeftButton);
 
   WorkspaceScreen* screen = nullptr;
@@ -127,7 +128,8 @@ QCoro::Task<> drive(DravelController& controller, QPointer<QWidget> root) {
     if (!opened || !main) co_return failed("the windows for the picture");
     const QImage left = main->grab().toImage();
     const QImage right = opened->grab().toImage();
-    QImage both(left.width() + 24 + right.width(), std::max(left.height(), right.height()), QImage::Format_RGB32);
+    QImage both(left.width() + 24 + right.width(), std::max(left.height(), right.height()),
+                QImage::Format_RGB32);
     both.fill(Qt::gray);
     QPainter painter(&both);
     painter.drawImage(0, 0, left);
@@ -147,12 +149,10 @@ QCoro::Task<> drive(DravelController& controller, QPointer<QWidget> root) {
 }  // namespace dravel
 
 DRAVEL_APP_EXPORT int dravel_app_main(int argc, char** argv) {
-  QStringList arguments;
-  for (int i = 0; i < argc; ++i) arguments << QString::fromUtf8(argv[i]);
   dravel::AppStartOptions options;
   options.origin = qEnvironmentVariable("DRAVEL_TEST_ORIGIN");
   options.mainWindowShown = [](dravel::DravelController& controller, QWidget& root) {
     dravel::startCaught(dravel::drive(controller, QPointer<QWidget>(&root)), "runner test driver");
   };
-  return dravel::appMain(arguments, options);
+  return dravel::appMain(argc, argv, options);
 }
