@@ -1,5 +1,7 @@
 // The content editors' writes as they reach the durable queue, the encrypted
 // store and the local workspace server, and the close guard of their route.
+#include <QPointer>
+
 #include "app/data/queue/durable_queue.h"
 #include "tests/editor/content/content_editor_fixture.h"
 
@@ -109,7 +111,8 @@ TEST_F(ContentEditorServerTest, AWriteAnswered409BlocksAndTheServerVersionReopen
   }));
   EXPECT_EQ(editor->host(), nullptr);
   EXPECT_TRUE(shown(QStringLiteral("editor-blocked")));
-  EditorSession* before = editor->session();
+  // Guarded: the next session can be made at the old one's address.
+  QPointer<EditorSession> before = editor->session();
 
   click(button(QStringLiteral("Revisar versión del servidor")));
   ASSERT_TRUE(waitUntil([&] { return button(QStringLiteral("Usar versión del servidor")) != nullptr; }));
@@ -121,7 +124,7 @@ TEST_F(ContentEditorServerTest, AWriteAnswered409BlocksAndTheServerVersionReopen
   click(button(QStringLiteral("Usar versión del servidor")));
   ASSERT_TRUE(waitUntil([&] {
     layOut();
-    return editor->session() != before && editor->host() != nullptr;
+    return editor->session() != before.data() && editor->host() != nullptr;
   }));
   EXPECT_EQ(editor->session()->html(), QStringLiteral("<p>del servidor</p>"));
   EXPECT_EQ(liveHost(editor)->config.html, QStringLiteral("<p>del servidor</p>"));

@@ -354,9 +354,10 @@ TEST_F(FocusCardTest, ASignalPillsTheTitleAndAnAssistantsNewNotePlaysItsEffectOn
   TaskItem changed = *controller->tasks.byId(id);
   changed.urgency = QStringLiteral("high");
   controller->tasks = controller->tasks.replaced(*controller->tasks.indexOf(id), changed);
-  FocusCard* before = cardOf(id);
+  // Held by a guard: a new card can be made at the old one's address.
+  QPointer<FocusCard> before = cardOf(id);
   screen->sync();
-  ASSERT_TRUE(waitUntil([&] { return cardOf(id) && cardOf(id) != before && cardOf(id)->isVisible(); }));
+  ASSERT_TRUE(waitUntil([&] { return !before && cardOf(id) && cardOf(id)->isVisible(); }));
   ASSERT_NE(noteHostOf(id), nullptr);
   EXPECT_FALSE(noteHostOf(id)->playing());
 }

@@ -5,6 +5,7 @@
 #include "app/presentation/features/workflow/workflow_rows.h"
 
 #include <QImage>
+#include <QPointer>
 
 #include "app/presentation/features/workflow/workflow_drag.h"
 #include "app/presentation/features/workflow/workflow_view.h"
@@ -248,7 +249,8 @@ TEST_F(WorkflowRowsTest, KeysAndASyncThatKeepsUnchangedRows) {
   auto* list = find<WorkflowListSurface>(QStringLiteral("workflow-list"));
   ASSERT_TRUE(list);
   EXPECT_TRUE(qobject_cast<DvLazyColumn*>(list->rows()));
-  QWidget* kept = find(rowKey(first));
+  // Guarded: a row made again can take the old one's address.
+  QPointer<QWidget> kept = find(rowKey(first));
   // A rename keeps the row and changes its title where it stands; a status change makes it again.
   TaskItem changed = task(secondIndex);
   changed.title = QStringLiteral("Otro título");
@@ -275,7 +277,7 @@ TEST_F(WorkflowRowsTest, KeysAndASyncThatKeepsUnchangedRows) {
   controller->workflowHiddenColumns = {QStringLiteral("tags")};
   resync();
   EXPECT_EQ(screen->workflowView()->cardsMadeLastSync(), 3);
-  EXPECT_NE(find(rowKey(first)), kept);
+  EXPECT_NE(find(rowKey(first)), kept.data());
   // Back to cards: no row is left.
   controller->workflowLayout = QStringLiteral("cards");
   resync();
