@@ -271,6 +271,9 @@ void DvLazyColumn::watchScrolling() {
       connect(bar, &QScrollBar::valueChanged, this, [this] { scheduleMaterialize(); });
       return;
     }
+    // A column laid out under others moves into view when they shrink, with
+    // no resize or scroll of its own.
+    up->installEventFilter(this);
   }
 }
 
@@ -314,6 +317,11 @@ bool DvLazyColumn::event(QEvent* event) {
 }
 
 bool DvLazyColumn::eventFilter(QObject* watched, QEvent* event) {
+  if (event->type() == QEvent::Move && watched != this && watched->isWidgetType() &&
+      static_cast<QWidget*>(watched)->isAncestorOf(this)) {
+    scheduleMaterialize();
+    return false;
+  }
   // A card that changed its content asks for a new height.
   if (event->type() == QEvent::LayoutRequest && watched->parent() == this) {
     const auto found =

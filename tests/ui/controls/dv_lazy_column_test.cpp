@@ -1,11 +1,13 @@
 // The lazy column's glides: built cards that change place in view glide on
 // the kit clock; a drag, reduced motion or a place out of view makes them jump.
+// And a column under others builds its cards when it is carried into view.
 #include "app/ui/controls/dv_lazy_column.h"
 
 #include <gtest/gtest.h>
 
 #include <QApplication>
 #include <QScrollArea>
+#include <QVBoxLayout>
 
 #include "tests/ui/ui_fixture.h"
 
@@ -132,6 +134,38 @@ TEST_F(DvLazyColumnTest, ACardMovedAgainMidwayGoesOnFromWhereItStands) {
   clock.advance(DvMotion::kBase + DvMotion::kFrameMs);
   EXPECT_FALSE(column->gliding());
   EXPECT_EQ(card->pos(), QPoint(0, 2 * kCardHeight));
+}
+
+// A column laid out below another moves into view when the one above shrinks
+// (its own size and the scroll stay the same): its cards are built then.
+TEST_F(DvLazyColumnTest, AColumnCarriedIntoViewByTheOneAboveBuildsItsCards) {
+  auto* content = new QWidget;
+  auto* stack = new QVBoxLayout(content);
+  stack->setContentsMargins(0, 0, 0, 0);
+  stack->setSpacing(0);
+  auto* above = new QWidget;
+  // Far below the five cards' room, and half a screen of margin past it.
+  above->setFixedHeight(40 * kCardHeight);
+  stack->addWidget(above);
+  // Inside a wrapper of its own, as a section of a longer list holds it.
+  auto* wrapper = new QWidget;
+  auto* inner = new QVBoxLayout(wrapper);
+  inner->setContentsMargins(0, 0, 0, 0);
+  auto* below = new DvLazyColumn([](int) { return new Card; }, [](QWidget*, int) {});
+  inner->addWidget(below);
+  stack->addWidget(wrapper);
+  stack->addStretch(1);
+  scroll->setWidget(content);
+  below->setItems({{QStringLiteral("a"), QStringLiteral("card")}, {QStringLiteral("b"), QStringLiteral("card")}});
+  settle();
+  ASSERT_TRUE(below->isVisible());
+  EXPECT_EQ(below->builtCount(), 0) << "out of view, nothing is built";
+
+  above->setFixedHeight(kCardHeight);
+  settle();
+  EXPECT_EQ(below->builtCount(), 2);
+  ASSERT_NE(below->card(QStringLiteral("a")), nullptr);
+  EXPECT_TRUE(below->card(QStringLiteral("a"))->isVisible());
 }
 
 }  // namespace

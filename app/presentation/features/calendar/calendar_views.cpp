@@ -408,7 +408,8 @@ class ItemRow final : public QWidget {
     _textLayout = new QBoxLayout(QBoxLayout::LeftToRight, _text);
     _textLayout->setContentsMargins(0, 0, 0, 0);
     _textLayout->setSpacing(screen.px(8));
-    _textLayout->addWidget(_title, 3);
+    // At its own height, centred against the row's icons when it is one line.
+    _textLayout->addWidget(_title, 3, Qt::AlignVCenter);
     _textLayout->addWidget(_meta, 2);
     line->addWidget(_text, 1);
 
@@ -1075,7 +1076,8 @@ PeriodRow::PeriodRow(CalendarScreen& screen, QWidget* parent) : QWidget(parent),
       QStringLiteral("Hoy"), [this] { _screen.goToday(); }, DvButtonVariant::secondary, DvButtonSize::sm);
   today->setObjectName(QStringLiteral("calendar-today"));
   line->addWidget(_previous);
-  line->addWidget(_title);
+  // At its own height: its lines are drawn from its top.
+  line->addWidget(_title, 0, Qt::AlignVCenter);
   line->addWidget(_next);
   line->addWidget(today);
   flow->addWidget(navigation);
