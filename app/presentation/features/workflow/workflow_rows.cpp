@@ -237,21 +237,27 @@ QWidget* wideContent(const WorkflowRowContext& c, int index, const WorkflowItem&
       column->addWidget(tags);
     }
   if (shown.compactProgress || shown.compactDue) {
-    QWidget* progress = shown.compactProgress
-                            ? fixedCell(workflowProgressCell(c.cells, entry, task), Col::kProgress,
-                                        QStringLiteral("workflow-row-progress-") + entry.id)
-                            : nullptr;
+    QWidget* progress = shown.compactProgress ? workflowProgressCell(c.cells, entry, task) : nullptr;
+    const QString progressKey = QStringLiteral("workflow-row-progress-") + entry.id;
+    // A task without subtasks has only its signal pill there, often nothing: at its own
+    // width after the deadline, so the deadline does not stand past an empty cell.
+    const bool barless = progress && isTask(entry) && zenVisibleSubtaskRefs(task).empty();
+    if (barless)
+      progress->setObjectName(progressKey);
+    else if (progress)
+      progress = fixedCell(progress, Col::kProgress, progressKey);
     QWidget* due = shown.compactDue && task ? workflowDeadlinePill(c.cells, task->dueDate) : nullptr;
     if (progress || due) {
       auto* wrap = new QWidget;
       wrap->setObjectName(QStringLiteral("workflow-row-compact-") + entry.id);
       auto* flow = new DvFlowLayout(wrap, Col::kGap);
       flow->setContentsMargins(0, kCellTop, 0, 0);
-      if (progress) flow->addWidget(progress);
+      if (progress && !barless) flow->addWidget(progress);
       if (due) {
         due->setObjectName(QStringLiteral("workflow-row-due-") + entry.id);
         flow->addWidget(due);
       }
+      if (barless) flow->addWidget(progress);
       column->addWidget(wrap);
     }
   }

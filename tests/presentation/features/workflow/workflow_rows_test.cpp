@@ -191,6 +191,25 @@ TEST_F(WorkflowRowsTest, CellsByWidthAndHiddenColumns) {
   }
 }
 
+// Under the title of a compact row, a task without subtasks has no progress:
+// its deadline stands first on the line, not past an empty cell.
+TEST_F(WorkflowRowsTest, ACompactRowWithoutProgressShowsItsDeadlineFirst) {
+  TaskItem plain = task(secondIndex);
+  plain.dueDate = QDate::currentDate().addDays(-2).toString(Qt::ISODate);
+  controller->tasks = controller->tasks.replaced(secondIndex, plain);
+  openList(1000);
+  const QString id = second.id;
+  QWidget* line = find(QStringLiteral("workflow-row-compact-") + id);
+  QWidget* due = find(QStringLiteral("workflow-row-due-") + id);
+  ASSERT_TRUE(line && due);
+  EXPECT_EQ(due->mapTo(line, QPoint(0, 0)).x(), 0);
+  // The task with subtasks keeps its progress first and its deadline after it.
+  QWidget* progress = find(QStringLiteral("workflow-row-progress-") + first.id);
+  QWidget* firstDue = find(QStringLiteral("workflow-row-due-") + first.id);
+  ASSERT_TRUE(progress && firstDue);
+  EXPECT_GT(firstDue->mapTo(screen.get(), QPoint(0, 0)).x(), progress->mapTo(screen.get(), QPoint(0, 0)).x());
+}
+
 TEST_F(WorkflowRowsTest, NarrowRowsShowProgressByTypeAndHiddenColumns) {
   // A task with subtasks shows its progress even with "progress" hidden; a group only without.
   openList(700, {QStringLiteral("progress"), QStringLiteral("tags"), QStringLiteral("group")});
