@@ -5,6 +5,7 @@
 
 #include <QContextMenuEvent>
 #include <QLineEdit>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 
@@ -766,8 +767,10 @@ TEST_F(FocusBoardTest, ALiveChangeOfOneTaskRebuildsItsCardAlone) {
   }
   const std::vector<TaskItem> tasks = groupTasks();
   ASSERT_GE(tasks.size(), 3u);
-  std::map<QString, FocusCard*> before;
-  for (const TaskItem& t : tasks) before[t.id] = cardOf(t.id);
+  // Guarded: a card made again can take a deleted one's address.
+  std::map<QString, QPointer<FocusCard>> before;
+  for (const TaskItem& t : tasks)
+    if (FocusCard* card = cardOf(t.id)) before[t.id] = card;
   QWidget* header = named(QStringLiteral("focus-page-header"));
   QWidget* column = named(QStringLiteral("focus-col-pending"));
   ASSERT_NE(header, nullptr);
@@ -783,8 +786,8 @@ TEST_F(FocusBoardTest, ALiveChangeOfOneTaskRebuildsItsCardAlone) {
   EXPECT_EQ(named(QStringLiteral("focus-page-header")), header);
   EXPECT_EQ(named(QStringLiteral("focus-col-pending")), column);
   for (const TaskItem& t : tasks) {
-    if (t.id == changed.id || !before[t.id]) continue;
-    EXPECT_EQ(cardOf(t.id), before[t.id]) << t.id.toStdString() << " kept its card";
+    if (t.id == changed.id || !before.contains(t.id)) continue;
+    EXPECT_EQ(cardOf(t.id), before[t.id].data()) << t.id.toStdString() << " kept its card";
   }
   ASSERT_TRUE(waitUntil([&] { return cardOf(changed.id) && cardOf(changed.id)->isVisible(); }));
   EXPECT_EQ(cardOf(changed.id)->task().title, QStringLiteral("Tarea renombrada"));
@@ -817,9 +820,10 @@ TEST_F(FocusBoardTest, ALiveChangeRetitlesACardInPlaceAndRebuildsItForAnythingEl
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     ASSERT_TRUE(waitUntil([&] { return cardOf(id) != nullptr; }));
-    FocusCard* before = cardOf(id);
+    // Guarded: a card made again can take a deleted one's address.
+    QPointer<FocusCard> before = cardOf(id);
     QWidget* column = named(QStringLiteral("focus-col-pending"));
-    std::map<QString, FocusCard*> others;
+    std::map<QString, QPointer<FocusCard>> others;
     for (const TaskItem& t : groupTasks())
       if (t.id != id) others[t.id] = cardOf(t.id);
     TaskItem changed = *controller->tasks.byId(id);
@@ -828,10 +832,10 @@ TEST_F(FocusBoardTest, ALiveChangeRetitlesACardInPlaceAndRebuildsItForAnythingEl
     screen->sync();
     settle();
     ASSERT_TRUE(waitUntil([&] { return cardOf(id) && cardOf(id)->isVisible(); }));
-    EXPECT_EQ(cardOf(id) == before, c.sameCard);
+    EXPECT_EQ(cardOf(id) == before.data(), c.sameCard);
     EXPECT_EQ(cardOf(id)->task(), changed) << "the card holds the new row";
     EXPECT_EQ(named(QStringLiteral("focus-col-pending")), column);
-    for (const auto& [other, card] : others) EXPECT_EQ(cardOf(other), card) << other.toStdString();
+    for (const auto& [other, card] : others) EXPECT_EQ(cardOf(other), card.data()) << other.toStdString();
   }
   const auto* title = cardOf(id)->findChild<DvLabel*>();
   ASSERT_NE(title, nullptr);
