@@ -232,6 +232,8 @@ class WorkspaceScreen final : public QWidget, private CanvasHost, private Workfl
   [[nodiscard]] CanvasScreenState& canvasState() override { return _canvasState; }
   // The canvas while view 0 is shown, else null.
   [[nodiscard]] CanvasView* canvas() const;
+  // The canvas shown by the next sync builds the cards in view first (CanvasView::buildInViewFirst).
+  void buildCanvasInViewFirst() { _canvasInViewFirst = true; }
   // The workflow view while view 1 is shown, else null.
   [[nodiscard]] WorkflowView* workflowView() const;
   // The focus board while view 2 is shown, else null.
@@ -355,8 +357,9 @@ class WorkspaceScreen final : public QWidget, private CanvasHost, private Workfl
   }
   [[nodiscard]] bool zenSubtasksSwitchOn() override { return _subtasksSwitchOn(); }
   [[nodiscard]] QSet<QString> zenSubtasksFlips() override { return _zenSubtasksFlipped(); }
-  [[nodiscard]] std::vector<QWidget*> zenTitleGap(const WorkflowItem& entry, const TaskItem* task, double lineHeight,
-                                                  double top, ZenSubtasksChevron* reuse) override {
+  [[nodiscard]] std::vector<QWidget*> zenTitleGap(const WorkflowItem& entry, const TaskItem* task,
+                                                  double lineHeight, double top,
+                                                  ZenSubtasksChevron* reuse) override {
     return _zenTitleGap(entry, task, lineHeight, top, reuse);
   }
   [[nodiscard]] EntityStateControl* workflowEntityStateControl(
@@ -365,8 +368,12 @@ class WorkspaceScreen final : public QWidget, private CanvasHost, private Workfl
     return _entityStateControl(kind, id, name, true, std::move(onChoose));
   }
   void exitZen() override { _exitZen(); }
-  [[nodiscard]] TaskMenuRegionOptions workflowTaskMenu(const TaskItem& task) override { return taskMenu(task); }
-  [[nodiscard]] bool workflowSubtasksEditable(const TaskItem& task) const override { return _zenSubtasksEditable(task); }
+  [[nodiscard]] TaskMenuRegionOptions workflowTaskMenu(const TaskItem& task) override {
+    return taskMenu(task);
+  }
+  [[nodiscard]] bool workflowSubtasksEditable(const TaskItem& task) const override {
+    return _zenSubtasksEditable(task);
+  }
 
   DravelController& _controller;
   const bool _demo;
@@ -390,6 +397,7 @@ class WorkspaceScreen final : public QWidget, private CanvasHost, private Workfl
   // The tabs, the view shown and the focus board's fields.
   WorkspaceTabSession* _session;
   bool _homeSelectPending = false;
+  bool _canvasInViewFirst = false;
 
   // Canvas.
   CanvasScreenState _canvasState;
