@@ -121,8 +121,9 @@ void DravelApp::sync() {
     if (buildHidden) _signedIn->hide();
     // The first frame of the workspace shows the cards in view; the rest of the canvas follows it.
     if (firstReady && _signedIn) _signedIn->buildCanvasInViewFirst();
-    showScreen(_signedIn, [this] {
-      auto* screen = new WorkspaceScreen(_controller, _demo, _externalActions, _presenters, _services, this);
+    showScreen(_signedIn, [this, firstReady] {
+      auto* screen = new WorkspaceScreen(_controller, _demo, _externalActions, _presenters, _services, this,
+                                         {.canvasInViewFirst = firstReady});
       // Every AI-signal control inside the workspace reads the window's signals through it.
       DvAiSignalScope& scope = DvAiSignalScope::attach(screen);
       scope.setTaskTitleById([&controller = _controller](const QString& taskId) -> std::optional<QString> {

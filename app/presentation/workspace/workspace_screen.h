@@ -89,6 +89,12 @@ struct WorkspaceServices {
   std::shared_ptr<WorkspaceTabsStore> tabsStore;
 };
 
+// How a screen starts.
+struct WorkspaceStart {
+  // Its first build shows the canvas's cards in view first (buildCanvasInViewFirst).
+  bool canvasInViewFirst = false;
+};
+
 // One scroll notification of a view's content, as the views report it.
 struct ContentScroll {
   enum class Kind { update, end };
@@ -132,7 +138,7 @@ class WorkspaceScreen final : public QWidget, private CanvasHost, private Workfl
   // The controller and the inbox outlive the screen.
   WorkspaceScreen(DravelController& controller, bool demo, ExternalActions& externalActions,
                   WorkspacePresenters presenters = {}, WorkspaceServices services = {},
-                  QWidget* parent = nullptr);
+                  QWidget* parent = nullptr, WorkspaceStart start = {});
   ~WorkspaceScreen() override;
 
   // The view a screen starts on for the account's shared configuration.
