@@ -145,7 +145,8 @@ QCoro::Task<> DravelController::restoreSession() {
       }
     }
     if (workspace) {
-      // The snapshot write encodes the workspace when it runs, after the first frame.
+      // The snapshot write encodes the workspace when it runs, after its delay:
+      // nothing of that holds up the screens that wait for this restore.
       (void)_apply(workspace, true, false);
       if (!offline) {
         _scheduleSnapshot(workspace, epoch_, std::nullopt);
