@@ -101,6 +101,41 @@ TEST_F(DravelAppTest, TheWorkspaceArrivingUnderAShownScreenLeavesItShownWithItsF
   EXPECT_TRUE(focusable->hasFocus());
 }
 
+// The workspace's first ready sync builds the canvas's cards in view; the
+// others follow once frames have been painted, until every group has its card.
+TEST_F(DravelAppTest, TheWorkspacesFirstReadySyncBuildsTheCardsInViewAndTheOthersAfterAFrame) {
+  Json& groups = server.collection(QStringLiteral("groups"));
+  const Json model = groups.begin().value();
+  for (int n = 0; n < 36; ++n) {
+    Json group = model;
+    const std::string id = "many-group-" + std::to_string(n);
+    group["id"] = id;
+    group["columnIndex"] = n % 3;
+    group["positionInColumn"] = 100 + n;
+    groups[id] = std::move(group);
+  }
+  server.fail("GET", QStringLiteral("/api/tasks"), Fault{.times = 1, .holdAnswer = true});
+  type("login-email", kAnaEmail);
+  type("login-password", kAnaPassword);
+  tap("login-submit");
+  ASSERT_TRUE(waitUntil([&] { return controller->user.has_value() && server.heldAnswerCount() == 1; }));
+  emit controller->changed();
+  ASSERT_TRUE(waitUntil([&] { return shown("workspace-screen"); }));
+
+  server.releaseHeldAnswers();
+  bool sawWaiting = false;
+  const auto canvas = [&] { return app->workspace() ? app->workspace()->findChild<CanvasView*>() : nullptr; };
+  ASSERT_TRUE(waitUntil([&] {
+    if (controller->phase != DravelPhase::ready || !canvas()) return false;
+    sawWaiting = sawWaiting || canvas()->cardsWaiting();
+    return !canvas()->cardsWaiting();
+  }));
+  EXPECT_TRUE(sawWaiting) << "the first build left the cards out of view for later";
+  for (const TaskGroup& group : controller->groups)
+    EXPECT_NE(canvas()->findChild<QWidget*>(QStringLiteral("canvas-card-") + group.id), nullptr)
+        << qPrintable(group.id);
+}
+
 TEST_F(DravelAppTest, AFailedLoadBeforeAUserIsKnownShowsTheErrorViewAndRetryLoadsAgain) {
   server.fail("GET", QStringLiteral("/api/auth/me"),
               Fault{.answer = HttpAnswer::error(500, QStringLiteral("Fallo interno")), .times = 1});
