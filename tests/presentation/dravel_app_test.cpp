@@ -10,7 +10,19 @@
 namespace dravel::test {
 namespace {
 
-using DravelAppTest = ShellFixture;
+class DravelAppTest : public ShellFixture {
+ protected:
+  // Signs in with the tasks' answer held: the screen shows before the workspace is there.
+  void signInWithTheWorkspaceHeld() {
+    server.fail("GET", QStringLiteral("/api/tasks"), Fault{.times = 1, .holdAnswer = true});
+    type("login-email", kAnaEmail);
+    type("login-password", kAnaPassword);
+    tap("login-submit");
+    ASSERT_TRUE(waitUntil([&] { return controller->user.has_value() && server.heldAnswerCount() == 1; }));
+    emit controller->changed();
+    ASSERT_TRUE(waitUntil([&] { return shown("workspace-screen"); }));
+  }
+};
 
 TEST(RootModeOf, FollowsThePhaseAndWhetherAUserIsKnown) {
   struct Case {
@@ -72,13 +84,8 @@ TEST_F(DravelAppTest, SignInSignOutAndA401SwitchTheRootView) {
 // first ready sync (built hidden, then shown in one pass) leaves it shown
 // with its canvas, and the focus where it was.
 TEST_F(DravelAppTest, TheWorkspaceArrivingUnderAShownScreenLeavesItShownWithItsFocus) {
-  server.fail("GET", QStringLiteral("/api/tasks"), Fault{.times = 1, .holdAnswer = true});
-  type("login-email", kAnaEmail);
-  type("login-password", kAnaPassword);
-  tap("login-submit");
-  ASSERT_TRUE(waitUntil([&] { return controller->user.has_value() && server.heldAnswerCount() == 1; }));
-  emit controller->changed();
-  ASSERT_TRUE(waitUntil([&] { return shown("workspace-screen"); }));
+  signInWithTheWorkspaceHeld();
+  if (HasFatalFailure()) return;
   QWidget* screen = find("workspace-screen");
   app->activateWindow();
   // The top bar's account button stays through the workspace's arrival.
@@ -114,13 +121,8 @@ TEST_F(DravelAppTest, TheWorkspacesFirstReadySyncBuildsTheCardsInViewAndTheOther
     group["positionInColumn"] = 100 + n;
     groups[id] = std::move(group);
   }
-  server.fail("GET", QStringLiteral("/api/tasks"), Fault{.times = 1, .holdAnswer = true});
-  type("login-email", kAnaEmail);
-  type("login-password", kAnaPassword);
-  tap("login-submit");
-  ASSERT_TRUE(waitUntil([&] { return controller->user.has_value() && server.heldAnswerCount() == 1; }));
-  emit controller->changed();
-  ASSERT_TRUE(waitUntil([&] { return shown("workspace-screen"); }));
+  signInWithTheWorkspaceHeld();
+  if (HasFatalFailure()) return;
 
   server.releaseHeldAnswers();
   bool sawWaiting = false;
