@@ -111,8 +111,7 @@ void WorkspaceScreen::_connectListeners() {
   startCaught(_recent.load(), "recent items load");
   startCaught(_loadZenPrefs(), "zen preferences load");
   // The limit, the switches and the timer in zen change what the screen shows.
-  _connections.push_back(
-      connect(&_zenPrefs, &WorkflowZenPrefs::changed, _scheduler, &SyncScheduler::schedule));
+  _connections.push_back(connect(&_zenPrefs, &WorkflowZenPrefs::changed, _scheduler, &SyncScheduler::schedule));
   _connections.push_back(
       connect(&_session->tabs(), &WorkspaceTabs::changed, _scheduler, &SyncScheduler::schedule));
   _connections.push_back(

@@ -363,9 +363,8 @@ class WorkspaceScreen final : public QWidget, private CanvasHost, private Workfl
   }
   [[nodiscard]] bool zenSubtasksSwitchOn() override { return _subtasksSwitchOn(); }
   [[nodiscard]] QSet<QString> zenSubtasksFlips() override { return _zenSubtasksFlipped(); }
-  [[nodiscard]] std::vector<QWidget*> zenTitleGap(const WorkflowItem& entry, const TaskItem* task,
-                                                  double lineHeight, double top,
-                                                  ZenSubtasksChevron* reuse) override {
+  [[nodiscard]] std::vector<QWidget*> zenTitleGap(const WorkflowItem& entry, const TaskItem* task, double lineHeight,
+                                                  double top, ZenSubtasksChevron* reuse) override {
     return _zenTitleGap(entry, task, lineHeight, top, reuse);
   }
   [[nodiscard]] EntityStateControl* workflowEntityStateControl(
@@ -374,12 +373,8 @@ class WorkspaceScreen final : public QWidget, private CanvasHost, private Workfl
     return _entityStateControl(kind, id, name, true, std::move(onChoose));
   }
   void exitZen() override { _exitZen(); }
-  [[nodiscard]] TaskMenuRegionOptions workflowTaskMenu(const TaskItem& task) override {
-    return taskMenu(task);
-  }
-  [[nodiscard]] bool workflowSubtasksEditable(const TaskItem& task) const override {
-    return _zenSubtasksEditable(task);
-  }
+  [[nodiscard]] TaskMenuRegionOptions workflowTaskMenu(const TaskItem& task) override { return taskMenu(task); }
+  [[nodiscard]] bool workflowSubtasksEditable(const TaskItem& task) const override { return _zenSubtasksEditable(task); }
 
   DravelController& _controller;
   const bool _demo;

@@ -8,13 +8,14 @@
 #include <cmath>
 
 #include "app/presentation/common_views.h"
-#include "app/presentation/features/ai_signals/ai_signals_fab.h"
 #include "app/presentation/features/blockers/blockers_screen.h"
+#include "app/presentation/features/ai_signals/ai_signals_fab.h"
 #include "app/presentation/features/calendar/calendar_screen.h"
 #include "app/presentation/features/canvas/canvas_model.h"
 #include "app/presentation/features/canvas/canvas_view.h"
-#include "app/presentation/features/canvas/group_menu/canvas_group_menu.h"
 #include "app/presentation/features/canvas/group_menu/canvas_invitations.h"
+#include "app/presentation/features/canvas/group_menu/canvas_group_menu.h"
+#include "app/presentation/workspace/workspace_tabs.h"
 #include "app/presentation/features/documents/documents_screen.h"
 #include "app/presentation/features/flashcards/flashcards_screen.h"
 #include "app/presentation/features/groups/entity_state_control.h"
@@ -33,7 +34,6 @@
 #include "app/presentation/workspace/workspace_shared_timer.h"
 #include "app/presentation/workspace/workspace_tab_bar.h"
 #include "app/presentation/workspace/workspace_tab_session.h"
-#include "app/presentation/workspace/workspace_tabs.h"
 #include "app/presentation/workspace/zen_chrome.h"
 #include "app/state/controller/dravel_controller.h"
 #include "app/state/prefs/workflow_zen_prefs.h"
@@ -338,8 +338,7 @@ void WorkspaceScreen::_syncPage() {
   // A calendar stands on its own page or on a board in its calendar layout;
   // the page is not searched otherwise (a board holds thousands of widgets).
   const bool calendarShown = view == kCalendarView || (view == kFocusView && fields.focusLayout == 2);
-  if (auto* calendarView =
-          calendarShown && _pages->page() ? _pages->page()->findChild<CalendarScreen*>() : nullptr)
+  if (auto* calendarView = calendarShown && _pages->page() ? _pages->page()->findChild<CalendarScreen*>() : nullptr)
     calendarView->sync();
   if (view == kFocusView) {
     const QString name = QStringLiteral("focus:%1:%2")
@@ -544,9 +543,7 @@ FocusBoardServices WorkspaceScreen::_focusServices() {
     WorkspaceTabs& tabs = self->_session->tabs();
     if (tabs.active().kind == WorkspaceTabKind::focus) tabs.retarget(tabs.active().uid, groupId);
   };
-  services.canOpenGroupForm = [self](const TaskGroup& group) {
-    return self && self->_canOpenGroupForm(group);
-  };
+  services.canOpenGroupForm = [self](const TaskGroup& group) { return self && self->_canOpenGroupForm(group); };
   services.canEditGroupMetadata = [self](const TaskGroup& group) {
     return self && self->_canEditGroupMetadata(group);
   };
