@@ -112,14 +112,18 @@ void DravelApp::sync() {
     // screen is hidden, they are shown in one pass (showScreen), before the
     // next paint.
     const bool ready = _controller.phase == DravelPhase::ready;
-    const bool buildHidden = ready && !_signedInReady && _signedIn && _signedIn->isVisible();
+    const bool firstReady = ready && !_signedInReady;
+    const bool buildHidden = firstReady && _signedIn && _signedIn->isVisible();
     _signedInReady = ready;
     QPointer<QWidget> focused = buildHidden && _signedIn->isAncestorOf(QApplication::focusWidget())
                                     ? QApplication::focusWidget()
                                     : nullptr;
     if (buildHidden) _signedIn->hide();
-    showScreen(_signedIn, [this] {
-      auto* screen = new WorkspaceScreen(_controller, _demo, _externalActions, _presenters, _services, this);
+    // The first frame of the workspace shows the cards in view; the rest of the canvas follows it.
+    if (firstReady && _signedIn) _signedIn->buildCanvasInViewFirst();
+    showScreen(_signedIn, [this, firstReady] {
+      auto* screen = new WorkspaceScreen(_controller, _demo, _externalActions, _presenters, _services, this,
+                                         {.canvasInViewFirst = firstReady});
       // Every AI-signal control inside the workspace reads the window's signals through it.
       DvAiSignalScope& scope = DvAiSignalScope::attach(screen);
       scope.setTaskTitleById([&controller = _controller](const QString& taskId) -> std::optional<QString> {

@@ -10,7 +10,19 @@
 namespace dravel::test {
 namespace {
 
-using DravelAppTest = ShellFixture;
+class DravelAppTest : public ShellFixture {
+ protected:
+  // Signs in with the tasks' answer held: the screen shows before the workspace is there.
+  void signInWithTheWorkspaceHeld() {
+    server.fail("GET", QStringLiteral("/api/tasks"), Fault{.times = 1, .holdAnswer = true});
+    type("login-email", kAnaEmail);
+    type("login-password", kAnaPassword);
+    tap("login-submit");
+    ASSERT_TRUE(waitUntil([&] { return controller->user.has_value() && server.heldAnswerCount() == 1; }));
+    emit controller->changed();
+    ASSERT_TRUE(waitUntil([&] { return shown("workspace-screen"); }));
+  }
+};
 
 TEST(RootModeOf, FollowsThePhaseAndWhetherAUserIsKnown) {
   struct Case {
@@ -72,13 +84,8 @@ TEST_F(DravelAppTest, SignInSignOutAndA401SwitchTheRootView) {
 // first ready sync (built hidden, then shown in one pass) leaves it shown
 // with its canvas, and the focus where it was.
 TEST_F(DravelAppTest, TheWorkspaceArrivingUnderAShownScreenLeavesItShownWithItsFocus) {
-  server.fail("GET", QStringLiteral("/api/tasks"), Fault{.times = 1, .holdAnswer = true});
-  type("login-email", kAnaEmail);
-  type("login-password", kAnaPassword);
-  tap("login-submit");
-  ASSERT_TRUE(waitUntil([&] { return controller->user.has_value() && server.heldAnswerCount() == 1; }));
-  emit controller->changed();
-  ASSERT_TRUE(waitUntil([&] { return shown("workspace-screen"); }));
+  signInWithTheWorkspaceHeld();
+  if (HasFatalFailure()) return;
   QWidget* screen = find("workspace-screen");
   app->activateWindow();
   // The top bar's account button stays through the workspace's arrival.
@@ -99,6 +106,36 @@ TEST_F(DravelAppTest, TheWorkspaceArrivingUnderAShownScreenLeavesItShownWithItsF
   EXPECT_TRUE(canvas->isVisible());
   ASSERT_NE(focusable, nullptr);
   EXPECT_TRUE(focusable->hasFocus());
+}
+
+// The workspace's first ready sync builds the canvas's cards in view; the
+// others follow once frames have been painted, until every group has its card.
+TEST_F(DravelAppTest, TheWorkspacesFirstReadySyncBuildsTheCardsInViewAndTheOthersAfterAFrame) {
+  Json& groups = server.collection(QStringLiteral("groups"));
+  const Json model = groups.begin().value();
+  for (int n = 0; n < 36; ++n) {
+    Json group = model;
+    const std::string id = "many-group-" + std::to_string(n);
+    group["id"] = id;
+    group["columnIndex"] = n % 3;
+    group["positionInColumn"] = 100 + n;
+    groups[id] = std::move(group);
+  }
+  signInWithTheWorkspaceHeld();
+  if (HasFatalFailure()) return;
+
+  server.releaseHeldAnswers();
+  bool sawWaiting = false;
+  const auto canvas = [&] { return app->workspace() ? app->workspace()->findChild<CanvasView*>() : nullptr; };
+  ASSERT_TRUE(waitUntil([&] {
+    if (controller->phase != DravelPhase::ready || !canvas()) return false;
+    sawWaiting = sawWaiting || canvas()->cardsWaiting();
+    return !canvas()->cardsWaiting();
+  }));
+  EXPECT_TRUE(sawWaiting) << "the first build left the cards out of view for later";
+  for (const TaskGroup& group : controller->groups)
+    EXPECT_NE(canvas()->findChild<QWidget*>(QStringLiteral("canvas-card-") + group.id), nullptr)
+        << qPrintable(group.id);
 }
 
 TEST_F(DravelAppTest, AFailedLoadBeforeAUserIsKnownShowsTheErrorViewAndRetryLoadsAgain) {

@@ -58,7 +58,8 @@ int WorkspaceScreen::startViewFor(const Json& sharedConfig) {
 }
 
 WorkspaceScreen::WorkspaceScreen(DravelController& controller, bool demo, ExternalActions& externalActions,
-                                 WorkspacePresenters presenters, WorkspaceServices services, QWidget* parent)
+                                 WorkspacePresenters presenters, WorkspaceServices services, QWidget* parent,
+                                 WorkspaceStart start)
     : QWidget(parent),
       _controller(controller),
       _demo(demo),
@@ -85,6 +86,7 @@ WorkspaceScreen::WorkspaceScreen(DravelController& controller, bool demo, Extern
   _buildFrame();
   _connectListeners();
   _session->fields().view = startViewFor(_controller.sharedConfig);
+  _canvasInViewFirst = start.canvasInViewFirst;
   sync();
 }
 

@@ -89,6 +89,12 @@ struct WorkspaceServices {
   std::shared_ptr<WorkspaceTabsStore> tabsStore;
 };
 
+// How a screen starts.
+struct WorkspaceStart {
+  // Its first build shows the canvas's cards in view first (buildCanvasInViewFirst).
+  bool canvasInViewFirst = false;
+};
+
 // One scroll notification of a view's content, as the views report it.
 struct ContentScroll {
   enum class Kind { update, end };
@@ -132,7 +138,7 @@ class WorkspaceScreen final : public QWidget, private CanvasHost, private Workfl
   // The controller and the inbox outlive the screen.
   WorkspaceScreen(DravelController& controller, bool demo, ExternalActions& externalActions,
                   WorkspacePresenters presenters = {}, WorkspaceServices services = {},
-                  QWidget* parent = nullptr);
+                  QWidget* parent = nullptr, WorkspaceStart start = {});
   ~WorkspaceScreen() override;
 
   // The view a screen starts on for the account's shared configuration.
@@ -232,6 +238,8 @@ class WorkspaceScreen final : public QWidget, private CanvasHost, private Workfl
   [[nodiscard]] CanvasScreenState& canvasState() override { return _canvasState; }
   // The canvas while view 0 is shown, else null.
   [[nodiscard]] CanvasView* canvas() const;
+  // The canvas shown by the next sync builds the cards in view first (CanvasView::buildInViewFirst).
+  void buildCanvasInViewFirst() { _canvasInViewFirst = true; }
   // The workflow view while view 1 is shown, else null.
   [[nodiscard]] WorkflowView* workflowView() const;
   // The focus board while view 2 is shown, else null.
@@ -390,6 +398,7 @@ class WorkspaceScreen final : public QWidget, private CanvasHost, private Workfl
   // The tabs, the view shown and the focus board's fields.
   WorkspaceTabSession* _session;
   bool _homeSelectPending = false;
+  bool _canvasInViewFirst = false;
 
   // Canvas.
   CanvasScreenState _canvasState;

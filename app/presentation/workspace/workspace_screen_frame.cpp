@@ -327,7 +327,12 @@ void WorkspaceScreen::_syncPage() {
   });
   // Before the views below, which read the bottom room from it.
   _syncContentInsets();
-  if (CanvasView* canvasView = canvas()) canvasView->sync();
+  if (CanvasView* canvasView = canvas()) {
+    if (_canvasInViewFirst) canvasView->buildInViewFirst();
+    canvasView->sync();
+  }
+  // Only this sync's canvas: one opened later builds at once.
+  _canvasInViewFirst = false;
   if (FocusBoard* board = focusBoard()) board->sync();
   if (WorkflowView* workflow = workflowView()) workflow->sync();
   // A calendar stands on its own page or on a board in its calendar layout;

@@ -112,7 +112,7 @@ class DravelController : public QObject {
     QString userId;
     WorkspaceScope scope;
     std::shared_ptr<const Workspace> workspace;
-    // The encoding `_apply` returned: the workspace as loaded; none without a queue.
+    // The encoding `_apply` returned: the workspace as loaded; none when the write encodes it.
     std::optional<Json> encoded;
   };
 
@@ -417,7 +417,8 @@ class DravelController : public QObject {
   // over it; answers the encoding of the workspace as loaded when a queue exists.
   [[nodiscard]] std::optional<Json> _apply(const Workspace& workspace, bool updateSettings = true);
   // The same without copying the workspace; `encode` false skips the
-  // encoding where the caller has no use for it (an offline restore).
+  // encoding where the caller has no use for it (a restore or a sign-in,
+  // whose snapshot write encodes the workspace when it runs).
   [[nodiscard]] std::optional<Json> _apply(std::shared_ptr<const Workspace> workspace, bool updateSettings,
                                            bool encode = true);
   // Queued patches that leave their row unreadable wait for review.

@@ -145,9 +145,11 @@ QCoro::Task<> DravelController::restoreSession() {
       }
     }
     if (workspace) {
-      const auto encoded = _apply(workspace, true, !offline);
+      // The snapshot write encodes the workspace when it runs, after its delay:
+      // nothing of that holds up the screens that wait for this restore.
+      (void)_apply(workspace, true, false);
       if (!offline) {
-        _scheduleSnapshot(workspace, epoch_, encoded);
+        _scheduleSnapshot(workspace, epoch_, std::nullopt);
         auto settling = _settleOnlineLoad(epoch_);
         if (!co_await std::move(settling)) co_return;
       }
@@ -197,8 +199,8 @@ QCoro::Task<> DravelController::_signIn(std::function<QCoro::Task<>()> action) {
     auto activating = _activateQueue(epoch_);
     co_await std::move(activating);
     if (!current()) co_return;
-    const auto encoded = _apply(workspace, true);
-    _scheduleSnapshot(workspace, epoch_, encoded);
+    (void)_apply(workspace, true, false);
+    _scheduleSnapshot(workspace, epoch_, std::nullopt);
     auto settling = _settleOnlineLoad(epoch_);
     if (!co_await std::move(settling)) co_return;
     auto preferences = _loadDevicePreferences(epoch_);

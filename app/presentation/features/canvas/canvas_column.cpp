@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QPainter>
 #include <QScrollBar>
+#include <algorithm>
 
 #include "app/presentation/features/canvas/canvas_model.h"
 #include "app/presentation/features/task_drag/task_drag.h"
@@ -275,8 +276,7 @@ void CanvasColumnGroups::setIsUserDragging(std::function<bool()> test) {
 }
 
 CanvasColumnGroups::Entry* CanvasColumnGroups::entryFor(const TaskGroup& group, const CardBuilder& build) {
-  auto found = _entries.find(group.id);
-  Entry* entry = found != _entries.end() ? found->second.data() : nullptr;
+  Entry* entry = builtEntry(group.id);
   QWidget* card = build(group, entry ? entry->card() : nullptr);
   if (!entry) {
     entry = new Entry(*this, group, card);
@@ -290,21 +290,40 @@ CanvasColumnGroups::Entry* CanvasColumnGroups::entryFor(const TaskGroup& group, 
   return entry;
 }
 
+CanvasColumnGroups::Entry* CanvasColumnGroups::builtEntry(const QString& groupId) const {
+  const auto found = _entries.find(groupId);
+  return found != _entries.end() ? found->second.data() : nullptr;
+}
+
 void CanvasColumnGroups::setGroups(std::vector<TaskGroup> groups, const CardBuilder& build, QWidget* header,
-                                   QWidget* trailing, QMargins insets) {
+                                   QWidget* trailing, QMargins insets, std::optional<QSize> fill) {
   _groups = std::move(groups);
+  _build = build;
   _insets = insets;
-  std::vector<DvKeyedChild> children;
   if (header != _header) _header = header;
-  if (_header) children.push_back({QString::fromLatin1(kHeaderKey), _header});
+  const int inner = fill ? std::max(0, fill->width() - insets.left() - insets.right()) : 0;
+  int filled = fill ? insets.top() + heightOf(_header, inner) : 0;
   std::map<QString, QPointer<Entry>> kept;
   for (const TaskGroup& group : _groups) {
+    const bool built = builtEntry(group.id) != nullptr;
+    // Past the filled height a card not built yet waits; those built stay up to date.
+    if (fill && !built && filled >= fill->height()) continue;
     Entry* entry = entryFor(group, build);
     kept[group.id] = entry;
-    children.push_back({QStringLiteral("canvas-item-") + group.id, entry});
+    if (fill) filled += entry->heightForWidth(inner);
   }
   _entries = std::move(kept);
   _tail->setTrailing(trailing);
+  listChildren();
+}
+
+void CanvasColumnGroups::listChildren() {
+  std::vector<DvKeyedChild> children;
+  if (_header) children.push_back({QString::fromLatin1(kHeaderKey), _header});
+  for (const TaskGroup& group : _groups) {
+    if (Entry* entry = builtEntry(group.id))
+      children.push_back({QStringLiteral("canvas-item-") + group.id, entry});
+  }
   children.push_back({QString::fromLatin1(kTailKey), _tail});
   _list->setChildren(std::move(children));
   connectWindowState();
@@ -312,17 +331,39 @@ void CanvasColumnGroups::setGroups(std::vector<TaskGroup> groups, const CardBuil
   fit();
 }
 
+void CanvasColumnGroups::buildWaiting(int count) {
+  std::vector<Entry*> arrived;
+  for (const TaskGroup& group : _groups) {
+    if (static_cast<int>(arrived.size()) >= count) break;
+    if (builtEntry(group.id)) continue;
+    arrived.push_back(entryFor(group, _build));
+  }
+  if (arrived.empty()) return;
+  listChildren();
+  // They arrive in place, without a fade: most of them land below the view.
+  for (Entry* entry : arrived) _list->finishFade(entry);
+}
+
+int CanvasColumnGroups::waitingCards() const {
+  return static_cast<int>(std::count_if(_groups.begin(), _groups.end(),
+                                        [this](const TaskGroup& group) { return !builtEntry(group.id); }));
+}
+
 QWidget* CanvasColumnGroups::cardOf(const QString& groupId) const {
-  const auto found = _entries.find(groupId);
-  return found != _entries.end() && found->second ? found->second->card() : nullptr;
+  const Entry* entry = builtEntry(groupId);
+  return entry ? entry->card() : nullptr;
 }
 
 int CanvasColumnGroups::slotFor(QPoint pointer) const {
   std::vector<std::optional<int>> centres;
+  std::size_t shown = 0;
   for (const TaskGroup& group : _groups) {
-    const auto found = _entries.find(group.id);
-    centres.push_back(found != _entries.end() && found->second ? found->second->cardCentre() : std::nullopt);
+    const Entry* entry = builtEntry(group.id);
+    centres.push_back(entry ? entry->cardCentre() : std::nullopt);
+    if (entry) shown = centres.size();
   }
+  // Below the last card shown is right after it, also while later ones wait to be built.
+  centres.resize(shown);
   return canvasSlotFor(centres, pointer.y());
 }
 
@@ -343,7 +384,7 @@ void CanvasColumnGroups::setHoverSlot(std::optional<int> slot) {
 void CanvasColumnGroups::refreshBars() {
   const std::optional<int> dragged = draggedIndex();
   for (std::size_t i = 0; i < _groups.size(); ++i) {
-    if (Entry* entry = _entries[_groups[i].id])
+    if (Entry* entry = builtEntry(_groups[i].id))
       entry->setBar(canvasShowsBar(_hoverSlot, static_cast<int>(i), dragged));
   }
   _tail->setBar(canvasShowsBar(_hoverSlot, static_cast<int>(_groups.size()), dragged));

@@ -40,9 +40,14 @@ class CanvasColumnGroups final : public QScrollArea {
 
   // The list: the header first (the column takes it), the groups in order,
   // then the trailing control when given (the column takes it too; a null
-  // one removes the one it had).
+  // one removes the one it had). With `fill`, the cards not built yet are
+  // built only while they fill that much from the column's top (at its
+  // width); the others wait for buildWaiting().
   void setGroups(std::vector<TaskGroup> groups, const CardBuilder& build, QWidget* header, QWidget* trailing,
-                 QMargins insets);
+                 QMargins insets, std::optional<QSize> fill = std::nullopt);
+  // Builds the next `count` cards that wait, in order, from the groups last set.
+  void buildWaiting(int count);
+  [[nodiscard]] int waitingCards() const;
   void setIsUserDragging(std::function<bool()> test);
 
   [[nodiscard]] int columnIndex() const { return _columnIndex; }
@@ -74,10 +79,14 @@ class CanvasColumnGroups final : public QScrollArea {
   [[nodiscard]] std::optional<int> draggedIndex() const;
   [[nodiscard]] bool acceptsGroup(const TaskGroup& group) const;
   Entry* entryFor(const TaskGroup& group, const CardBuilder& build);
+  [[nodiscard]] Entry* builtEntry(const QString& groupId) const;
+  // Lists the header, the built cards in order and the tail.
+  void listChildren();
 
   DravelController& _controller;
   const int _columnIndex;
   std::vector<TaskGroup> _groups;
+  CardBuilder _build;
   QWidget* _content;
   DvAnimatedColumn* _list;
   QPointer<QWidget> _header;

@@ -4,7 +4,9 @@
 #include <QPainter>
 #include <QScrollArea>
 #include <QScrollBar>
+#include <algorithm>
 #include <cmath>
+#include <utility>
 
 #include "app/presentation/common_views.h"
 #include "app/presentation/features/canvas/canvas_column.h"
@@ -37,6 +39,8 @@ constexpr int kArrowBox = 28;
 const QColor kDotViolet(0x7C, 0x5C, 0xFF);
 // A swipe past this share of a page turns it.
 constexpr double kTurnShare = 0.2;
+// Cards built in one step after the first frame: each is some 45 widgets.
+constexpr int kCardsPerStep = 6;
 
 // Logical pixels of the window to the widget's own.
 [[nodiscard]] int px(const QWidget* widget, double logical) { return DvTokens::ipx(widget, logical); }
@@ -156,6 +160,9 @@ CanvasView::CanvasView(CanvasHost& host, QWidget* parent)
   _shared->hide();
   _invitations = new CanvasInvitationsButton(host.controller(), host.groupMenuServices().review, this);
   _invitations->hide();
+  _waitingStep.setSingleShot(true);
+  _waitingStep.setInterval(0);
+  connect(&_waitingStep, &QTimer::timeout, this, [this] { buildWaitingCards(); });
 }
 
 CanvasView::~CanvasView() = default;
@@ -170,6 +177,8 @@ CanvasColumnGroups* CanvasView::column(int index) const {
 void CanvasView::sync() {
   if (_syncing) return;
   _syncing = true;
+  // Until every card is built, a sync builds those in view and keeps the others waiting.
+  const bool inViewFirst = std::exchange(_inViewFirst, false) || _cardsWaiting;
   DravelController& controller = _host.controller();
   CanvasScreenState& state = _host.canvasState();
   if (controller.columnsError) {
@@ -243,8 +252,14 @@ void CanvasView::sync() {
     QWidget* trailing = i == 0 ? trailingFor(index, static_cast<int>(columnGroups.size())) : nullptr;
     CanvasColumnHeader* header = headerFor(index);
     header->sync();
-    list->setGroups(columnGroups, cardBuilder, header, trailing, QMargins(0, top, 0, bottom));
+    list->setGroups(columnGroups, cardBuilder, header, trailing, QMargins(0, top, 0, bottom),
+                    inViewFirst ? std::optional(fillOf(i, wideLayout, *list)) : std::nullopt);
   }
+  _cardsWaiting = std::any_of(indices.begin(), indices.end(), [this](int index) {
+    const CanvasColumnGroups* list = column(index);
+    return list && list->waitingCards() > 0;
+  });
+  if (_cardsWaiting) awaitFrame();
   _shared->setParent(wideLayout ? _stripContent : _pager);
   _shared->setVisible(_hasShared);
   if (_hasShared) {
@@ -267,6 +282,60 @@ void CanvasView::sync() {
   _dots->raise();
   placeInvitations();
   _syncing = false;
+}
+
+QSize CanvasView::fillOf(std::size_t position, bool wideLayout, const CanvasColumnGroups& list) const {
+  const int scrolled = list.verticalScrollBar()->value();
+  if (wideLayout) {
+    const int columnWidth = px(this, kColumnWidth);
+    const int x = px(this, kEdge) + static_cast<int>(position) * (columnWidth + px(this, kColumnGap)) -
+                  _strip->horizontalScrollBar()->value();
+    const bool inView = x < width() && x + columnWidth > 0;
+    return {columnWidth, inView ? height() + scrolled : 0};
+  }
+  // The pages beside the current one show while the user swipes.
+  const bool inView = std::abs(static_cast<int>(position) - _host.canvasState().canvasPage) <= 1;
+  return {width() - 2 * px(this, kNarrowMargin), inView ? height() + scrolled : 0};
+}
+
+void CanvasView::buildWaitingCards() {
+  // A few cards of each column in turn, so that the columns grow down together.
+  std::vector<std::pair<CanvasColumnGroups*, int>> steps;
+  for (const int index : _indices) {
+    if (CanvasColumnGroups* list = column(index); list && list->waitingCards() > 0)
+      steps.emplace_back(list, 0);
+  }
+  for (int left = kCardsPerStep, added = 1; left > 0 && added > 0;) {
+    added = 0;
+    for (auto& [list, count] : steps) {
+      if (left > 0 && count < list->waitingCards()) ++count, --left, ++added;
+    }
+  }
+  for (const auto& [list, count] : steps) list->buildWaiting(count);
+  _cardsWaiting = std::any_of(steps.begin(), steps.end(),
+                              [](const auto& step) { return step.first->waitingCards() > 0; });
+  if (_cardsWaiting) _waitingStep.start();
+}
+
+void CanvasView::awaitFrame() {
+  if (_frameWatched || _waitingStep.isActive()) return;
+  _frameWatched = window();
+  _frameWatched->installEventFilter(this);
+}
+
+bool CanvasView::eventFilter(QObject* watched, QEvent* event) {
+  if (watched == _frameWatched && event->type() == QEvent::UpdateRequest) {
+    _frameWatched->removeEventFilter(this);
+    _frameWatched = nullptr;
+    // Queued behind the frame this request paints, so that frame shows the cards in view alone.
+    QMetaObject::invokeMethod(
+        this,
+        [this] {
+          if (_cardsWaiting) _waitingStep.start();
+        },
+        Qt::QueuedConnection);
+  }
+  return QWidget::eventFilter(watched, event);
 }
 
 void CanvasView::placeInvitations() {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <QPointer>
+#include <QTimer>
 #include <QWidget>
 #include <map>
 #include <optional>
@@ -66,6 +67,12 @@ class CanvasView final : public QWidget {
 
   // Reads the controller and the screen state and lays the canvas out.
   void sync();
+  // The next sync builds only the cards that can be in view; the others
+  // follow a few at a time once a frame has been painted (the start of the
+  // application, which would otherwise wait on thousands of widgets).
+  void buildInViewFirst() { _inViewFirst = true; }
+  // Whether cards wait to be built.
+  [[nodiscard]] bool cardsWaiting() const { return _cardsWaiting; }
 
   [[nodiscard]] bool wide() const;
   [[nodiscard]] int pageCount() const { return _pageCount; }
@@ -80,8 +87,14 @@ class CanvasView final : public QWidget {
 
  protected:
   void resizeEvent(QResizeEvent* event) override;
+  bool eventFilter(QObject* watched, QEvent* event) override;
 
  private:
+  // The room the first cards of the column at `position` fill: empty for a column out of view.
+  [[nodiscard]] QSize fillOf(std::size_t position, bool wideLayout, const CanvasColumnGroups& list) const;
+  void buildWaitingCards();
+  // Starts building the waiting cards once the window has painted its next frame.
+  void awaitFrame();
   void syncColumns(const std::vector<int>& indices, bool wideLayout);
   void placeWide();
   void placePages();
@@ -114,6 +127,11 @@ class CanvasView final : public QWidget {
   DvAnimation _pagePosition{0};
   bool _panning = false;
   bool _syncing = false;
+  bool _inViewFirst = false;
+  bool _cardsWaiting = false;
+  // Builds the waiting cards step by step, a turn of the event loop apart.
+  QTimer _waitingStep;
+  QPointer<QWidget> _frameWatched;
 };
 
 }  // namespace dravel
