@@ -336,7 +336,8 @@ void WorkflowView::sync() {
   input.selection = _host.workflowSelection();
   input.zen = _host.zen();
   input.zenPrefsLimit = _host.zenLimit();
-  _build = buildWorkflow(_controller, std::move(input), &_buildCache);
+  // The last build's lists are taken over: a change of one row replaces that row alone.
+  _build = buildWorkflow(_controller, std::move(input), &_buildCache, std::move(_build));
   // The pruned state goes back to the screen without a notification of its own.
   _host.setWorkflowFilter(_build.filter);
   _host.workflowSelection() = _build.selection;
