@@ -719,7 +719,20 @@ void WorkflowView::_syncTable(DvLazyColumn* column, const std::vector<const Work
   bool inPlace = entries.size() == table.entries.size();
   std::vector<int> replaced;
   if (inPlace) {
-    for (const std::size_t i : workflowReplacedPositions(table.entries, entries)) {
+    // A build that took the last one's lists over names the places it replaced: no walk over the rest.
+    const std::optional<std::vector<std::size_t>>* named = &entries == &_build.focus   ? &_build.focusReplaced
+                                                           : &entries == &_build.watch ? &_build.watchReplaced
+                                                                                       : nullptr;
+    std::vector<std::size_t> places;
+    if (named && *named && table.generation + 1 == _build.generation) {
+      for (const std::size_t i : **named)
+        if (table.entries[i] != entries[i]) places.push_back(i);
+      std::sort(places.begin(), places.end());
+      places.erase(std::unique(places.begin(), places.end()), places.end());
+    } else {
+      places = workflowReplacedPositions(table.entries, entries);
+    }
+    for (const std::size_t i : places) {
       const WorkflowItem* was = table.entries[i];
       inPlace = was->id == entries[i]->id && was->workflowType == entries[i]->workflowType;
       if (!inPlace) break;
@@ -824,6 +837,7 @@ void WorkflowView::_syncTable(DvLazyColumn* column, const std::vector<const Work
     }
   }
   if (!follow) table.entries = entries;
+  table.generation = _build.generation;
   table.shared = std::move(now);
   table.flow = _controller.workflowItems;
   table.tasks = tasks;

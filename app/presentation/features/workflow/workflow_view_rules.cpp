@@ -199,18 +199,22 @@ std::vector<std::size_t> workflowReplacedPositions(const std::vector<const Workf
 
 namespace {
 
-// `into` as `from`, taking `previous` over when it holds `from` as it stood
-// before the places `replaced` changed.
+// `into` as the first `count` of `from`, taking `previous` over when it holds
+// them as they stood before the places `replaced` changed; `changed` gets those places then.
 void takeOver(std::vector<const WorkflowItem*>& into, std::vector<const WorkflowItem*>&& previous,
               const std::vector<const WorkflowItem*>& from, std::size_t count, bool follows,
-              const std::vector<std::size_t>& replaced) {
+              const std::vector<std::size_t>& replaced, std::optional<std::vector<std::size_t>>& changed) {
   if (!follows || previous.size() != count) {
     into.assign(from.begin(), from.begin() + static_cast<std::ptrdiff_t>(count));
     return;
   }
   into = std::move(previous);
+  changed.emplace();
   for (const std::size_t i : replaced)
-    if (i < count) into[i] = from[i];
+    if (i < count) {
+      into[i] = from[i];
+      changed->push_back(i);
+    }
 }
 
 }  // namespace
@@ -259,7 +263,8 @@ WorkflowBuild buildWorkflow(const DravelController& controller, WorkflowBuildInp
   split.filter = filter;
   build.watchSupported = split.watchSupported;
   build.documentsHidden = split.documentsHidden;
-  takeOver(build.watch, std::move(previous.watch), split.watch, split.watch.size(), follows, split.watchReplaced);
+  takeOver(build.watch, std::move(previous.watch), split.watch, split.watch.size(), follows, split.watchReplaced,
+           build.watchReplaced);
 
   if (!input.selection.isEmpty()) {
     if (!split.present) {
@@ -281,7 +286,8 @@ WorkflowBuild buildWorkflow(const DravelController& controller, WorkflowBuildInp
   build.focusTotal = static_cast<int>(split.focus.size());
   build.zenLimit = std::clamp(input.zenPrefsLimit, 0, build.focusTotal);
   const std::size_t shown = input.zen ? static_cast<std::size_t>(build.zenLimit) : split.focus.size();
-  takeOver(build.focus, std::move(previous.focus), split.focus, shown, follows, split.focusReplaced);
+  takeOver(build.focus, std::move(previous.focus), split.focus, shown, follows, split.focusReplaced,
+           build.focusReplaced);
 
   // 6. Count.
   build.count = (build.focusShown ? static_cast<int>(build.focus.size()) : 0) +

@@ -85,6 +85,9 @@ struct WorkflowBuild {
   // next build from that cache can take this one's lists over.
   const WorkflowBuildCache* madeBy = nullptr;
   std::uint64_t generation = 0;
+  // When the lists are the previous build's with some places replaced: those places.
+  std::optional<std::vector<std::size_t>> focusReplaced;
+  std::optional<std::vector<std::size_t>> watchReplaced;
 };
 
 struct WorkflowBuildInput {
