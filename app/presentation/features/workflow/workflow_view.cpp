@@ -193,6 +193,16 @@ struct WorkflowView::Section {
   QWidget* body = nullptr;
   DvReveal* fold = nullptr;
   std::vector<const WorkflowItem*>* entries = nullptr;
+  // What the header's texts were set from; none before the first sync.
+  struct Header {
+    int count = 0;
+    int total = 0;
+    bool collapsed = false;
+    bool emptyWatchPill = false;
+    double width = 0;
+    bool operator==(const Header&) const = default;
+  };
+  std::optional<Header> shown;
 };
 
 WorkflowView::WorkflowView(WorkflowViewHost& host, QWidget* parent)
@@ -479,7 +489,7 @@ void WorkflowView::_syncSection(Section& s, WorkflowSection which, const std::ve
   const int count = static_cast<int>(entries.size());
   const bool collapsed = _controller.workflowCollapsedSections.contains(value);
   const bool empty = entries.empty();
-  const QString label = workflowSectionLabel(which, count, total);
+  const auto label = [&] { return workflowSectionLabel(which, count, total); };
   if (!s.header) {
     auto* layout = new QVBoxLayout(s.block);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -496,7 +506,7 @@ void WorkflowView::_syncSection(Section& s, WorkflowSection which, const std::ve
                   "move workflow entries to a section");
     };
     s.header = new WorkflowSectionHeader(
-        collapsed, _enabled(), label, toggle, drop,
+        collapsed, _enabled(), label(), toggle, drop,
         [](QPainter& p, const QRect& box, bool hovered, bool, bool dragOver) {
           p.setRenderHint(QPainter::Antialiasing);
           const DravelPalette& palette = DravelPalette::of(static_cast<QWidget*>(p.device()));
@@ -555,22 +565,29 @@ void WorkflowView::_syncSection(Section& s, WorkflowSection which, const std::ve
   if (s.header->collapsed() != collapsed) s.header->setCollapsed(collapsed);
   s.chevron->setCollapsed(collapsed);
   s.header->setEnabled(_enabled());
-  s.header->setObjectName(empty ? QStringLiteral("workflow-empty-") + value
-                                : QStringLiteral("workflow-section-header-") + value);
-  s.header->setAccessibleName(label);
-  s.header->button()->setSemanticLabel(label);
-  s.header->setMinimumHeight(_host.windowWidth() < kWideCard ? kHeaderNarrow : kHeaderWide);
-  s.header->setMaximumHeight(s.header->minimumHeight());
-  s.count->setText(workflowSectionCount(count, total));
-  const QString hint = workflowSectionHint(which, empty, collapsed, _host.windowWidth());
-  s.hint->setText(hint);
-  const bool pill = hint.isEmpty() && emptyWatchPill;
-  if (pill && !s.pill) {
-    s.pill = _watchPill();
-    s.pillSlot->layout()->addWidget(s.pill);
-  } else if (!pill && s.pill) {
-    s.pill->deleteLater();
-    s.pill = nullptr;
+  // The header's texts follow its counts, its fold and the width alone: a
+  // change of an entry's row leaves them as they are.
+  const Section::Header header{count, total, collapsed, emptyWatchPill, _host.windowWidth()};
+  if (!(s.shown == header)) {
+    s.shown = header;
+    s.header->setObjectName(empty ? QStringLiteral("workflow-empty-") + value
+                                  : QStringLiteral("workflow-section-header-") + value);
+    const QString text = label();
+    s.header->setAccessibleName(text);
+    s.header->button()->setSemanticLabel(text);
+    s.header->setMinimumHeight(_host.windowWidth() < kWideCard ? kHeaderNarrow : kHeaderWide);
+    s.header->setMaximumHeight(s.header->minimumHeight());
+    s.count->setText(workflowSectionCount(count, total));
+    const QString hint = workflowSectionHint(which, empty, collapsed, _host.windowWidth());
+    s.hint->setText(hint);
+    const bool pill = hint.isEmpty() && emptyWatchPill;
+    if (pill && !s.pill) {
+      s.pill = _watchPill();
+      s.pillSlot->layout()->addWidget(s.pill);
+    } else if (!pill && s.pill) {
+      s.pill->deleteLater();
+      s.pill = nullptr;
+    }
   }
   const bool open = !collapsed && !empty;
   if (open != s.fold->isOpen()) {
