@@ -157,14 +157,22 @@ int DvLabel::linesFor(int width) const {
 QSize DvLabel::sizeHint() const {
   const auto s = style();
   const auto& env = DvEnvironment::of(this);
-  const double w = QFontMetricsF(s.fontFor(this)).horizontalAdvance(_text);
+  const QFont font = s.fontFor(this);
+  if (_advance < 0 || _advanceText != _text || _advanceFont != font) {
+    _advance = QFontMetricsF(font).horizontalAdvance(_text);
+    _advanceText = _text;
+    _advanceFont = font;
+  }
+  const double w = _advance;
   return {static_cast<int>(std::ceil(w)) + 1,
           static_cast<int>(std::ceil(s.lineHeightPx(env.scale() * env.textScale())))};
 }
 
 QSize DvLabel::minimumSizeHint() const {
+  // A wrapping label laid out at its width needs no measure of its whole line.
+  if (_maxLines != 1 && width() > 0) return {24, heightForWidth(width())};
   const QSize hint = sizeHint();
-  if (_maxLines != 1) return {24, heightForWidth(width() > 0 ? width() : hint.width())};
+  if (_maxLines != 1) return {24, heightForWidth(hint.width())};
   return {std::min(hint.width(), 24), hint.height()};
 }
 

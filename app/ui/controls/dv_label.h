@@ -85,6 +85,10 @@ class DvLabel final : public QWidget {
     int lines = 0;
   };
   mutable Wrap _wrap;
+  // The text's width in its font, measured once per text and font: layouts ask the hint many times a pass.
+  mutable QString _advanceText;
+  mutable QFont _advanceFont;
+  mutable double _advance = -1;
   std::vector<std::pair<QPointF, QStaticText>> _lines;
 };
 

@@ -180,8 +180,11 @@ FocusFilters FocusBoard::filters() const {
 }
 
 void FocusBoard::sync() {
-  // A rebuild waits for any drag (a card or a sprint's handle) to end.
-  if (TaskDrag::of(this).active()) return;
+  // A rebuild waits for any drag (a card or a sprint's handle) to end. The
+  // window's drag and overlay states are looked up once per window, not per change.
+  QWidget* const frame = window();
+  if (!_taskDrag || _taskDrag->parent() != frame) _taskDrag = &TaskDrag::of(this);
+  if (_taskDrag->active()) return;
   // The window's manager, once the board stands in its window.
   if (!_drags && window() != this) {
     _drags = DvDragManager::of(this);
@@ -190,7 +193,8 @@ void FocusBoard::sync() {
   if (_drags && _drags->active()) return;
   // An open menu's choice reaches the control that opened it: that control
   // must outlive the menu, so the rebuild waits for it to close.
-  if (DvOverlayStack* stack = window() != this ? DvOverlayStack::of(this) : nullptr) {
+  if (frame != this && (!_overlays || _overlays->parent() != frame)) _overlays = DvOverlayStack::of(this);
+  if (DvOverlayStack* stack = frame != this ? _overlays.data() : nullptr) {
     DvRoute* top = stack->top();
     if (top && !top->closed() && qobject_cast<DvMenuPanel*>(top->card())) {
       if (_menuWait != top) {

@@ -242,6 +242,8 @@ class FocusBoard final : public QWidget {
   QPointer<class FocusDrawer> _drawerView;
   QPointer<class DvRoute> _menuWait;
   QPointer<class DvDragManager> _drags;
+  QPointer<class TaskDrag> _taskDrag;
+  QPointer<class DvOverlayStack> _overlays;
   // The focus timer bar with its session, kept across builds for its group.
   QPointer<FocusTimerSlot> _timerSlot;
   // Where the drawer's slide stands, kept across builds so a rebuild does not replay it.

@@ -124,13 +124,18 @@ EntityStateControl::EntityStateControl(DravelController& controller, QString kin
       _kind(std::move(kind)),
       _id(std::move(id)),
       _name(std::move(name)),
+      _key(_kind + QLatin1Char(':') + _id),
       _config(std::move(options)),
       _scheduler(new SyncScheduler(this, [this] { sync(); })),
       _badge(new StatusBadge(QStringLiteral("pending"), this)) {
   setObjectName(QStringLiteral("entity-state-%1-%2").arg(_kind, _id));
   setSizePolicy(QSizePolicy::Fixed, QSizePolicy::Fixed);
   _badge->setAttribute(Qt::WA_TransparentForMouseEvents);
-  connect(&_controller, &DravelController::changed, _scheduler, &SyncScheduler::schedule);
+  // A change elsewhere (most changes touch task rows) posts nothing: the
+  // control asks for a sync only when what it shows would change.
+  connect(&_controller, &DravelController::changed, _scheduler, [this] {
+    if (_stale()) _scheduler->schedule();
+  });
   dvFollowEnvironment(this);
   dvFollowWidth(this, [this] { update(); });
   sync();
@@ -141,12 +146,35 @@ void EntityStateControl::setName(const QString& name) {
   sync();
 }
 
+bool EntityStateControl::_listsSeen() const {
+  if (!_controller.statuses.sameAs(_seenStatuses)) return false;
+  if (_kind == QLatin1String("group")) return _controller.groups.sameAs(_seenGroups);
+  if (_kind == QLatin1String("sprint")) return _controller.sprints.sameAs(_seenSprints);
+  if (_kind == QLatin1String("document")) return _controller.documents.sameAs(_seenDocuments);
+  return true;
+}
+
+bool EntityStateControl::_allowedNow(bool present) const {
+  return present && _controller.canChangeEntityState(_kind, _id) && !_controller.guardedActionInFlight &&
+         _controller.uncertainActions().empty() && !_controller.refreshing && !(_config.busy && _config.busy(_key));
+}
+
+bool EntityStateControl::_stale() const {
+  if (!_synced || _name != _syncedName) return true;
+  // Rows are never changed in place: the same lists read the same.
+  if (!_listsSeen()) return true;
+  if (_allowedNow(_read.has_value()) != _allowed) return true;
+  // A sync also shows a present control that was hidden, and hides an absent one.
+  return _read ? parentWidget() && isHidden() : !isHidden();
+}
+
 void EntityStateControl::sync() {
-  std::optional<EntityStateRead> read = readEntityState(_controller, _kind, _id);
-  const QString key = _kind + QLatin1Char(':') + _id;
-  const bool allowed = read && _controller.canChangeEntityState(_kind, _id) && !_controller.guardedActionInFlight &&
-                       _controller.uncertainActions().empty() && !_controller.refreshing &&
-                       !(_config.busy && _config.busy(key));
+  std::optional<EntityStateRead> read = _listsSeen() && _synced ? _read : readEntityState(_controller, _kind, _id);
+  _seenGroups = _controller.groups;
+  _seenSprints = _controller.sprints;
+  _seenDocuments = _controller.documents;
+  _seenStatuses = _controller.statuses;
+  const bool allowed = _allowedNow(read.has_value());
   // Made without a parent, showing it would open a window of its own (and
   // take the window focus away): its layout shows it.
   if (!read) hide();

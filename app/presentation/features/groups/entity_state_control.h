@@ -11,7 +11,9 @@
 #include <optional>
 #include <vector>
 
+#include "app/models/records/task_document.h"
 #include "app/models/records/task_group.h"
+#include "app/state/controller/row_list.h"
 #include "app/ui/controls/dv_pressable.h"
 
 namespace dravel {
@@ -94,11 +96,18 @@ class EntityStateControl final : public DvPressable {
   void openMenu();
   void openSheet();
   [[nodiscard]] double side() const;
+  // Whether the lists the control read are the ones the controller holds now.
+  [[nodiscard]] bool _listsSeen() const;
+  [[nodiscard]] bool _allowedNow(bool present) const;
+  // Whether a sync would show something else than the control shows.
+  [[nodiscard]] bool _stale() const;
 
   DravelController& _controller;
   QString _kind;
   QString _id;
   QString _name;
+  // "<kind>:<id>", as the busy check asks.
+  QString _key;
   EntityStateControlOptions _config;
   SyncScheduler* _scheduler;
   std::optional<EntityStateRead> _read;
@@ -107,6 +116,11 @@ class EntityStateControl final : public DvPressable {
   // What the last sync showed, so a sync that reads the same does nothing.
   bool _synced = false;
   QString _syncedName;
+  // The lists the last read came from.
+  RowList<TaskGroup> _seenGroups;
+  RowList<Sprint> _seenSprints;
+  RowList<TaskDocument> _seenDocuments;
+  RowList<CustomStatus> _seenStatuses;
   StatusBadge* _badge;
 };
 

@@ -193,6 +193,16 @@ struct WorkflowView::Section {
   QWidget* body = nullptr;
   DvReveal* fold = nullptr;
   std::vector<const WorkflowItem*>* entries = nullptr;
+  // What the header's texts were set from; none before the first sync.
+  struct Header {
+    int count = 0;
+    int total = 0;
+    bool collapsed = false;
+    bool emptyWatchPill = false;
+    double width = 0;
+    bool operator==(const Header&) const = default;
+  };
+  std::optional<Header> shown;
 };
 
 WorkflowView::WorkflowView(WorkflowViewHost& host, QWidget* parent)
@@ -336,7 +346,8 @@ void WorkflowView::sync() {
   input.selection = _host.workflowSelection();
   input.zen = _host.zen();
   input.zenPrefsLimit = _host.zenLimit();
-  _build = buildWorkflow(_controller, std::move(input), &_buildCache);
+  // The last build's lists are taken over: a change of one row replaces that row alone.
+  _build = buildWorkflow(_controller, std::move(input), &_buildCache, std::move(_build));
   // The pruned state goes back to the screen without a notification of its own.
   _host.setWorkflowFilter(_build.filter);
   _host.workflowSelection() = _build.selection;
@@ -478,7 +489,7 @@ void WorkflowView::_syncSection(Section& s, WorkflowSection which, const std::ve
   const int count = static_cast<int>(entries.size());
   const bool collapsed = _controller.workflowCollapsedSections.contains(value);
   const bool empty = entries.empty();
-  const QString label = workflowSectionLabel(which, count, total);
+  const auto label = [&] { return workflowSectionLabel(which, count, total); };
   if (!s.header) {
     auto* layout = new QVBoxLayout(s.block);
     layout->setContentsMargins(0, 0, 0, 0);
@@ -495,7 +506,7 @@ void WorkflowView::_syncSection(Section& s, WorkflowSection which, const std::ve
                   "move workflow entries to a section");
     };
     s.header = new WorkflowSectionHeader(
-        collapsed, _enabled(), label, toggle, drop,
+        collapsed, _enabled(), label(), toggle, drop,
         [](QPainter& p, const QRect& box, bool hovered, bool, bool dragOver) {
           p.setRenderHint(QPainter::Antialiasing);
           const DravelPalette& palette = DravelPalette::of(static_cast<QWidget*>(p.device()));
@@ -554,22 +565,29 @@ void WorkflowView::_syncSection(Section& s, WorkflowSection which, const std::ve
   if (s.header->collapsed() != collapsed) s.header->setCollapsed(collapsed);
   s.chevron->setCollapsed(collapsed);
   s.header->setEnabled(_enabled());
-  s.header->setObjectName(empty ? QStringLiteral("workflow-empty-") + value
-                                : QStringLiteral("workflow-section-header-") + value);
-  s.header->setAccessibleName(label);
-  s.header->button()->setSemanticLabel(label);
-  s.header->setMinimumHeight(_host.windowWidth() < kWideCard ? kHeaderNarrow : kHeaderWide);
-  s.header->setMaximumHeight(s.header->minimumHeight());
-  s.count->setText(workflowSectionCount(count, total));
-  const QString hint = workflowSectionHint(which, empty, collapsed, _host.windowWidth());
-  s.hint->setText(hint);
-  const bool pill = hint.isEmpty() && emptyWatchPill;
-  if (pill && !s.pill) {
-    s.pill = _watchPill();
-    s.pillSlot->layout()->addWidget(s.pill);
-  } else if (!pill && s.pill) {
-    s.pill->deleteLater();
-    s.pill = nullptr;
+  // The header's texts follow its counts, its fold and the width alone: a
+  // change of an entry's row leaves them as they are.
+  const Section::Header header{count, total, collapsed, emptyWatchPill, _host.windowWidth()};
+  if (!(s.shown == header)) {
+    s.shown = header;
+    s.header->setObjectName(empty ? QStringLiteral("workflow-empty-") + value
+                                  : QStringLiteral("workflow-section-header-") + value);
+    const QString text = label();
+    s.header->setAccessibleName(text);
+    s.header->button()->setSemanticLabel(text);
+    s.header->setMinimumHeight(_host.windowWidth() < kWideCard ? kHeaderNarrow : kHeaderWide);
+    s.header->setMaximumHeight(s.header->minimumHeight());
+    s.count->setText(workflowSectionCount(count, total));
+    const QString hint = workflowSectionHint(which, empty, collapsed, _host.windowWidth());
+    s.hint->setText(hint);
+    const bool pill = hint.isEmpty() && emptyWatchPill;
+    if (pill && !s.pill) {
+      s.pill = _watchPill();
+      s.pillSlot->layout()->addWidget(s.pill);
+    } else if (!pill && s.pill) {
+      s.pill->deleteLater();
+      s.pill = nullptr;
+    }
   }
   const bool open = !collapsed && !empty;
   if (open != s.fold->isOpen()) {
@@ -718,7 +736,20 @@ void WorkflowView::_syncTable(DvLazyColumn* column, const std::vector<const Work
   bool inPlace = entries.size() == table.entries.size();
   std::vector<int> replaced;
   if (inPlace) {
-    for (const std::size_t i : workflowReplacedPositions(table.entries, entries)) {
+    // A build that took the last one's lists over names the places it replaced: no walk over the rest.
+    const std::optional<std::vector<std::size_t>>* named = &entries == &_build.focus   ? &_build.focusReplaced
+                                                           : &entries == &_build.watch ? &_build.watchReplaced
+                                                                                       : nullptr;
+    std::vector<std::size_t> places;
+    if (named && *named && table.generation + 1 == _build.generation) {
+      for (const std::size_t i : **named)
+        if (table.entries[i] != entries[i]) places.push_back(i);
+      std::sort(places.begin(), places.end());
+      places.erase(std::unique(places.begin(), places.end()), places.end());
+    } else {
+      places = workflowReplacedPositions(table.entries, entries);
+    }
+    for (const std::size_t i : places) {
       const WorkflowItem* was = table.entries[i];
       inPlace = was->id == entries[i]->id && was->workflowType == entries[i]->workflowType;
       if (!inPlace) break;
@@ -823,6 +854,7 @@ void WorkflowView::_syncTable(DvLazyColumn* column, const std::vector<const Work
     }
   }
   if (!follow) table.entries = entries;
+  table.generation = _build.generation;
   table.shared = std::move(now);
   table.flow = _controller.workflowItems;
   table.tasks = tasks;

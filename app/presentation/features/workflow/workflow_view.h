@@ -320,6 +320,8 @@ class WorkflowView final : public QWidget {
     std::optional<TableShared> shared;
     // The list layout's surface around the column; null for cards.
     WorkflowListSurface* surface = nullptr;
+    // The build whose entries the cells were read from.
+    std::uint64_t generation = 0;
   };
   std::unordered_map<const DvLazyColumn*, Table> _tables;
   int _made = 0;

@@ -169,10 +169,13 @@ bool followFlow(const DravelController& controller, const WorkflowGroupFilter& f
     if (now.id != before.id || now.workflowType != before.workflowType) return false;
     const int place = cache.place[i];
     if (placeOf(controller, now, filter, cache.watchSupported, nullptr) != placeIn(place)) return false;
-    if (place >= 0)
+    if (place >= 0) {
       cache.focus[static_cast<std::size_t>(place)] = &now;
-    else if (place != kLeftOut)
+      cache.focusReplaced.push_back(static_cast<std::size_t>(place));
+    } else if (place != kLeftOut) {
       cache.watch[static_cast<std::size_t>(-2 - place)] = &now;
+      cache.watchReplaced.push_back(static_cast<std::size_t>(-2 - place));
+    }
   }
   return true;
 }
@@ -194,7 +197,30 @@ std::vector<std::size_t> workflowReplacedPositions(const std::vector<const Workf
   return out;
 }
 
-WorkflowBuild buildWorkflow(const DravelController& controller, WorkflowBuildInput input, WorkflowBuildCache* cache) {
+namespace {
+
+// `into` as the first `count` of `from`, taking `previous` over when it holds
+// them as they stood before the places `replaced` changed; `changed` gets those places then.
+void takeOver(std::vector<const WorkflowItem*>& into, std::vector<const WorkflowItem*>&& previous,
+              const std::vector<const WorkflowItem*>& from, std::size_t count, bool follows,
+              const std::vector<std::size_t>& replaced, std::optional<std::vector<std::size_t>>& changed) {
+  if (!follows || previous.size() != count) {
+    into.assign(from.begin(), from.begin() + static_cast<std::ptrdiff_t>(count));
+    return;
+  }
+  into = std::move(previous);
+  changed.emplace();
+  for (const std::size_t i : replaced)
+    if (i < count) {
+      into[i] = from[i];
+      changed->push_back(i);
+    }
+}
+
+}  // namespace
+
+WorkflowBuild buildWorkflow(const DravelController& controller, WorkflowBuildInput input, WorkflowBuildCache* cache,
+                            WorkflowBuild previous) {
   WorkflowBuild build;
   // 1. Pruning.
   WorkflowGroupFilter& filter = build.filter;
@@ -217,10 +243,18 @@ WorkflowBuild buildWorkflow(const DravelController& controller, WorkflowBuildInp
   // 2 and 3. Filtering and sections, from the rows that changed when the rest stands.
   WorkflowBuildCache local;
   WorkflowBuildCache& split = cache ? *cache : local;
-  if (!followFlow(controller, filter, split)) {
+  split.focusReplaced.clear();
+  split.watchReplaced.clear();
+  split.split = !followFlow(controller, filter, split);
+  if (split.split) {
     split.watchSupported = controller.workflowWatchSupported();
     splitFlow(controller, filter, split);
   }
+  // The previous build holds the lists of the last build as they stood before the rows followed above.
+  const bool follows = !split.split && previous.madeBy == &split && previous.generation == split.generation &&
+                       split.generation > 0;
+  build.madeBy = &split;
+  build.generation = ++split.generation;
   split.built = true;
   split.flow = controller.workflowItems;
   split.tasks = controller.tasks;
@@ -229,7 +263,8 @@ WorkflowBuild buildWorkflow(const DravelController& controller, WorkflowBuildInp
   split.filter = filter;
   build.watchSupported = split.watchSupported;
   build.documentsHidden = split.documentsHidden;
-  build.watch = split.watch;
+  takeOver(build.watch, std::move(previous.watch), split.watch, split.watch.size(), follows, split.watchReplaced,
+           build.watchReplaced);
 
   if (!input.selection.isEmpty()) {
     if (!split.present) {
@@ -251,7 +286,8 @@ WorkflowBuild buildWorkflow(const DravelController& controller, WorkflowBuildInp
   build.focusTotal = static_cast<int>(split.focus.size());
   build.zenLimit = std::clamp(input.zenPrefsLimit, 0, build.focusTotal);
   const std::size_t shown = input.zen ? static_cast<std::size_t>(build.zenLimit) : split.focus.size();
-  build.focus.assign(split.focus.begin(), split.focus.begin() + static_cast<std::ptrdiff_t>(shown));
+  takeOver(build.focus, std::move(previous.focus), split.focus, shown, follows, split.focusReplaced,
+           build.focusReplaced);
 
   // 6. Count.
   build.count = (build.focusShown ? static_cast<int>(build.focus.size()) : 0) +

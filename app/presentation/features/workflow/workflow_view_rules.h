@@ -4,6 +4,8 @@
 // (deadline, progress, chips, previews, timeline, the target of a click).
 #pragma once
 
+#include <cstdint>
+
 #include <QColor>
 #include <QDate>
 #include <QMultiHash>
@@ -61,6 +63,8 @@ struct WorkflowFilterVerdict {
                                                                const WorkflowItem& entry,
                                                                const WorkflowGroupFilter& filter);
 
+struct WorkflowBuildCache;
+
 struct WorkflowBuild {
   // The pruned screen state, to be written back.
   WorkflowGroupFilter filter;
@@ -77,6 +81,13 @@ struct WorkflowBuild {
   int zenLimit = 0;
   // The header's count.
   int count = 0;
+  // The cache that made this build and its build's number there, so that the
+  // next build from that cache can take this one's lists over.
+  const WorkflowBuildCache* madeBy = nullptr;
+  std::uint64_t generation = 0;
+  // When the lists are the previous build's with some places replaced: those places.
+  std::optional<std::vector<std::size_t>> focusReplaced;
+  std::optional<std::vector<std::size_t>> watchReplaced;
 };
 
 struct WorkflowBuildInput {
@@ -110,6 +121,12 @@ struct WorkflowBuildCache {
   std::optional<QSet<WorkflowRef>> present;
   // The positions of the task entries by task id, for the sprint filter; made at the first need.
   std::optional<QMultiHash<QString, std::size_t>> taskEntries;
+  // How many builds it made, and whether the last one split the flow anew or
+  // else which places of `focus` and `watch` it replaced.
+  std::uint64_t generation = 0;
+  bool split = true;
+  std::vector<std::size_t> focusReplaced;
+  std::vector<std::size_t> watchReplaced;
 };
 
 // The positions at which two lists of entries of the same length hold other
@@ -118,9 +135,11 @@ struct WorkflowBuildCache {
 [[nodiscard]] std::vector<std::size_t> workflowReplacedPositions(const std::vector<const WorkflowItem*>& before,
                                                                  const std::vector<const WorkflowItem*>& after);
 
-// With `cache`, the build reads only what changed since the build it was last given to.
+// With `cache`, the build reads only what changed since the build it was last given to;
+// `previous`, the build that cache made last, hands its lists over, so that a
+// change of a few rows replaces those rows instead of copying the lists.
 [[nodiscard]] WorkflowBuild buildWorkflow(const DravelController& controller, WorkflowBuildInput input,
-                                          WorkflowBuildCache* cache = nullptr);
+                                          WorkflowBuildCache* cache = nullptr, WorkflowBuild previous = {});
 
 inline constexpr char kWorkflowDocumentsNotice[] =
     "Algunos documentos no se muestran porque sus grupos no están disponibles.";

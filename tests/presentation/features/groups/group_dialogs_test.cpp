@@ -2,8 +2,11 @@
 // control and the deletion, against the local workspace server.
 #include <gtest/gtest.h>
 
+#include <functional>
+
 #include "app/presentation/features/groups/entity_state_control.h"
 #include "app/presentation/features/groups/group_forms.h"
+#include "app/presentation/view_support.h"
 #include "app/ui/controls/dv_combo_row.h"
 #include "app/ui/controls/dv_label.h"
 #include "app/ui/overlays/dv_dialog.h"
@@ -201,6 +204,69 @@ TEST_F(GroupDialogsTest, AChosenStateIsWrittenAndAVanishedEntityDrawsNothing) {
   settle();
   EXPECT_FALSE(control->isVisible()) << "not a disabled badge: nothing";
   EXPECT_FALSE(control->present());
+}
+
+// The control follows what it shows (its sprint's row, the statuses, whether
+// it may change) and asks for no sync when a change touches other rows.
+TEST_F(GroupDialogsTest, TheStateControlSyncsOnlyWhenWhatItShowsChanged) {
+  auto* control = new EntityStateControl(*controller, QStringLiteral("sprint"), sprint().id, sprint().name);
+  host->layout()->addWidget(control);
+  settle();
+  ASSERT_TRUE(control->changeAllowed());
+  ASSERT_FALSE(controller->tasks.empty());
+  auto* scheduler = control->findChild<SyncScheduler*>();
+  ASSERT_NE(scheduler, nullptr);
+  struct Syncs : QObject {
+    int count = 0;
+    bool eventFilter(QObject*, QEvent* event) override {
+      if (event->type() == QEvent::MetaCall) ++count;
+      return false;
+    }
+  } syncs;
+  scheduler->installEventFilter(&syncs);
+  const QString id = sprint().id;
+  const auto replaceSprint = [&](const std::function<void(Sprint&)>& change) {
+    for (std::size_t i = 0; i < controller->sprints.size(); ++i)
+      if (controller->sprints[i].id == id) {
+        Sprint now = controller->sprints[i];
+        change(now);
+        controller->sprints = controller->sprints.replaced(i, now);
+      }
+  };
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    bool synced;
+    QString label;
+    bool allowed;
+  };
+  const std::vector<Step> steps = {
+      {"a task renamed",
+       [&] {
+         TaskItem task = controller->tasks[0];
+         task.title = QStringLiteral("Otro título");
+         controller->tasks = controller->tasks.replaced(0, task);
+       },
+       false, QStringLiteral("Pendiente"), true},
+      {"the sprint renamed elsewhere", [&] { replaceSprint([](Sprint& s) { s.name = QStringLiteral("Otro"); }); },
+       true, QStringLiteral("Pendiente"), true},
+      {"the sprint completed", [&] { replaceSprint([](Sprint& s) { s.status = QStringLiteral("completed"); }); },
+       true, QStringLiteral("Completada"), true},
+      {"a guarded action running", [&] { controller->guardedActionInFlight = true; }, true,
+       QStringLiteral("Completada"), false},
+      {"the guarded action over", [&] { controller->guardedActionInFlight = false; }, true,
+       QStringLiteral("Completada"), true},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    syncs.count = 0;
+    step.change();
+    emit controller->changed();
+    settle();
+    EXPECT_EQ(syncs.count > 0, step.synced);
+    EXPECT_EQ(control->label(), step.label);
+    EXPECT_EQ(control->changeAllowed(), step.allowed);
+  }
 }
 
 TEST_F(GroupDialogsTest, TheDeleteDialogFollowsTheController) {

@@ -227,6 +227,7 @@ TEST_F(WorkflowRules, ACachedBuildSplitsAsAFreshOne) {
   const std::vector<Step> steps = {
       {"nothing changed", [] {}},
       {"an entry renamed", [&] { replaceEntry(2, [](WorkflowItem& e) { e.title = QStringLiteral("otro"); }); }},
+      {"a radar entry renamed", [&] { replaceEntry(3, [](WorkflowItem& e) { e.title = QStringLiteral("vigilada"); }); }},
       {"an entry moved to the radar", [&] { replaceEntry(2, [](WorkflowItem& e) { e.section = WorkflowSection::watch; }); }},
       {"a selection", [&] { selection = {{QStringLiteral("task"), QStringLiteral("t2")}, {QStringLiteral("task"), QStringLiteral("gone")}}; }},
       {"a filter on g1 with its sprint", [&] { filter = {{QStringLiteral("g1")}, false, QStringLiteral("s1")}; }},
@@ -241,11 +242,17 @@ TEST_F(WorkflowRules, ACachedBuildSplitsAsAFreshOne) {
       {"the radar unsupported", [&] { controller->_workflowWatchEnabled = false; }},
   };
   WorkflowBuildCache cache;
+  // A cache whose every build takes the lists of the one before over.
+  WorkflowBuildCache handing;
+  WorkflowBuild last;
   for (const Step& step : steps) {
     SCOPED_TRACE(step.what);
     step.change();
     const WorkflowBuild cached = buildWorkflow(*controller, {filter, selection, false, 0}, &cache);
     const WorkflowBuild fresh = buildWorkflow(*controller, {filter, selection, false, 0});
+    last = buildWorkflow(*controller, {filter, selection, false, 0}, &handing, std::move(last));
+    EXPECT_EQ(last.focus, fresh.focus);
+    EXPECT_EQ(last.watch, fresh.watch);
     EXPECT_EQ(cached.focus, fresh.focus);
     EXPECT_EQ(cached.watch, fresh.watch);
     EXPECT_EQ(cached.documentsHidden, fresh.documentsHidden);
@@ -253,9 +260,11 @@ TEST_F(WorkflowRules, ACachedBuildSplitsAsAFreshOne) {
     EXPECT_EQ(cached.filter, fresh.filter);
     EXPECT_EQ(cached.count, fresh.count);
     EXPECT_EQ(cached.focusTotal, fresh.focusTotal);
-    // The zen cut reads the same lists.
+    // The zen cut reads the same lists; a build handed over that is not the cache's last is not taken.
     const WorkflowBuild cut = buildWorkflow(*controller, {filter, selection, true, 1}, &cache);
     EXPECT_EQ(cut.focus, buildWorkflow(*controller, {filter, selection, true, 1}).focus);
+    const WorkflowBuild handedCut = buildWorkflow(*controller, {filter, selection, true, 1}, &cache, cached);
+    EXPECT_EQ(handedCut.focus, cut.focus);
   }
 }
 

@@ -6,6 +6,7 @@
 #include <QMap>
 #include <QRegularExpression>
 #include <QScrollArea>
+#include <functional>
 
 #include "app/presentation/features/task_menu/task_context_menu.h"
 #include "app/ui/ai/dv_ai_text.h"
@@ -108,6 +109,36 @@ TEST_F(WorkflowViewTest, SectionsFoldAndCount) {
   resizeTo(600);
   resync();
   EXPECT_EQ(find(QStringLiteral("workflow-section-header-focus"))->height(), 44);
+  // A renamed entry leaves the header's texts; an entry gone changes them.
+  const QString gone = task(1).id;
+  struct Step {
+    const char* what;
+    std::function<void()> change;
+    QString count;
+    QString label;
+  };
+  const std::vector<Step> steps = {
+      {"an entry renamed",
+       [&] {
+         WorkflowItem renamed = controller->workflowItems[0];
+         renamed.title = QStringLiteral("Otro nombre");
+         controller->workflowItems = controller->workflowItems.replaced(0, renamed);
+       },
+       QStringLiteral("2"), QStringLiteral("En curso, 2 elementos")},
+      {"an entry gone",
+       [&] {
+         controller->workflowItems =
+             controller->workflowItems.without([&](const WorkflowItem& e) { return e.id == gone; });
+       },
+       QStringLiteral("1"), QStringLiteral("En curso, 1 elemento")},
+  };
+  for (const Step& step : steps) {
+    SCOPED_TRACE(step.what);
+    step.change();
+    resync();
+    EXPECT_EQ(text(QStringLiteral("workflow-section-count-focus")), step.count);
+    EXPECT_EQ(find(QStringLiteral("workflow-section-header-focus"))->accessibleName(), step.label);
+  }
 }
 
 TEST_F(WorkflowViewTest, OpeningByTypeAndKeys) {
