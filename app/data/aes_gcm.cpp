@@ -117,8 +117,8 @@ Sealed encryptInPieces(const QByteArray& key, const QByteArray& plaintext, const
   return sealed;
 }
 
-QByteArray decrypt(const QByteArray& key, const QByteArray& nonce, const QByteArray& ciphertext,
-                   const QByteArray& tag, const QByteArray& aad, qsizetype spare) {
+void decryptInPlace(const QByteArray& key, const QByteArray& nonce, QByteArray& text, const QByteArray& tag,
+                    const QByteArray& aad) {
   requireLength(key, kKeyBytes, "AES-256-GCM needs a 32-byte key");
   requireLength(nonce, kNonceBytes, "AES-GCM nonce must be 12 bytes");
   requireLength(tag, kTagBytes, "AES-GCM tag must be 16 bytes");
@@ -127,16 +127,28 @@ QByteArray decrypt(const QByteArray& key, const QByteArray& nonce, const QByteAr
   check(EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_IVLEN, kNonceBytes, nullptr), "AES-GCM nonce failed");
   check(EVP_DecryptInit_ex(ctx.get(), nullptr, nullptr, bytesOf(key), bytesOf(nonce)), "AES-GCM key failed");
   addAad(ctx.get(), aad, false);
-  QByteArray plaintext;
-  plaintext.reserve(ciphertext.size() + spare);
-  updateAll(ctx.get(), EVP_DecryptUpdate, ciphertext, plaintext);
+  // GCM's counter mode may write each block over the one it read.
+  updateAll(ctx.get(), EVP_DecryptUpdate, text, text);
   QByteArray expectedTag = tag;
   check(EVP_CIPHER_CTX_ctrl(ctx.get(), EVP_CTRL_GCM_SET_TAG, kTagBytes, expectedTag.data()),
         "AES-GCM tag failed");
   unsigned char rest[kTagBytes];
   int tail = 0;
-  if (EVP_DecryptFinal_ex(ctx.get(), rest, &tail) != 1) throw AuthenticationError();
-  return plaintext;
+  if (EVP_DecryptFinal_ex(ctx.get(), rest, &tail) != 1) {
+    // Text that did not verify is nobody's to read.
+    text.fill('\0');
+    text.clear();
+    throw AuthenticationError();
+  }
+}
+
+QByteArray decrypt(const QByteArray& key, const QByteArray& nonce, const QByteArray& ciphertext,
+                   const QByteArray& tag, const QByteArray& aad, qsizetype spare) {
+  QByteArray text;
+  text.reserve(ciphertext.size() + spare);
+  text.append(ciphertext);
+  decryptInPlace(key, nonce, text, tag, aad);
+  return text;
 }
 
 }  // namespace dravel::aes_gcm

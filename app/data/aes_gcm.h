@@ -44,4 +44,9 @@ struct Sealed {
 [[nodiscard]] QByteArray decrypt(const QByteArray& key, const QByteArray& nonce, const QByteArray& ciphertext,
                                  const QByteArray& tag, const QByteArray& aad, qsizetype spare = 0);
 
+// decrypt() over `text` itself: the ciphertext in it becomes the plaintext,
+// and its capacity stays; it is left empty when the tag does not verify.
+void decryptInPlace(const QByteArray& key, const QByteArray& nonce, QByteArray& text, const QByteArray& tag,
+                    const QByteArray& aad);
+
 }  // namespace dravel::aes_gcm

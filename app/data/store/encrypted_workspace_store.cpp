@@ -21,6 +21,7 @@
 #include "app/data/aes_gcm.h"
 #include "app/data/store/workspace_snapshot_codec.h"
 #include "app/models/base/sha256.h"
+#include "app/models/json/json_rows.h"
 #include "app/models/json/simd_json.h"
 
 #ifdef _WIN32
@@ -93,13 +94,10 @@ void replaceFile(const QString& from, const QString& to) {
 constexpr std::string_view kBase64Alphabet = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789+/";
 constexpr std::uint32_t kInvalidBase64 = 0xff000000u;
 
-// Base64 in the form the store writes (padded, no line breaks), decoded in
-// one pass; none for any other text. Qt's decoder reads a byte at a time
-// through a state machine, a tenth of a second for a large snapshot.
-std::optional<QByteArray> decodeCanonicalBase64(std::string_view text) {
-  // Per position in a group of four, each character's six bits already in
-  // their place among the group's 24; a character outside the alphabet
-  // sets the top byte, which no valid group reaches.
+// Per position in a group of four, each character's six bits already in
+// their place among the group's 24; a character outside the alphabet sets
+// the top byte, which no valid group reaches.
+const std::array<std::array<std::uint32_t, 256>, 4>& base64Tables() {
   static const auto kTables = [] {
     std::array<std::array<std::uint32_t, 256>, 4> tables{};
     for (auto& table : tables) table.fill(kInvalidBase64);
@@ -112,32 +110,78 @@ std::optional<QByteArray> decodeCanonicalBase64(std::string_view text) {
     }
     return tables;
   }();
-  if (text.size() % 4 != 0) return std::nullopt;
-  std::size_t padding = 0;
-  while (padding < 2 && padding < text.size() && text[text.size() - 1 - padding] == '=') ++padding;
-  const std::size_t groups = text.size() / 4;
-  QByteArray out(static_cast<qsizetype>(groups * 3 - padding), Qt::Uninitialized);
-  if (groups == 0) return out;
-  auto* target = reinterpret_cast<unsigned char*>(out.data());
-  const auto* source = reinterpret_cast<const unsigned char*>(text.data());
+  return kTables;
+}
+
+// `groups` whole groups of four characters into three bytes each; the
+// union of their bits, whose top byte is set when a character was not of
+// the alphabet.
+std::uint32_t decodeBase64Groups(const unsigned char* source, unsigned char* target, std::size_t groups) {
+  const auto& tables = base64Tables();
   std::uint32_t seen = 0;
-  // Every group but the last has four characters of the alphabet.
-  for (std::size_t g = 0; g + 1 < groups; ++g, source += 4, target += 3) {
+  for (std::size_t g = 0; g < groups; ++g, source += 4, target += 3) {
     const std::uint32_t bits =
-        kTables[0][source[0]] | kTables[1][source[1]] | kTables[2][source[2]] | kTables[3][source[3]];
+        tables[0][source[0]] | tables[1][source[1]] | tables[2][source[2]] | tables[3][source[3]];
     seen |= bits;
     target[0] = static_cast<unsigned char>(bits >> 16);
     target[1] = static_cast<unsigned char>(bits >> 8);
     target[2] = static_cast<unsigned char>(bits);
   }
-  const std::uint32_t c = padding == 2 ? 0 : kTables[2][source[2]];
-  const std::uint32_t d = padding >= 1 ? 0 : kTables[3][source[3]];
-  const std::uint32_t bits = kTables[0][source[0]] | kTables[1][source[1]] | c | d;
+  return seen;
+}
+
+// A long text is decoded in parts on several threads: each part writes
+// fresh memory, and touching it for the first time is most of the cost.
+constexpr std::size_t kBase64GroupsPerPart = 256 * 1024;
+
+// The bytes of `text`, base64 in the form the store writes (padded, no line
+// breaks), into `out`, which has room for them: their count, or none for
+// any other text.
+std::optional<qsizetype> decodeCanonicalBase64Into(std::string_view text, char* out) {
+  if (text.size() % 4 != 0) return std::nullopt;
+  std::size_t padding = 0;
+  while (padding < 2 && padding < text.size() && text[text.size() - 1 - padding] == '=') ++padding;
+  const std::size_t groups = text.size() / 4;
+  if (groups == 0) return 0;
+  auto* target = reinterpret_cast<unsigned char*>(out);
+  const auto* source = reinterpret_cast<const unsigned char*>(text.data());
+  // Every group but the last has four characters of the alphabet.
+  const std::size_t whole = groups - 1;
+  const std::size_t parts = detail::partsFor(whole, kBase64GroupsPerPart);
+  const std::size_t each = (whole + parts - 1) / parts;
+  std::vector<std::uint32_t> seenInPart(parts, 0);
+  detail::runParts(parts, [&](std::size_t part) {
+    const std::size_t from = std::min(whole, part * each);
+    const std::size_t to = std::min(whole, from + each);
+    seenInPart[part] = decodeBase64Groups(source + from * 4, target + from * 3, to - from);
+  });
+  std::uint32_t seen = 0;
+  for (const std::uint32_t bits : seenInPart) seen |= bits;
+  source += whole * 4;
+  target += whole * 3;
+  const auto& tables = base64Tables();
+  const std::uint32_t c = padding == 2 ? 0 : tables[2][source[2]];
+  const std::uint32_t d = padding >= 1 ? 0 : tables[3][source[3]];
+  const std::uint32_t bits = tables[0][source[0]] | tables[1][source[1]] | c | d;
   seen |= bits;
   if ((seen & kInvalidBase64) != 0) return std::nullopt;
   *target++ = static_cast<unsigned char>(bits >> 16);
   if (padding < 2) *target++ = static_cast<unsigned char>(bits >> 8);
   if (padding < 1) *target = static_cast<unsigned char>(bits);
+  return static_cast<qsizetype>(groups * 3 - padding);
+}
+
+// Base64 as the store writes it, decoded in one pass, with room for `spare`
+// bytes past its end; none for any other text. Qt's decoder reads a byte at
+// a time through a state machine, a tenth of a second for a large snapshot.
+std::optional<QByteArray> decodeCanonicalBase64(std::string_view text, qsizetype spare = 0) {
+  if (text.size() % 4 != 0) return std::nullopt;
+  QByteArray out;
+  out.reserve(static_cast<qsizetype>(text.size() / 4 * 3) + spare);
+  out.resize(static_cast<qsizetype>(text.size() / 4 * 3));
+  const auto size = decodeCanonicalBase64Into(text, out.data());
+  if (!size) return std::nullopt;
+  out.truncate(*size);
   return out;
 }
 
@@ -449,19 +493,29 @@ QCoro::Task<std::optional<QByteArray>> EncryptedWorkspaceStore::_plaintext(Works
   if (!file.open(QIODevice::ReadOnly)) {
     throw fileError(QStringLiteral("Cannot read"), location.file, file.errorString());
   }
-  const QByteArray text = file.readAll();
-  file.close();
   const QString aad = location.digest + QLatin1Char(':') + record;
   // Room past the plaintext for the fast parser to read it in place.
   constexpr qsizetype kParserPadding = simdjson::SIMDJSON_PADDING;
-  if (const auto layout =
-          writtenLayout(std::string_view(text.constData(), static_cast<std::size_t>(text.size())))) {
-    auto ciphertext = decodeCanonicalBase64(layout->ciphertext);
-    auto nonce = decodeCanonicalBase64(layout->nonce);
-    auto mac = decodeCanonicalBase64(layout->mac);
-    if (ciphertext && nonce && mac)
-      co_return aes_gcm::decrypt(*key, *nonce, *ciphertext, *mac, aad.toUtf8(), kParserPadding);
+  // A file laid out as the store writes it is read through a mapping: its
+  // base64 goes straight into the buffer it is then decrypted in, and no
+  // copy of the file is made.
+  if (uchar* mapped = file.size() > 0 ? file.map(0, file.size()) : nullptr) {
+    const std::string_view view(reinterpret_cast<const char*>(mapped), static_cast<std::size_t>(file.size()));
+    std::optional<QByteArray> plaintext;
+    if (const auto layout = writtenLayout(view)) {
+      auto ciphertext = decodeCanonicalBase64(layout->ciphertext, kParserPadding);
+      const auto nonce = decodeCanonicalBase64(layout->nonce);
+      const auto mac = decodeCanonicalBase64(layout->mac);
+      if (ciphertext && nonce && mac) {
+        aes_gcm::decryptInPlace(*key, *nonce, *ciphertext, *mac, aad.toUtf8());
+        plaintext = std::move(ciphertext);
+      }
+    }
+    file.unmap(mapped);
+    if (plaintext) co_return plaintext;
   }
+  const QByteArray text = file.readAll();
+  file.close();
   std::optional<QByteArray> plaintext = readDocument(text, "record file", [&](const auto& sealed) {
     if (!sealed.isObject()) throw FormatError("record file is not a JSON object");
     const auto version = sealed.find("version");

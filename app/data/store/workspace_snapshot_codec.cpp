@@ -3,6 +3,7 @@
 #include <string_view>
 
 #include "app/models/base/errors.h"
+#include "app/models/json/json_rows.h"
 #include "app/models/json/record_keys.h"
 #include "app/models/json/row_fields.h"
 #include "app/models/json/shared_texts.h"
@@ -300,6 +301,27 @@ V requiredList(const V& map, std::string_view key) {
 
 template <typename T, JsonValue V, typename Read>
 std::vector<T> readRows(const V& list, std::string_view key, Read read) {
+  if constexpr (std::is_same_v<V, SimdRef>) {
+    // A long list of the fast parser's document is read in parts at once.
+    if (const std::size_t parts = dravel::detail::partsFor(list.size()); parts > 1) {
+      std::vector<simdjson::dom::element> objects;
+      objects.reserve(list.size());
+      bool onlyObjects = true;
+      for (const SimdRef element : list.elements()) {
+        if (!element.isObject()) {
+          onlyObjects = false;
+          break;
+        }
+        objects.push_back(element.element());
+      }
+      std::vector<T> records;
+      // The rows before a row that is not an object are read first, as in order.
+      if (std::exception_ptr failure = dravel::detail::readInParts(objects, parts, records, read))
+        std::rethrow_exception(failure);
+      if (!onlyObjects) failField(key, "list of objects");
+      return records;
+    }
+  }
   std::vector<T> records;
   records.reserve(list.size());
   for (const V element : list.elements()) {

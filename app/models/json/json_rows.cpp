@@ -225,9 +225,11 @@ constexpr std::size_t kRowsPerPart = 2000;
 constexpr std::size_t kMostParts = 4;
 }  // namespace
 
-std::size_t partsFor(std::size_t rows) {
+std::size_t partsFor(std::size_t rows) { return partsFor(rows, kRowsPerPart); }
+
+std::size_t partsFor(std::size_t items, std::size_t perPart) {
   const std::size_t cores = std::max(1u, std::thread::hardware_concurrency());
-  return std::clamp<std::size_t>(rows / kRowsPerPart, 1, std::min(kMostParts, cores));
+  return std::clamp<std::size_t>(items / std::max<std::size_t>(perPart, 1), 1, std::min(kMostParts, cores));
 }
 
 void runParts(std::size_t parts, const std::function<void(std::size_t)>& part) {

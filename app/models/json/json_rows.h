@@ -49,6 +49,41 @@ namespace detail {
 void runParts(std::size_t parts, const std::function<void(std::size_t)>& part);
 // How many parts `rows` rows are read in.
 [[nodiscard]] std::size_t partsFor(std::size_t rows);
+// How many parts `items` are worked through in, `perPart` or more to a part.
+[[nodiscard]] std::size_t partsFor(std::size_t items, std::size_t perPart);
+
+// Reads each of `rows` with `read` into `records`, after what they hold, in
+// `parts` parts; the first row that fails counts, as when they are read in
+// order: its error is answered and the records end before it.
+template <typename Record, typename Read>
+std::exception_ptr readInParts(std::span<const simdjson::dom::element> rows, std::size_t parts,
+                               std::vector<Record>& records, const Read& read) {
+  const std::size_t first = records.size();
+  records.resize(first + rows.size());
+  struct Failure {
+    std::size_t row = 0;
+    std::exception_ptr error;
+  };
+  std::vector<Failure> failures(parts);
+  const std::size_t each = (rows.size() + parts - 1) / parts;
+  runParts(parts, [&](std::size_t part) {
+    const std::size_t end = std::min(rows.size(), (part + 1) * each);
+    for (std::size_t i = part * each; i < end; ++i) {
+      try {
+        records[first + i] = read(json::SimdRef(rows[i]));
+      } catch (...) {
+        failures[part] = {i, std::current_exception()};
+        return;
+      }
+    }
+  });
+  for (const Failure& failure : failures) {
+    if (!failure.error) continue;
+    records.resize(first + failure.row);
+    return failure.error;
+  }
+  return nullptr;
+}
 }  // namespace detail
 
 // One list to read row by row: the keys from the top-level object down to
@@ -122,34 +157,8 @@ class RecordRows final : public RowSink {
     }
   }
 
-  // Each part reads its rows into their places; the first row that fails
-  // counts, as when they are read in order.
   void takeInParts(std::span<const simdjson::dom::element> rows, std::size_t parts) {
-    const std::size_t first = _records.size();
-    _records.resize(first + rows.size());
-    struct Failure {
-      std::size_t row = 0;
-      std::exception_ptr error;
-    };
-    std::vector<Failure> failures(parts);
-    const std::size_t each = (rows.size() + parts - 1) / parts;
-    detail::runParts(parts, [&](std::size_t part) {
-      const std::size_t end = std::min(rows.size(), (part + 1) * each);
-      for (std::size_t i = part * each; i < end; ++i) {
-        try {
-          _records[first + i] = _fromSimd(json::SimdRef(rows[i]));
-        } catch (...) {
-          failures[part] = {i, std::current_exception()};
-          return;
-        }
-      }
-    });
-    for (const Failure& failure : failures) {
-      if (!failure.error) continue;
-      _failure = failure.error;
-      _records.resize(first + failure.row);
-      return;
-    }
+    if (std::exception_ptr failure = detail::readInParts(rows, parts, _records, _fromSimd)) _failure = failure;
   }
 
   RowReading _reading = RowReading::inOrder;

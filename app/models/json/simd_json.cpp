@@ -1,5 +1,9 @@
 #include "app/models/json/simd_json.h"
 
+#include <algorithm>
+
+#include "app/models/json/json_rows.h"
+
 namespace dravel::json {
 
 namespace {
@@ -123,8 +127,46 @@ void SimdRef::grow() const {
   }
 }
 
+namespace {
+
+// Below this a text's buffers are not worth a thread.
+constexpr std::size_t kTouchedBytesPerPart = 2 * 1024 * 1024;
+constexpr std::size_t kPageBytes = 4096;
+
+// The parser writes its indexes, tape and strings into buffers sized for
+// the worst case, and the first write to each fresh page costs more than
+// the parse's own work there. For a large text, as much of them as a
+// workspace's text fills (per byte of text, about 0.8 bytes of indexes,
+// 0.9 of tape and 1 of strings) is touched first, from several threads at
+// once; what a text fills beyond that is touched by the parse as before.
+void touchBuffers(simdjson::dom::parser& parser, std::size_t bytes) {
+  const std::size_t parts = dravel::detail::partsFor(bytes, kTouchedBytesPerPart);
+  if (parts < 2 || !parser.implementation) return;
+  struct Region {
+    unsigned char* at;
+    std::size_t size;
+  };
+  // Each within what allocate() made for a capacity of `bytes`.
+  const Region regions[] = {
+      {reinterpret_cast<unsigned char*>(parser.implementation->structural_indexes.get()), bytes / 5 * 4},
+      {reinterpret_cast<unsigned char*>(parser.doc.tape.get()), bytes / 10 * 9},
+      {parser.doc.string_buf.get(), bytes},
+  };
+  dravel::detail::runParts(parts, [&](std::size_t part) {
+    for (const Region& region : regions) {
+      if (region.at == nullptr) continue;
+      const std::size_t each = (region.size + parts - 1) / parts;
+      const std::size_t end = std::min(region.size, (part + 1) * each);
+      for (std::size_t at = part * each; at < end; at += kPageBytes) region.at[at] = 0;
+    }
+  });
+}
+
+}  // namespace
+
 SimdDocument::Outcome SimdDocument::parse(std::string_view text, bool padded) {
   if (_parser.allocate(text.size(), kMaxJsonDepth) != simdjson::SUCCESS) return Outcome::unread;
+  touchBuffers(_parser, text.size());
   const auto result = _parser.parse(text.data(), text.size(), !padded);
   if (result.error() == simdjson::DEPTH_ERROR) return Outcome::tooDeep;
   if (result.error() != simdjson::SUCCESS) return Outcome::unread;

@@ -519,6 +519,78 @@ TEST_F(EncryptedStoreTest, TheWorkspaceReadsAsTheDecodedSnapshot) {
   }
 }
 
+// A large snapshot's base64 is decoded and its long lists read in parts on
+// several threads: the workspace and every error are those of a read in
+// order, wherever in the text the fault lies.
+TEST_F(EncryptedStoreTest, ALargeSnapshotReadsInPartsAsInOrder) {
+  const auto scope = newScope();
+  constexpr int kTasks = 9000;
+  std::vector<TaskItem> tasks;
+  tasks.reserve(kTasks);
+  const std::string title(180, 'x');
+  for (int i = 0; i < kTasks; ++i) {
+    tasks.push_back(TaskItem::fromJson(Json::parse(R"({"id":"t)" + std::to_string(i) +
+                                                   R"(","userId":"u","title":")" + title + R"("})")));
+  }
+  const Workspace workspace = Workspace::fromTasks(tasks);
+  test::await(store.writeAtomic(scope, QStringLiteral("snapshot"), encodeWorkspace(workspace)));
+  EXPECT_EQ(test::await(store.readWorkspace(scope)), workspace);
+
+  const QByteArray key = QByteArray::fromBase64(storedKey(scope)->toLatin1());
+  const QString aad = digest(scope) + QStringLiteral(":snapshot");
+  const std::string good = json::compact(encodeWorkspace(workspace));
+  // `text` with row `at` of the tasks replaced by `row`.
+  const auto withRow = [](std::string text, int at, const std::string& row) {
+    const std::size_t begin = text.find(R"({"id":"t)" + std::to_string(at) + R"(",)");
+    // Up to the next row: a row holds objects of its own.
+    return text.replace(begin, text.find(R"(},{"id":"t)", begin) + 1 - begin, row);
+  };
+  struct Case {
+    const char* what;
+    std::string text;
+  };
+  const std::vector<Case> texts = {
+      {"a bad row in the last part", withRow(good, 8900, R"({"id":7})")},
+      {"two bad rows, the first counts",
+       withRow(withRow(good, 8900, R"({"id":"t8900","subtasks":5})"), 10, R"({"id":7})")},
+      {"a row that is not an object in a later part", withRow(good, 6000, "17")},
+      {"a bad row after a row that is not an object", withRow(withRow(good, 8000, R"({"id":7})"), 5000, "17")},
+  };
+  for (const Case& c : texts) {
+    SCOPED_TRACE(c.what);
+    writeBytes(fileOf(scope, QStringLiteral("snapshot")),
+               sealedText(QByteArray::fromStdString(c.text), key, aad));
+    const std::string direct = outcomeOf([&] { return test::await(store.readWorkspace(scope)); });
+    const std::string decoded = outcomeOf([&]() -> std::optional<Workspace> {
+      return decodeWorkspace(*test::await(store.read(scope, QStringLiteral("snapshot"))));
+    });
+    EXPECT_THAT(direct, ::testing::StartsWith("FormatError"));
+    EXPECT_EQ(direct, decoded);
+  }
+
+  // A character outside the alphabet early or late in the ciphertext's
+  // base64, and a changed byte the tag catches, wherever they lie.
+  writeBytes(fileOf(scope, QStringLiteral("snapshot")), sealedText(QByteArray::fromStdString(good), key, aad));
+  const QByteArray sealed = readBytes(fileOf(scope, QStringLiteral("snapshot")));
+  const qsizetype ciphertextAt = sealed.indexOf("\"ciphertext\":\"") + 14;
+  ASSERT_GT(sealed.size() - ciphertextAt, 3 * 1024 * 1024) << "long enough to be decoded in parts";
+  for (const double where : {0.01, 0.5, 0.99}) {
+    SCOPED_TRACE(where);
+    const qsizetype at = ciphertextAt + static_cast<qsizetype>(where * static_cast<double>(sealed.size() - ciphertextAt - 4));
+    QByteArray outside = sealed;
+    outside[at] = '*';
+    writeBytes(fileOf(scope, QStringLiteral("snapshot")), outside);
+    EXPECT_EQ(outcomeOf([&] { return test::await(store.readWorkspace(scope)); }),
+              "FormatError: record file field ciphertext is not base64");
+    QByteArray changed = sealed;
+    changed[at] = sealed[at] == 'A' ? 'B' : 'A';
+    writeBytes(fileOf(scope, QStringLiteral("snapshot")), changed);
+    EXPECT_THROW(test::await(store.readWorkspace(scope)), aes_gcm::AuthenticationError);
+  }
+  writeBytes(fileOf(scope, QStringLiteral("snapshot")), sealed);
+  EXPECT_EQ(test::await(store.readWorkspace(scope)), workspace);
+}
+
 TEST_F(EncryptedStoreTest, AKeyThatIsNot32BytesIsRefused) {
   const auto scope = newScope();
   test::await(store.writeAtomic(scope, QStringLiteral("journal"), sampleMap()));
