@@ -68,6 +68,13 @@ class RowList {
     for (auto& value : values) rows.push_back(std::make_shared<const T>(std::move(value)));
     return RowList(std::move(rows));
   }
+  // The rows of copies of `values`, with no list of copies in between.
+  [[nodiscard]] static RowList copiedFrom(const std::vector<T>& values) {
+    Rows rows;
+    rows.reserve(values.size());
+    for (const T& value : values) rows.push_back(std::make_shared<const T>(value));
+    return RowList(std::move(rows));
+  }
 
   [[nodiscard]] std::size_t size() const { return _state->base->size(); }
   [[nodiscard]] bool empty() const { return _state->base->empty(); }

@@ -180,8 +180,15 @@ std::optional<Json> DravelController::_apply(std::shared_ptr<const Workspace> lo
   _lastWorkspace = loaded;
 
   std::optional<Json> encoded;
-  // One copy of each list, with the queue's patches laid over its rows.
-  std::vector<TaskItem> taskList = workspace.tasks;
+  // One copy of each list, with the queue's patches laid over its rows. The
+  // tasks are copied only when something changes the list: a workspace's
+  // tasks are most of its memory, and the rows are copied from the load
+  // once anyway.
+  std::optional<std::vector<TaskItem>> changedTasks;
+  const auto taskList = [&]() -> std::vector<TaskItem>& {
+    if (!changedTasks) changedTasks = workspace.tasks;
+    return *changedTasks;
+  };
   std::vector<TaskDocument> documentList;
   if (!workspace.documentsError) documentList = workspace.documents;
   if (queue) {
@@ -193,7 +200,7 @@ std::optional<Json> DravelController::_apply(std::shared_ptr<const Workspace> lo
     // load: the server's row shows and the patch waits for the user's review.
     QSet<QString> unreadable;
     if (!taskIds.isEmpty()) {
-      for (auto& task : taskList) {
+      for (auto& task : taskList()) {
         if (!taskIds.contains(task.id)) continue;
         try {
           task = TaskItem::fromJson(queue->overlay(PendingKind::task, task.id, _taskJson(task)));
@@ -221,13 +228,17 @@ std::optional<Json> DravelController::_apply(std::shared_ptr<const Workspace> lo
   // Tasks: the load, the creates it does not hold yet, less what queued
   // lifecycle actions hide.
   {
-    auto pending = _pendingCreatedTasks(taskList);
-    taskList.insert(taskList.end(), std::make_move_iterator(pending.begin()),
-                    std::make_move_iterator(pending.end()));
+    auto pending = _pendingCreatedTasks(changedTasks ? *changedTasks : workspace.tasks);
     const auto hidden = _lifecycleHiddenIds();
-    if (!hidden.isEmpty())
-      std::erase_if(taskList, [&](const TaskItem& task) { return hidden.contains(task.id); });
-    tasks = RowList<TaskItem>::of(std::move(taskList));
+    if (!changedTasks && pending.empty() && hidden.isEmpty()) {
+      tasks = RowList<TaskItem>::copiedFrom(workspace.tasks);
+    } else {
+      std::vector<TaskItem>& list = taskList();
+      list.insert(list.end(), std::make_move_iterator(pending.begin()), std::make_move_iterator(pending.end()));
+      if (!hidden.isEmpty())
+        std::erase_if(list, [&](const TaskItem& task) { return hidden.contains(task.id); });
+      tasks = RowList<TaskItem>::of(std::move(list));
+    }
   }
 
   auto groupList = workspace.groups;
