@@ -32,6 +32,10 @@ port=$(head -n 1 "$work/port")
 mkdir -p "$work/runner/data"
 cp "$bin/dravel" "$work/runner/dravel"
 ln -s "$app" "$work/runner/data/app.so"
+# With the modules the application loads after its first frame.
+for module in "$bin"/data/*.so; do
+  [ "$(basename "$module")" = app.so ] || ln -s "$module" "$work/runner/data/"
+done
 
 XDG_CONFIG_HOME="$work/config" XDG_DATA_HOME="$work/data" XDG_CACHE_HOME="$work/cache" \
   DRAVEL_TEST_ORIGIN="http://127.0.0.1:$port" QT_QPA_PLATFORM=offscreen "$work/runner/dravel" >"$out" 2>&1 &
