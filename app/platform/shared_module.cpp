@@ -2,6 +2,8 @@
 
 #include <QCoreApplication>
 #include <QDir>
+#include <QElapsedTimer>
+#include <QFileInfo>
 #include <QLibrary>
 
 #include "app/platform/diagnostics.h"
@@ -20,6 +22,8 @@ SharedModule::~SharedModule() = default;
 void* SharedModule::entry() {
   if (_tried) return _entry;
   _tried = true;
+  QElapsedTimer loading;
+  loading.start();
   _library = std::make_unique<QLibrary>(_path);
   // Resolved at once: a module that cannot bind fails here, not mid-call.
   _library->setLoadHints(QLibrary::ResolveAllSymbolsHint);
@@ -34,6 +38,10 @@ void* SharedModule::entry() {
     syncDiag(QStringLiteral("module %1 not loaded: %2").arg(_path, _error));
     return nullptr;
   }
+  // What the load costs, now that it runs after the start.
+  perf(QStringLiteral("module %1 loaded in %2ms")
+           .arg(QFileInfo(_path).fileName())
+           .arg(static_cast<double>(loading.nsecsElapsed()) / 1e6, 0, 'f', 1));
   emit moduleLoaded();
   return _entry;
 }
