@@ -2,15 +2,17 @@
 
 #include <QApplication>
 #include <QLayout>
+#include <QTimer>
 #include <QVBoxLayout>
 #include <cstdio>
 #include <memory>
 
 #include "app/editor/content/content_editor.h"
 #include "app/editor/host/dravel_editor_host.h"
-#include "app/editor/webengine/qt_web_engine_editor_backend.h"
+#include "app/editor/host/loaded_editor_web_view_backend.h"
 #include "app/platform/diagnostics.h"
 #include "app/platform/external_actions.h"
+#include "app/platform/loaded_timer_sound_player.h"
 #include "app/platform/native_method_channel.h"
 #include "app/platform/window_channel.h"
 #include "app/platform/windows_self_updater.h"
@@ -46,6 +48,7 @@ namespace {
 
 constexpr int kWindowWidth = 1280;
 constexpr int kWindowHeight = 720;
+constexpr int kWarmUpDelayMs = 1000;
 
 // What the main window holds for as long as it runs.
 // The members go in reverse order: the views before the controller they read.
@@ -106,6 +109,36 @@ class MainCloseGuard final : public QObject {
   std::weak_ptr<MainTaskWindowHub> _hub;
   bool _agreed = false;
   bool _asking = false;
+};
+
+// A while after a frame of the window was painted with the workspace ready
+// (the screen's own first frames come right after that one), loads the
+// modules the start did without (the web engine, the audio output), so the
+// first editor or sound does not wait for them. Before that (signed out,
+// loading) only their own first use loads them.
+class WarmUpAfterReadyFrame final : public QObject {
+ public:
+  WarmUpAfterReadyFrame(QObject* window, const DravelController& controller)
+      : QObject(window), _controller(controller) {
+    window->installEventFilter(this);
+  }
+
+ protected:
+  bool eventFilter(QObject* watched, QEvent* event) override {
+    if (event->type() == QEvent::UpdateRequest && !_queued && _controller.phase == DravelPhase::ready) {
+      _queued = true;
+      QTimer::singleShot(kWarmUpDelayMs, this, [this] {
+        warmUpEditorWebView();
+        (void)timerSoundModule().entry();
+        deleteLater();
+      });
+    }
+    return QObject::eventFilter(watched, event);
+  }
+
+ private:
+  const DravelController& _controller;
+  bool _queued = false;
 };
 
 // Under the native runner a task window opens through the multi-window
@@ -224,6 +257,7 @@ QCoro::Task<> startMainWindow(MainWindow* window, bool demo, QWidget* host, AppS
   // Frames are requested of the top-level window, which is the engine's view
   // under the runner.
   new FrameTimingLog(window->root->window());
+  new WarmUpAfterReadyFrame(window->root->window(), *window->controller);
   window->externalChannel = std::make_shared<AbsentNativeChannel>(QString::fromUtf8(kExternalChannelName));
   if (options.mainWindowShown) options.mainWindowShown(*window->controller, *window->root);
   auto attaching = window->externalActions->takeInitial(*window->externalChannel);
@@ -246,7 +280,6 @@ bool startApplication(const QStringList& arguments, bool demo, MainWindow& windo
     return true;
   }
   startPlatformServices(*qApp);
-  startCaught(warmUpEditorWebView(), "warm-up of the editor's web view");
   startCaught(startMainWindow(&window, demo, host, options), "start of the main window");
   return true;
 }

@@ -22,6 +22,7 @@
 #include <QDir>
 #include <QEventLoop>
 #include <QFile>
+#include <QFileInfo>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -249,13 +250,16 @@ int run(int rounds, const QStringList& wrapper) {
   if (!storeSession(origin)) return 1;
   fixLoadAnswers(server);
 
-  // A copy of the runner with the bench's application library as its data/app.so.
+  // A copy of the runner with the bench's application library as its
+  // data/app.so, and the modules the application loads beside it.
   const QString runner = QDir(home.path()).filePath(QStringLiteral("runner/dravel"));
-  QDir().mkpath(QDir(home.path()).filePath(QStringLiteral("runner/data")));
-  if (!QFile::copy(QStringLiteral(DRAVEL_BENCH_RUNNER), runner) ||
-      !QFile::link(QStringLiteral(DRAVEL_BENCH_APP_LIBRARY),
-                   QDir(home.path()).filePath(QStringLiteral("runner/data/app.so"))))
-    return std::fprintf(stderr, "cannot copy the runner\n"), 1;
+  const QDir data(QDir(home.path()).filePath(QStringLiteral("runner/data")));
+  QDir().mkpath(data.path());
+  bool copied = QFile::copy(QStringLiteral(DRAVEL_BENCH_RUNNER), runner) &&
+                QFile::link(QStringLiteral(DRAVEL_BENCH_APP_LIBRARY), data.filePath(QStringLiteral("app.so")));
+  for (const QString& module : QStringLiteral(DRAVEL_BENCH_MODULES).split(u'|', Qt::SkipEmptyParts))
+    copied = copied && QFile::link(module, data.filePath(QFileInfo(module).fileName()));
+  if (!copied) return std::fprintf(stderr, "cannot copy the runner\n"), 1;
   QFile::setPermissions(runner, QFile::permissions(runner) | QFileDevice::ExeOwner);
 
   QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();

@@ -13,6 +13,7 @@
 
 #include "app/editor/host/dravel_editor_host.h"
 #include "app/editor/webengine/qt_web_engine_editor_backend.h"
+#include "app/editor/webengine/web_engine_host_services.h"
 #include "app/ui/foundation/dv_environment.h"
 #include "bench/bench_support.h"
 #include "tests/support/web_view_process.h"
@@ -62,7 +63,7 @@ struct Bench {
     config.epoch = 1;
     config.themeName = QStringLiteral("light");
     config.onReady = [&](bool, const QStringList&) { ready = true; };
-    DravelEditorHostServices services = editorHostServices();
+    DravelEditorHostServices services = webEngineHostServices();
     const QString path = storage.path();
     services.storageFolder = [path]() -> QCoro::Task<QString> { co_return path; };
     QElapsedTimer timer;
@@ -101,7 +102,7 @@ int main(int argc, char** argv) {
   dravel::DravelEditorHostConfig config;
   config.resourceId = QStringLiteral("warm");
   config.onReady = [&](bool, const QStringList&) { warm = true; };
-  auto services = dravel::editorHostServices();
+  auto services = dravel::webEngineHostServices();
   const QString path = bench.storage.path();
   services.storageFolder = [path]() -> QCoro::Task<QString> { co_return path; };
   dravel::DravelEditorHost keeper(config, services);

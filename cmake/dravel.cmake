@@ -65,3 +65,25 @@ function(dravel_bench name)
   add_executable(${name} ${ARG_SOURCES})
   target_link_libraries(${name} PRIVATE ${ARG_LIBS} benchmark::benchmark)
 endfunction()
+
+# dravel_module(<target> OUTPUT <name> ENTRY <symbol> SOURCES <files...> LIBS <targets...>)
+# A part the application loads on first use (SharedModule): built into the
+# runner's data folder as <name>, beside the application library, with its
+# own copies of the static libraries it needs and nothing exported but its
+# entry point. The global property DRAVEL_MODULES lists them all.
+function(dravel_module target)
+  cmake_parse_arguments(ARG "" "OUTPUT;ENTRY" "SOURCES;LIBS" ${ARGN})
+  add_library(${target} MODULE ${ARG_SOURCES})
+  target_link_libraries(${target} PRIVATE ${ARG_LIBS})
+  set_target_properties(${target} PROPERTIES PREFIX "" OUTPUT_NAME ${ARG_OUTPUT} CXX_VISIBILITY_PRESET hidden
+                                             VISIBILITY_INLINES_HIDDEN ON
+                                             LIBRARY_OUTPUT_DIRECTORY "${DRAVEL_RUNNER_OUTPUT_DIR}/data")
+  if(NOT WIN32)
+    set(script "${CMAKE_CURRENT_BINARY_DIR}/${target}.map")
+    file(WRITE "${script}" "{ global: ${ARG_ENTRY}; local: *; };\n")
+    target_link_options(${target} PRIVATE "LINKER:--exclude-libs,ALL" "LINKER:--no-undefined"
+                                          "LINKER:--version-script=${script}")
+    set_property(TARGET ${target} APPEND PROPERTY LINK_DEPENDS "${script}")
+  endif()
+  set_property(GLOBAL APPEND PROPERTY DRAVEL_MODULES ${target})
+endfunction()

@@ -4,15 +4,11 @@
 #include <QAudioSink>
 #include <QBuffer>
 #include <QDebug>
-#include <QDir>
 #include <QFile>
 #include <QMediaDevices>
-#include <QMutex>
-#include <QStandardPaths>
 #include <QtEndian>
 #include <algorithm>
 #include <cmath>
-#include <set>
 
 namespace dravel {
 
@@ -36,35 +32,7 @@ void logFailure(const char* prefix, TimerSound sound, const QString& reason) {
   qWarning().noquote() << QString::fromLatin1(prefix) + timerSoundName(sound) + QStringLiteral(": ") + reason;
 }
 
-// The file behind a local or resource URL, or an empty text.
-QString filePathOf(const QUrl& url) {
-  if (url.isLocalFile()) return url.toLocalFile();
-  if (url.scheme() == QLatin1String("qrc")) return QLatin1Char(':') + url.path();
-  return {};
-}
-
 }  // namespace
-
-QUrl timerSoundUrl(TimerSound sound) {
-  return QUrl(QStringLiteral("qrc:/sounds/") + timerSoundName(sound) + QStringLiteral(".wav"));
-}
-
-QString timerSoundFile(TimerSound sound) {
-  static QMutex mutex;
-  static std::set<TimerSound> written;
-  const QMutexLocker lock(&mutex);
-  const QString folder = QStandardPaths::writableLocation(QStandardPaths::CacheLocation);
-  if (folder.isEmpty() || !QDir().mkpath(folder + QStringLiteral("/sounds"))) return {};
-  const QString path = folder + QStringLiteral("/sounds/") + timerSoundName(sound) + QStringLiteral(".wav");
-  // Written over on each process's first use, so a file of an older
-  // version of the sound never stays.
-  if (!written.contains(sound)) {
-    QFile::remove(path);
-    if (!QFile::copy(filePathOf(timerSoundUrl(sound)), path)) return {};
-    written.insert(sound);
-  }
-  return path;
-}
 
 std::optional<DecodedSound> decodeWav(const QByteArray& bytes, QString& error) {
   if (bytes.size() < 12 || !bytes.startsWith("RIFF") || bytes.mid(8, 4) != "WAVE") {
@@ -129,7 +97,7 @@ AudioTimerSoundPlayer::~AudioTimerSoundPlayer() {
 const DecodedSound* AudioTimerSoundPlayer::_load(TimerSound sound, QString& error) {
   if (const auto kept = _cache.find(sound); kept != _cache.end()) return &kept->second;
   const QUrl url = _source(sound);
-  QFile file(filePathOf(url));
+  QFile file(timerSoundFilePath(url));
   if (!file.open(QIODevice::ReadOnly)) {
     error = QStringLiteral("no se puede abrir ") + url.toString();
     return nullptr;

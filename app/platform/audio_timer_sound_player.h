@@ -19,12 +19,6 @@ namespace dravel {
 inline constexpr auto kTimerSoundPlayFailed = "TimerSounds: no se pudo reproducir ";
 inline constexpr auto kTimerSoundLoadFailed = "TimerSounds: no se pudo cargar ";
 
-// The application's copy of a sound ("qrc:/sounds/<name>.wav").
-[[nodiscard]] QUrl timerSoundUrl(TimerSound sound);
-// A local file with the sound, for a desktop that plays it itself; written
-// once per process into the cache folder. Empty when it cannot be written.
-[[nodiscard]] QString timerSoundFile(TimerSound sound);
-
 // The samples of a PCM WAV file.
 struct DecodedSound {
   QAudioFormat format;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <QString>
+#include <QUrl>
 #include <array>
 #include <optional>
 
@@ -56,6 +57,18 @@ inline constexpr std::array<const char*, kTimerSounds.size()> kTimerSoundNames =
   for (const TimerSound sound : kTimerSounds)
     if (name == QLatin1String(kTimerSoundNames[static_cast<std::size_t>(sound)])) return sound;
   return std::nullopt;
+}
+
+// The application's copy of a sound ("qrc:/sounds/<name>.wav").
+[[nodiscard]] inline QUrl timerSoundUrl(TimerSound sound) {
+  return QUrl(QStringLiteral("qrc:/sounds/") + timerSoundName(sound) + QStringLiteral(".wav"));
+}
+
+// The file behind a local or resource URL, or an empty text.
+[[nodiscard]] inline QString timerSoundFilePath(const QUrl& url) {
+  if (url.isLocalFile()) return url.toLocalFile();
+  if (url.scheme() == QLatin1String("qrc")) return QLatin1Char(':') + url.path();
+  return {};
 }
 
 }  // namespace dravel

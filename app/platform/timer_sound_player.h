@@ -16,4 +16,9 @@ class TimerSoundPlayer {
   virtual QCoro::Task<> preload() = 0;
 };
 
+// The entry point of the module with the toolkit's player: a new player,
+// which the caller owns.
+using TimerSoundPlayerEntry = TimerSoundPlayer*();
+inline constexpr const char* kTimerSoundPlayerEntry = "dravel_timer_sound_player";
+
 }  // namespace dravel

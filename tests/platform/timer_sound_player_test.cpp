@@ -10,6 +10,7 @@
 #include <QTemporaryDir>
 
 #include "app/platform/audio_timer_sound_player.h"
+#include "app/platform/timer_sound_file.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/test_support.h"
 

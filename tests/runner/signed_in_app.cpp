@@ -3,7 +3,8 @@
 // server that DRAVEL_TEST_ORIGIN names, driven as its user would drive it.
 // The main window signs in with the sample account, a Ctrl+click on a task
 // asks the hub for its window, the second window shows titled with the task,
-// its close ends it and the main window's close ends the program. Each step
+// its close ends it, the modules the start leaves for later are loaded, and
+// the main window's close ends the program. Each step
 // prints a line for the test script; a step that does not come in time prints
 // "FAILED" and the main window closes anyway.
 #include <QApplication>
@@ -16,7 +17,9 @@
 #include <chrono>
 #include <cstdio>
 
+#include "app/editor/host/loaded_editor_web_view_backend.h"
 #include "app/platform/diagnostics.h"
+#include "app/platform/loaded_timer_sound_player.h"
 #include "app/presentation/dravel_app.h"
 #include "app/presentation/features/task_detail/task_detail.h"
 #include "app/presentation/workspace/workspace_screen.h"
@@ -142,6 +145,11 @@ QCoro::Task<> drive(DravelController& controller, QPointer<QWidget> root) {
   auto closed = reached([&] { return !opened || !opened->isVisible(); });
   if (!co_await std::move(closed)) co_return failed("the task window's close");
   say(QStringLiteral("task window closed"));
+  // The runner's copy finds the modules beside its data/app.so, and the
+  // start loads them once the workspace is up.
+  auto warmedUp = reached([] { return editorWebViewModule().loaded() && timerSoundModule().loaded(); });
+  if (!co_await std::move(warmedUp)) co_return failed("the modules' load after the first frame");
+  say(QStringLiteral("modules loaded"));
   if (main) main->close();
 }
 

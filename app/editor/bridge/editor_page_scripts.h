@@ -41,6 +41,9 @@ struct EditorInit {
 // The flush as the body of an asynchronous function (see editorAsyncRunScript).
 [[nodiscard]] QString editorFlushBody(const QString& session);
 
+// `window.<function>(<session as JSON>, <argument>)`.
+[[nodiscard]] QString editorPageCall(const char* function, const QString& session, const QString& argument);
+
 // `value` as JSON text, the form every argument is written in.
 [[nodiscard]] QString editorJsonText(const Json& value);
 [[nodiscard]] QString editorJsonText(const QString& text);

@@ -95,8 +95,6 @@ bool editorStatusShown(const QString& status) {
 
 QString editorWebViewDataFolder(const QString& storageFolder) { return QDir(storageFolder).filePath(kDataFolderName); }
 
-QCoro::Task<> warmUpEditorWebView() { co_return; }
-
 DravelEditorHost::DravelEditorHost(DravelEditorHostConfig config, DravelEditorHostServices services, QWidget* parent)
     : QWidget(parent), _config(std::move(config)), _services(std::move(services)), _status(kPreparing) {
   setObjectName(_config.key());

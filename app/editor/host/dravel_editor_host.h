@@ -177,7 +177,4 @@ class DravelEditorHost final : public QWidget {
   QPointer<EditorNativeChrome> _nativeChrome;
 };
 
-// Called once by the shell at start-up; does nothing and completes at once.
-QCoro::Task<> warmUpEditorWebView();
-
 }  // namespace dravel

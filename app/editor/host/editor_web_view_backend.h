@@ -94,4 +94,9 @@ class EditorWebViewBackend {
       QString userDataFolder) = 0;
 };
 
+// The entry point of the module with the application's backend: the
+// process-wide backend, which the module keeps.
+using EditorWebViewBackendEntry = EditorWebViewBackend*();
+inline constexpr const char* kEditorWebViewBackendEntry = "dravel_editor_web_view_backend";
+
 }  // namespace dravel

@@ -409,12 +409,6 @@ QWebEngineProfile* QtWebEngineEditorBackend::sharedProfile() {
   return holder ? holder->profile : nullptr;
 }
 
-DravelEditorHostServices editorHostServices() {
-  DravelEditorHostServices services;
-  services.backend = &QtWebEngineEditorBackend::instance();
-  return services;
-}
-
 }  // namespace dravel
 
 #include "qt_web_engine_editor_backend.moc"

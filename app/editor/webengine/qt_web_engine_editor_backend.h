@@ -3,10 +3,9 @@
 // and the page channel relayed from an isolated script world.
 #pragma once
 
-#include "app/editor/host/dravel_editor_host.h"
+#include "app/editor/host/editor_web_view_backend.h"
 
 class QWebEngineProfile;
-#include "app/editor/host/editor_web_view_backend.h"
 
 namespace dravel {
 
@@ -23,9 +22,5 @@ class QtWebEngineEditorBackend final : public EditorWebViewBackend {
   // The shared profile while something holds it, else none (for comparisons).
   [[nodiscard]] static QWebEngineProfile* sharedProfile();
 };
-
-// The services of a host in the application: this backend, the system
-// clock, the application's lifecycle and storage folder, the bundled page.
-[[nodiscard]] DravelEditorHostServices editorHostServices();
 
 }  // namespace dravel

@@ -5,7 +5,7 @@
 #include <QWidget>
 
 #include "app/platform/app_lifecycle.h"
-#include "app/platform/audio_timer_sound_player.h"
+#include "app/platform/loaded_timer_sound_player.h"
 #include "app/platform/local_timer_notifications.h"
 #include "app/presentation/features/timers/shared_timer_button.h"
 #include "app/presentation/view_support.h"
@@ -28,7 +28,7 @@ WorkspaceSharedTimer::WorkspaceSharedTimer(DravelController& controller, bool de
     options.store = std::make_shared<WorkspaceSharedTimerStore>(
         controller.workspaceStore, WorkspaceScope{*controller.workspaceOrigin, controller.user->id});
   }
-  options.player = std::make_shared<AudioTimerSoundPlayer>();
+  options.player = platformTimerSoundPlayer();
   options.prefs = &TimerSoundPrefs::instance();
   options.clock = host.clock;
   _timer = std::make_unique<SharedTimerController>(std::move(options));

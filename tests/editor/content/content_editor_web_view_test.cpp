@@ -5,6 +5,7 @@
 
 #include "app/data/queue/durable_queue.h"
 #include "app/editor/webengine/qt_web_engine_editor_backend.h"
+#include "app/editor/webengine/web_engine_host_services.h"
 #include "tests/editor/content/content_editor_fixture.h"
 #include "tests/support/web_view_focus.h"
 
@@ -17,7 +18,7 @@ class ContentEditorWebViewTest : public ContentEditorFixture {
  protected:
   void SetUp() override {
     ContentEditorFixture::SetUp();
-    DravelEditorHostServices services = editorHostServices();
+    DravelEditorHostServices services = webEngineHostServices();
     services.lifecycle = &lifecycle;
     const QString path = storage.path();
     services.storageFolder = [path]() -> QCoro::Task<QString> { co_return path; };

@@ -23,6 +23,7 @@
 #include "app/editor/content/editor_surroundings.h"
 #include "app/ui/controls/dv_button.h"
 #include "app/editor/webengine/qt_web_engine_editor_backend.h"
+#include "app/editor/webengine/web_engine_host_services.h"
 #include "app/platform/diagnostics.h"
 #include "app/platform/memory_secret_store.h"
 #include "app/state/controller/dravel_controller.h"
@@ -188,7 +189,7 @@ int main(int argc, char** argv) {
 
   test::FakeEditorHosts fakes;
   const EditorHostFactory stand = standInHosts(fakes);
-  const EditorHostFactory top = parser.isSet(web) ? dravelEditorHostFactory(editorHostServices()) : stand;
+  const EditorHostFactory top = parser.isSet(web) ? dravelEditorHostFactory(webEngineHostServices()) : stand;
   const auto fields = [](const QString& id) {
     ContentEditorFields made;
     made.id = id;

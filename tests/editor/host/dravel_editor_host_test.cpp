@@ -9,9 +9,11 @@
 
 #include "app/editor/bridge/editor_page_scripts.h"
 #include "app/editor/host/dravel_editor_host.h"
+#include "app/editor/host/loaded_editor_web_view_backend.h"
 #include "app/editor/server/editor_asset_server.h"
 #include "app/platform/clock.h"
 #include "tests/editor/host/fake_editor_web_view.h"
+#include "tests/support/sync_diag_capture.h"
 #include "tests/support/test_support.h"
 
 namespace dravel {
@@ -436,6 +438,57 @@ TEST_F(HostFixture, DisposalDuringPreparationShowsNothingAndReleasesWhatWasMade)
   EXPECT_EQ(backend.log->created, 1);
   EXPECT_EQ(backend.log->disposed, 1);
   EXPECT_EQ(backend.log->views, 0);
+}
+
+// The backend loaded from a module: the fake one, built as a module of the
+// web engine module's form.
+TEST_F(HostFixture, TheBackendOfALoadedModuleMakesTheView) {
+  SharedModule module(QStringLiteral(DRAVEL_TEST_FAKE_EDITOR_MODULE), kEditorWebViewBackendEntry);
+  LoadedEditorWebViewBackend loaded(module);
+  auto withModule = services();
+  withModule.backend = &loaded;
+  host = std::make_unique<DravelEditorHost>(config(), withModule);
+  ASSERT_TRUE(module.loaded()) << module.error().toStdString();
+  ASSERT_TRUE(host->prepared()) << host->status().toStdString();
+  EXPECT_FALSE(host->failed());
+  auto& inModule = *static_cast<FakeEditorBackend*>(module.entryAs<EditorWebViewBackendEntry>()());
+  EXPECT_EQ(inModule.log->folders, QStringList{editorWebViewDataFolder(storage.path())});
+  EXPECT_EQ(inModule.log->created, 1);
+  EXPECT_EQ(inModule.log->views, 1);
+  ASSERT_NE(inModule.view(), nullptr);
+  EXPECT_EQ(host->webView(), inModule.view());
+  EXPECT_EQ(backend.log->created, 0);
+}
+
+// A module that cannot be used is a machine without the runtime: the view
+// says so, nothing is made, and the reason is in the diagnostics.
+TEST_F(HostFixture, WithoutItsModuleTheHostHasNoRuntime) {
+  struct Case {
+    const char* name;
+    QString path;
+    const char* entry;
+  };
+  const std::vector<Case> cases = {
+      {"missing module", QDir(storage.path()).filePath(QStringLiteral("absent")), kEditorWebViewBackendEntry},
+      {"no entry point", QStringLiteral(DRAVEL_TEST_FAKE_EDITOR_MODULE), "dravel_no_such_entry"},
+  };
+  test::SyncDiagCapture diag;
+  for (const Case& c : cases) {
+    SharedModule module(c.path, c.entry);
+    LoadedEditorWebViewBackend loaded(module);
+    auto withModule = services();
+    withModule.backend = &loaded;
+    const QStringList lines =
+        diag.linesOf([&] { host = std::make_unique<DravelEditorHost>(config(), withModule); });
+    ASSERT_TRUE(host->failed()) << c.name;
+    EXPECT_EQ(host->failureLine()->text(), QStringLiteral("WebView2 Runtime no está disponible.")) << c.name;
+    EXPECT_EQ(host->webView(), nullptr) << c.name;
+    ASSERT_EQ(lines.size(), 1) << c.name;
+    EXPECT_TRUE(lines[0].contains(module.error())) << c.name << ": " << lines[0].toStdString();
+    EXPECT_EQ(loaded.runtimeVersion(), std::nullopt) << c.name;
+    EXPECT_THROW(test::await(loaded.createEnvironment(storage.path())), std::runtime_error) << c.name;
+    host.reset();
+  }
 }
 
 TEST_F(HostFixture, TheBundleFromTheResourcesIsTheCommittedPage) {

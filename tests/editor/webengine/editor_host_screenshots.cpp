@@ -11,6 +11,7 @@
 
 #include "app/editor/host/dravel_editor_host.h"
 #include "app/editor/webengine/qt_web_engine_editor_backend.h"
+#include "app/editor/webengine/web_engine_host_services.h"
 #include "app/ui/foundation/dv_environment.h"
 #include "tests/support/screenshot_support.h"
 #include "tests/support/web_view_process.h"
@@ -53,7 +54,7 @@ void shoot(const QString& out, const QString& name, const QString& theme, int wi
   config.epoch = 1;
   config.themeName = theme;
   config.onReady = [&](bool, const QStringList&) { ready = true; };
-  DravelEditorHostServices services = editorHostServices();
+  DravelEditorHostServices services = webEngineHostServices();
   const QString path = storage.path();
   services.storageFolder = [path]() -> QCoro::Task<QString> { co_return path; };
   auto* host = new DravelEditorHost(config, services, &window);

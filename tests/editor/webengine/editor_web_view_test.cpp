@@ -13,6 +13,7 @@
 #include "app/editor/host/dravel_editor_host.h"
 #include "app/editor/session/editor_session.h"
 #include "app/editor/webengine/qt_web_engine_editor_backend.h"
+#include "app/editor/webengine/web_engine_host_services.h"
 #include "app/ui/foundation/dv_environment.h"
 #include "tests/support/test_support.h"
 #include "tests/support/web_view_focus.h"
@@ -60,7 +61,7 @@ class WebViewFixture : public ::testing::Test {
     config.onOpen = [this](const QString& type, const QString& id) { opened.append(type + u':' + id); };
     config.markHostDirty = [this](bool dirty) { session->markHostDirty(dirty); };
     config.attachHostFlush = [this](EditorSession::HostFlush flush) { session->attachHostFlush(std::move(flush)); };
-    DravelEditorHostServices services = editorHostServices();
+    DravelEditorHostServices services = webEngineHostServices();
     services.lifecycle = &lifecycle;
     const QString path = storage.path();
     services.storageFolder = [path]() -> QCoro::Task<QString> { co_return path; };

@@ -10,6 +10,7 @@
 #include "app/editor/chrome/editor_platform.h"
 #include "app/editor/content/content_editor.h"
 #include "app/editor/webengine/qt_web_engine_editor_backend.h"
+#include "app/editor/webengine/web_engine_host_services.h"
 #include "tests/presentation/features/task_detail/task_detail_fixture.h"
 #include "tests/support/web_view_focus.h"
 
@@ -23,7 +24,7 @@ class TaskDetailWebViewTest : public DetailFixture {
   void SetUp() override {
     DetailFixture::SetUp();
     setScreen(1000);
-    DravelEditorHostServices services = editorHostServices();
+    DravelEditorHostServices services = webEngineHostServices();
     services.lifecycle = &lifecycle;
     const QString path = storage.path();
     services.storageFolder = [path]() -> QCoro::Task<QString> { co_return path; };
