@@ -175,7 +175,9 @@ CanvasColumnGroups* CanvasView::column(int index) const {
 }
 
 void CanvasView::sync() {
-  if (_syncing) return;
+  // A start's build waits for the canvas's first resize, which comes when it
+  // is shown: built at the page's initial size, it would be built again there.
+  if (_syncing || (_inViewFirst && !_sized)) return;
   _syncing = true;
   // Until every card is built, a sync builds those in view and keeps the others waiting.
   const bool inViewFirst = std::exchange(_inViewFirst, false) || _cardsWaiting;
@@ -446,6 +448,9 @@ void CanvasView::goToPage(int page) {
   _host.rebuild();
 }
 
-void CanvasView::resizeEvent(QResizeEvent*) { sync(); }
+void CanvasView::resizeEvent(QResizeEvent*) {
+  _sized = true;
+  sync();
+}
 
 }  // namespace dravel

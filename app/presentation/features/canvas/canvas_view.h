@@ -69,7 +69,8 @@ class CanvasView final : public QWidget {
   void sync();
   // The next sync builds only the cards that can be in view; the others
   // follow a few at a time once a frame has been painted (the start of the
-  // application, which would otherwise wait on thousands of widgets).
+  // application, which would otherwise wait on thousands of widgets). On a
+  // canvas not resized yet (never shown), that sync waits for its resize.
   void buildInViewFirst() { _inViewFirst = true; }
   // Whether cards wait to be built.
   [[nodiscard]] bool cardsWaiting() const { return _cardsWaiting; }
@@ -128,6 +129,8 @@ class CanvasView final : public QWidget {
   bool _panning = false;
   bool _syncing = false;
   bool _inViewFirst = false;
+  // Whether the canvas has had its first resize event.
+  bool _sized = false;
   bool _cardsWaiting = false;
   // Builds the waiting cards step by step, a turn of the event loop apart.
   QTimer _waitingStep;
