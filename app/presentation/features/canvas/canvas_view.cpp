@@ -228,7 +228,12 @@ void CanvasView::sync() {
   // Where everything was is noted before anything moves.
   _scope->setGeometry(rect());
   _scope->show();
-  _scope->setIds(canvasReorderKeys(indices, own, shared, state.maps));
+  // The keys name every card and row (thousands): made again only when a list they come from changed.
+  const ReorderKeysFrom keysFrom{controller.tasks, controller.groups, controller.columns};
+  if (!_keysFrom || !_keysFrom->sameAs(keysFrom)) {
+    _scope->setIds(canvasReorderKeys(indices, own, shared, state.maps));
+    _keysFrom = keysFrom;
+  }
   const bool wideLayout = wide();
   _strip->setVisible(wideLayout);
   _pager->setVisible(!wideLayout);

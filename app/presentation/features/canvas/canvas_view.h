@@ -104,8 +104,19 @@ class CanvasView final : public QWidget {
   [[nodiscard]] QWidget* trailingFor(int column, int position);
   [[nodiscard]] CanvasColumnHeader* headerFor(int column);
 
+  // The lists the reorder keys were made from.
+  struct ReorderKeysFrom {
+    RowList<TaskItem> tasks;
+    RowList<TaskGroup> groups;
+    RowList<CanvasColumn> columns;
+    [[nodiscard]] bool sameAs(const ReorderKeysFrom& other) const {
+      return tasks.sameAs(other.tasks) && groups.sameAs(other.groups) && columns.sameAs(other.columns);
+    }
+  };
+
   CanvasHost& _host;
   CanvasMapsCache _mapsCache;
+  std::optional<ReorderKeysFrom> _keysFrom;
   // Holds the columns: cards and rows that change place between two syncs glide.
   DvReorderScope* _scope;
   QPointer<ErrorView> _error;
