@@ -175,7 +175,9 @@ CanvasColumnGroups* CanvasView::column(int index) const {
 }
 
 void CanvasView::sync() {
-  if (_syncing) return;
+  // A start's build waits for the canvas's first resize, which comes when it
+  // is shown: built at the page's initial size, it would be built again there.
+  if (_syncing || (_inViewFirst && !_sized)) return;
   _syncing = true;
   // Until every card is built, a sync builds those in view and keeps the others waiting.
   const bool inViewFirst = std::exchange(_inViewFirst, false) || _cardsWaiting;
@@ -226,7 +228,12 @@ void CanvasView::sync() {
   // Where everything was is noted before anything moves.
   _scope->setGeometry(rect());
   _scope->show();
-  _scope->setIds(canvasReorderKeys(indices, own, shared, state.maps));
+  // The keys name every card and row (thousands): made again only when a list they come from changed.
+  const ReorderKeysFrom keysFrom{controller.tasks, controller.groups, controller.columns};
+  if (!_keysFrom || !_keysFrom->sameAs(keysFrom)) {
+    _scope->setIds(canvasReorderKeys(indices, own, shared, state.maps));
+    _keysFrom = keysFrom;
+  }
   const bool wideLayout = wide();
   _strip->setVisible(wideLayout);
   _pager->setVisible(!wideLayout);
@@ -446,6 +453,9 @@ void CanvasView::goToPage(int page) {
   _host.rebuild();
 }
 
-void CanvasView::resizeEvent(QResizeEvent*) { sync(); }
+void CanvasView::resizeEvent(QResizeEvent*) {
+  _sized = true;
+  sync();
+}
 
 }  // namespace dravel

@@ -69,7 +69,8 @@ class CanvasView final : public QWidget {
   void sync();
   // The next sync builds only the cards that can be in view; the others
   // follow a few at a time once a frame has been painted (the start of the
-  // application, which would otherwise wait on thousands of widgets).
+  // application, which would otherwise wait on thousands of widgets). On a
+  // canvas not resized yet (never shown), that sync waits for its resize.
   void buildInViewFirst() { _inViewFirst = true; }
   // Whether cards wait to be built.
   [[nodiscard]] bool cardsWaiting() const { return _cardsWaiting; }
@@ -103,8 +104,19 @@ class CanvasView final : public QWidget {
   [[nodiscard]] QWidget* trailingFor(int column, int position);
   [[nodiscard]] CanvasColumnHeader* headerFor(int column);
 
+  // The lists the reorder keys were made from.
+  struct ReorderKeysFrom {
+    RowList<TaskItem> tasks;
+    RowList<TaskGroup> groups;
+    RowList<CanvasColumn> columns;
+    [[nodiscard]] bool sameAs(const ReorderKeysFrom& other) const {
+      return tasks.sameAs(other.tasks) && groups.sameAs(other.groups) && columns.sameAs(other.columns);
+    }
+  };
+
   CanvasHost& _host;
   CanvasMapsCache _mapsCache;
+  std::optional<ReorderKeysFrom> _keysFrom;
   // Holds the columns: cards and rows that change place between two syncs glide.
   DvReorderScope* _scope;
   QPointer<ErrorView> _error;
@@ -128,6 +140,8 @@ class CanvasView final : public QWidget {
   bool _panning = false;
   bool _syncing = false;
   bool _inViewFirst = false;
+  // Whether the canvas has had its first resize event.
+  bool _sized = false;
   bool _cardsWaiting = false;
   // Builds the waiting cards step by step, a turn of the event loop apart.
   QTimer _waitingStep;

@@ -85,24 +85,30 @@ class CanvasStartTest : public CanvasFixture {
     return last.bottom() + (last.top() - before.bottom());
   }
 
+  // Each column holds its first cards, as many as fill its view and no more, and leaves the rest for later.
+  void expectTheCardsInViewAlone() {
+    ASSERT_TRUE(canvas().cardsWaiting());
+    for (int c = 0; c < kColumns; ++c) {
+      const QStringList& built = seen[c];
+      ASSERT_GE(built.size(), 2) << "column " << c;
+      ASSERT_LT(built.size(), idsIn(c).size()) << "column " << c << " leaves cards for later";
+      EXPECT_EQ(built, idsIn(c).mid(0, built.size())) << "column " << c;
+      // The view is filled: the last card built reaches its bottom, the one before does not.
+      const int viewHeight = column(c).viewport()->height();
+      EXPECT_LT(inView(c, card(built.last())).top(), viewHeight) << "column " << c;
+      EXPECT_LT(inView(c, card(built[built.size() - 2])).bottom(), viewHeight) << "column " << c;
+      EXPECT_GE(filledTo(c), viewHeight) << "column " << c;
+    }
+  }
+
   std::map<int, QStringList> seen;
   std::map<QString, QPointer<CanvasGroupCard>> cards;
 };
 
 TEST_F(CanvasStartTest, TheCardsInViewComeFirstAndTheOthersFollowInOrderOnceEach) {
   start();
-  ASSERT_TRUE(canvas().cardsWaiting());
-  for (int c = 0; c < kColumns; ++c) {
-    const QStringList& built = seen[c];
-    ASSERT_GE(built.size(), 2) << "column " << c;
-    ASSERT_LT(built.size(), idsIn(c).size()) << "column " << c << " leaves cards for later";
-    EXPECT_EQ(built, idsIn(c).mid(0, built.size())) << "column " << c;
-    // The view is filled: the last card built reaches its bottom, the one before does not.
-    const int viewHeight = column(c).viewport()->height();
-    EXPECT_LT(inView(c, card(built.last())).top(), viewHeight) << "column " << c;
-    EXPECT_LT(inView(c, card(built[built.size() - 2])).bottom(), viewHeight) << "column " << c;
-    EXPECT_GE(filledTo(c), viewHeight) << "column " << c;
-  }
+  expectTheCardsInViewAlone();
+  if (HasFatalFailure()) return;
   // A group dropped below the last card shown lands right after it, not past those to come.
   const QRect last = inView(0, card(seen[0].last()));
   EXPECT_EQ(column(0).slotFor(column(0).viewport()->mapToGlobal(QPoint(10, last.bottom() + 8))),
@@ -126,6 +132,39 @@ TEST_F(CanvasStartTest, TheCardsInViewComeFirstAndTheOthersFollowInOrderOnceEach
   controller->groups = controller->groups.appended(added);
   screen->sync();
   EXPECT_NE(column(1).cardOf(added.id), nullptr);
+}
+
+// The start from the store builds the screen hidden on the ready workspace
+// and syncs it again before showing it: the canvas lays nothing out at the
+// page's initial size, its cards in view once shown at its own, and the
+// others after a frame, ending as a screen built at once does.
+TEST_F(CanvasStartTest, AScreenBuiltHiddenBuildsItsCardsOnceShownAtItsOwnSize) {
+  constexpr QSize kSize(1280, 800);
+  screen = std::make_unique<WorkspaceScreen>(*controller, false, externalActions, recorded.presenters(),
+                                             deviceFiles.services(), nullptr,
+                                             WorkspaceStart{.canvasInViewFirst = true});
+  DvEnvironment::of(screen.get()).setReducedMotion(true);
+  screen->sync();
+  EXPECT_TRUE(screen->findChildren<CanvasColumnGroups*>().empty()) << "nothing is laid out before it is shown";
+  screen->resize(kSize);
+  screen->show();
+  for (int c = 0; c < kColumns; ++c) seen[c] = builtIn(c);
+  expectTheCardsInViewAlone();
+  if (HasFatalFailure()) return;
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(screen.get()));
+  buildTheRest();
+  if (HasFatalFailure()) return;
+  settle();
+
+  // The same workspace on a screen built at once; both pages have entered.
+  WorkspaceScreen atOnce(*controller, false, externalActions, recorded.presenters(), deviceFiles.services());
+  DvEnvironment::of(&atOnce).setReducedMotion(true);
+  atOnce.resize(kSize);
+  atOnce.show();
+  ASSERT_TRUE(QTest::qWaitForWindowExposed(&atOnce));
+  clock.advance(DvMotion::kBase);
+  settle();
+  EXPECT_EQ(canvas().grab().toImage(), atOnce.canvas()->grab().toImage());
 }
 
 TEST_F(CanvasStartTest, AChangeBeforeTheOthersAreBuiltShowsInThem) {

@@ -71,8 +71,18 @@ TEST_F(CanvasSyncTest, UnchangedCardsAndRowsStayWhileAChangedTaskMovesAndLeaves)
   ASSERT_EQ(row(moved), movedRow) << "a changed task keeps its row";
   EXPECT_EQ(movedRow->task().title, QStringLiteral("Título cambiado"));
 
+  // The keys the cards and rows glide by: a row's key follows its group's.
+  const auto keyedUnder = [&](const QString& taskId) {
+    const QStringList ids = canvas().reorderScope()->ids();
+    const QString itemKey = QStringLiteral("canvas-item-");
+    for (qsizetype i = ids.indexOf(QStringLiteral("canvas-row-") + taskId); i >= 0; --i)
+      if (ids[i].startsWith(itemKey)) return ids[i].mid(itemKey.size());
+    return QString();
+  };
+  EXPECT_EQ(keyedUnder(moved), home);
   changeTask(moved, [&](TaskItem& t) { t.groupId = other; });
   EXPECT_TRUE(shownIn(other, moved)) << "the task shows in the group it moved to";
+  EXPECT_EQ(keyedUnder(moved), other) << "the keys follow the task to its new group";
   EXPECT_EQ(card(home), homeCard);
   EXPECT_EQ(card(other), otherCard);
   EXPECT_EQ(row(stays), staysRow);
