@@ -54,6 +54,7 @@ bool versionIsOne(const Json& answer, const char* key) {
   return value != nullptr && json::integerOnly(*value) == 1;
 }
 
+// Batches out at once: as many as the network manager opens connections to one host.
 constexpr std::size_t kBatchesInFlight = 6;
 
 // The answers of the batches sent, shared with their senders: a load that
