@@ -122,8 +122,9 @@ class CapabilityBatchesTest : public CapabilitiesTest {
   }
 
   // Starts the load with every batch's answer held and writes, while it
-  // runs, the held answer of the batch sent last, each time.
-  void loadNewestFirst() {
+  // runs, the held answer of the batch sent last, each time. The batch whose
+  // first task is `first`, when given, is answered before all others.
+  void loadNewestFirst(const char* first = nullptr) {
     server.fail("POST", QStringLiteral("/api/client-capabilities"), Fault{.holdAnswer = true});
     bool done = false;
     auto body = [&]() -> QCoro::Task<> {
@@ -137,6 +138,21 @@ class CapabilityBatchesTest : public CapabilitiesTest {
     auto running = body();
     ASSERT_TRUE(test::waitUntil([&] { return server.heldAnswerCount() >= 2; }))
         << "the batches go out together, not one after another";
+    if (first != nullptr) {
+      int index = -1;
+      ASSERT_TRUE(test::waitUntil([&] {
+        const auto sent = capabilityRequests();
+        for (int i = 0; i < sent.size(); ++i) {
+          const Json ids = sent[i].json()->value("tasks", Json::array());
+          if (!ids.empty() && ids[0] == first) index = i;
+        }
+        return index >= 0;
+      }));
+      server.releaseHeldAnswer(index);
+      // Time for that answer to arrive before any other; a request sent
+      // after it would show here.
+      static_cast<void>(test::waitUntil([&] { return done; }, 100));
+    }
     while (!done) {
       ASSERT_TRUE(test::waitUntil([&] { return done || server.heldAnswerCount() >= 1; }));
       // A moment for a batch on its way, so that there is a newer one to answer.
@@ -186,11 +202,11 @@ TEST_F(CapabilityBatchesTest, AFailingBatchFailsTheLoadWhateverTheOrder) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    answers = {{"t1000", c.answer}};
+    answers = {{"t0200", c.answer}};
     thrown = nullptr;
     controller->_capabilitiesLoaded = true;
     server.clearRequests();
-    loadNewestFirst();
+    loadNewestFirst("t0200");
     if (c.lostSession) {
       // The earlier batches, answered after it, fail as a changed session.
       ASSERT_TRUE(thrown);
