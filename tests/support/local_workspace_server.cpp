@@ -308,6 +308,12 @@ void LocalWorkspaceServer::releaseHeldAnswers() {
   for (HeldAnswer& h : held) deliver(h.socket, std::move(h.answer), h.fault);
 }
 
+void LocalWorkspaceServer::releaseHeldAnswer(int index) {
+  HeldAnswer held = std::move(_heldAnswers.at(static_cast<std::size_t>(index)));
+  _heldAnswers.erase(_heldAnswers.begin() + index);
+  deliver(held.socket, std::move(held.answer), held.fault);
+}
+
 QList<RecordedRequest> LocalWorkspaceServer::requestsTo(const QByteArray& method, const QString& path) const {
   QList<RecordedRequest> matching;
   for (const RecordedRequest& request : _requests) {

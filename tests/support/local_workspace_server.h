@@ -136,6 +136,8 @@ class LocalWorkspaceServer final : public QAbstractHttpServer {
   // Answers kept by holdAnswer faults, and writing them now in request order.
   [[nodiscard]] int heldAnswerCount() const { return static_cast<int>(_heldAnswers.size()); }
   void releaseHeldAnswers();
+  // Writes the held answer at `index` (in request order) now; the others stay held.
+  void releaseHeldAnswer(int index);
 
   [[nodiscard]] const QList<RecordedRequest>& requests() const { return _requests; }
   [[nodiscard]] QList<RecordedRequest> requestsTo(const QByteArray& method, const QString& path) const;

@@ -1,7 +1,12 @@
 // What the signed-in user may do with each task, group, sprint and document,
 // as the server answers it, and the rights taken away locally on a refusal.
 #include <QPointer>
+#include <algorithm>
 #include <array>
+#include <coroutine>
+#include <memory>
+#include <utility>
+#include <vector>
 
 #include "app/data/queue/durable_queue.h"
 #include "app/state/controller/dravel_controller.h"
@@ -47,6 +52,75 @@ std::optional<QString> readableEntryId(const Json& element) {
 bool versionIsOne(const Json& answer, const char* key) {
   const Json* value = answer.is_object() ? json::find(answer, key) : nullptr;
   return value != nullptr && json::integerOnly(*value) == 1;
+}
+
+// Batches out at once: as many as the network manager opens connections to one host.
+constexpr std::size_t kBatchesInFlight = 6;
+
+// The answers of the batches sent, shared with their senders: a load that
+// stops early leaves the ones still out to end on their own.
+struct CapabilityBatches {
+  explicit CapabilityBatches(std::size_t count) : answers(count), failures(count) {}
+
+  std::vector<std::optional<Json>> answers;
+  std::vector<std::exception_ptr> failures;
+  std::size_t running = 0;
+  // Some batch failed: whatever its place, no further batch is worth sending.
+  bool failed = false;
+  std::coroutine_handle<> waiter;
+
+  [[nodiscard]] bool ended(std::size_t batch) const {
+    return answers[batch].has_value() || failures[batch] != nullptr;
+  }
+  void end() {
+    --running;
+    if (waiter) std::exchange(waiter, nullptr).resume();
+  }
+
+  // Resumes when the next batch still out ends.
+  struct NextEnd {
+    CapabilityBatches* batches;
+    [[nodiscard]] bool await_ready() const noexcept { return false; }
+    void await_suspend(std::coroutine_handle<> handle) const noexcept { batches->waiter = handle; }
+    void await_resume() const noexcept {}
+  };
+};
+
+// Every answer carries each kind as an array.
+void requireKindLists(const Json& answer) {
+  for (const char* kind : kKinds) {
+    const Json* list = json::find(answer, kind);
+    if (list == nullptr || !list->is_array()) throw FormatError(kInvalidCapabilities);
+  }
+}
+
+QCoro::Task<> sendCapabilityBatch(std::shared_ptr<DravelApiClient> api, Json body,
+                                  std::shared_ptr<CapabilityBatches> batches, std::size_t batch) {
+  try {
+    auto sending =
+        api->request(QStringLiteral("POST"), QString::fromLatin1(kCapabilitiesPath), std::move(body));
+    Json answer = co_await std::move(sending);
+    requireKindLists(answer);
+    batches->answers[batch] = std::move(answer);
+  } catch (...) {
+    batches->failures[batch] = std::current_exception();
+    batches->failed = true;
+  }
+  batches->end();
+}
+
+// One batch's checked answer: its version flags ANDed into `versions`, its
+// readable entries moved out to the end of their kind's results.
+void takeCapabilityAnswer(Json& answer, std::array<bool, kVersionKeys.size()>& versions,
+                          std::array<std::vector<std::pair<QString, Json>>, kKinds.size()>& results) {
+  for (std::size_t v = 0; v < kVersionKeys.size(); ++v)
+    versions[v] = versions[v] && versionIsOne(answer, kVersionKeys[v]);
+  for (std::size_t k = 0; k < kKinds.size(); ++k) {
+    for (Json& element : answer[kKinds[k]]) {
+      if (std::optional<QString> id = readableEntryId(element))
+        results[k].emplace_back(std::move(*id), std::move(element));
+    }
+  }
 }
 
 }  // namespace
@@ -108,42 +182,56 @@ QCoro::Task<> DravelController::_loadCapabilities(std::uint64_t expectedEpoch) {
   for (const Sprint& sprint : sprints) addUnqueued(kSprints, sprint.id);
 
   const std::weak_ptr<bool> alive = aliveToken();
+  // One request with an empty object when there are no ids at all.
+  const std::size_t batchCount =
+      std::max<std::size_t>((wanted.size() + kCapabilityBatch - 1) / kCapabilityBatch, 1);
+  const auto batchBody = [&wanted](std::size_t batch) {
+    Json body = Json::object();
+    const std::size_t end = std::min(wanted.size(), (batch + 1) * kCapabilityBatch);
+    for (std::size_t i = batch * kCapabilityBatch; i < end; ++i)
+      body[wanted[i].first].push_back(json::toStd(wanted[i].second));
+    return body;
+  };
+
+  // Batches go out several at a time and are taken in the order they were
+  // cut, whatever order they are answered in: a later entry for an id
+  // replaces an earlier one, and the first failing batch is the one that counts.
+  const auto batches = std::make_shared<CapabilityBatches>(batchCount);
+  std::vector<QCoro::Task<>> senders;
+  senders.reserve(batchCount);
   std::array<bool, kVersionKeys.size()> versions;
   versions.fill(true);
-  std::array<QHash<QString, Json>, kKinds.size()> results;
+  std::array<std::vector<std::pair<QString, Json>>, kKinds.size()> results;
+  std::size_t sent = 0;
+  std::size_t taken = 0;
   std::exception_ptr failure;
-  try {
-    // One request with an empty object when there are no ids at all.
-    for (std::size_t offset = 0; offset < std::max<std::size_t>(wanted.size(), 1);
-         offset += kCapabilityBatch) {
-      Json body = Json::object();
-      const std::size_t end = std::min(wanted.size(), offset + kCapabilityBatch);
-      for (std::size_t i = offset; i < end; ++i)
-        body[wanted[i].first].push_back(json::toStd(wanted[i].second));
-      auto sending =
-          api->request(QStringLiteral("POST"), QString::fromLatin1(kCapabilitiesPath), std::move(body));
-      const Json answer = co_await std::move(sending);
-      if (alive.expired() || epoch != expectedEpoch) co_return;
-
-      for (std::size_t v = 0; v < kVersionKeys.size(); ++v)
-        versions[v] = versions[v] && versionIsOne(answer, kVersionKeys[v]);
-      for (std::size_t k = 0; k < kKinds.size(); ++k) {
-        const Json* list = answer.is_object() ? json::find(answer, kKinds[k]) : nullptr;
-        if (list == nullptr || !list->is_array()) throw FormatError(kInvalidCapabilities);
-        for (const Json& element : *list) {
-          if (const std::optional<QString> id = readableEntryId(element)) results[k].insert(*id, element);
-        }
-      }
+  while (taken < batchCount) {
+    while (!failure && !batches->failed && sent < batchCount && batches->running < kBatchesInFlight) {
+      ++batches->running;
+      senders.push_back(sendCapabilityBatch(api, batchBody(sent), batches, sent));
+      ++sent;
     }
-  } catch (...) {
-    failure = std::current_exception();
+    for (; !failure && taken < sent && batches->ended(taken); ++taken) {
+      failure = std::exchange(batches->failures[taken], nullptr);
+      if (failure) break;
+      Json answer = std::move(*batches->answers[taken]);
+      batches->answers[taken].reset();
+      takeCapabilityAnswer(answer, versions, results);
+    }
+    // After a failure no batch is sent; those still out are awaited, since a
+    // lost session among them is what the caller must hear of.
+    if (failure ? batches->running == 0 : taken == batchCount) break;
+    co_await CapabilityBatches::NextEnd{batches.get()};
+    if (alive.expired() || epoch != expectedEpoch) co_return;
   }
-  if (alive.expired()) co_return;
   if (failure) {
+    const auto lost = std::find_if(
+        batches->failures.begin(), batches->failures.end(),
+        [](const std::exception_ptr& other) { return other && statusOf(other) == kUnauthorized; });
+    if (lost != batches->failures.end()) failure = *lost;
     // A lost session is the caller's to handle; any other failure leaves
     // capabilities off, and the rules fall back to the received grants.
     if (statusOf(failure) == kUnauthorized) std::rethrow_exception(failure);
-    if (epoch != expectedEpoch) co_return;
     auto grants = _loadPermissionGrants(expectedEpoch);
     co_await std::move(grants);
     co_return;
@@ -152,7 +240,8 @@ QCoro::Task<> DravelController::_loadCapabilities(std::uint64_t expectedEpoch) {
   QHash<QString, Json>* maps[] = {&_taskCapabilities, &_groupCapabilities, &_sprintCapabilities,
                                   &_documentCapabilities};
   for (std::size_t k = 0; k < kKinds.size(); ++k) {
-    for (auto it = results[k].cbegin(); it != results[k].cend(); ++it) maps[k]->insert(it.key(), it.value());
+    maps[k]->reserve(maps[k]->size() + static_cast<qsizetype>(results[k].size()));
+    for (auto& [id, entry] : results[k]) maps[k]->insert(id, std::move(entry));
   }
   _seedPendingStructureCapabilities();
   _revokedGroupIds.clear();

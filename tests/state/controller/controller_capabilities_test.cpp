@@ -1,6 +1,7 @@
 // Capabilities loading and access invalidation, against the local workspace server.
 #include <gtest/gtest.h>
 
+#include "app/state/controller/dravel_controller_private.h"
 #include "tests/state/controller/signed_in_controller.h"
 
 namespace dravel {
@@ -77,25 +78,185 @@ TEST_F(CapabilitiesTest, UnreadableAndMalformedEntriesAreNotKept) {
   EXPECT_EQ(controller->_taskCapabilities.keys(), QList<QString>{QStringLiteral("c")});
 }
 
-TEST_F(CapabilitiesTest, AnEpochChangeMidBatchLeavesOnlyTheTemporaryEntries) {
-  std::vector<TaskItem> items{task(QStringLiteral("tmp_pending"))};
-  for (int i = 0; i < 201; ++i) items.push_back(task(QStringLiteral("t%1").arg(i)));
-  controller->tasks = RowList<TaskItem>::of(items);
-  controller->_capabilitiesLoaded = true;
-  controller->_groupCapabilities.insert(QStringLiteral("old"), Json::object());
-  server.fail("POST", QStringLiteral("/api/client-capabilities"), Fault{.times = 1, .holdAnswer = true});
+// Many batches, answered through a route that tags each entry with the
+// first task id of its request, so that which batch an entry came from shows.
+class CapabilityBatchesTest : public CapabilitiesTest {
+ protected:
+  static constexpr int kTasks = 1500;  // eight batches with the group and the sprint
+  static constexpr int kBatches = 8;
 
-  auto loading = controller->_loadCapabilities(1);
-  ASSERT_TRUE(test::waitUntil([&] { return server.heldAnswerCount() == 1; }));
-  controller->epoch = 2;
-  server.releaseHeldAnswers();
-  test::await(std::move(loading));
+  void SetUp() override {
+    CapabilitiesTest::SetUp();
+    std::vector<TaskItem> items{task(QStringLiteral("tmp_pending"))};
+    for (int i = 0; i < kTasks; ++i)
+      items.push_back(task(QStringLiteral("t%1").arg(i, 4, 10, QLatin1Char('0'))));
+    // Listed again in the last batch: the later batch's entry counts.
+    items[1 + 1401] = task(QStringLiteral("t0005"));
+    controller->tasks = RowList<TaskItem>::of(items);
+    TaskGroup group;
+    group.id = QStringLiteral("g1");
+    controller->groups = RowList<TaskGroup>::of({group});
+    Sprint sprint;
+    sprint.id = QStringLiteral("s1");
+    controller->sprints = RowList<Sprint>::of({sprint});
 
-  EXPECT_EQ(capabilityRequests().size(), 1) << "the second batch is not sent";
-  EXPECT_FALSE(controller->_capabilitiesLoaded);
-  EXPECT_EQ(controller->_taskCapabilities.keys(), QList<QString>{QStringLiteral("tmp_pending")});
-  EXPECT_TRUE(controller->_groupCapabilities.isEmpty());
-  EXPECT_TRUE(server.requestsTo("GET", QStringLiteral("/api/shares")).isEmpty());
+    server.route("POST", QStringLiteral("/api/client-capabilities"),
+                 [this](const test::RecordedRequest& request, const test::RouteParams&) {
+                   const Json body = request.json().value_or(Json::object());
+                   const Json tag = body.contains("tasks") ? body["tasks"][0] : Json("none");
+                   if (const auto special = answers.find(tag.get<std::string>()); special != answers.end())
+                     return special->second;
+                   Json data{{"entityMutationVersion", 1},
+                             {"entityStateMutationVersion", 1},
+                             {"focusTimeRegistrationVersion", 1},
+                             {"workflowMutationVersion", 1},
+                             {"notesMutationVersion", tag == "t0800" ? 2 : 1}};
+                   for (const char* kind : {"tasks", "groups", "sprints", "documents"}) {
+                     Json entries = Json::array();
+                     for (const Json& id : body.value(kind, Json::array()))
+                       entries.push_back({{"id", id}, {"canRead", true}, {"batch", tag}});
+                     data[kind] = std::move(entries);
+                   }
+                   return test::HttpAnswer::ok(data);
+                 });
+  }
+
+  // Starts the load with every batch's answer held and writes, while it
+  // runs, the held answer of the batch sent last, each time. The batch whose
+  // first task is `first`, when given, is answered before all others.
+  void loadNewestFirst(const char* first = nullptr) {
+    server.fail("POST", QStringLiteral("/api/client-capabilities"), Fault{.holdAnswer = true});
+    bool done = false;
+    auto body = [&]() -> QCoro::Task<> {
+      try {
+        co_await controller->_loadCapabilities(1);
+      } catch (...) {
+        thrown = std::current_exception();
+      }
+      done = true;
+    };
+    auto running = body();
+    ASSERT_TRUE(test::waitUntil([&] { return server.heldAnswerCount() >= 2; }))
+        << "the batches go out together, not one after another";
+    if (first != nullptr) {
+      int index = -1;
+      ASSERT_TRUE(test::waitUntil([&] {
+        const auto sent = capabilityRequests();
+        for (int i = 0; i < sent.size(); ++i) {
+          const Json ids = sent[i].json()->value("tasks", Json::array());
+          if (!ids.empty() && ids[0] == first) index = i;
+        }
+        return index >= 0;
+      }));
+      server.releaseHeldAnswer(index);
+      // Time for that answer to arrive before any other; a request sent
+      // after it would show here.
+      static_cast<void>(test::waitUntil([&] { return done; }, 100));
+    }
+    while (!done) {
+      ASSERT_TRUE(test::waitUntil([&] { return done || server.heldAnswerCount() >= 1; }));
+      // A moment for a batch on its way, so that there is a newer one to answer.
+      static_cast<void>(test::waitUntil([&] { return done || server.heldAnswerCount() >= 2; }, 100));
+      if (!done) server.releaseHeldAnswer(server.heldAnswerCount() - 1);
+    }
+  }
+
+  std::map<std::string, test::HttpAnswer> answers;  // by the request's first task id
+  std::exception_ptr thrown;
+};
+
+TEST_F(CapabilityBatchesTest, AnswersInAnyOrderGiveTheSameCapabilities) {
+  test::await(controller->_loadCapabilities(1));
+  ASSERT_EQ(capabilityRequests().size(), kBatches);
+  const auto tasksInOrder = controller->_taskCapabilities;
+  const auto groupsInOrder = controller->_groupCapabilities;
+  const auto sprintsInOrder = controller->_sprintCapabilities;
+  EXPECT_EQ(tasksInOrder.size(), kTasks) << "1499 distinct ids and the pending create";
+  EXPECT_EQ(tasksInOrder.value(QStringLiteral("t0005"))["batch"], "t1400");
+  EXPECT_EQ(tasksInOrder.value(QStringLiteral("t0004"))["batch"], "t0000");
+  EXPECT_EQ(sprintsInOrder.value(QStringLiteral("s1"))["batch"], "t1400");
+
+  server.clearRequests();
+  loadNewestFirst();
+  ASSERT_FALSE(thrown);
+  EXPECT_EQ(capabilityRequests().size(), kBatches);
+  EXPECT_TRUE(controller->_capabilitiesLoaded);
+  EXPECT_EQ(controller->_taskCapabilities, tasksInOrder);
+  EXPECT_EQ(controller->_groupCapabilities, groupsInOrder);
+  EXPECT_EQ(controller->_sprintCapabilities, sprintsInOrder);
+  EXPECT_EQ(controller->_taskCapabilities.value(QStringLiteral("tmp_pending"))["canEdit"], true);
+  EXPECT_FALSE(controller->_notesMutationSupported) << "one batch answered version 2";
+  EXPECT_TRUE(controller->_entityMutationSupported && controller->_workflowMutationSupported);
+}
+
+TEST_F(CapabilityBatchesTest, AFailingBatchFailsTheLoadWhateverTheOrder) {
+  struct Case {
+    const char* name;
+    test::HttpAnswer answer;
+    bool lostSession;
+  };
+  const Case cases[] = {
+      {"a server error", test::HttpAnswer::error(500, QStringLiteral("caído")), false},
+      {"a kind that is no list", test::HttpAnswer::ok(Json{{"tasks", Json::object()}}), false},
+      {"a lost session", test::HttpAnswer::error(401, QStringLiteral("Sesión caducada")), true},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    answers = {{"t0200", c.answer}};
+    thrown = nullptr;
+    controller->_capabilitiesLoaded = true;
+    server.clearRequests();
+    loadNewestFirst("t0200");
+    if (c.lostSession) {
+      // The earlier batches, answered after it, fail as a changed session.
+      ASSERT_TRUE(thrown);
+      EXPECT_EQ(controller_detail::statusOf(thrown), 401);
+      EXPECT_TRUE(server.requestsTo("GET", QStringLiteral("/api/shares")).isEmpty());
+    } else {
+      EXPECT_FALSE(thrown);
+      EXPECT_EQ(server.requestsTo("GET", QStringLiteral("/api/shares")).size(), 1);
+    }
+    EXPECT_FALSE(controller->_capabilitiesLoaded);
+    EXPECT_FALSE(controller->_entityMutationSupported);
+    EXPECT_EQ(controller->_taskCapabilities.keys(), QList<QString>{QStringLiteral("tmp_pending")});
+    EXPECT_TRUE(controller->_sprintCapabilities.isEmpty());
+    EXPECT_LT(capabilityRequests().size(), kBatches) << "the last batches are never sent";
+  }
+}
+
+TEST_F(CapabilityBatchesTest, AnEpochChangeOrAnEndedControllerWhileBatchesAreOutAppliesNothing) {
+  for (const bool ended : {false, true}) {
+    SCOPED_TRACE(ended ? "controller ended" : "epoch changed");
+    server.clearRequests();
+    controller->_capabilitiesLoaded = true;
+    controller->_groupCapabilities.insert(QStringLiteral("old"), Json::object());
+    server.fail("POST", QStringLiteral("/api/client-capabilities"), Fault{.holdAnswer = true});
+    auto loading = controller->_loadCapabilities(1);
+    ASSERT_TRUE(test::waitUntil([&] { return server.heldAnswerCount() >= 2; }));
+    const auto out = capabilityRequests().size();
+    if (ended) {
+      controller.reset();
+    } else {
+      controller->epoch = 2;
+    }
+    server.releaseHeldAnswers();
+    test::await(std::move(loading));
+    // What was already on its way is answered too; nothing further goes out.
+    static_cast<void>(test::waitUntil(
+        [&] {
+          server.releaseHeldAnswers();
+          return false;
+        },
+        200));
+    EXPECT_GE(capabilityRequests().size(), out);
+    EXPECT_LT(capabilityRequests().size(), kBatches);
+    EXPECT_TRUE(server.requestsTo("GET", QStringLiteral("/api/shares")).isEmpty());
+    if (ended) continue;
+    EXPECT_FALSE(controller->_capabilitiesLoaded);
+    EXPECT_EQ(controller->_taskCapabilities.keys(), QList<QString>{QStringLiteral("tmp_pending")});
+    EXPECT_TRUE(controller->_groupCapabilities.isEmpty());
+    EXPECT_TRUE(controller->_sprintCapabilities.isEmpty());
+  }
 }
 
 TEST_F(CapabilitiesTest, AFailedLoadFallsBackToTheReceivedGrants) {
