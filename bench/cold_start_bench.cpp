@@ -23,6 +23,7 @@
 #include <QEventLoop>
 #include <QFile>
 #include <QFileInfo>
+#include <QHash>
 #include <QNetworkAccessManager>
 #include <QNetworkReply>
 #include <QNetworkRequest>
@@ -166,6 +167,24 @@ void fixLoadAnswers(test::LocalWorkspaceServer& server) {
   }
 }
 
+// The capability answers as the server makes them for each batch the client
+// asks, recorded at their first asking (the untimed round) and written back
+// as recorded after, for the same reason.
+void recordCapabilityAnswers(test::LocalWorkspaceServer& server) {
+  const QString path = QStringLiteral("/api/client-capabilities");
+  test::LocalWorkspaceServer::Handler made = server.handlerOf("POST", path);
+  if (!made) return;
+  auto recorded = std::make_shared<QHash<QByteArray, test::HttpAnswer>>();
+  server.route("POST", path,
+               [made = std::move(made), recorded](const test::RecordedRequest& request,
+                                                  const test::RouteParams& params) {
+                 if (const auto kept = recorded->constFind(request.body); kept != recorded->cend()) return *kept;
+                 test::HttpAnswer answer = made(request, params);
+                 if (answer.status == 200) recorded->insert(request.body, answer);
+                 return answer;
+               });
+}
+
 struct FirstFrame {
   double ms = 0;
   double peakKb = 0;
@@ -249,6 +268,7 @@ int run(int rounds, const QStringList& wrapper) {
   widenWorkspace(server, userId);
   if (!storeSession(origin)) return 1;
   fixLoadAnswers(server);
+  recordCapabilityAnswers(server);
 
   // A copy of the runner with the bench's application library as its
   // data/app.so, and the modules the application loads beside it.

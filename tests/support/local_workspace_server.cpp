@@ -297,6 +297,15 @@ void LocalWorkspaceServer::route(const QByteArray& method, const QString& patter
   _routes.push_back(Route{method, segments, std::move(handler)});
 }
 
+LocalWorkspaceServer::Handler LocalWorkspaceServer::handlerOf(const QByteArray& method,
+                                                             const QString& pattern) const {
+  const QStringList segments = patternSegments(pattern);
+  for (const Route& existing : _routes) {
+    if (existing.method == method && existing.segments == segments) return existing.handler;
+  }
+  return {};
+}
+
 void LocalWorkspaceServer::fail(const QByteArray& method, const QString& pattern, Fault fault) {
   _faults.push_back(ScriptedFault{method, patternSegments(pattern), std::move(fault)});
 }

@@ -130,6 +130,8 @@ class LocalWorkspaceServer final : public QAbstractHttpServer {
   // Adds a route, or replaces the handler of the same method and pattern.
   // Patterns are paths whose ":name" segments match any one segment.
   void route(const QByteArray& method, const QString& pattern, Handler handler);
+  // The handler of that method and pattern, none when there is no such route.
+  [[nodiscard]] Handler handlerOf(const QByteArray& method, const QString& pattern) const;
   // Scripts a failure for requests that match (exact method, pattern as in route()).
   void fail(const QByteArray& method, const QString& pattern, Fault fault);
   void clearFaults();
