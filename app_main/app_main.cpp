@@ -12,7 +12,7 @@
 #include "app/editor/host/loaded_editor_web_view_backend.h"
 #include "app/platform/diagnostics.h"
 #include "app/platform/external_actions.h"
-#include "app/platform/loaded_timer_sound_player.h"
+#include "app/platform/sounds/loaded_timer_sound_player.h"
 #include "app/platform/native_method_channel.h"
 #include "app/platform/window_channel.h"
 #include "app/platform/windows_self_updater.h"

@@ -14,7 +14,7 @@
 
 #include "app/platform/clock.h"
 #include "app/platform/serial_chain.h"
-#include "app/platform/timer_sound.h"
+#include "app/platform/sounds/timer_sound.h"
 
 namespace dravel {
 

@@ -10,7 +10,7 @@
 #include <optional>
 
 #include "app/platform/local_notification_service.h"
-#include "app/platform/timer_sound.h"
+#include "app/platform/sounds/timer_sound.h"
 
 namespace dravel {
 

@@ -1,7 +1,7 @@
 #include "app/platform/platform_desktop_notifier.h"
 
 #ifndef _WIN32
-#include "app/platform/timer_sound_file.h"
+#include "app/platform/sounds/timer_sound_file.h"
 #include "app/platform/freedesktop_notifier.h"
 #endif
 

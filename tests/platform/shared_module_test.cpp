@@ -7,7 +7,7 @@
 #include <QFile>
 #include <QTemporaryDir>
 
-#include "app/platform/loaded_timer_sound_player.h"
+#include "app/platform/sounds/loaded_timer_sound_player.h"
 #include "app/platform/shared_module.h"
 #include "tests/support/sync_diag_capture.h"
 #include "tests/support/test_support.h"

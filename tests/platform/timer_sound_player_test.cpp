@@ -9,8 +9,8 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 
-#include "app/platform/audio_timer_sound_player.h"
-#include "app/platform/timer_sound_file.h"
+#include "app/platform/sounds/audio_timer_sound_player.h"
+#include "app/platform/sounds/timer_sound_file.h"
 #include "tests/support/log_capture.h"
 #include "tests/support/test_support.h"
 

@@ -2,7 +2,7 @@
 // is asked, for the loader's tests.
 #include <QStringList>
 
-#include "app/platform/timer_sound_player.h"
+#include "app/platform/sounds/timer_sound_player.h"
 
 namespace {
 

@@ -19,7 +19,7 @@
 
 #include "app/editor/host/loaded_editor_web_view_backend.h"
 #include "app/platform/diagnostics.h"
-#include "app/platform/loaded_timer_sound_player.h"
+#include "app/platform/sounds/loaded_timer_sound_player.h"
 #include "app/presentation/dravel_app.h"
 #include "app/presentation/features/task_detail/task_detail.h"
 #include "app/presentation/workspace/workspace_screen.h"

@@ -12,7 +12,7 @@
 #include "app/platform/clock.h"
 #include "app/platform/local_notification_service.h"
 #include "app/platform/local_timer_notifications.h"
-#include "app/platform/timer_sound_player.h"
+#include "app/platform/sounds/timer_sound_player.h"
 
 namespace dravel::test {
 

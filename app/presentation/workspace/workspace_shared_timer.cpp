@@ -5,7 +5,7 @@
 #include <QWidget>
 
 #include "app/platform/app_lifecycle.h"
-#include "app/platform/loaded_timer_sound_player.h"
+#include "app/platform/sounds/loaded_timer_sound_player.h"
 #include "app/platform/local_timer_notifications.h"
 #include "app/presentation/features/timers/shared_timer_button.h"
 #include "app/presentation/view_support.h"

@@ -15,7 +15,7 @@
 #include "app/platform/app_lifecycle.h"
 #include "app/platform/clock.h"
 #include "app/platform/local_timer_notifications.h"
-#include "app/platform/timer_sound_player.h"
+#include "app/platform/sounds/timer_sound_player.h"
 #include "app/state/timers/timer_sound_tracker.h"
 #include "app/state/timers/workspace_shared_timer_store.h"
 

@@ -7,7 +7,7 @@
 #include <optional>
 
 #include "app/models/records/shared_timer.h"
-#include "app/platform/timer_sound.h"
+#include "app/platform/sounds/timer_sound.h"
 
 namespace dravel {
 

@@ -10,6 +10,7 @@
 #include "app/ui/foundation/dv_environment.h"
 #include "tests/support/test_support.h"
 #include "tests/support/web_view_focus.h"
+#include "tests/editor/webengine/web_view_host_config.h"
 
 namespace dravel {
 namespace {
@@ -30,12 +31,7 @@ TEST(EditorWebViewModule, TheHostOnTheModulesBackendIsReadyAndItsPageAnswers) {
   window.resize(900, 600);
   std::optional<bool> editable;
   QStringList changes;
-  DravelEditorHostConfig config;
-  config.html = QStringLiteral("<p>hola</p>");
-  config.revision = 3;
-  config.resourceId = QStringLiteral("task-1");
-  config.epoch = 1;
-  config.themeName = QStringLiteral("light");
+  DravelEditorHostConfig config = test::sampleWebViewHostConfig();
   config.onChange = [&](const QString& html) { changes.append(html); };
   config.onReady = [&](bool e, const QStringList&) { editable = e; };
   DravelEditorHostServices services;

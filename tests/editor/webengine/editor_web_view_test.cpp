@@ -17,6 +17,7 @@
 #include "app/ui/foundation/dv_environment.h"
 #include "tests/support/test_support.h"
 #include "tests/support/web_view_focus.h"
+#include "tests/editor/webengine/web_view_host_config.h"
 
 namespace dravel {
 namespace {
@@ -49,12 +50,7 @@ class WebViewFixture : public ::testing::Test {
     session = std::make_unique<EditorSession>(QStringLiteral("task-1"), 1, 3, QStringLiteral("<p>hola</p>"),
                                               std::move(hooks));
 
-    DravelEditorHostConfig config;
-    config.html = QStringLiteral("<p>hola</p>");
-    config.revision = 3;
-    config.resourceId = QStringLiteral("task-1");
-    config.epoch = 1;
-    config.themeName = QStringLiteral("light");
+    DravelEditorHostConfig config = test::sampleWebViewHostConfig();
     config.onChange = [this](const QString& html) { session->capture(html); };
     config.onIncompatibleChange = [this](const QString& html) { session->captureIncompatible(html); };
     config.onReady = [this](bool e, const QStringList&) { editable = e; };

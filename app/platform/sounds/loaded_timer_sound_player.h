@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "app/platform/shared_module.h"
-#include "app/platform/timer_sound_player.h"
+#include "app/platform/sounds/timer_sound_player.h"
 
 namespace dravel {
 

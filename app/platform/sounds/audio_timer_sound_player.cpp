@@ -1,4 +1,4 @@
-#include "app/platform/audio_timer_sound_player.h"
+#include "app/platform/sounds/audio_timer_sound_player.h"
 
 #include <QAudioDevice>
 #include <QAudioSink>

@@ -1,4 +1,4 @@
-#include "app/platform/loaded_timer_sound_player.h"
+#include "app/platform/sounds/loaded_timer_sound_player.h"
 
 #include <QDir>
 

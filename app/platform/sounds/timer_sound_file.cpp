@@ -1,4 +1,4 @@
-#include "app/platform/timer_sound_file.h"
+#include "app/platform/sounds/timer_sound_file.h"
 
 #include <QDir>
 #include <QFile>

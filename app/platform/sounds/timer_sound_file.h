@@ -3,7 +3,7 @@
 
 #include <QString>
 
-#include "app/platform/timer_sound.h"
+#include "app/platform/sounds/timer_sound.h"
 
 namespace dravel {
 

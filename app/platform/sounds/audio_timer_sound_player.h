@@ -10,7 +10,7 @@
 #include <map>
 #include <optional>
 
-#include "app/platform/timer_sound_player.h"
+#include "app/platform/sounds/timer_sound_player.h"
 
 class QAudioSink;
 

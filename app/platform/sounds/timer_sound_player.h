@@ -3,7 +3,7 @@
 
 #include <QCoro/QCoroTask>
 
-#include "app/platform/timer_sound.h"
+#include "app/platform/sounds/timer_sound.h"
 
 namespace dravel {
 
