@@ -8,7 +8,9 @@
 #include <QTemporaryDir>
 #include <QUrl>
 #include <QUuid>
+#include <algorithm>
 #include <memory>
+#include <vector>
 
 #include "app/data/http/http_dravel_repository.h"
 #include "app/data/queue/durable_queue.h"
@@ -72,8 +74,24 @@ class ControllerFixture : public ::testing::Test {
     origin = QUrl(server.origin());
   }
 
+  // Requests still out when a test ends (a load, a flush, the live events)
+  // end here on the stopped server, so what awaits them lets its client go:
+  // left running, a client's network thread would race the exit handlers of
+  // the libraries it uses as the process ends.
+  ~ControllerFixture() override {
+    server.stop();
+    (void)waitUntil(
+        [this] {
+          return std::all_of(_repositories.begin(), _repositories.end(),
+                             [](const auto& repository) { return repository.expired(); });
+        },
+        kClientsEndMs);
+  }
+
   [[nodiscard]] std::shared_ptr<HttpDravelRepository> makeRepository() {
-    return std::make_shared<HttpDravelRepository>(secrets, origin.toString());
+    auto made = std::make_shared<HttpDravelRepository>(secrets, origin.toString());
+    _repositories.push_back(made);
+    return made;
   }
 
   // `counted` false hands the controller the encrypted store itself, as the
@@ -145,6 +163,12 @@ class ControllerFixture : public ::testing::Test {
   std::shared_ptr<CountingStore> counting;
   ManualClock clock;
   int notifications = 0;
+
+ private:
+  // Long enough for a client to see its connections close; a request
+  // awaited past a hand-moved clock never ends, and is not waited for longer.
+  static constexpr int kClientsEndMs = 250;
+  std::vector<std::weak_ptr<HttpDravelRepository>> _repositories;
 };
 
 }  // namespace dravel::test
