@@ -17,7 +17,6 @@ class QWidget;
 
 namespace dravel {
 
-class AudioTimerSoundPlayer;
 class LocalNotificationService;
 class SharedTimerController;
 class TaskItem;
