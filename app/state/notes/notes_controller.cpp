@@ -349,6 +349,8 @@ QCoro::Task<> NotesController::_loadImpl(bool silent) {
     }
   } catch (...) {
     const auto failure = std::current_exception();
+    // A load that fails after its thread was closed has no one to tell.
+    if (gone()) co_return;
     if (current()) {
       error = dravelMessage(failure).value_or(kLoadFailed);
       const auto status = statusOf(failure);

@@ -7,6 +7,7 @@
 #include <QHBoxLayout>
 #include <QInputMethodEvent>
 #include <QPlainTextEdit>
+#include <QPointer>
 #include <QScrollArea>
 #include <QScrollBar>
 #include <QTest>
@@ -193,6 +194,47 @@ TEST_F(NotesPanelTest, ThePresenterOpensTheThreadUnderThePressedControl) {
   auto* panel = child<NotesPanel>(QStringLiteral("notes-panel"));
   const QPoint top = panel->parentWidget()->mapTo(&window, QPoint(0, 0));
   EXPECT_EQ(top.y(), anchor->mapTo(&window, QPoint(0, anchor->height())).y() + 8);
+}
+
+// A thread closed while its load is out: the answer, or the failure, that
+// comes after reaches no one (the thread's controller is gone), and the
+// next thread of the task loads as usual.
+TEST_F(NotesPanelTest, AThreadClosedWhileItsLoadIsOutLeavesItsAnswerToNoOne) {
+  serverNote("n-1", taskId(1), "2026-03-01T10:00:00.000Z");
+  struct Case {
+    const char* name;
+    std::optional<HttpAnswer> answer;
+    bool closed;
+  };
+  const Case cases[] = {
+      {"the list", std::nullopt, false},
+      {"a refusal", HttpAnswer::error(500, QStringLiteral("Fallo interno")), false},
+      {"the connection closed", std::nullopt, true},
+  };
+  WorkspacePresenters presenters;
+  installNotesPresenter(presenters, *controller);
+  window.resize(1280, 800);
+  window.show();
+  QCoreApplication::processEvents();
+  for (const Case& c : cases) {
+    server.fail(
+        "GET", QStringLiteral("/api/notes"),
+        Fault{.answer = c.answer, .closeAfterRequest = c.closed, .times = 1, .holdAnswer = !c.closed});
+    const int before = loads();
+    presenters.showNotes(anchor, QStringLiteral("task"), taskId(1));
+    QPointer<NotesPanel> panel = child<NotesPanel>(QStringLiteral("notes-panel"));
+    ASSERT_NE(panel, nullptr) << c.name;
+    ASSERT_TRUE(waitUntil([&] { return loads() == before + 1; })) << c.name;
+    dvCloseRoutesAboveFirst(&window);
+    ASSERT_TRUE(waitUntil([&] { return panel.isNull(); })) << c.name;
+    server.releaseHeldAnswers();
+
+    auto again = thread(*controller);
+    await(again->load());
+    EXPECT_TRUE(again->loaded) << c.name;
+    EXPECT_EQ(ids(*again), QStringList{QStringLiteral("n-1")}) << c.name;
+    EXPECT_FALSE(controller->error.has_value()) << c.name;
+  }
 }
 
 TEST_F(NotesPanelTest, NarrowerThan768OpensTheBottomSheet) {
