@@ -4,6 +4,7 @@
 #include <QNetworkRequest>
 
 #include "app/data/aes_gcm.h"
+#include "app/data/background_work.h"
 #include "app/data/http/http_exchange.h"
 #include "app/data/http_status.h"
 #include "app/models/base/errors.h"
@@ -25,6 +26,8 @@ constexpr char kCapabilitiesPath[] = "/api/client-capabilities";
 constexpr char kApiPrefix[] = "/api/";
 constexpr char kCredentialKeyPrefix[] = "dravel-session-";
 constexpr char kJsonContentType[] = "application/json; charset=utf-8";
+// From this size on, an answer is parsed off the event loop's thread.
+constexpr qsizetype kBackgroundParseBytes = 16 * 1024;
 
 const char* const kInvalidOrigin = "URL de API inválida";
 const char* const kInvalidPath = "Ruta de API inválida.";
@@ -346,12 +349,24 @@ QCoro::Task<Json> HttpDravelRepository::_request(QString method, QString path, s
   // Parsed from the bytes as they came: the parser refuses text that is not
   // UTF-8, which for a write leaves the outcome open like any other
   // unreadable answer.
-  Json answer;
-  {
+  const auto parse = [bytes, rows] {
     // Rows read into records (the workspace's lists) share their repeated texts.
     std::optional<json::SharedTexts> shared;
     if (!rows.empty()) shared.emplace();
-    answer = parseWithRows(bytes.constData(), bytes.constData() + bytes.size(), rows);
+    return parseWithRows(bytes.constData(), bytes.constData() + bytes.size(), rows);
+  };
+  Json answer;
+  if (bytes.size() >= kBackgroundParseBytes) {
+    // A large answer (a list of the workspace, a batch of capabilities) is
+    // parsed on the pool: the answers of requests sent together are then
+    // read side by side, and the event loop stays free meanwhile. The rows'
+    // sinks belong to the caller, which waits for this.
+    auto parsing = inBackground(parse);
+    answer = co_await std::move(parsing);
+    // A write was answered, but how is no longer told: its outcome stays open.
+    if (alive.expired() || _generation != g) throw sessionChanged(write);
+  } else {
+    answer = parse();
   }
   if (answer.is_discarded() || !answer.is_object()) {
     if (write && success2xx) {

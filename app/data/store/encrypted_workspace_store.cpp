@@ -1,13 +1,11 @@
 #include "app/data/store/encrypted_workspace_store.h"
 
-#include <QCoro/QCoroFuture>
-#include <QCoreApplication>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QScopeGuard>
 #include <QThreadPool>
 #include <QUrl>
-#include <QtConcurrent/QtConcurrentRun>
 #include <array>
 #include <cerrno>
 #include <cstdint>
@@ -19,6 +17,7 @@
 #include <system_error>
 
 #include "app/data/aes_gcm.h"
+#include "app/data/background_work.h"
 #include "app/data/store/workspace_snapshot_codec.h"
 #include "app/models/base/sha256.h"
 #include "app/models/json/json_rows.h"
@@ -440,46 +439,18 @@ QCoro::Task<std::optional<QByteArray>> EncryptedWorkspaceStore::_key(QString dig
   co_return *key;
 }
 
-namespace {
-
-// A seal (or the release of its tree) still running when the program ends
-// would run on past the exit handlers of the libraries it uses: the
-// application waits for the workers before it goes.
-void holdExitForWorkers() {
-  static const bool held = [] {
-    if (!QCoreApplication::instance()) return false;
-    qAddPostRoutine([] { QThreadPool::globalInstance()->waitForDone(); });
-    return true;
-  }();
-  (void)held;
-}
-
-}  // namespace
-
 QCoro::Task<QByteArray> EncryptedWorkspaceStore::_sealInBackground(Json map, QByteArray key, QString aad) {
-  holdExitForWorkers();
-  struct Outcome {
-    QByteArray text;
-    std::exception_ptr error;
-  };
   // The map moves to the worker, so the event loop pays neither for encoding
-  // nor for releasing a large snapshot; it is released by a task of its own
-  // once sealed, as the write need not wait for its tree to be freed.
-  auto seal = [map = std::move(map), key = std::move(key), aad = std::move(aad)]() mutable {
-    Outcome result;
+  // nor for releasing a large snapshot; it is released by a task of its own,
+  // sealed or not, as the write need not wait for its tree to be freed.
+  auto sealing = inBackground([map = std::move(map), key = std::move(key), aad = std::move(aad)]() mutable {
     auto local = std::make_shared<Json>(std::move(map));
-    try {
-      result.text = sealSnapshot(*local, key, aad);
-    } catch (...) {
-      result.error = std::current_exception();
-    }
-    QThreadPool::globalInstance()->start([local = std::move(local)]() mutable { local.reset(); });
-    return result;
-  };
-  QFuture<Outcome> sealed = QtConcurrent::run(std::move(seal));
-  Outcome outcome = co_await sealed;
-  if (outcome.error) std::rethrow_exception(outcome.error);
-  co_return std::move(outcome.text);
+    const auto release = qScopeGuard([&local] {
+      QThreadPool::globalInstance()->start([local = std::move(local)]() mutable { local.reset(); });
+    });
+    return sealSnapshot(*local, key, aad);
+  });
+  co_return co_await std::move(sealing);
 }
 
 QCoro::Task<std::optional<QByteArray>> EncryptedWorkspaceStore::_plaintext(WorkspaceScope scope,

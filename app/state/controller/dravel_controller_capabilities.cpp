@@ -1,5 +1,6 @@
 // What the signed-in user may do with each task, group, sprint and document,
 // as the server answers it, and the rights taken away locally on a refusal.
+#include <QHash>
 #include <QPointer>
 #include <algorithm>
 #include <array>
@@ -110,15 +111,19 @@ QCoro::Task<> sendCapabilityBatch(std::shared_ptr<DravelApiClient> api, Json bod
 }
 
 // One batch's checked answer: its version flags ANDed into `versions`, its
-// readable entries moved out to the end of their kind's results.
+// readable entries moved into their kind's results, a later one for an id
+// replacing an earlier one. Done as each batch is taken, so the results are
+// built while later batches are still out.
 void takeCapabilityAnswer(Json& answer, std::array<bool, kVersionKeys.size()>& versions,
-                          std::array<std::vector<std::pair<QString, Json>>, kKinds.size()>& results) {
+                          std::array<QHash<QString, Json>, kKinds.size()>& results) {
   for (std::size_t v = 0; v < kVersionKeys.size(); ++v)
     versions[v] = versions[v] && versionIsOne(answer, kVersionKeys[v]);
   for (std::size_t k = 0; k < kKinds.size(); ++k) {
-    for (Json& element : answer[kKinds[k]]) {
+    Json& list = answer[kKinds[k]];
+    results[k].reserve(results[k].size() + static_cast<qsizetype>(list.size()));
+    for (Json& element : list) {
       if (std::optional<QString> id = readableEntryId(element))
-        results[k].emplace_back(std::move(*id), std::move(element));
+        results[k].insert(std::move(*id), std::move(element));
     }
   }
 }
@@ -201,7 +206,7 @@ QCoro::Task<> DravelController::_loadCapabilities(std::uint64_t expectedEpoch) {
   senders.reserve(batchCount);
   std::array<bool, kVersionKeys.size()> versions;
   versions.fill(true);
-  std::array<std::vector<std::pair<QString, Json>>, kKinds.size()> results;
+  std::array<QHash<QString, Json>, kKinds.size()> results;
   std::size_t sent = 0;
   std::size_t taken = 0;
   std::exception_ptr failure;
@@ -239,9 +244,13 @@ QCoro::Task<> DravelController::_loadCapabilities(std::uint64_t expectedEpoch) {
 
   QHash<QString, Json>* maps[] = {&_taskCapabilities, &_groupCapabilities, &_sprintCapabilities,
                                   &_documentCapabilities};
+  // A server entry replaces a temporary one under the same id; every other
+  // entry the map holds stays.
   for (std::size_t k = 0; k < kKinds.size(); ++k) {
-    maps[k]->reserve(maps[k]->size() + static_cast<qsizetype>(results[k].size()));
-    for (auto& [id, entry] : results[k]) maps[k]->insert(id, std::move(entry));
+    for (auto entry = maps[k]->cbegin(); entry != maps[k]->cend(); ++entry) {
+      if (!results[k].contains(entry.key())) results[k].insert(entry.key(), entry.value());
+    }
+    *maps[k] = std::move(results[k]);
   }
   _seedPendingStructureCapabilities();
   _revokedGroupIds.clear();

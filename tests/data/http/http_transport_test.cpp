@@ -7,7 +7,9 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <QSemaphore>
 #include <QTcpSocket>
+#include <QThreadPool>
 #include <QTimer>
 #include <algorithm>
 #include <functional>
@@ -259,6 +261,109 @@ TEST_F(HttpTransportTest, SuccessAnswersTheDataOrNull) {
   const Outcome data = run(repository->request(QStringLiteral("GET"), QStringLiteral("/api/echo")));
   ASSERT_TRUE(data.ok);
   EXPECT_EQ(data.data.dump(), R"({"b":1,"a":[2.0,3]})");
+}
+
+// A list of `count` texts whose answer, with its envelope, is about `bytes` long.
+Json listOfAbout(qsizetype bytes) {
+  Json items = Json::array();
+  const std::string text(90, 'x');
+  for (qsizetype size = 0; size < bytes; size += static_cast<qsizetype>(text.size()) + 3)
+    items.push_back("ñ" + text);
+  return Json{{"items", std::move(items)}};
+}
+
+// Large answers are read off the event loop's thread; what comes back is
+// the same as for a small one, whatever the size.
+TEST_F(HttpTransportTest, AnswersOfEverySizeReadAlike) {
+  auto repository = makeRepository();
+  signIn(*repository);
+  struct Case {
+    const char* name;
+    HttpAnswer answer;
+    std::optional<Json> data;  // none: the failure below
+    QString message;
+    std::optional<int> status;
+  };
+  const auto padded = [](Json body, qsizetype bytes) {
+    body["padding"] = std::string(static_cast<std::size_t>(bytes), ' ');
+    return body;
+  };
+  const auto invalid = [](qsizetype bytes) {
+    QByteArray text = "{\"success\":true,\"data\":[";
+    text += QByteArray(bytes, '1').replace(0, 1, "\xff");
+    return HttpAnswer::raw(200, text, "application/json");
+  };
+  const Case cases[] = {
+      {"a small answer", HttpAnswer::ok(listOfAbout(1024)), listOfAbout(1024), {}, {}},
+      {"just under the size read apart",
+       HttpAnswer::ok(listOfAbout(15 * 1024)),
+       listOfAbout(15 * 1024),
+       {},
+       {}},
+      {"just over it", HttpAnswer::ok(listOfAbout(17 * 1024)), listOfAbout(17 * 1024), {}, {}},
+      {"two megabytes", HttpAnswer::ok(listOfAbout(2 << 20)), listOfAbout(2 << 20), {}, {}},
+      {"a large refusal",
+       HttpAnswer::json(400, padded(Json{{"success", false}, {"error", "Demasiado grande"}}, 64 * 1024)),
+       std::nullopt, QStringLiteral("Demasiado grande"), 400},
+      {"a large text that is no JSON", invalid(64 * 1024), std::nullopt, kUnexpected, 200},
+      {"a small text that is no JSON", invalid(64), std::nullopt, kUnexpected, 200},
+      {"a large text nested too deep",
+       HttpAnswer::raw(200, QByteArray(R"({"pad":")") + QByteArray(32 * 1024, ' ') + R"(","data":)" +
+                                QByteArray(3000, '[') + QByteArray(3000, ']') + "}"),
+       std::nullopt, kUnexpected, 200},
+  };
+  for (const Case& test : cases) {
+    SCOPED_TRACE(test.name);
+    server.route("GET", QStringLiteral("/api/echo"),
+                 [&test](const test::RecordedRequest&, const test::RouteParams&) { return test.answer; });
+    const Outcome outcome = run(repository->request(QStringLiteral("GET"), QStringLiteral("/api/echo")));
+    if (test.data) {
+      ASSERT_TRUE(outcome.ok) << outcome.message.toStdString();
+      EXPECT_EQ(outcome.data, *test.data);
+    } else {
+      expectFailure(outcome, test.message, test.status, false, false);
+    }
+  }
+}
+
+// The answer has arrived and waits for the pool to read it when the session
+// ends or the repository goes: the request fails as a changed session, and
+// nothing of the gone repository is touched (the sanitizer build shows it).
+TEST_F(HttpTransportTest, ASessionOrRepositoryGoneWhileALargeAnswerIsReadFailsItsRequest) {
+  QThreadPool& pool = *QThreadPool::globalInstance();
+  const int threads = pool.maxThreadCount();
+  for (const bool repositoryGone : {false, true}) {
+    SCOPED_TRACE(repositoryGone ? "repository destroyed" : "signed out");
+    auto repository = makeRepository({2000, 2000, 2000});
+    signIn(*repository);
+    server.route("GET", QStringLiteral("/api/echo"),
+                 [](const test::RecordedRequest&, const test::RouteParams&) {
+                   return HttpAnswer::ok(listOfAbout(256 * 1024));
+                 });
+    // The pool's one thread is held, so the read waits behind it.
+    pool.setMaxThreadCount(1);
+    QSemaphore held;
+    QSemaphore holding;
+    pool.start([&] {
+      holding.release();
+      held.acquire();
+    });
+    holding.acquire();
+    auto read = repository->request(QStringLiteral("GET"), QStringLiteral("/api/echo"));
+    ASSERT_TRUE(
+        test::waitUntil([&] { return !server.requestsTo("GET", QStringLiteral("/api/echo")).isEmpty(); }));
+    spin(100);  // the answer's time to arrive and be handed to the pool
+    if (repositoryGone) {
+      repository.reset();
+    } else {
+      test::await(repository->logout());
+    }
+    held.release();
+    expectFailure(run(std::move(read)), QStringLiteral("La sesión cambió."), 409, false, false);
+    pool.waitForDone();
+    pool.setMaxThreadCount(threads);
+    server.clearRequests();
+  }
 }
 
 TEST_F(HttpTransportTest, AnErrorMemberOfAnotherTypeIsAFormatError) {

@@ -78,12 +78,35 @@ TEST_F(CapabilitiesTest, UnreadableAndMalformedEntriesAreNotKept) {
   EXPECT_EQ(controller->_taskCapabilities.keys(), QList<QString>{QStringLiteral("c")});
 }
 
+TEST_F(CapabilitiesTest, AServerEntryReplacesATemporaryOneUnderItsIdAndTheOthersStay) {
+  controller->tasks = RowList<TaskItem>::of({task("tmp_a"), task("tmp_b"), task("c")});
+  server.route("POST", QStringLiteral("/api/client-capabilities"),
+               [](const test::RecordedRequest&, const test::RouteParams&) {
+                 return test::HttpAnswer::ok(Json{{"tasks",
+                                                   {{{"id", "tmp_a"}, {"canRead", true}, {"canEdit", false}},
+                                                    {{"id", "c"}, {"canRead", true}}}},
+                                                  {"groups", Json::array()},
+                                                  {"sprints", Json::array()},
+                                                  {"documents", Json::array()}});
+               });
+  test::await(controller->_loadCapabilities(1));
+  ASSERT_TRUE(controller->_capabilitiesLoaded);
+  EXPECT_EQ(controller->_taskCapabilities.size(), 3);
+  EXPECT_EQ(controller->_taskCapabilities.value(QStringLiteral("tmp_a"))["canEdit"], false) << "the server's";
+  EXPECT_EQ(controller->_taskCapabilities.value(QStringLiteral("tmp_b"))["canEdit"], true)
+      << "the temporary one";
+  EXPECT_TRUE(controller->_taskCapabilities.contains(QStringLiteral("c")));
+}
+
 // Many batches, answered through a route that tags each entry with the
 // first task id of its request, so that which batch an entry came from shows.
 class CapabilityBatchesTest : public CapabilitiesTest {
  protected:
   static constexpr int kTasks = 1500;  // eight batches with the group and the sprint
   static constexpr int kBatches = 8;
+  // As long as the server's own entries: each batch's answer is then large
+  // enough to be read off the event loop's thread, as a real one is.
+  static constexpr const char* kNote = "puede leer, editar y borrar; puede crear tareas en el grupo";
 
   void SetUp() override {
     CapabilitiesTest::SetUp();
@@ -114,7 +137,7 @@ class CapabilityBatchesTest : public CapabilitiesTest {
                    for (const char* kind : {"tasks", "groups", "sprints", "documents"}) {
                      Json entries = Json::array();
                      for (const Json& id : body.value(kind, Json::array()))
-                       entries.push_back({{"id", id}, {"canRead", true}, {"batch", tag}});
+                       entries.push_back({{"id", id}, {"canRead", true}, {"batch", tag}, {"note", kNote}});
                      data[kind] = std::move(entries);
                    }
                    return test::HttpAnswer::ok(data);
