@@ -68,11 +68,13 @@ class RowList {
     for (auto& value : values) rows.push_back(std::make_shared<const T>(std::move(value)));
     return RowList(std::move(rows));
   }
-  // The rows of copies of `values`, with no list of copies in between.
-  [[nodiscard]] static RowList copiedFrom(const std::vector<T>& values) {
+  // Rows that are `values` themselves, not copies: each keeps `owner`, which
+  // holds them and never changes them, alive.
+  template <typename Owner>
+  [[nodiscard]] static RowList sharing(std::shared_ptr<const Owner> owner, const std::vector<T>& values) {
     Rows rows;
     rows.reserve(values.size());
-    for (const T& value : values) rows.push_back(std::make_shared<const T>(value));
+    for (const T& value : values) rows.emplace_back(owner, &value);
     return RowList(std::move(rows));
   }
 

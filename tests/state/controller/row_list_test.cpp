@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <QString>
+#include <memory>
 #include <set>
 #include <vector>
 
@@ -125,6 +126,33 @@ TEST(RowList, ChangedSinceNamesThePositionsReplacedSinceAnEarlierList) {
   EXPECT_EQ(since, std::vector<std::size_t>(touched.begin(), touched.end()));
   const auto sinceMiddle = list.changedSince(middle);
   EXPECT_EQ(sinceMiddle.size(), 1100u);
+}
+
+// A list over an owner's values: its rows are those values, and the owner
+// lives while any list made from it holds one of them.
+TEST(RowList, RowsSharedFromAnOwnerAreItsValuesAndKeepItAlive) {
+  struct Owner {
+    std::vector<Row> rows;
+  };
+  auto owner = std::make_shared<Owner>();
+  for (int i = 0; i < 4; ++i) owner->rows.push_back({QStringLiteral("r%1").arg(i), i});
+  const std::weak_ptr<const Owner> watched = owner;
+  auto list = RowList<Row>::sharing(std::shared_ptr<const Owner>(owner), owner->rows);
+  ASSERT_EQ(list.size(), 4u);
+  for (std::size_t i = 0; i < 4; ++i) EXPECT_EQ(&list[i], &owner->rows[i]) << "no copy";
+  EXPECT_EQ(list.indexOf(QStringLiteral("r2")), 2u);
+
+  auto replaced = list.replaced(1, Row{QStringLiteral("r1"), 100});
+  EXPECT_EQ(replaced[1].value, 100);
+  EXPECT_EQ(owner->rows[1].value, 1) << "the owner's value is left as it was";
+  EXPECT_EQ(&replaced[0], &owner->rows[0]);
+
+  owner.reset();
+  list = RowList<Row>();
+  ASSERT_FALSE(watched.expired()) << "the replaced list still holds three of its rows";
+  EXPECT_EQ(replaced[3].id, QStringLiteral("r3"));
+  replaced = RowList<Row>();
+  EXPECT_TRUE(watched.expired());
 }
 
 TEST(RowListTest, ARowReplacedOverAndOverIsLetGoOnceTheListFolds) {

@@ -182,8 +182,7 @@ std::optional<Json> DravelController::_apply(std::shared_ptr<const Workspace> lo
   std::optional<Json> encoded;
   // One copy of each list, with the queue's patches laid over its rows. The
   // tasks are copied only when something changes the list: a workspace's
-  // tasks are most of its memory, and the rows are copied from the load
-  // once anyway.
+  // tasks are most of its memory, and the rows are the load's own otherwise.
   std::optional<std::vector<TaskItem>> changedTasks;
   const auto taskList = [&]() -> std::vector<TaskItem>& {
     if (!changedTasks) changedTasks = workspace.tasks;
@@ -231,7 +230,8 @@ std::optional<Json> DravelController::_apply(std::shared_ptr<const Workspace> lo
     auto pending = _pendingCreatedTasks(changedTasks ? *changedTasks : workspace.tasks);
     const auto hidden = _lifecycleHiddenIds();
     if (!changedTasks && pending.empty() && hidden.isEmpty()) {
-      tasks = RowList<TaskItem>::copiedFrom(workspace.tasks);
+      // The load's own tasks are the rows: it stays as the last workspace.
+      tasks = RowList<TaskItem>::sharing(loaded, workspace.tasks);
     } else {
       std::vector<TaskItem>& list = taskList();
       list.insert(list.end(), std::make_move_iterator(pending.begin()), std::make_move_iterator(pending.end()));
@@ -343,11 +343,16 @@ std::vector<PendingOperation> DravelController::_structureCreateOps() const {
 
 std::vector<TaskItem> DravelController::_pendingCreatedTasks(const std::vector<TaskItem>& loaded) const {
   std::vector<TaskItem> result;
-  auto seen = idsOf(loaded);
+  // The load's ids are gathered only once there is a create to look up.
+  std::optional<QSet<QString>> seen;
+  const auto known = [&](const QString& id) {
+    if (!seen) seen = idsOf(loaded);
+    return seen->contains(id);
+  };
   for (const auto& task : tasks) {
-    if (isTmp(task.id) && !reboundIds.contains(task.id) && !seen.contains(task.id)) {
+    if (isTmp(task.id) && !reboundIds.contains(task.id) && !known(task.id)) {
       result.push_back(task);
-      seen.insert(task.id);
+      seen->insert(task.id);
     }
   }
   if (!queue) return result;
@@ -355,13 +360,13 @@ std::vector<TaskItem> DravelController::_pendingCreatedTasks(const std::vector<T
   for (const auto& entry : *list) {
     const PendingOperation& op = *entry;
     const auto tmpId = _createOpTmpId(op);
-    if (!tmpId || seen.contains(*tmpId) || reboundIds.contains(*tmpId)) continue;
+    if (!tmpId || reboundIds.contains(*tmpId) || known(*tmpId)) continue;
     const auto* meta = json::find(op.base, "meta");
     const auto* entity = meta ? json::find(*meta, "task") : nullptr;
     if (!entity || !entity->is_object()) continue;
     try {
       result.push_back(TaskItem::fromJson(queue->overlay(PendingKind::task, *tmpId, *entity)));
-      seen.insert(*tmpId);
+      seen->insert(*tmpId);
     } catch (const std::exception&) {
       // Skipped: the create is still in the queue for review.
     }
