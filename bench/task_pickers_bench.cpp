@@ -10,6 +10,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QDeadlineTimer>
 #include <QImage>
 #include <QLineEdit>
 #include <cstdio>
@@ -102,7 +103,9 @@ struct Sample {
     field = new ContactAutocompleteField(&text, options, window.get());
     field->setGeometry(20, 300, 420, 400);
     window->show();
-    for (int i = 0; i < 2000 && !picker->editable(); ++i) {
+    // By the clock, not by turns of the loop: the answers may be read off
+    // the event loop's thread, and a turn with nothing to do is quick.
+    for (QDeadlineTimer deadline(10'000); !picker->editable() && !deadline.hasExpired();) {
       QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
     }
     picker->togglePanel();
